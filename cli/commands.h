@@ -1,0 +1,15 @@
+#pragma once
+// The sub-commands of tallowmere-cli. Each takes the arguments after its name and
+// returns the process exit status: 0 success, 1 a calculation failed, 2 bad input or usage.
+#include <string>
+#include <vector>
+
+namespace tlm::cli {
+
+using Args = std::vector<std::string>;
+
+int RunCsv(const Args& args);
+int RunNetlist(const Args& args);
+int RunPlot(const Args& args);
+
+}  // namespace tlm::cli

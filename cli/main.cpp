@@ -1,0 +1,48 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+
+namespace {
+
+void PrintUsage(std::FILE* out) {
+  std::fputs(
+      "Usage: tallowmere-cli COMMAND [OPTIONS]\n"
+      "\n"
+      "Commands:\n"
+      "  csv CIRCUIT.nwd [-o OUT.csv]        compute the circuit and write the results as CSV\n"
+      "  netlist CIRCUIT.nwd [-o OUT.cir]    write an equivalent SPICE netlist with an AC sweep\n"
+      "  plot CIRCUIT.nwd [--nyquist] -o OUT.svg|OUT.pdf|OUT.png [--dpi N]\n"
+      "                                      draw the diagram into a file\n"
+      "\n"
+      "Options:\n"
+      "  --help     show this help and exit\n"
+      "  --version  show the version and exit\n",
+      out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("tallowmere-cli %s\n", TALLOWMERE_VERSION);
+    return 0;
+  }
+  tlm::cli::Args args(argv + 2, argv + argc);
+  if (command == "csv") return tlm::cli::RunCsv(args);
+  if (command == "netlist") return tlm::cli::RunNetlist(args);
+  if (command == "plot") return tlm::cli::RunPlot(args);
+  std::fprintf(stderr, "tallowmere-cli: unknown command \"%s\"\n", command.c_str());
+  PrintUsage(stderr);
+  return 2;
+}

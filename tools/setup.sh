@@ -1,0 +1,37 @@
+# Shared by run.sh and test.sh: installs the Debian packages the build needs and builds.
+# Sourced, not run.
+
+TALLOWMERE_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n
+  libgtest-dev libgmock-dev libbenchmark-dev
+  gettext ngspice clang libclang-rt-14-dev
+  fonts-liberation fonts-dejavu-core
+)
+
+tallowmere_install_packages() {
+  local missing=() p
+  for p in "${TALLOWMERE_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo=(sudo)
+    else
+      echo "Please install these Debian packages first: ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  "${sudo[@]}" apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
+
+# tallowmere_build BUILD_DIR [extra cmake options...]
+tallowmere_build() {
+  local dir=$1
+  shift
+  cmake -S "$TALLOWMERE_ROOT" -B "$dir" -G Ninja "$@" && cmake --build "$dir" --parallel "$(nproc)"
+}
