@@ -183,8 +183,9 @@ std::string ExecutableFolder() {
   return folder;
 }
 
-std::string CatalogFolder() {
-  const std::string exeFolder = ExecutableFolder();
+std::string CatalogFolder() { return CatalogFolderFor(ExecutableFolder()); }
+
+std::string CatalogFolderFor(const std::string& exeFolder) {
   if (exeFolder.empty()) return {};
   std::error_code ec;
   const fs::path beside = fs::path(exeFolder) / "locale";

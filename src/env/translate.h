@@ -43,6 +43,8 @@ std::string UserLanguageVariable();
 // Folder of the catalogs beside the executable: <exe folder>/locale when it holds
 // catalogs, else <exe folder>/../share/tallowmere/locale; empty when neither exists.
 std::string CatalogFolder();
+// The same rule for an executable in `exeFolder`.
+std::string CatalogFolderFor(const std::string& exeFolder);
 
 // Folder of the running executable, with a trailing "/".
 std::string ExecutableFolder();

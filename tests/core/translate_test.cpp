@@ -1,10 +1,12 @@
 #include "env/translate.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/env_guard.h"
@@ -29,6 +31,20 @@ TEST_F(TranslateTest, EnglishIsUnchanged) {
 
 TEST_F(TranslateTest, CatalogsAreFoundBesideTheExecutable) {
   EXPECT_EQ(tlm::CatalogFolder(), std::string(TALLOWMERE_BIN_DIR) + "/locale");
+}
+
+// Installed, the program sits in <prefix>/bin and its catalogs in <prefix>/share/tallowmere.
+TEST_F(TranslateTest, CatalogsBelowTheInstallPrefix) {
+  namespace fs = std::filesystem;
+  const fs::path prefix = fs::temp_directory_path() / ("tlm-prefix-" + std::to_string(::getpid()));
+  fs::create_directories(prefix / "bin");
+  const std::string bin = (prefix / "bin").string() + "/";
+  EXPECT_EQ(tlm::CatalogFolderFor(bin), "");
+  fs::create_directories(prefix / "share/tallowmere/locale");
+  EXPECT_EQ(tlm::CatalogFolderFor(bin), (prefix / "share/tallowmere/locale").string());
+  fs::create_directories(prefix / "bin/locale");
+  EXPECT_EQ(tlm::CatalogFolderFor(bin), bin + "locale");
+  fs::remove_all(prefix);
 }
 
 struct TGermanCase {
