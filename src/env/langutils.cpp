@@ -1,14 +1,12 @@
 #include "env/langutils.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <system_error>
 
+#include "env/paths.h"
 #include "env/translate.h"
 
 namespace tlm {
@@ -68,20 +66,6 @@ std::string WithExtension(const std::string& name, const std::string& ext) {
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return name + ext;
   return name.substr(0, dot) + ext;
-}
-
-// The per-user configuration folder of the XDG base directory rules, with trailing "/".
-std::string ConfigFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') return WithSeparator(xdg);
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h && *h) {
-    home = h;
-  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
-    home = pw->pw_dir;
-  }
-  if (home.empty()) return {};
-  return WithSeparator(home) + ".config/";
 }
 
 std::string CurrentFolder() {
@@ -153,7 +137,8 @@ std::string LanguageCode() { return State().languageCode; }
 void InitTranslation(const std::string& path, const std::string& cfgName,
                      const std::vector<std::string>& domains) {
   const std::string name = cfgName.empty() ? ProgramBaseName() + ".cfg" : cfgName;
-  const std::string folder = IsAbsolutePath(path) ? path : ConfigFolder() + path;
+  const std::string folder =
+      IsAbsolutePath(path) ? path : WithSeparator(UserAppDataFolder()) + path;
   State().configFile = WithSeparator(folder) + name;
   for (const std::string& domain : domains) AddResourceDomain(domain);
   State().languageCode = GetLanguageCode();
