@@ -302,7 +302,7 @@ TEST(LangUtils, HelpAndVersion) {
 }
 
 TEST(LangUtils, ProgramLocation) {
-  EXPECT_EQ(tlm::ProgramFolder(), std::string(TALLOWMERE_BIN_DIR) + "/");
+  EXPECT_EQ(tlm::ProgramFolder(), fs::canonical(TALLOWMERE_BIN_DIR).string() + "/");
   EXPECT_EQ(tlm::ProgramBaseName(), "tallowmere_core_tests");
 }
 

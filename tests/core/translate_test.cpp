@@ -30,7 +30,8 @@ TEST_F(TranslateTest, EnglishIsUnchanged) {
 }
 
 TEST_F(TranslateTest, CatalogsAreFoundBesideTheExecutable) {
-  EXPECT_EQ(tlm::CatalogFolder(), std::string(TALLOWMERE_BIN_DIR) + "/locale");
+  namespace fs = std::filesystem;
+  EXPECT_EQ(fs::path(tlm::CatalogFolder()), fs::canonical(TALLOWMERE_BIN_DIR) / "locale");
 }
 
 // Installed, the program sits in <prefix>/bin and its catalogs in <prefix>/share/tallowmere.
