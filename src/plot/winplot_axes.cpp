@@ -350,7 +350,9 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
                         : rnd(Lg(2 * std::fabs(S.scanf - S.scend) / G) + 1);
       const double shift = AxStyle.Has(asCenterText) ? RelUserScale(n, -f / 2) : 0;
       for (int i = 0; i <= N; ++i) {
-        double v = i * f + k0 * f;
+        // Summed in extended precision, so that the ends of the range stay on the grid.
+        double v =
+            static_cast<double>(static_cast<long double>(i) * f + static_cast<long double>(k0) * f);
         if (!(S.scanf <= v && v <= S.scend)) continue;
         const double u = UserScale(n, v);
         if (std::fabs(RealMod(v, G)) < 0.5 * f) {
@@ -424,7 +426,8 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
         for (int j = 0; j <= J; ++j) {
           const TRow rw = row(j);
           for (int k = 0; k <= rw.K; ++k) {
-            const double v = p * (1 + j * a + k * rw.b);
+            const double v = static_cast<double>(
+                p * (1.0L + static_cast<long double>(j) * a + static_cast<long double>(k) * rw.b));
             if (!(S.scanf < v && v < S.scend)) continue;
             const double u = UserScale(n, v);
             at(u, 2);
