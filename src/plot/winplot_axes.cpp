@@ -23,7 +23,7 @@ std::string ReplaceDecimalPoint(std::string s, char DecSep) {
 }
 
 std::string ToChars(double v, std::chars_format fmt, int precision) {
-  char buf[400];
+  char buf[1100];
   const auto res = std::to_chars(buf, buf + sizeof buf, v, fmt, precision);
   if (res.ec != std::errc()) return "0";
   return std::string(buf, res.ptr);
@@ -67,7 +67,8 @@ double FloorValue(double x) { return std::floor(x); }
 double RealMod(double a, double b) { return a - b * std::trunc(1.000001 * a / b); }
 
 double Lg(double x) {
-  return static_cast<double>(std::log(static_cast<long double>(x)) / std::log(10.0L));
+  static const long double kLn10 = std::log(10.0L);
+  return static_cast<double>(std::log(static_cast<long double>(x)) / kLn10);
 }
 
 double PowerValue(double Base, double Exponent) {
