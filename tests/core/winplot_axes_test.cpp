@@ -205,6 +205,8 @@ TEST_F(AxisTest, DecibelAxis) {
   EXPECT_EQ(t->Pos, (TIPoint{rnd((xl - 0.25 - w) * 100),
                              rnd((plot.UserScale(2, -40) + 0.55 * 0.27) * 100)}));
   EXPECT_EQ(t->Font.Height, 30);
+  EXPECT_EQ(t->Align, 8);
+  EXPECT_EQ(t->Anchor, (TIPoint{rnd((xl - 0.25) * 100), rnd(plot.UserScale(2, -40) * 100)}));
   // Axis line along the whole panel.
   const TRecordedLine& line = canvas.Lines.back();
   EXPECT_EQ(line.From, (TIPoint{220, 2660}));

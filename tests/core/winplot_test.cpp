@@ -301,6 +301,11 @@ TEST_F(PlotTest, TextWithLevelShiftsIsDrawnInSegments) {
   EXPECT_EQ(canvas.Texts[1].Pos, (TIPoint{682, 1018}));
   EXPECT_EQ(canvas.Texts[2].Pos, (TIPoint{682 + 30 + 2, 1000}));
   EXPECT_EQ(canvas.Texts[0].Font.Color, 255);
+  for (const TRecordedText& t : canvas.Texts) {
+    EXPECT_EQ(t.Anchor, (TIPoint{500, 1000}));
+    EXPECT_EQ(t.Align, 0);
+    EXPECT_EQ(t.Whole, text);
+  }
 
   // Without Format the markup is shown, but the alignment uses the width without it.
   canvas.Clear();
@@ -376,6 +381,7 @@ TEST_F(PlotTest, TextBackgroundAndClamping) {
   EXPECT_FALSE(canvas.Texts[0].Transparent);
   EXPECT_EQ(canvas.Texts[0].Background, 0xFFFFFF);
   EXPECT_EQ(canvas.Texts[0].Pos, (TIPoint{100, 2840}));
+  EXPECT_EQ(canvas.Texts[0].Anchor, (TIPoint{-300, 4000}));  // as given, not clamped
   plot.SetTransparent(true);
   plot.PlotColStr(3, 4, "x", false, 0, 0);
   EXPECT_TRUE(canvas.Texts[1].Transparent);
