@@ -1,12 +1,12 @@
 #include "ui/msgdialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPointer>
-#include <QAbstractButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QThread>
@@ -37,10 +37,12 @@ QScreen* NearestScreen(QPoint point) {
   long long bestDistance = std::numeric_limits<long long>::max();
   for (QScreen* screen : QGuiApplication::screens()) {
     const QRect r = screen->geometry();
-    const long long dx = point.x() < r.left() ? r.left() - point.x()
-                         : point.x() > r.right() ? point.x() - r.right() : 0;
-    const long long dy = point.y() < r.top() ? r.top() - point.y()
-                         : point.y() > r.bottom() ? point.y() - r.bottom() : 0;
+    const long long dx = point.x() < r.left()    ? r.left() - point.x()
+                         : point.x() > r.right() ? point.x() - r.right()
+                                                 : 0;
+    const long long dy = point.y() < r.top()      ? r.top() - point.y()
+                         : point.y() > r.bottom() ? point.y() - r.bottom()
+                                                  : 0;
     const long long distance = dx * dx + dy * dy;
     if (distance < bestDistance) {
       bestDistance = distance;

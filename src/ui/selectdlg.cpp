@@ -1,7 +1,5 @@
 #include "ui/selectdlg.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QFont>
 #include <QFontMetrics>
@@ -13,6 +11,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
+#include <algorithm>
 
 #include "env/translate.h"
 
@@ -154,9 +153,8 @@ TPreSelection ResolvePreSelection(int preSelection, int captionCount) {
 }
 
 TSelectDialog::TSelectDialog(QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                  Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   imgIcon = new QLabel(this);
   stCaption = new QLabel(this);
   stCaption->setTextFormat(Qt::PlainText);
@@ -194,8 +192,9 @@ void TSelectDialog::FormShow() {
   in.captionCount = static_cast<int>(FButtons.size());
   if (!FOption.empty()) {
     in.optionHeight = [this](int width) {
-      const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, cbOption) +
-                            style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, cbOption);
+      const int indicator =
+          style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, cbOption) +
+          style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, cbOption);
       cbOption->setText(WrapToWidth(Q(FOption), cbOption->fontMetrics(), width - indicator - 4));
       return cbOption->sizeHint().height();
     };

@@ -57,8 +57,8 @@ TEST(FitToWorkArea, UsesTheMonitorsWorkArea) {
 TEST(ScaleForDpi, MultipliesThenDividesRounded) {
   const struct {
     int n, dpi, expected;
-  } cases[] = {{20, 96, 20}, {20, 144, 30}, {105, 120, 131}, {11, 168, 19}, {1, 48, 1},
-               {30, 72, 23}, {0, 192, 0},   {-20, 144, -30}};
+  } cases[] = {{20, 96, 20}, {20, 144, 30}, {105, 120, 131}, {11, 168, 19},
+               {1, 48, 1},   {30, 72, 23},  {0, 192, 0},     {-20, 144, -30}};
   for (const auto& c : cases) EXPECT_EQ(ScaleForDpi(c.n, c.dpi), c.expected) << c.n << "@" << c.dpi;
 }
 
@@ -71,9 +71,12 @@ TEST(SetFormPosition, PlacesAtPointOrKeepsCurrentCoordinate) {
     bool above;
     QPoint expected;
   } cases[] = {
-      {"top-left corner", area.topLeft() + QPoint(100, 200), false, area.topLeft() + QPoint(100, 200)},
-      {"bottom edge at the point", area.topLeft() + QPoint(100, 200), true, area.topLeft() + QPoint(100, 120)},
-      {"negative x keeps left", QPoint(-5, area.top() + 90), false, QPoint(start.x(), area.top() + 90)},
+      {"top-left corner", area.topLeft() + QPoint(100, 200), false,
+       area.topLeft() + QPoint(100, 200)},
+      {"bottom edge at the point", area.topLeft() + QPoint(100, 200), true,
+       area.topLeft() + QPoint(100, 120)},
+      {"negative x keeps left", QPoint(-5, area.top() + 90), false,
+       QPoint(start.x(), area.top() + 90)},
       {"past the right edge", QPoint(area.right(), area.top() + 90), false,
        QPoint(area.x() + area.width() - 150 - ScaleForMonitor(20, QGuiApplication::primaryScreen()),
               area.top() + 90)},
@@ -135,14 +138,15 @@ TEST(MessageBox, SplitsTitleAndFillsDefaults) {
       {"only the first bar splits", [] { ErrorDialog("a|b|c"); }, mtError, "a", "b|c", mbOK, mbOK},
       {"no bar: default title", [] { ErrorDialog("Bad value"); }, mtError, "Error", "Bad value",
        mbOK, mbOK},
-      {"empty title before bar", [] { InfoDialog("|Done"); }, mtInformation, "Information",
-       "Done", mbOK, mbOK},
-      {"info with position", [] { InfoDialog(QPoint(5, 5), "Tallowmere", "Saved"); },
-       mtInformation, "Tallowmere", "Saved", mbOK, mbOK},
+      {"empty title before bar", [] { InfoDialog("|Done"); }, mtInformation, "Information", "Done",
+       mbOK, mbOK},
+      {"info with position", [] { InfoDialog(QPoint(5, 5), "Tallowmere", "Saved"); }, mtInformation,
+       "Tallowmere", "Saved", mbOK, mbOK},
       {"error with title", [] { ErrorDialog("Tallowmere", "Error in calculation!"); }, mtError,
        "Tallowmere", "Error in calculation!", mbOK, mbOK},
-      {"warning keeps its set", [] { ShowMessageBox("", "x", mtWarning, mbOK | mbCancel, mbCancel); },
-       mtWarning, "Warning", "x", mbOK | mbCancel, mbCancel},
+      {"warning keeps its set",
+       [] { ShowMessageBox("", "x", mtWarning, mbOK | mbCancel, mbCancel); }, mtWarning, "Warning",
+       "x", mbOK | mbCancel, mbCancel},
       {"custom has no default title", [] { ShowMessageBox("", "x", mtCustom, mbOK, mbOK); },
        mtCustom, "", "x", mbOK, mbOK},
   };
@@ -186,9 +190,10 @@ TEST(MessageBox, ConfirmAnsweredByUser) {
   } cases[] = {
       {"Esc is No", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
       {"close box is No", [](QMessageBox* box) { box->close(); }, false},
-      {"Enter takes the default Yes", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); },
-       true},
-      {"No button", [](QMessageBox* box) { QTest::keyClick(box->button(QMessageBox::No), Qt::Key_Space); },
+      {"Enter takes the default Yes",
+       [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, true},
+      {"No button",
+       [](QMessageBox* box) { QTest::keyClick(box->button(QMessageBox::No), Qt::Key_Space); },
        false},
   };
   for (const auto& c : cases) {

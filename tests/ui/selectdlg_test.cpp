@@ -129,9 +129,9 @@ TEST(SelectLayout, PreSelection) {
     int preSelection, captions, focus;
     bool ticked;
   } cases[] = {
-      {0, 2, 0, false},   {1, 2, 1, false},      {2, 2, 2, false},  {3, 2, 2, false},
-      {256, 2, 0, true},  {256 + 1, 2, 1, true}, {256 + 5, 2, 2, true}, {512 + 1, 2, 1, false},
-      {-1, 2, 2, false},  {-256, 2, 2, false},   {0, 0, 0, false},  {256, 0, 0, true},
+      {0, 2, 0, false},  {1, 2, 1, false},      {2, 2, 2, false},      {3, 2, 2, false},
+      {256, 2, 0, true}, {256 + 1, 2, 1, true}, {256 + 5, 2, 2, true}, {512 + 1, 2, 1, false},
+      {-1, 2, 2, false}, {-256, 2, 2, false},   {0, 0, 0, false},      {256, 0, 0, true},
   };
   for (const auto& c : cases) {
     const TPreSelection got = ResolvePreSelection(c.preSelection, c.captions);
@@ -148,7 +148,8 @@ TEST(TextMeasure, LinesAndWidths) {
   EXPECT_EQ(LineCount("one\r\ntwo\r\n"), 3);
   EXPECT_EQ(LineCount("one\ntwo"), 2);
   EXPECT_EQ(MaxLineWidth("", fm), 0);
-  EXPECT_EQ(MaxLineWidth("short\r\nthe longest line\r\nmid", fm), fm.horizontalAdvance("the longest line"));
+  EXPECT_EQ(MaxLineWidth("short\r\nthe longest line\r\nmid", fm),
+            fm.horizontalAdvance("the longest line"));
   EXPECT_EQ(MaxLineWidth("abc\r\n", fm), fm.horizontalAdvance("abc"));
   EXPECT_EQ(TextWidthInFont("abc", font), fm.horizontalAdvance("abc"));
 }
@@ -198,11 +199,47 @@ TEST(SelectDialog, AnswersAndPreSelection) {
       {"second of four", {"A", "B", "C", "D"}, "", 0, "", 1, Qt::Key_Space, 1, 0, false},
       {"fourth of four", {"A", "B", "C", "D"}, "", 0, "", 3, Qt::Key_Space, 3, 0, false},
       {"Esc cancels", {"A", "B", "C", "D"}, "", 0, "", -1, Qt::Key_Escape, -1, 0, false},
-      {"256 ticks, second gives 257", {"A", "B"}, "Always", 256, "", 1, Qt::Key_Space, 257, 0, true},
+      {"256 ticks, second gives 257",
+       {"A", "B"},
+       "Always",
+       256,
+       "",
+       1,
+       Qt::Key_Space,
+       257,
+       0,
+       true},
       {"ticked but cancelled", {"A", "B"}, "Always", 256, "", 2, Qt::Key_Space, -1, 0, true},
-      {"256+1 ticks and focuses the second; close box", {"A", "B"}, "Always", 256 + 1, "", -1, Qt::Key_unknown, -1, 1, true},
-      {"beyond the captions focuses cancel", {"A", "B"}, "", 7, "", -1, Qt::Key_Return, -1, 2, false},
-      {"masked beyond the captions", {"A", "B"}, "Always", 256 + 9, "", -1, Qt::Key_Return, -1, 2, true},
+      {"256+1 ticks and focuses the second; close box",
+       {"A", "B"},
+       "Always",
+       256 + 1,
+       "",
+       -1,
+       Qt::Key_unknown,
+       -1,
+       1,
+       true},
+      {"beyond the captions focuses cancel",
+       {"A", "B"},
+       "",
+       7,
+       "",
+       -1,
+       Qt::Key_Return,
+       -1,
+       2,
+       false},
+      {"masked beyond the captions",
+       {"A", "B"},
+       "Always",
+       256 + 9,
+       "",
+       -1,
+       Qt::Key_Return,
+       -1,
+       2,
+       true},
       {"negative focuses cancel", {"A", "B"}, "Always", -1, "", -1, Qt::Key_Return, -1, 2, false},
       {"Enter takes the preselected", {"A", "B", "C"}, "", 2, "", -1, Qt::Key_Return, 2, 2, false},
   };
@@ -223,7 +260,8 @@ TEST(SelectDialog, AnswersAndPreSelection) {
                                         c.option, 0, c.preSelection, c.cancel);
     EXPECT_EQ(result, c.expected) << c.name;
     ASSERT_EQ(shown->captions.size(), c.buttons.size() + 1) << c.name;
-    EXPECT_EQ(shown->captions.back(), c.cancel.empty() ? "Cancel" : QString::fromStdString(c.cancel))
+    EXPECT_EQ(shown->captions.back(),
+              c.cancel.empty() ? "Cancel" : QString::fromStdString(c.cancel))
         << c.name;
     EXPECT_EQ(shown->focus, c.focus) << c.name;
     EXPECT_EQ(shown->ticked, c.ticked) << c.name;
@@ -276,8 +314,8 @@ TEST(SelectDialog, HookAnswersInsteadOfDialog) {
     asked.push_back(r);
     return 257;
   });
-  EXPECT_EQ(ShowSelectDialog("", "Delete?", mtConfirmation, fsBold, {"Definitely", "To recycle bin"},
-                             "", 0, 0, ""),
+  EXPECT_EQ(ShowSelectDialog("", "Delete?", mtConfirmation, fsBold,
+                             {"Definitely", "To recycle bin"}, "", 0, 0, ""),
             257);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].title, "Confirm");
