@@ -19,7 +19,7 @@ struct FormatCase {
 TEST(SafeFormat, FormatsFittingArguments) {
   const FormatCase cases[] = {
       {"no placeholders", {}, "no placeholders"},
-      {"Part %d of %s", {3, "R1"}, "Part 3 of R1"},
+      {"Node %d of %s", {3, "R1"}, "Node 3 of R1"},
       {"%u values", {std::size_t{501}}, "501 values"},
       {"%u from a plain int", {7}, "7 from a plain int"},
       {"%d", {INT64_MIN}, "-9223372036854775808"},

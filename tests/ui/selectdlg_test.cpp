@@ -183,7 +183,7 @@ struct DialogCase {
   std::string option;
   int preSelection;
   std::string cancel;
-  int press;
+  int press;    // the button that gets the key; -1: the focused widget
   Qt::Key key;  // Qt::Key_unknown: the close box
   int expected;
   int focus;
