@@ -105,8 +105,7 @@ struct TUse {
 std::vector<TUse> TranslatedLiterals(const fs::path& root) {
   static const std::string literals = R"re(((?:"(?:[^"\\]|\\.)*"\s*)+))re";
   static const std::regex tr(R"re(\b(Tr|TrResource)\(\s*)re" + literals + R"re(\))re");
-  static const std::regex trDomain(R"re(\bTrDomain\(\s*"(\w*)"\s*,\s*)re" + literals +
-                                   R"re(\))re");
+  static const std::regex trDomain(R"re(\bTrDomain\(\s*"(\w*)"\s*,\s*)re" + literals + R"re(\))re");
   std::vector<TUse> uses;
   for (const char* folder : {"src", "cli"}) {
     if (!fs::is_directory(root / folder)) continue;
