@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,21 @@ TEST(PlotLabels, FloatToDigitsStr) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FloatToDigitsStr(c.digits, ',', c.value), c.expected) << c.digits << " " << c.value;
+
+  // Values without digits are written as the other number writers write them.
+  const double inf = std::numeric_limits<double>::infinity();
+  for (int digits : {0, 1, 2, 3, 203, -5}) {
+    EXPECT_EQ(FloatToDigitsStr(digits, ',', inf), "INF") << digits;
+    EXPECT_EQ(FloatToDigitsStr(digits, ',', -inf), "-INF") << digits;
+    EXPECT_EQ(FloatToDigitsStr(digits, ',', std::nan("")), "NAN") << digits;
+  }
+  EXPECT_EQ(FloatToPlotStr(inf, 2), "INF");
+
+  // More decimals than a double has: the exact digits, then zeros, never a bare "0".
+  const std::string many = FloatToDigitsStr(120003, ',', 3.25);
+  EXPECT_EQ(many.size(), 2u + 1200u);
+  EXPECT_EQ(many.substr(0, 6), "3,2500");
+  EXPECT_EQ(many.find_first_not_of('0', 4), std::string::npos);
 }
 
 TEST_F(AxisTest, UserFieldAndScales) {
