@@ -348,7 +348,7 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
 
   if (S.lin) {
     const double G = std::fabs(Grob);
-    const double f = G / std::abs(Teil);
+    const double f = G / std::fabs(static_cast<double>(Teil));
     const double k0 = FloorValue(S.scanf / f - 0.1);
     const double k1 = FloorValue(S.scend / f + 0.1);
     const double span = std::fabs(k1 - k0);

@@ -404,6 +404,8 @@ TEST_F(AxisTest, UnusableScalesDrawNoTicksAndDoNotHang) {
   plot.DefUserScale(1, {}, 0, 10);
   EXPECT_TRUE(Draw(1, yb, 0, 10, {}).coarse.empty());  // coarse step 0
   EXPECT_TRUE(Draw(1, yb, 1e-300, 10, {}).fine.empty());
+  EXPECT_TRUE(Draw(1, yb, 2, std::numeric_limits<int>::min(), {}).fine.empty());
+  EXPECT_EQ(Draw(1, yb, 2, -5, {}).fine.size(), 20u);  // parts count by their magnitude
   plot.DefUserScale(1, {}, 10, 0);  // decreasing: no ticks
   EXPECT_TRUE(Draw(1, yb, 2, 10, {}).coarse.empty());
   plot.Xsc[0] = TUserScale{false, true, -1, 100, 1, 0};  // logarithmic through 0
