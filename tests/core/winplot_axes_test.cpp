@@ -292,7 +292,7 @@ TEST_F(AxisTest, LogarithmicDecadePatterns) {
     double from, to;
     std::size_t coarse, fine, labels;
   } cases[] = {
-      {1, 4, 14, 39, 11},     // 2 < q <= 5: labels every 0.2 up to 3.2, then at 4.0 and 5.0
+      {1, 4, 14, 39, 11},     // 2 < q <= 5: labels every 0.2 up to 3.2; 3.4 ... 3.8 unlabelled
       {1, 10, 17, 33, 10},    // 5 < q <= 20: labels every 0.5 up to 3, then every 1
       {1, 50, 12, 40, 8},     // 20 < q < 100, two decades: no labels at 6 ... 9
       {2, 100, 16, 44, 8},    // the same, starting inside the first decade
@@ -405,7 +405,8 @@ TEST_F(AxisTest, UnusableScalesDrawNoTicksAndDoNotHang) {
   EXPECT_TRUE(Draw(1, yb, 0, 10, {}).coarse.empty());  // coarse step 0
   EXPECT_TRUE(Draw(1, yb, 1e-300, 10, {}).fine.empty());
   EXPECT_TRUE(Draw(1, yb, 2, std::numeric_limits<int>::min(), {}).fine.empty());
-  EXPECT_EQ(Draw(1, yb, 2, -5, {}).fine.size(), 20u);  // parts count by their magnitude
+  // A negative number of parts counts by its magnitude.
+  EXPECT_EQ(Draw(1, yb, 2, -5, {}).fine.size(), 20u);
   plot.DefUserScale(1, {}, 10, 0);  // decreasing: no ticks
   EXPECT_TRUE(Draw(1, yb, 2, 10, {}).coarse.empty());
   plot.Xsc[0] = TUserScale{false, true, -1, 100, 1, 0};  // logarithmic through 0
