@@ -149,16 +149,17 @@ bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwo
   };
 
   PlanBatch(Net, Work.Plan);
-  for (int i0 = 0; i0 <= last; i0 += BatchLanes) {
-    const int count = std::min(BatchLanes, last - i0 + 1);
-    double lanes[BatchLanes];
-    for (int l = 0; l < BatchLanes; ++l) lanes[l] = freq[i0 + std::min(l, count - 1)];
-    bool clean = SolveBatch(Net, Work.Plan, lanes, Work.Batch) &&
+  const int lanes = BatchLanes();
+  for (int i0 = 0; i0 <= last; i0 += lanes) {
+    const int count = std::min(lanes, last - i0 + 1);
+    double group[MaxBatchLanes];
+    for (int l = 0; l < lanes; ++l) group[l] = freq[i0 + std::min(l, count - 1)];
+    bool clean = SolveBatch(Net, Work.Plan, group, Work.Batch) &&
                  std::fetestexcept(FaultFlags) == 0;
     for (int l = 0; clean && l < count; ++l) {
       for (int k = 1; k <= outputs; ++k) {
-        if (!std::isfinite(Work.Batch.x[index[k]][l]) ||
-            !std::isfinite(Work.Batch.x[n + index[k]][l]))
+        if (!std::isfinite(Work.Batch.X(index[k], l)) ||
+            !std::isfinite(Work.Batch.X(n + index[k], l)))
           clean = false;
       }
     }
@@ -166,8 +167,8 @@ bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwo
       for (int l = 0; l < count; ++l) {
         double re[MaxOutNodes + 1], im[MaxOutNodes + 1];
         for (int k = 1; k <= outputs; ++k) {
-          re[k] = Work.Batch.x[index[k]][l];
-          im[k] = Work.Batch.x[n + index[k]][l];
+          re[k] = Work.Batch.X(index[k], l);
+          im[k] = Work.Batch.X(n + index[k], l);
         }
         store(i0 + l, re, im);
       }
