@@ -10,20 +10,22 @@
 
 namespace tlm {
 
-std::string FaultText(TFaultKind Kind) {
+const char* FaultName(TFaultKind Kind) {
   switch (Kind) {
     case fkDivByZero:
-      return Tr("Floating point division by zero");
+      return "Floating point division by zero";
     case fkOverflow:
-      return Tr("Floating point overflow");
+      return "Floating point overflow";
     case fkInvalid:
     default:
-      return Tr("Invalid floating point operation");
+      return "Invalid floating point operation";
   }
 }
 
+std::string FaultText(TFaultKind Kind) { return Tr(FaultName(Kind)); }
+
 EArithmeticFault::EArithmeticFault(TFaultKind Kind)
-    : std::runtime_error(FaultText(Kind)), FKind(Kind) {}
+    : std::runtime_error(FaultName(Kind)), FKind(Kind) {}
 
 TNodeOrder OrderNodes(const TCircuit& Circuit) {
   TNodeOrder order;

@@ -16,10 +16,12 @@ namespace tlm {
 enum TFaultKind : std::uint8_t { fkDivByZero, fkInvalid, fkOverflow };
 
 // "Floating point division by zero", "Invalid floating point operation",
-// "Floating point overflow", translated.
+// "Floating point overflow": the English name and its translation.
+const char* FaultName(TFaultKind Kind);
 std::string FaultText(TFaultKind Kind);
 
-// Thrown from the stamping, the building of a system or the sweep at the first arithmetic fault.
+// Thrown from the stamping, the building of a system or the sweep at the first arithmetic
+// fault; what() is the English name (the sweep's helper threads do not translate).
 class EArithmeticFault : public std::runtime_error {
  public:
   explicit EArithmeticFault(TFaultKind Kind);
