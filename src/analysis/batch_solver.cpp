@@ -10,7 +10,6 @@
 #pragma GCC optimize("fp-contract=off")
 #endif
 
-
 namespace tlm {
 
 namespace {

@@ -133,8 +133,7 @@ void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Ne
   for (int r = 1; r <= n; ++r) {
     std::uint32_t mask = 0;
     for (int c = 1; c <= n; ++c) {
-      if (Net.G[r][c] != 0.0 || Net.Cm[r][c] != 0.0 || Net.Lm[r][c] != 0.0 ||
-          Net.Am[r][c] != 0.0)
+      if (Net.G[r][c] != 0.0 || Net.Cm[r][c] != 0.0 || Net.Lm[r][c] != 0.0 || Net.Am[r][c] != 0.0)
         mask |= 1u << c;
     }
     Net.RowMask[r] = mask;

@@ -52,12 +52,12 @@ using TCoefVector = std::array<double, MaxNode + 1>;                           /
 
 // The frequency-independent coefficients of one variant.
 struct TNetwork {
-  std::int32_t n = 0;  // number of free nodes
-  TCoefMatrix G{};     // conductances; amplifier rows: 1 on the diagonal
-  TCoefMatrix Cm{};    // capacitive coefficients C / kC
-  TCoefMatrix Lm{};    // inductive coefficients kL / L
-  TCoefMatrix Am{};    // amplifier gains, only in amplifier output rows
-  TCoefVector p{};     // 1000 / corner frequency in amplifier output rows, else 0
+  std::int32_t n = 0;            // number of free nodes
+  TCoefMatrix G{};               // conductances; amplifier rows: 1 on the diagonal
+  TCoefMatrix Cm{};              // capacitive coefficients C / kC
+  TCoefMatrix Lm{};              // inductive coefficients kL / L
+  TCoefMatrix Am{};              // amplifier gains, only in amplifier output rows
+  TCoefVector p{};               // 1000 / corner frequency in amplifier output rows, else 0
   TCoefVector sG{}, sC{}, sL{};  // couplings of each free node to the input node
   TCoefVector sA{};              // amplifier source term where an input pin is the input node
   // Columns 1 ... n of row r that hold an entry in any of G, Cm, Lm, Am (bit c).

@@ -90,8 +90,7 @@ std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
   for (int k = 1; k <= Circuit.ONodeCount; ++k) {
     const std::int32_t node = Circuit.OutNodes[k];
     if (node <= 0 || node == Circuit.InNode || node > highest)
-      return Tr(
-          "An output node must be a node of the circuit other than 0 and the input node.");
+      return Tr("An output node must be a node of the circuit other than 0 and the input node.");
   }
   if (!Circuit.VarValues.empty()) {
     if (Circuit.VarValues.size() > static_cast<std::size_t>(MaxVarValues))
@@ -182,8 +181,8 @@ bool SweepInto(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork&
     const int count = std::min(lanes, last - i0 + 1);
     double group[MaxBatchLanes];
     for (int l = 0; l < lanes; ++l) group[l] = freq[i0 + std::min(l, count - 1)];
-    bool clean = SolveBatch(Net, Work.Plan, group, Work.Batch) &&
-                 std::fetestexcept(FaultFlags) == 0;
+    bool clean =
+        SolveBatch(Net, Work.Plan, group, Work.Batch) && std::fetestexcept(FaultFlags) == 0;
     for (int l = 0; clean && l < count; ++l) {
       for (int k = 1; k <= outputs; ++k) {
         if (!std::isfinite(Work.Batch.X(index[k], l)) ||
