@@ -39,8 +39,8 @@ std::string Shortened(std::string text) {
 std::string RefusalMessage(const TIniFile& ini, std::string_view section, std::string_view key,
                            std::string_view allowed) {
   return FormatText(
-      Tr("The file \"%s\" cannot be loaded: \"%s\" in section [%s] has the value \"%s\", "
-         "allowed is %s."),
+      Tr("The file \"%s\" cannot be loaded: \"%s\" in section [%s] has the value \"%s\" "
+         "(allowed: %s)."),
       {ini.FileName(), key, section, Shortened(ini.ReadString(section, key, "")), allowed});
 }
 
