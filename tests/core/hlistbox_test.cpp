@@ -239,6 +239,17 @@ TEST(HistoryList, LoadClosesGapsUpToMaxLen) {
   EXPECT_EQ(list.Items(), (std::vector<std::string>{"/c/a.nwd", "/c/c.nwd"}));
 }
 
+TEST(HistoryList, ObjectsStayWithTheirEntries) {
+  THistoryList list;
+  list.AddStringObject("a", 1);
+  list.AddStringObject("b", 2);
+  list.AddString("c");
+  ASSERT_EQ(list.Items(), (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_FALSE(list.Objects(0).has_value());
+  EXPECT_EQ(std::any_cast<int>(list.Objects(1)), 2);
+  EXPECT_EQ(std::any_cast<int>(list.Objects(2)), 1);
+}
+
 TEST(HistoryList, AssignListTakesAtMostMaxLen) {
   THistoryList list;
   list.SetMaxLen(2);
