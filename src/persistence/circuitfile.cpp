@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "env/numtext.h"
+#include "env/safeformat.h"
 #include "env/translate.h"
-#include "persistence/format_text.h"
 #include "persistence/inifile.h"
 
 namespace tlm {
@@ -38,7 +38,7 @@ std::string Shortened(std::string text) {
 
 std::string RefusalMessage(const TIniFile& ini, std::string_view section, std::string_view key,
                            std::string_view allowed) {
-  return FormatText(
+  return SafeFormat(
       Tr("The file \"%s\" cannot be loaded: \"%s\" in section [%s] has the value \"%s\" "
          "(allowed: %s)."),
       {ini.FileName(), key, section, Shortened(ini.ReadString(section, key, "")), allowed});
@@ -232,11 +232,11 @@ bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& M
     std::error_code ec;
     const bool exists = !FileName.empty() && std::filesystem::exists(FileName, ec);
     if (ec) {
-      Message = FormatText(Tr("Cannot read file \"%s\": %s"), {FileName, ec.message()});
+      Message = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FileName, ec.message()});
       return false;
     }
     if (!exists) {
-      Message = FormatText(Tr("File \"%s\" not found!"), {FileName});
+      Message = SafeFormat(Tr("File \"%s\" not found!"), {FileName});
       if (NotFound) *NotFound = true;
       return false;
     }
@@ -244,7 +244,7 @@ bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& M
     if (!ini.Load(Message)) return false;
     return ReadCircuit(ini, Data, Message);
   } catch (const std::exception& e) {
-    Message = FormatText(Tr("Cannot read file \"%s\": %s"), {FileName, e.what()});
+    Message = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FileName, e.what()});
     return false;
   }
 }
@@ -256,7 +256,7 @@ bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::str
     WriteCircuit(ini, Data);
     return ini.UpdateFile(Message);
   } catch (const std::exception& e) {
-    Message = FormatText(Tr("Cannot write file \"%s\": %s"), {FileName, e.what()});
+    Message = SafeFormat(Tr("Cannot write file \"%s\": %s"), {FileName, e.what()});
     return false;
   }
 }

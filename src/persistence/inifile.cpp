@@ -10,8 +10,8 @@
 #include <limits>
 #include <utility>
 
+#include "env/safeformat.h"
 #include "env/translate.h"
-#include "persistence/format_text.h"
 
 namespace tlm {
 
@@ -347,27 +347,27 @@ bool TIniFile::Load(std::string& error) {
       return true;
     }
     if (QFileInfo(file).isDir()) {
-      error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("It is a folder.")});
+      error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("It is a folder.")});
       return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-      error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       return false;
     }
     if (file.size() > kMaxFileSize) {
       error =
-          FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("The file is too large.")});
+          SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("The file is too large.")});
       return false;
     }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-      error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       return false;
     }
     SetBytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
     return true;
   } catch (const std::exception& e) {
-    error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, e.what()});
+    error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, e.what()});
     return false;
   }
 }
@@ -377,7 +377,7 @@ bool TIniFile::UpdateFile(std::string& error) const {
     const std::string bytes = Bytes();
     QSaveFile file(QString::fromStdString(FFileName));
     const auto fail = [&] {
-      error = FormatText(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      error = SafeFormat(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       file.cancelWriting();
       return false;
     };
@@ -386,12 +386,12 @@ bool TIniFile::UpdateFile(std::string& error) const {
         static_cast<qint64>(bytes.size()))
       return fail();
     if (!file.commit()) {
-      error = FormatText(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      error = SafeFormat(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       return false;
     }
     return true;
   } catch (const std::exception& e) {
-    error = FormatText(Tr("Cannot write file \"%s\": %s"), {FFileName, e.what()});
+    error = SafeFormat(Tr("Cannot write file \"%s\": %s"), {FFileName, e.what()});
     return false;
   }
 }
