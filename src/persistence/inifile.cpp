@@ -17,8 +17,9 @@ namespace tlm {
 
 namespace {
 
-// Circuit and settings files are a few kilobytes; this only guards memory.
-constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+// Circuit and settings files are a few kilobytes. In memory a file of short lines takes
+// some 40 times its size, so the bound is kept well below what would strain the machine.
+constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
 // The bytes 0x80 ... 0x9F of Windows-1252; the five unassigned ones map to the C1
 // controls of the same number, so that every byte survives a round trip.
@@ -346,20 +347,28 @@ bool TIniFile::Load(std::string& error) {
       Clear();
       return true;
     }
-    if (QFileInfo(file).isDir()) {
+    const QFileInfo info(file);
+    if (info.isDir()) {
       error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("It is a folder.")});
+      return false;
+    }
+    // A named pipe would wait for a writer, a device might never end.
+    if (!info.isFile()) {
+      error = SafeFormat(Tr("Cannot read file \"%s\": %s"),
+                         {FFileName, Tr("It is not a regular file.")});
       return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
       error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       return false;
     }
-    if (file.size() > kMaxFileSize) {
+    // One byte more than the bound tells an oversized file, whatever its size said.
+    const QByteArray data = file.read(kMaxFileSize + 1);
+    if (data.size() > kMaxFileSize) {
       error =
           SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("The file is too large.")});
       return false;
     }
-    const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
       error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       return false;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <fstream>
 #include <iterator>
@@ -250,6 +251,30 @@ TEST_F(IniDisk, ErrorsNameTheFileAndTheReason) {
   EXPECT_NE(error.find("\"" + nowhere + "\": "), std::string::npos) << error;
   EXPECT_GT(error.size(), nowhere.size() + 25) << "no reason given: " << error;
   EXPECT_FALSE(QFile::exists(QString::fromStdString(nowhere)));
+}
+
+// A device or pipe is refused before it is read (/dev/zero would never end, a named pipe
+// would wait for a writer), and so is an oversized file; the object stays as it was.
+TEST_F(IniDisk, RefusesWhatIsNotAnOrdinaryFileOfBoundedSize) {
+  const std::string big = Path("big.ini");
+  WriteAll(big, "[A]\nk=1\n" + std::string(4 * 1024 * 1024, ';'));
+  for (const std::string& name : {std::string("/dev/null"), big}) {
+    SCOPED_TRACE(name);
+    TIniFile ini(name);
+    ini.WriteString("A", "k", "2");
+    std::string error;
+    EXPECT_FALSE(ini.Load(error));
+    EXPECT_NE(error.find("\"" + name + "\": "), std::string::npos) << error;
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "2");
+  }
+  EXPECT_EQ(QFileInfo(QString::fromStdString(big)).size(), 4 * 1024 * 1024 + 8);
+
+  // A file of exactly the bound still loads.
+  WriteAll(big, "[A]\nk=1\n" + std::string(4 * 1024 * 1024 - 8, ';'));
+  TIniFile ini(big);
+  std::string error;
+  EXPECT_TRUE(ini.Load(error)) << error;
+  EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
 }
 
 TEST(IniText, SameTextIgnoresCaseBeyondAscii) {
