@@ -158,6 +158,13 @@ std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
 
 std::string Qs(const QString& s) { return s.toUtf8().toStdString(); }
 
+// Qt keeps file names as UTF-16, so a name whose bytes are not valid UTF-8 would come back
+// as the name of another file; such a name is refused instead.
+bool ToQtFileName(const std::string& name, QString& qname) {
+  qname = QString::fromStdString(name);
+  return QFile::encodeName(qname).toStdString() == name;
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -342,7 +349,13 @@ std::string TIniFile::Bytes() const {
 
 bool TIniFile::Load(std::string& error) {
   try {
-    QFile file(QString::fromStdString(FFileName));
+    QString qname;
+    if (!ToQtFileName(FFileName, qname)) {
+      error = SafeFormat(Tr("Cannot read file \"%s\": %s"),
+                         {FFileName, Tr("The file name is not valid UTF-8.")});
+      return false;
+    }
+    QFile file(qname);
     if (!file.exists()) {
       Clear();
       return true;
@@ -383,8 +396,14 @@ bool TIniFile::Load(std::string& error) {
 
 bool TIniFile::UpdateFile(std::string& error) const {
   try {
+    QString qname;
+    if (!ToQtFileName(FFileName, qname)) {
+      error = SafeFormat(Tr("Cannot write file \"%s\": %s"),
+                         {FFileName, Tr("The file name is not valid UTF-8.")});
+      return false;
+    }
     const std::string bytes = Bytes();
-    QSaveFile file(QString::fromStdString(FFileName));
+    QSaveFile file(qname);
     const auto fail = [&] {
       error = SafeFormat(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       file.cancelWriting();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -490,6 +491,37 @@ TEST_F(CircuitFile, UnreadableAndUnwritableFilesReportTheSystem) {
   message.clear();
   EXPECT_FALSE(SaveCircuit(dir.path().toStdString(), data, message));
   EXPECT_FALSE(message.empty());
+}
+
+// Qt cannot hold a file name that is not valid UTF-8; loading it used to give an empty
+// circuit as success and saving wrote another file.
+TEST_F(CircuitFile, RefusesFileNamesThatAreNotUtf8) {
+  // Built by hand: Path() would turn the bytes into U+FFFD.
+  const std::filesystem::path folder = dir.path().toStdString();
+  const std::string name = (folder / "M\xE4rz.nwd").string();  // Windows-1252 bytes
+  const auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      names.push_back(e.path().filename().string());
+    return names;
+  };
+  WriteAll(name, "[Global]\nDescription=kept\nPartCount=0\n");
+  TCircuitData data = RcLowPass();
+  std::string message;
+  EXPECT_FALSE(LoadCircuit(name, data, message));
+  EXPECT_NE(message.find(name), std::string::npos) << message;
+  ExpectSameData(data, RcLowPass());
+
+  message.clear();
+  EXPECT_FALSE(SaveCircuit(name, data, message));
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(ReadAll(name), "[Global]\nDescription=kept\nPartCount=0\n");
+
+  TIniFile fresh((folder / "new\xFF.ini").string());
+  EXPECT_FALSE(fresh.UpdateFile(message));
+  EXPECT_EQ(files(), std::vector<std::string>{"M\xE4rz.nwd"});
+  // QTemporaryDir cannot remove what Qt cannot name.
+  for (const std::string& f : files()) std::filesystem::remove(folder / f);
 }
 
 }  // namespace
