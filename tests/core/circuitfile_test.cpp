@@ -461,6 +461,47 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ScaleType", "[ImagPart]\nScaleType=3\n", "ScaleType", "3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct Unsaveable {
+  const char* name;
+  void (*change)(TCircuit&);
+  const char* key;
+  const char* value;
+};
+
+class CircuitUnsaveable : public CircuitFile, public ::testing::WithParamInterface<Unsaveable> {};
+
+// The node fields of the main window take any number; a circuit that the reader would
+// refuse is not written, so that the file on disk stays loadable.
+TEST_P(CircuitUnsaveable, LeavesTheOldFile) {
+  const std::string name = Path("keep.nwd");
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(name, RcLowPass(), message)) << message;
+  TCircuitData data = RcLowPass();
+  GetParam().change(data.Circuit);
+  EXPECT_FALSE(SaveCircuit(name, data, message));
+  EXPECT_NE(message.find(name), std::string::npos) << message;
+  EXPECT_NE(message.find(std::string("\"") + GetParam().key + "\""), std::string::npos) << message;
+  EXPECT_NE(message.find(std::string("\"") + GetParam().value + "\""), std::string::npos)
+      << message;
+  EXPECT_EQ(ReadAll(name), kRcLowPassFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Circuits, CircuitUnsaveable,
+    ::testing::Values(
+        Unsaveable{"InputNode", [](TCircuit& c) { c.InNode = 30; }, "InputNode", "30"},
+        Unsaveable{"NegativeInput", [](TCircuit& c) { c.InNode = -1; }, "InputNode", "-1"},
+        Unsaveable{"OutputNode", [](TCircuit& c) { SetOutputNodes(c, "2,26"); }, "OutputNode",
+                   "2,26"},
+        Unsaveable{"PartNode", [](TCircuit& c) { c.Parts[2].KnN = 99; }, "NodeN", "99"},
+        Unsaveable{"TwentyValues",
+                   [](TCircuit& c) {
+                     c.VarNdx = 1;
+                     c.VarValues.assign(20, 1.0);
+                   },
+                   "Count", "20"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CircuitFile, MissingFileKeepsTheCircuit) {
   TCircuitData data = RcLowPass();
   std::string message;
