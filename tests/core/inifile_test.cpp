@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -233,6 +234,26 @@ TEST_F(IniDisk, UpdateReplacesTheFileWithoutLeftovers) {
   ASSERT_TRUE(ini.UpdateFile(error)) << error;
   EXPECT_EQ(ReadAll(Path("a.ini")), "\xEF\xBB\xBF[A]\r\nold=3\r\nkeep=2\r\n\r\n");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ini"});
+}
+
+// The replacement keeps what the user set on the old file: its permissions, and a link
+// stays a link to the file it named.
+TEST_F(IniDisk, UpdateKeepsPermissionsAndLinks) {
+  namespace fs = std::filesystem;
+  const std::string target = Path("target.ini"), link = Path("link.ini");
+  WriteAll(target, "[A]\nk=1\n");
+  const fs::perms perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(target, perms);
+  fs::create_symlink(target, link);
+
+  TIniFile ini(link);
+  std::string error;
+  ASSERT_TRUE(ini.Load(error)) << error;
+  ini.WriteString("A", "k", "2");
+  ASSERT_TRUE(ini.UpdateFile(error)) << error;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadAll(target), "[A]\nk=2\n\n");
+  EXPECT_EQ(fs::status(target).permissions(), perms);
 }
 
 TEST_F(IniDisk, ErrorsNameTheFileAndTheReason) {
