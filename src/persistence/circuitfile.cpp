@@ -1,6 +1,7 @@
 #include "persistence/circuitfile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -160,8 +161,28 @@ void WriteLine(TIniFile& ini, const char* section, std::int32_t style, std::int3
   for (int k = 1; k <= MaxOutNodes; ++k) ini.WriteInteger(section, ColorKey(k), colors[k]);
 }
 
+// Below 1e-15 the normal form has no prefix left and writes 0.00000, which would lose the
+// value; it is scaled by thousands into the prefix range and the exponent put back.
+std::string FileFloatText(double value) {
+  if (!(std::fabs(value) > 0 && std::fabs(value) < 1e-15))
+    return FloatToNormStr(value, kFloatDigits);
+  long double scaled = value;
+  int shift = 0;
+  while (std::fabs(scaled) < 1e-15L) {
+    scaled *= 1000;
+    shift += 3;
+  }
+  std::string text = FloatToNormStr(scaled, kFloatDigits);
+  int exponent = 0;
+  if (const std::size_t e = text.find('E'); e != std::string::npos) {
+    std::from_chars(text.data() + e + 1, text.data() + text.size(), exponent);
+    text.resize(e);
+  }
+  return text + "E" + std::to_string(exponent - shift);
+}
+
 void WriteFloat(TIniFile& ini, std::string_view section, std::string_view key, double value) {
-  ini.WriteString(section, key, FloatToNormStr(value, kFloatDigits));
+  ini.WriteString(section, key, FileFloatText(value));
 }
 
 TScale& ScaleOf(TScales& s, int i) {

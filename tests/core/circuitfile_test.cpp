@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -251,13 +252,21 @@ TEST_P(CircuitNumberForms, WritesValueInNormalForm) {
   TIniFile ini;
   WriteCircuit(ini, d);
   EXPECT_EQ(ini.ReadString("Part01", "Value", ""), GetParam().text);
+  TCircuitData back;
+  std::string message;
+  ASSERT_TRUE(ReadCircuit(ini, back, message)) << message;
+  EXPECT_NEAR(back.Circuit.Parts[1].Value, GetParam().value, std::fabs(GetParam().value) * 1e-5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, CircuitNumberForms,
                          ::testing::Values(NumberForm{47e-9, "47.000E-9"},
                                            NumberForm{4.7e3, "4.7000E3"}, NumberForm{0, "0.00000"},
-                                           NumberForm{1e7, "10.000E6"},
-                                           NumberForm{-90, "-90.000"}));
+                                           NumberForm{1e7, "10.000E6"}, NumberForm{-90, "-90.000"},
+                                           // below the smallest prefix
+                                           NumberForm{5e-16, "0.50000E-15"},
+                                           NumberForm{1e-18, "1.0000E-18"},
+                                           NumberForm{-2.2e-20, "-22.000E-21"},
+                                           NumberForm{4.9e-324, "4.9407E-324"}));
 
 TEST_F(CircuitFile, SavingASmallerCircuitKeepsOldSections) {
   TCircuitData big;
