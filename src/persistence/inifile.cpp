@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "env/translate.h"
+#include "persistence/format_text.h"
 
 namespace tlm {
 
@@ -149,21 +150,6 @@ std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
       put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
     } else {
       put(static_cast<char16_t>(c));
-    }
-  }
-  return out;
-}
-
-std::string Format(std::string pattern, const std::string& a, const std::string& b = {}) {
-  // Fills "%s" places in order; the filled text itself is not scanned again.
-  std::string out;
-  int arg = 0;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's') {
-      out += arg++ == 0 ? a : b;
-      ++i;
-    } else {
-      out += pattern[i];
     }
   }
   return out;
@@ -361,26 +347,27 @@ bool TIniFile::Load(std::string& error) {
       return true;
     }
     if (QFileInfo(file).isDir()) {
-      error = Format(Tr("Cannot read file \"%s\": %s"), FFileName, Tr("It is a folder."));
+      error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("It is a folder.")});
       return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-      error = Format(Tr("Cannot read file \"%s\": %s"), FFileName, Qs(file.errorString()));
+      error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       return false;
     }
     if (file.size() > kMaxFileSize) {
-      error = Format(Tr("Cannot read file \"%s\": %s"), FFileName, Tr("The file is too large."));
+      error =
+          FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("The file is too large.")});
       return false;
     }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-      error = Format(Tr("Cannot read file \"%s\": %s"), FFileName, Qs(file.errorString()));
+      error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       return false;
     }
     SetBytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
     return true;
   } catch (const std::exception& e) {
-    error = Format(Tr("Cannot read file \"%s\": %s"), FFileName, e.what());
+    error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, e.what()});
     return false;
   }
 }
@@ -390,7 +377,7 @@ bool TIniFile::UpdateFile(std::string& error) const {
     const std::string bytes = Bytes();
     QSaveFile file(QString::fromStdString(FFileName));
     const auto fail = [&] {
-      error = Format(Tr("Cannot write file \"%s\": %s"), FFileName, Qs(file.errorString()));
+      error = FormatText(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       file.cancelWriting();
       return false;
     };
@@ -399,12 +386,12 @@ bool TIniFile::UpdateFile(std::string& error) const {
         static_cast<qint64>(bytes.size()))
       return fail();
     if (!file.commit()) {
-      error = Format(Tr("Cannot write file \"%s\": %s"), FFileName, Qs(file.errorString()));
+      error = FormatText(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       return false;
     }
     return true;
   } catch (const std::exception& e) {
-    error = Format(Tr("Cannot write file \"%s\": %s"), FFileName, e.what());
+    error = FormatText(Tr("Cannot write file \"%s\": %s"), {FFileName, e.what()});
     return false;
   }
 }
