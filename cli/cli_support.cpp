@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "env/translate.h"
-#include "persistence/inifile.h"
 
 namespace tlm::cli {
 
@@ -68,6 +67,10 @@ bool ParseCircuitArgs(const Args& args, TCircuitArgs& parsed, std::string& error
     return false;
   }
   return true;
+}
+
+bool LoadCircuitFile(const std::string& fileName, TCircuitData& loaded, std::string& error) {
+  return LoadCircuit(fileName, loaded, error);
 }
 
 void PrintError(std::string_view message) {

@@ -8,6 +8,7 @@
 #include "analysis/circuit.h"
 #include "analysis/sweep.h"
 #include "commands.h"
+#include "persistence/circuitfile.h"
 
 namespace tlm::cli {
 
@@ -32,14 +33,8 @@ void PrintError(std::string_view message);
 // %1, %2 ... of a (translated) pattern replaced by the arguments.
 std::string FormatText(std::string pattern, std::initializer_list<std::string_view> args);
 
-// The state a circuit file holds that the commands need.
-struct TLoadedCircuit {
-  TCircuit Circuit;
-  TScales Scales = DefaultScales();
-};
-
 // Reads the circuit file; false with the message when it is missing, unreadable or refused.
-bool LoadCircuitFile(const std::string& fileName, TLoadedCircuit& loaded, std::string& error);
+bool LoadCircuitFile(const std::string& fileName, TCircuitData& loaded, std::string& error);
 
 // The whole text to stdout (empty name or "-"), or to the file, which is replaced in one step
 // so that a failed write leaves an earlier file as it was.

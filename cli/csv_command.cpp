@@ -77,7 +77,7 @@ int RunCsv(const Args& args) {
     PrintCsvUsage();
     return ExitOk;
   }
-  TLoadedCircuit loaded;
+  TCircuitData loaded;
   if (!LoadCircuitFile(parsed.Circuit, loaded, error)) {
     PrintError(error);
     return ExitBadInput;

@@ -197,7 +197,7 @@ int RunNetlist(const Args& args) {
     PrintNetlistUsage();
     return ExitOk;
   }
-  TLoadedCircuit loaded;
+  TCircuitData loaded;
   if (!LoadCircuitFile(parsed.Circuit, loaded, error)) {
     PrintError(error);
     return ExitBadInput;
