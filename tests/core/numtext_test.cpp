@@ -420,6 +420,47 @@ TEST(DecimalSeparator, FromLocaleNames) {
   for (const auto& c : cases) EXPECT_EQ(tlm::DecimalSeparatorOfLocale(c.name), c.sep) << c.name;
 }
 
+TEST(DecimalSeparator, FromTheEnvironment) {
+  const char* names[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    if (v) saved[i] = v;
+  }
+  struct {
+    const char *all, *numeric, *lang;
+    char sep;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, '.'},
+      {nullptr, nullptr, "de_DE.UTF-8", ','},
+      {nullptr, "en_US.UTF-8", "de_DE.UTF-8", '.'},
+      {nullptr, "de_CH", "en_US", '.'},  // Swiss German writes a point
+      {"de_DE", "en_US.UTF-8", "en_US.UTF-8", ','},
+      {"", "fr_FR.UTF-8", "en_US", ','},  // an empty value does not count
+      {"C", "de_DE", "de_DE", '.'},
+  };
+  for (const auto& c : cases) {
+    const char* values[] = {c.all, c.numeric, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i])
+        setenv(names[i], values[i], 1);
+      else
+        unsetenv(names[i]);
+    }
+    EXPECT_EQ(tlm::DecimalSeparatorOfEnvironment(), c.sep)
+        << (c.all ? c.all : "-") << " " << (c.numeric ? c.numeric : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (had[i])
+      setenv(names[i], saved[i].c_str(), 1);
+    else
+      unsetenv(names[i]);
+  }
+}
+
 TEST(DecimalSeparator, OverrideAndReset) {
   const char system = tlm::DecimalSeparator();
   tlm::SetDecimalSeparator(',');
