@@ -109,18 +109,15 @@ bool WriteOutput(const std::string& fileName, std::string_view text, std::string
   }
   QSaveFile file(QString::fromStdString(fileName));
   const auto fail = [&] {
-    error = FormatText(Tr("cannot write \"%1\": %2"),
-                       {fileName, file.errorString().toStdString()});
+    error = FormatText(Tr("cannot write \"%1\": %2"), {fileName, file.errorString().toStdString()});
     file.cancelWriting();
     return false;
   };
   if (!file.open(QIODevice::WriteOnly)) return fail();
-  if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-      static_cast<qint64>(text.size()))
+  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
     return fail();
   if (!file.commit()) {
-    error = FormatText(Tr("cannot write \"%1\": %2"),
-                       {fileName, file.errorString().toStdString()});
+    error = FormatText(Tr("cannot write \"%1\": %2"), {fileName, file.errorString().toStdString()});
     return false;
   }
   return true;

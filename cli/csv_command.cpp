@@ -3,6 +3,7 @@
 // variant and output.
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <string>
@@ -41,8 +42,8 @@ std::string CsvText(const TCircuit& circuit, const TResults& results,
     }
   }
   text += '\n';
-  text.reserve(text.size() * (NPkt + 2) + static_cast<std::size_t>(NPkt + 1) * variants *
-                                              outputs * 4 * 25);
+  text.reserve(text.size() * (NPkt + 2) +
+               static_cast<std::size_t>(NPkt + 1) * variants * outputs * 4 * 25);
   for (int i = 0; i <= NPkt; ++i) {
     text += FormatDouble(results.Freq[i]);
     for (int v = 0; v < variants; ++v) {
@@ -65,7 +66,9 @@ std::string CsvText(const TCircuit& circuit, const TResults& results,
 
 }  // namespace
 
-int RunCsv(const Args& args) {
+namespace {
+
+int RunCsvChecked(const Args& args) {
   TCircuitArgs parsed;
   std::string error;
   if (!ParseCircuitArgs(args, parsed, error)) {
@@ -85,8 +88,7 @@ int RunCsv(const Args& args) {
 
   // A variant that cannot be solved keeps these marks in its amplitudes.
   auto results = std::make_unique<TResults>();
-  for (TFreqData& curve : results->Ampl)
-    curve.Data.fill(std::numeric_limits<double>::quiet_NaN());
+  for (TFreqData& curve : results->Ampl) curve.Data.fill(std::numeric_limits<double>::quiet_NaN());
   TCollectingReporter reporter;
   const bool calculated = Calculate(loaded.Circuit, loaded.Scales, *results, reporter);
   if (!calculated) {
@@ -109,6 +111,17 @@ int RunCsv(const Args& args) {
     return ExitBadInput;
   }
   return status;
+}
+
+}  // namespace
+
+int RunCsv(const Args& args) {
+  try {
+    return RunCsvChecked(args);
+  } catch (const std::exception& e) {
+    PrintError(e.what());
+    return ExitBadInput;
+  }
 }
 
 }  // namespace tlm::cli

@@ -4,17 +4,17 @@
 // followed by a 1 ohm / C low pass with its corner frequency and a unity buffer to node 0.
 // With a variable component the circuit is written once per variant, with the nodes and
 // names of variant v carrying "_v" and v, so that one analysis yields every curve.
+#include <QFileInfo>
+#include <QString>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <numbers>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <QFileInfo>
-#include <QString>
 
 #include "cli_support.h"
 #include "commands.h"
@@ -127,14 +127,14 @@ void WriteVariant(const TCircuit& circuit, const std::vector<std::string>& names
       const std::string base = Lower(names[q]);
       const std::string a = base + "_a" + sfx;
       const std::string b = base + "_b" + sfx;
-      text += "* " + name + ": gain " + FormatDouble(value) + ", corner " +
-              FormatDouble(p.Freq) + " Hz, + at " + NodeName(p.KnP, v) + ", - at " +
-              NodeName(p.KnN, v) + ", output " + NodeName(p.KnO, v) + "\n";
-      text += "E" + name + " " + a + " 0 " + NodeName(p.KnP, v) + " " + NodeName(p.KnN, v) +
-              " " + FormatDouble(value) + "\n";
+      text += "* " + name + ": gain " + FormatDouble(value) + ", corner " + FormatDouble(p.Freq) +
+              " Hz, + at " + NodeName(p.KnP, v) + ", - at " + NodeName(p.KnN, v) + ", output " +
+              NodeName(p.KnO, v) + "\n";
+      text += "E" + name + " " + a + " 0 " + NodeName(p.KnP, v) + " " + NodeName(p.KnN, v) + " " +
+              FormatDouble(value) + "\n";
       text += "R" + name + " " + a + " " + b + " 1\n";
-      text += "C" + name + " " + b + " 0 " +
-              FormatDouble(1.0 / (2.0 * std::numbers::pi * p.Freq)) + "\n";
+      text += "C" + name + " " + b + " 0 " + FormatDouble(1.0 / (2.0 * std::numbers::pi * p.Freq)) +
+              "\n";
       text += "E" + name + "_OUT " + NodeName(p.KnO, v) + " 0 " + b + " 0 1\n";
       continue;
     }
@@ -143,12 +143,10 @@ void WriteVariant(const TCircuit& circuit, const std::vector<std::string>& names
               " and carries no current\n";
       continue;
     }
-    text += name + " " + NodeName(p.KnP, v) + " " + NodeName(p.KnN, v) + " " +
-            FormatDouble(value) + "\n";
+    text += name + " " + NodeName(p.KnP, v) + " " + NodeName(p.KnN, v) + " " + FormatDouble(value) +
+            "\n";
   }
 }
-
-}  // namespace
 
 // The netlist text; false with the reason when the circuit has no SPICE counterpart.
 bool SpiceNetlist(const TCircuit& circuit, const TScales& scales, const std::string& title,
@@ -174,8 +172,7 @@ bool SpiceNetlist(const TCircuit& circuit, const TScales& scales, const std::str
   text += ".options noopac\n";
   for (int v = 0; v < variants; ++v) {
     if (variants > 1) {
-      const double value = v == 0 ? circuit.Parts[circuit.VarNdx].Value
-                                  : circuit.VarValues[v - 1];
+      const double value = v == 0 ? circuit.Parts[circuit.VarNdx].Value : circuit.VarValues[v - 1];
       text += "\n* Variant " + std::to_string(v) + ": " + names[circuit.VarNdx] + " = " +
               FormatDouble(value) + "\n";
     }
@@ -185,7 +182,7 @@ bool SpiceNetlist(const TCircuit& circuit, const TScales& scales, const std::str
   return true;
 }
 
-int RunNetlist(const Args& args) {
+int RunNetlistChecked(const Args& args) {
   TCircuitArgs parsed;
   std::string error;
   if (!ParseCircuitArgs(args, parsed, error)) {
@@ -223,6 +220,17 @@ int RunNetlist(const Args& args) {
     return ExitBadInput;
   }
   return ExitOk;
+}
+
+}  // namespace
+
+int RunNetlist(const Args& args) {
+  try {
+    return RunNetlistChecked(args);
+  } catch (const std::exception& e) {
+    PrintError(e.what());
+    return ExitBadInput;
+  }
 }
 
 }  // namespace tlm::cli

@@ -51,8 +51,8 @@ void CheckRewrite(const tlm::TCircuitData& data) {
   for (int q = 1; q <= a.PartCount; ++q) {
     const tlm::TPart& p = a.Parts[q];
     const tlm::TPart& r = b.Parts[q];
-    Require(p.Typ == r.Typ && p.Nr == r.Nr && p.KnP == r.KnP && p.KnN == r.KnN &&
-            p.KnO == r.KnO && Near(p.Value, r.Value) && Near(p.Freq, r.Freq));
+    Require(p.Typ == r.Typ && p.Nr == r.Nr && p.KnP == r.KnP && p.KnN == r.KnN && p.KnO == r.KnO &&
+            Near(p.Value, r.Value) && Near(p.Freq, r.Freq));
   }
   Require(a.VarNdx == b.VarNdx && a.VarValues.size() == b.VarValues.size());
   for (std::size_t i = 0; i < a.VarValues.size(); ++i)

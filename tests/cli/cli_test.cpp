@@ -27,8 +27,8 @@ std::string Global(int parts, int in, const char* out) {
 }
 
 // R 1-2, C 2-0: the RC low pass.
-const std::string kLowPass = Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "1.0000E3") +
-                             Part(2, 2, 2, 0, 0, "100.00E-9");
+const std::string kLowPass =
+    Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "1.0000E3") + Part(2, 2, 2, 0, 0, "100.00E-9");
 
 struct TCircuitFile {
   const char* Name;
@@ -38,22 +38,21 @@ struct TCircuitFile {
 const std::vector<TCircuitFile> kFiles = {
     {"lowpass.nwd", kLowPass},
     // Node 3 is used by no component: the system cannot be solved.
-    {"gap.nwd", Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "1.0000E3") +
-                    Part(2, 2, 2, 4, 0, "100.00E-9")},
+    {"gap.nwd",
+     Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "1.0000E3") + Part(2, 2, 2, 4, 0, "100.00E-9")},
     // Node 3 hangs on the variable capacitor alone; its value 0 leaves it without equation.
     {"variant.nwd", Global(3, 1, "2,3") + Part(1, 0, 1, 2, 0, "1.0000E3") +
                         Part(2, 0, 2, 0, 0, "1.0000E3") + Part(3, 2, 2, 3, 0, "10.000E-9") +
                         "[MultiVal]\nIndex=3\nCount=2\nValue01=0.00000\nValue02=22.000E-9\n"},
-    {"zero-r.nwd", Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "0.00000") +
-                       Part(2, 2, 2, 0, 0, "100.00E-9")},
-    {"input-node.nwd", Global(2, 9, "2") + Part(1, 0, 1, 2, 0, "1.0000E3") +
-                           Part(2, 2, 2, 0, 0, "100.00E-9")},
+    {"zero-r.nwd",
+     Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "0.00000") + Part(2, 2, 2, 0, 0, "100.00E-9")},
+    {"input-node.nwd",
+     Global(2, 9, "2") + Part(1, 0, 1, 2, 0, "1.0000E3") + Part(2, 2, 2, 0, 0, "100.00E-9")},
     {"partcount.nwd", Global(51, 1, "2")},
-    {"negative-freq.nwd", kLowPass +
-                              "[Frequency]\nAutoScale=1\nScaleType=0\nScaleFrom=-99.300\n"
-                              "ScaleTo=900.70\n"},
-    {"comma.nwd", Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "1,0000E3") +
-                      Part(2, 2, 2, 0, 0, "100,00E-9")},
+    {"negative-freq.nwd", kLowPass + "[Frequency]\nAutoScale=1\nScaleType=0\nScaleFrom=-99.300\n"
+                                     "ScaleTo=900.70\n"},
+    {"comma.nwd",
+     Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "1,0000E3") + Part(2, 2, 2, 0, 0, "100,00E-9")},
 };
 
 class CliTest : public ::testing::Test {
@@ -68,6 +67,13 @@ class CliTest : public ::testing::Test {
     for (std::string& a : args)
       if (a.rfind("@", 0) == 0) a = Dir + "/" + a.substr(1);
     args.insert(args.begin(), TALLOWMERE_CLI);
+    // English messages whatever the machine's language, unless a test asks for another.
+    for (const char* fallback : {"LANGUAGE=C", "LC_ALL=C", "LC_MESSAGES=C", "LANG=C"}) {
+      const std::string name = std::string(fallback).substr(0, std::string(fallback).find('='));
+      bool given = false;
+      for (const std::string& e : env) given = given || e.rfind(name + "=", 0) == 0;
+      if (!given) env.push_back(fallback);
+    }
     return RunProgram(args, env);
   }
 
@@ -99,20 +105,32 @@ const TCliCase kCases[] = {
     {"CsvWithoutFile", {"csv"}, 2, "-", "no circuit file given"},
     {"CsvTwoFiles", {"csv", "@lowpass.nwd", "@gap.nwd"}, 2, "-", "only one circuit file"},
     {"CsvOutputWithoutName", {"csv", "@lowpass.nwd", "-o"}, 2, "-", "needs a file name"},
-    {"CsvTwoOutputs", {"csv", "@lowpass.nwd", "-o", "@a", "-o", "@b"}, 2, "-",
+    {"CsvTwoOutputs",
+     {"csv", "@lowpass.nwd", "-o", "@a", "-o", "@b"},
+     2,
+     "-",
      "only one output file"},
     {"CsvUnknownOption", {"csv", "--bogus", "@lowpass.nwd"}, 2, "-", "unknown option \"--bogus\""},
     {"CsvMissingFile", {"csv", "@missing.nwd"}, 2, "-", "missing.nwd\" not found!"},
     {"CsvFolder", {"csv", "@"}, 2, "-", "tallowmere-cli: "},
     {"CsvRefusedFile", {"csv", "@partcount.nwd"}, 2, "-", "PartCount"},
     {"CsvRefusedCircuit", {"csv", "@input-node.nwd"}, 2, "-", "input node"},
-    {"CsvUnsolvable", {"csv", "@gap.nwd"}, 1, "f_Hz,v0_out1_ampl",
+    {"CsvUnsolvable",
+     {"csv", "@gap.nwd"},
+     1,
+     "f_Hz,v0_out1_ampl",
      "Error in calculation! (variant 0)"},
-    {"CsvOneVariantUnsolvable", {"csv", "@variant.nwd"}, 1, "v2_out2_im",
+    {"CsvOneVariantUnsolvable",
+     {"csv", "@variant.nwd"},
+     1,
+     "v2_out2_im",
      "Error in calculation! (variant 1)"},
     {"CsvArithmeticFault", {"csv", "@zero-r.nwd"}, 1, "-", "division by zero"},
     {"CsvCommaFile", {"csv", "@comma.nwd"}, 0, "f_Hz", ""},
-    {"CsvUnwritableOutput", {"csv", "@lowpass.nwd", "-o", "@no/such/folder/out.csv"}, 2, "-",
+    {"CsvUnwritableOutput",
+     {"csv", "@lowpass.nwd", "-o", "@no/such/folder/out.csv"},
+     2,
+     "-",
      "cannot write"},
     {"CsvAfterDoubleDash", {"csv", "--", "@lowpass.nwd"}, 0, "f_Hz", ""},
     {"NetlistMissingFile", {"netlist", "@missing.nwd"}, 2, "-", "not found!"},

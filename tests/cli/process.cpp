@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -48,7 +47,8 @@ TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<st
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
     bool replaced = false;
-    for (const std::string& mine : env) replaced = replaced || mine.substr(0, mine.find('=')) == name;
+    for (const std::string& mine : env)
+      replaced = replaced || mine.substr(0, mine.find('=')) == name;
     if (!replaced) environment.push_back(entry);
   }
   environment.insert(environment.end(), env.begin(), env.end());
