@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -48,6 +49,13 @@ std::string OneLine(std::string s) {
   return s;
 }
 
+// The shortest text that reads back as the same double.
+std::string Number(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
 std::string Suffix(int variant) { return variant == 0 ? "" : "_v" + std::to_string(variant); }
 
 std::string NodeName(int node, int variant) {
@@ -72,8 +80,8 @@ std::vector<double> SweepFrequencies(const TScale& scale) {
 // adds the same step, a decade sweep multiplies by exp(ln 10 / N) from the start. Otherwise
 // one single-point analysis per frequency.
 std::string AnalysisLines(const TScale& scale) {
-  const std::string from = FormatDouble(scale.SBeg);
-  const std::string to = FormatDouble(scale.SEnd);
+  const std::string from = Number(scale.SBeg);
+  const std::string to = Number(scale.SEnd);
   if (scale.Mode == scLin) {
     if (scale.SEnd > scale.SBeg)
       return "* 501 points from " + from + " Hz to " + to + " Hz, linear\n.ac lin " +
@@ -92,7 +100,7 @@ std::string AnalysisLines(const TScale& scale) {
                      "; no single sweep of the simulator\n"
                      "* hits them exactly, so each point is an analysis of its own.\n";
   for (double f : SweepFrequencies(scale)) {
-    const std::string point = FormatDouble(f);
+    const std::string point = Number(f);
     text += ".ac lin 1 " + point + " " + point + "\n";
   }
   return text;
@@ -127,14 +135,13 @@ void WriteVariant(const TCircuit& circuit, const std::vector<std::string>& names
       const std::string base = Lower(names[q]);
       const std::string a = base + "_a" + sfx;
       const std::string b = base + "_b" + sfx;
-      text += "* " + name + ": gain " + FormatDouble(value) + ", corner " + FormatDouble(p.Freq) +
+      text += "* " + name + ": gain " + Number(value) + ", corner " + Number(p.Freq) +
               " Hz, + at " + NodeName(p.KnP, v) + ", - at " + NodeName(p.KnN, v) + ", output " +
               NodeName(p.KnO, v) + "\n";
       text += "E" + name + " " + a + " 0 " + NodeName(p.KnP, v) + " " + NodeName(p.KnN, v) + " " +
-              FormatDouble(value) + "\n";
+              Number(value) + "\n";
       text += "R" + name + " " + a + " " + b + " 1\n";
-      text += "C" + name + " " + b + " 0 " + FormatDouble(1.0 / (2.0 * std::numbers::pi * p.Freq)) +
-              "\n";
+      text += "C" + name + " " + b + " 0 " + Number(1.0 / (2.0 * std::numbers::pi * p.Freq)) + "\n";
       text += "E" + name + "_OUT " + NodeName(p.KnO, v) + " 0 " + b + " 0 1\n";
       continue;
     }
@@ -143,8 +150,7 @@ void WriteVariant(const TCircuit& circuit, const std::vector<std::string>& names
               " and carries no current\n";
       continue;
     }
-    text += name + " " + NodeName(p.KnP, v) + " " + NodeName(p.KnN, v) + " " + FormatDouble(value) +
-            "\n";
+    text += name + " " + NodeName(p.KnP, v) + " " + NodeName(p.KnN, v) + " " + Number(value) + "\n";
   }
 }
 
@@ -174,7 +180,7 @@ bool SpiceNetlist(const TCircuit& circuit, const TScales& scales, const std::str
     if (variants > 1) {
       const double value = v == 0 ? circuit.Parts[circuit.VarNdx].Value : circuit.VarValues[v - 1];
       text += "\n* Variant " + std::to_string(v) + ": " + names[circuit.VarNdx] + " = " +
-              FormatDouble(value) + "\n";
+              Number(value) + "\n";
     }
     WriteVariant(circuit, names, v, text);
   }

@@ -227,7 +227,7 @@ TEST_F(CliTest, NumbersDoNotFollowTheLocale) {
   const TRunResult comma = Cli({"csv", "@comma.nwd"}, {"LC_ALL=C", "LANG=C"});
   EXPECT_EQ(comma.Out, c.Out);
   const TRunResult net = Cli({"netlist", "@lowpass.nwd"}, {"LC_ALL=de_DE.UTF-8"});
-  EXPECT_NE(net.Out.find("C2 2 0 9.9999999999999995e-08\n"), std::string::npos) << net.Out;
+  EXPECT_NE(net.Out.find("C2 2 0 1e-07\n"), std::string::npos) << net.Out;
 }
 
 }  // namespace

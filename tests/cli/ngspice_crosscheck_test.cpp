@@ -24,10 +24,13 @@ constexpr double kAmplTol = 1e-6;   // relative
 constexpr double kPhaseTol = 1e-4;  // degrees
 constexpr double kFreqTol = 1e-12;  // relative
 
-std::vector<std::string> Examples() {
+// The examples, and circuits that exercise the corners of the netlist writer.
+std::vector<std::string> Circuits() {
   std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(TALLOWMERE_SOURCE_DIR "/examples"))
-    if (e.path().extension() == ".nwd") files.push_back(e.path().string());
+  for (const char* folder :
+       {TALLOWMERE_SOURCE_DIR "/examples", TALLOWMERE_SOURCE_DIR "/tests/cli/circuits"})
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().extension() == ".nwd") files.push_back(e.path().string());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -169,15 +172,18 @@ TEST_P(NgspiceCrossCheck, AgreesAtEveryPoint) {
 
   const std::map<std::string, std::string> vectors = CurveVectors(ReadFile(cir));
   ASSERT_FALSE(vectors.empty());
-  std::vector<TSpicePoint> points;
   std::string error;
-  ASSERT_TRUE(ReadRaw(ReadFile(raw), points, error)) << error;
-  // One analysis per point lists them in an order of the simulator's choosing.
-  std::stable_sort(points.begin(), points.end(),
-                   [](const TSpicePoint& a, const TSpicePoint& b) { return a.Freq < b.Freq; });
   TCsv csv;
   ASSERT_TRUE(ReadCsv(ReadFile(csvPath), csv, error)) << error;
   ASSERT_EQ(csv.Rows.size(), 501u);
+  std::vector<TSpicePoint> points;
+  ASSERT_TRUE(ReadRaw(ReadFile(raw), points, error)) << error;
+  // One analysis per point lists them in an order of the simulator's choosing; the program's
+  // sweep may run downwards.
+  const bool downwards = csv.Rows.back()[0] < csv.Rows.front()[0];
+  std::stable_sort(points.begin(), points.end(), [&](const TSpicePoint& a, const TSpicePoint& b) {
+    return downwards ? a.Freq > b.Freq : a.Freq < b.Freq;
+  });
   ASSERT_EQ(points.size(), 501u);
   ASSERT_EQ(csv.Header.size(), 1 + 4 * vectors.size());
 
@@ -213,7 +219,7 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, NgspiceCrossCheck, ::testing::ValuesIn(Examples()), TestName);
+INSTANTIATE_TEST_SUITE_P(Circuits, NgspiceCrossCheck, ::testing::ValuesIn(Circuits()), TestName);
 
 }  // namespace
 }  // namespace tlm::test
