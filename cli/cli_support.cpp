@@ -1,6 +1,7 @@
 #include "cli_support.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
 #include <charconv>
@@ -70,6 +71,12 @@ bool ParseCircuitArgs(const Args& args, TCircuitArgs& parsed, std::string& error
 }
 
 bool LoadCircuitFile(const std::string& fileName, TCircuitData& loaded, std::string& error) {
+  // A device or a pipe would be read without end.
+  const QFileInfo info(QString::fromStdString(fileName));
+  if (info.exists() && !info.isFile() && !info.isDir()) {
+    error = FormatText(Tr("cannot read \"%1\": it is not a regular file"), {fileName});
+    return false;
+  }
   return LoadCircuit(fileName, loaded, error);
 }
 

@@ -113,6 +113,7 @@ const TCliCase kCases[] = {
     {"CsvUnknownOption", {"csv", "--bogus", "@lowpass.nwd"}, 2, "-", "unknown option \"--bogus\""},
     {"CsvMissingFile", {"csv", "@missing.nwd"}, 2, "-", "missing.nwd\" not found!"},
     {"CsvFolder", {"csv", "@"}, 2, "-", "tallowmere-cli: "},
+    {"CsvDevice", {"csv", "/dev/zero"}, 2, "-", "not a regular file"},
     {"CsvRefusedFile", {"csv", "@partcount.nwd"}, 2, "-", "PartCount"},
     {"CsvRefusedCircuit", {"csv", "@input-node.nwd"}, 2, "-", "input node"},
     {"CsvUnsolvable",
