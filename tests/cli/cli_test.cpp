@@ -231,5 +231,14 @@ TEST_F(CliTest, NumbersDoNotFollowTheLocale) {
   EXPECT_NE(net.Out.find("C2 2 0 1e-07\n"), std::string::npos) << net.Out;
 }
 
+TEST_F(CliTest, MessagesFollowTheUserLanguageButTheTableDoesNot) {
+  const TRunResult de = Cli({"csv", "@missing.nwd"}, {"LANGUAGE=de"});
+  EXPECT_EQ(de.ExitCode, 2);
+  EXPECT_NE(de.Err.find("nicht gefunden!"), std::string::npos) << de.Err;
+  const TRunResult table = Cli({"csv", "@lowpass.nwd"}, {"LANGUAGE=de"});
+  EXPECT_EQ(table.Out, Cli({"csv", "@lowpass.nwd"}).Out);
+  EXPECT_EQ(table.Out.substr(0, 5), "f_Hz,");
+}
+
 }  // namespace
 }  // namespace tlm::test
