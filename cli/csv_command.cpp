@@ -64,10 +64,6 @@ std::string CsvText(const TCircuit& circuit, const TResults& results,
   return text;
 }
 
-}  // namespace
-
-namespace {
-
 int RunCsvChecked(const Args& args) {
   TCircuitArgs parsed;
   std::string error;
