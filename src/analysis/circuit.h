@@ -1,0 +1,90 @@
+#pragma once
+// The circuit: a table of components between numbered nodes, one input node, up to four
+// output nodes and optionally one component whose value runs over a list of further values.
+// Lists count from 1; place 0 of the fixed arrays is unused.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tlm {
+
+// Stored as one byte; the ordinal values are the codes of the circuit file.
+enum TPartType : std::uint8_t { ptR = 0, ptL = 1, ptC = 2, ptOP = 3 };
+
+inline constexpr int MaxParts = 50;      // components per circuit
+inline constexpr int MaxOutNodes = 4;    // output nodes
+inline constexpr int MaxNode = 25;       // node numbers run 0 ... MaxNode
+inline constexpr int MaxVarValues = 19;  // variable values (20 variants with the fixed value)
+inline constexpr int MaxPartNr = 998;    // largest number the editor offers in a name
+
+// Indexed by TPartType; not translated.
+inline constexpr std::array<const char*, 4> PartLetters = {"R", "L", "C", "OP"};
+inline constexpr std::array<const char*, 4> PartUnits = {"Ohm", "H", "F", ""};
+inline constexpr std::array<double, 4> PartDefaults = {1000.0, 0.01, 1e-8, 1.0};
+
+// Default corner frequency of an amplifier (and the field's value for every new component).
+inline constexpr double DefaultPartFreq = 20.0;
+
+struct TPart {
+  TPartType Typ = ptR;
+  std::int32_t Nr = 0;   // number in the name: "R1", "C12", "OP2"
+  std::int32_t KnP = 0;  // pin 1; amplifier: non-inverting input
+  std::int32_t KnN = 0;  // pin 2; amplifier: inverting input
+  std::int32_t KnO = 0;  // amplifier output; 0 for the other kinds
+  std::string Desc;      // free note
+  double Value = 0.0;    // ohms, henries, farads; amplifier: open-loop DC gain
+  double Freq = 0.0;     // amplifier: corner frequency of the open-loop gain in hertz
+};
+
+using TPartArr = std::array<TPart, MaxParts + 1>;              // places 1 ... 50
+using TNodeArr = std::array<std::int32_t, MaxOutNodes + 1>;    // places 1 ... 4
+using TVarArr = std::vector<double>;                           // counts from 0
+
+// The circuit fields of the main window; a plain value.
+struct TCircuit {
+  std::string Description;  // the circuit's note text
+  std::int32_t PartCount = 0;
+  TPartArr Parts{};
+  std::int32_t InNode = 1;
+  std::int32_t ONodeCount = 1;
+  TNodeArr OutNodes{0, 2, 0, 0, 0};
+  std::int32_t VarNdx = 0;  // place of the variable component, 0 = none
+  TVarArr VarValues;        // further values of the variable component
+  std::int32_t VarCount = 0;  // set from VarValues at the start of each calculation
+};
+
+// The component the editor proposes for a new entry: R, pins 0 and 1, output pin 2, 1 kOhm.
+TPart NewPart();
+
+// "R1", "C12", "OP2".
+std::string PartName(const TPart& Part);
+
+// Reads a list such as "2" or "2,3" into OutNodes and ONodeCount. Returns true on an error;
+// the nodes read before the fault are kept.
+bool SetOutputNodes(TCircuit& Circuit, std::string_view Text);
+
+// The output nodes joined by "," without blanks; empty when there are none.
+std::string OutputNodesText(const TCircuit& Circuit);
+
+// One more than the largest Nr among the components of that type (place Except left out),
+// or 1 when there is none.
+std::int32_t NextPartNr(const TCircuit& Circuit, TPartType Typ, int Except = 0);
+
+// Appends a component with the number NextPartNr gives it. False (and nothing changed)
+// when the table is full.
+bool AddPart(TCircuit& Circuit, const TPart& Part);
+
+// Removes the component at Place (1 ... PartCount); the variable marking stays with its
+// component. False for a place out of range.
+bool DeletePart(TCircuit& Circuit, int Place);
+
+// No components, input node 1, one output node 2, no variable values, no description.
+// VarNdx keeps its value; it has no effect while VarValues is empty.
+void SetEmptyCircuit(TCircuit& Circuit);
+
+// Highest node used by any component (for amplifiers including the output); 0 without any.
+std::int32_t HighestNode(const TCircuit& Circuit);
+
+}  // namespace tlm

@@ -1,0 +1,109 @@
+#pragma once
+// The frequency sweep: for the fixed value and each variable value, 501 frequencies over the
+// frequency axis; for every output node the real part, imaginary part, amplitude and phase of
+// H = V(output) / V(input), the range of every curve and the automatic axis limits.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "analysis/circuit.h"
+#include "analysis/solver.h"
+
+namespace tlm {
+
+enum TScaleMode : std::uint8_t { scLin = 0, scLog = 1, scdB = 2 };
+
+// One diagram axis. Limits in hertz, degrees, decibels (scdB) or plain ratios.
+struct TScale {
+  bool Auto = true;  // Calculate overwrites SBeg and SEnd
+  TScaleMode Mode = scLin;
+  double SBeg = 0.0;
+  double SEnd = 0.0;
+};
+
+// The five axes, with the settings of the empty circuit.
+struct TScales {
+  TScale ScFreq{true, scLog, 10.0, 100000.0};  // Auto has no effect here
+  TScale ScAmpl{true, scdB, -50.0, 10.0};
+  TScale ScPhase{true, scLin, -90.0, 80.0};
+  TScale ScReal{true, scLin, -1.0, 1.0};
+  TScale ScImag{true, scLin, -1.0, 1.0};
+};
+
+inline TScales DefaultScales() { return TScales{}; }
+
+inline constexpr std::int32_t NPkt = 500;  // frequency steps; every curve has NPkt + 1 points
+inline constexpr int MaxVariants = MaxVarValues + 1;
+inline constexpr int NCurves = 4 * MaxVariants;
+
+using TFreqArr = std::array<double, NPkt + 1>;  // points 0 ... 500
+
+struct TFreqData {
+  TFreqArr Data{};
+  std::int32_t DColor = 0;  // kept for the layout; the diagrams use the line settings
+  double DMin = 0.0;
+  double DMax = 0.0;
+};
+
+using TDataMatrix = std::array<TFreqData, NCurves>;
+
+// Curve of variant v (0 = fixed value) and output k (1 ... 4).
+constexpr int CurveIndex(int v, int k) { return 4 * v + k - 1; }
+
+// The result storage (about 1.3 MB: keep it on the heap). Curves of outputs and variants that
+// the circuit does not have keep what they held.
+struct TResults {
+  static constexpr std::int32_t NPkt = tlm::NPkt;
+  TFreqArr Freq{};
+  TDataMatrix Ampl{}, Phase{}, Real{}, Imag{};
+  bool Calculated = false;  // set by the owner; Calculate leaves it alone
+};
+
+enum TCalcReportKind : std::uint8_t {
+  ckRefused,     // the circuit or the frequency axis cannot be calculated; nothing changed
+  ckUnsolvable,  // "Error in calculation!" for one variant; the calculation went on
+  ckFault,       // arithmetic fault; the calculation stopped
+};
+
+// Receives the messages of a calculation, already translated.
+class TCalcReporter {
+ public:
+  virtual ~TCalcReporter() = default;
+  virtual void Report(TCalcReportKind Kind, const std::string& Message) = 0;
+};
+
+// The check before a calculation: an empty string when the circuit and the frequency axis can
+// be calculated, otherwise the (translated) reason.
+std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales);
+
+// Work space of the sweep, allocated once per calculation.
+struct TSweepWork {
+  alignas(64) TSysMatrix M;
+  alignas(64) TSysVector b, x, d;
+};
+
+// Runs the fixed value and every variable value. False when the circuit was refused or an
+// arithmetic fault stopped it (both reported); true otherwise, also when a variant could not
+// be solved (reported as "Error in calculation!" for that variant). The variable component
+// gets its own value back however it ends. Sets Circuit.VarCount.
+bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcReporter& Reporter);
+
+// The frequency loop of variant v with the stamped network. False when the system cannot be
+// solved at some point: the points before it keep their new real and imaginary parts, the
+// rest of the variant's curves is not renewed. Throws EArithmeticFault.
+bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
+                  const TScale& ScFreq, int v, TResults& Results, TSweepWork& Work);
+
+// Amplitude and phase (degrees, continued across +-180 degrees) of one curve.
+void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, TFreqArr& Phase);
+
+void SetDataRange(TFreqData& Curve);
+
+// Automatic limits of one axis from the curves of variants 0 ... VarCount and outputs
+// 1 ... ONodeCount; the scale changes only when its Auto is set.
+void AutoRange(TScale& Scale, const TDataMatrix& Data, int VarCount, int ONodeCount);
+
+// 20 lg x for x > 0, -200 otherwise.
+double DecibelOf(double x);
+
+}  // namespace tlm
