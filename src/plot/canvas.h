@@ -36,11 +36,11 @@ enum TBrushStyle { bsSolid, bsClear };
 
 struct TFont {
   std::string Name = "Arial";
-  int Height = 50;          // character height in logical units
-  int Weight = 400;         // 400 normal, 600 semi-bold
+  int Height = 50;   // character height in logical units
+  int Weight = 400;  // 400 normal, 600 semi-bold
   bool Italic = false;
-  int Orientation = 0;      // tenths of a degree, counter-clockwise as seen on the output
-  TColor Color = 0;         // text colour
+  int Orientation = 0;  // tenths of a degree, counter-clockwise as seen on the output
+  TColor Color = 0;     // text colour
   bool Antialiased = true;
   friend bool operator==(const TFont&, const TFont&) = default;
 };

@@ -24,7 +24,7 @@ struct TRecordedText {
   std::size_t Seq = 0;
   TIPoint Pos;  // top left corner of the first character cell
   std::string Text;
-  TFont Font;   // Font.Orientation is the angle in tenths of a degree
+  TFont Font;  // Font.Orientation is the angle in tenths of a degree
   bool Transparent = true;
   TColor Background = 0;  // brush colour, filled behind the text when not transparent
 };
@@ -39,7 +39,7 @@ struct TRecordedFill {
   TColor PenColor = 0;          // outline of a polygon
   int BitmapWidth = 0;
   int BitmapHeight = 0;
-  bool ColorReplaced = false;   // BrushCopy
+  bool ColorReplaced = false;  // BrushCopy
   TColor Replaced = 0;
 };
 

@@ -25,8 +25,14 @@ class TSet {
   constexpr TSet operator+(E e) const { return FromBits(FBits | Bit(e)); }
   constexpr TSet operator+(TSet s) const { return FromBits(FBits | s.FBits); }
   constexpr TSet operator-(E e) const { return FromBits(FBits & ~Bit(e)); }
-  constexpr TSet& operator+=(E e) { FBits |= Bit(e); return *this; }
-  constexpr TSet& operator-=(E e) { FBits &= ~Bit(e); return *this; }
+  constexpr TSet& operator+=(E e) {
+    FBits |= Bit(e);
+    return *this;
+  }
+  constexpr TSet& operator-=(E e) {
+    FBits &= ~Bit(e);
+    return *this;
+  }
   constexpr friend bool operator==(TSet a, TSet b) { return a.FBits == b.FBits; }
 
  private:
@@ -105,12 +111,12 @@ extern const std::array<TColor, kPaletteSize> PlotPalette;
 TColor PaletteColor(unsigned TPFarbe);
 
 struct TUserScale {
-  bool lin = true;     // false: decimal logarithm
-  bool hor = true;     // false: vertical, maps to y
-  double scanf = 10;   // data value at the start of the axis
-  double scend = 0;    // data value at the end of the axis
-  double scfak = 1;    // plot units per data unit, or per decade
-  double scoff = 0;    // plot coordinate of data value 0, or of 1 when logarithmic
+  bool lin = true;    // false: decimal logarithm
+  bool hor = true;    // false: vertical, maps to y
+  double scanf = 10;  // data value at the start of the axis
+  double scend = 0;   // data value at the end of the axis
+  double scfak = 1;   // plot units per data unit, or per decade
+  double scoff = 0;   // plot coordinate of data value 0, or of 1 when logarithmic
 };
 
 struct TAxis {
@@ -256,8 +262,8 @@ class TPlot {
                        unsigned TPFarbe);
   virtual void PlotColStr(double X, double Y, const std::string& S, bool Format, int Align,
                           TColor Farbe);
-  void PlotFontStr(double X, double Y, const std::string& S, bool Format, int Align,
-                   TColor Farbe, const std::string& FName);
+  void PlotFontStr(double X, double Y, const std::string& S, bool Format, int Align, TColor Farbe,
+                   const std::string& FName);
   std::string StrTrunc(const std::string& s, double x) const;
 
   // User field and scales.
@@ -277,10 +283,9 @@ class TPlot {
   double GetGrid(int varNr) const;
   double GetDegreeGrid(int varNr) const;
   int GetFGrid(int varNr, double Grob) const;
-  void PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyles AxStyle,
-                   TColor Farbe, TColor RastFarbe);
-  void Axis(int varNr, double Pos, double Grob, int Teil, TAxisStyles AxStyle,
-            unsigned TPFarbe);
+  void PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyles AxStyle, TColor Farbe,
+                   TColor RastFarbe);
+  void Axis(int varNr, double Pos, double Grob, int Teil, TAxisStyles AxStyle, unsigned TPFarbe);
 
  private:
   // The per-text font: made before a text is drawn, the previous one put back after.

@@ -1,0 +1,277 @@
+#include "analysis/sweep.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "env/translate.h"
+
+namespace tlm {
+
+namespace {
+
+constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+// An invalid operation mostly follows from an infinity made just before, so that is named.
+void ThrowOnFault() {
+  const int raised = std::fetestexcept(FaultFlags);
+  if (raised == 0) return;
+  if (raised & FE_DIVBYZERO) throw EArithmeticFault(fkDivByZero);
+  if (raised & FE_OVERFLOW) throw EArithmeticFault(fkOverflow);
+  throw EArithmeticFault(fkInvalid);
+}
+
+int Quadrant(double re, double im) {
+  if (re >= 0.0) return im >= 0.0 ? 1 : 4;
+  return im >= 0.0 ? 2 : 3;
+}
+
+// Keeps the caller's exception flags and gives the variable component its value back.
+class TCalcGuard {
+ public:
+  TCalcGuard(TCircuit& circuit) : FCircuit(circuit) {
+    std::fegetexceptflag(&FFlags, FE_ALL_EXCEPT);
+    if (circuit.VarNdx >= 1 && circuit.VarNdx <= circuit.PartCount) {
+      FHasValue = true;
+      FValue = circuit.Parts[circuit.VarNdx].Value;
+    }
+  }
+  ~TCalcGuard() {
+    if (FHasValue) FCircuit.Parts[FCircuit.VarNdx].Value = FValue;
+    std::fesetexceptflag(&FFlags, FE_ALL_EXCEPT);
+  }
+  TCalcGuard(const TCalcGuard&) = delete;
+  TCalcGuard& operator=(const TCalcGuard&) = delete;
+
+ private:
+  TCircuit& FCircuit;
+  std::fexcept_t FFlags{};
+  bool FHasValue = false;
+  double FValue = 0.0;
+};
+
+}  // namespace
+
+std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
+  if (Circuit.PartCount <= 0) return Tr("The circuit has no components.");
+  if (Circuit.PartCount > MaxParts) return Tr("The circuit has more than 50 components.");
+  for (int q = 1; q <= Circuit.PartCount; ++q) {
+    const TPart& p = Circuit.Parts[q];
+    auto out = [](std::int32_t node) { return node < 0 || node > MaxNode; };
+    if (out(p.KnP) || out(p.KnN) || (p.Typ == ptOP && out(p.KnO)))
+      return Tr("Node numbers must lie between 0 and 25: ") + PartName(p);
+  }
+  const std::int32_t highest = HighestNode(Circuit);
+  if (Circuit.InNode < 1 || Circuit.InNode > highest)
+    return Tr("The input node must lie between 1 and the highest node of the circuit.");
+  std::array<int, MaxNode + 1> driver{};
+  for (int q = 1; q <= Circuit.PartCount; ++q) {
+    const TPart& p = Circuit.Parts[q];
+    if (p.Typ != ptOP) continue;
+    if (p.KnO == 0 || p.KnO == Circuit.InNode)
+      return Tr("An amplifier output must not be node 0 or the input node: ") + PartName(p);
+    if (driver[p.KnO] != 0)
+      return Tr("Two amplifiers drive the same node: ") + PartName(Circuit.Parts[driver[p.KnO]]) +
+             ", " + PartName(p);
+    driver[p.KnO] = q;
+  }
+  if (Circuit.ONodeCount <= 0) return Tr("No output node is given.");
+  if (Circuit.ONodeCount > MaxOutNodes) return Tr("At most four output nodes are possible.");
+  for (int k = 1; k <= Circuit.ONodeCount; ++k) {
+    const std::int32_t node = Circuit.OutNodes[k];
+    if (node <= 0 || node == Circuit.InNode || node > highest)
+      return Tr(
+          "An output node must be a node of the circuit other than 0 and the input node.");
+  }
+  if (!Circuit.VarValues.empty()) {
+    if (Circuit.VarValues.size() > static_cast<std::size_t>(MaxVarValues))
+      return Tr("At most 19 variable values are possible.");
+    if (Circuit.VarNdx < 1 || Circuit.VarNdx > Circuit.PartCount ||
+        Circuit.Parts[Circuit.VarNdx].Typ == ptOP)
+      return Tr("The variable values belong to no resistor, inductor or capacitor.");
+  }
+  const TScale& fr = Scales.ScFreq;
+  if (fr.SBeg == fr.SEnd) return Tr("The frequency range is empty.");
+  if (fr.Mode != scLin && !(fr.SBeg > 0.0 && fr.SEnd > 0.0))
+    return Tr("A logarithmic frequency axis needs limits above 0.");
+  return {};
+}
+
+bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
+                  const TScale& ScFreq, int v, TResults& Results, TSweepWork& Work) {
+  const int n = Net.n;
+  const int outputs = std::clamp<int>(Circuit.ONodeCount, 0, MaxOutNodes);
+  std::array<int, MaxOutNodes + 1> index{};
+  for (int k = 1; k <= outputs; ++k) {
+    const std::int32_t node = Circuit.OutNodes[k];
+    index[k] = node >= 0 && node <= Order.N ? Order.NodeMap[node] : 0;
+  }
+
+  std::feclearexcept(FaultFlags);
+  const bool linear = ScFreq.Mode == scLin;
+  double delta = 0.0;
+  double q = 0.0;
+  if (linear) {
+    delta = (ScFreq.SEnd - ScFreq.SBeg) / NPkt;
+  } else {
+    q = std::exp(std::log(ScFreq.SEnd / ScFreq.SBeg) / NPkt);
+  }
+  ThrowOnFault();
+
+  double f = ScFreq.SBeg;
+  for (int i = 0; i <= NPkt; ++i) {
+    Results.Freq[i] = f;
+    BuildSystem(Net, f, Work.M, Work.b);
+    const bool solved = HouseholderSolve(2 * n, 2 * n, Work.M, Work.x, Work.b, Work.d);
+    ThrowOnFault();
+    if (!solved) return false;
+    for (int k = 1; k <= outputs; ++k) {
+      const int u = index[k];
+      if (u < 1 || u > n || !std::isfinite(Work.x[u]) || !std::isfinite(Work.x[n + u]))
+        throw EArithmeticFault(fkInvalid);
+    }
+    for (int k = 1; k <= outputs; ++k) {
+      const int c = CurveIndex(v, k);
+      Results.Real[c].Data[i] = Work.x[index[k]];
+      Results.Imag[c].Data[i] = Work.x[n + index[k]];
+    }
+    f = linear ? f + delta : f * q;
+  }
+  ThrowOnFault();
+
+  for (int k = 1; k <= outputs; ++k) {
+    const int c = CurveIndex(v, k);
+    TFreqArr ampl, phase;
+    AmplitudeAndPhase(Results.Real[c].Data, Results.Imag[c].Data, ampl, phase);
+    ThrowOnFault();
+    for (int i = 0; i <= NPkt; ++i)
+      if (!std::isfinite(ampl[i]) || !std::isfinite(phase[i])) throw EArithmeticFault(fkInvalid);
+    Results.Ampl[c].Data = ampl;
+    Results.Phase[c].Data = phase;
+    SetDataRange(Results.Real[c]);
+    SetDataRange(Results.Imag[c]);
+    SetDataRange(Results.Phase[c]);
+    SetDataRange(Results.Ampl[c]);
+  }
+  return true;
+}
+
+void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, TFreqArr& Phase) {
+  int h = 0;
+  int last = 0;
+  for (std::size_t i = 0; i < Re.size(); ++i) {
+    const double re = Re[i];
+    const double im = Im[i];
+    const int quad = Quadrant(re, im);
+    if (i == 0) {
+      h = quad == 2 ? 1 : quad == 3 ? -1 : 0;
+    } else if (last == 4 && quad == 3) {
+      --h;
+    } else if (last == 3 && quad == 4) {
+      ++h;
+    } else if (last == 2 && quad == 1) {
+      --h;
+    } else if (last == 1 && quad == 2) {
+      ++h;
+    }
+    last = quad;
+    double turn;
+    if (re != 0.0) {
+      turn = std::atan(im / re) / std::numbers::pi;
+    } else {
+      // The limit of the quotient: a purely imaginary value is a result, not a fault.
+      turn = im > 0.0 ? 0.5 : -0.5;
+    }
+    Phase[i] = re == 0.0 && im == 0.0 ? 0.0 : (turn + h) * 180.0;
+    Ampl[i] = std::sqrt(re * re + im * im);
+  }
+}
+
+void SetDataRange(TFreqData& Curve) {
+  const auto [lo, hi] = std::minmax_element(Curve.Data.begin(), Curve.Data.end());
+  Curve.DMin = *lo;
+  Curve.DMax = *hi;
+}
+
+void AutoRange(TScale& Scale, const TDataMatrix& Data, int VarCount, int ONodeCount) {
+  const int variants = std::clamp(VarCount, 0, MaxVarValues);
+  const int outputs = std::clamp(ONodeCount, 0, MaxOutNodes);
+  if (outputs == 0) return;  // no curve to take limits from
+  double lo = DBL_MAX;
+  double hi = -DBL_MAX;
+  for (int v = 0; v <= variants; ++v) {
+    for (int k = 1; k <= outputs; ++k) {
+      const TFreqData& curve = Data[CurveIndex(v, k)];
+      lo = std::min(lo, curve.DMin);
+      hi = std::max(hi, curve.DMax);
+    }
+  }
+  if (Scale.Mode == scLin) {
+    if (lo == hi) {
+      lo = lo - 0.5;
+      hi = hi + 0.5;
+    }
+    const double d = (hi - lo) * 0.05;
+    lo = lo - d;
+    hi = hi + d;
+  } else {
+    if (lo == hi) {
+      lo = lo * 0.95;
+      hi = hi * 1.05;
+    }
+    lo = lo / 2;
+    hi = hi * 2;
+  }
+  if (!Scale.Auto || !std::isfinite(lo) || !std::isfinite(hi)) return;
+  if (Scale.Mode == scdB) {
+    Scale.SBeg = DecibelOf(lo);
+    Scale.SEnd = DecibelOf(hi);
+  } else {
+    Scale.SBeg = lo;
+    Scale.SEnd = hi;
+  }
+}
+
+double DecibelOf(double x) { return x > 0.0 ? 20.0 * std::log10(x) : -200.0; }
+
+bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcReporter& Reporter) {
+  const std::string refusal = CheckCircuit(Circuit, Scales);
+  if (!refusal.empty()) {
+    Reporter.Report(ckRefused, refusal);
+    return false;
+  }
+  Circuit.VarCount = static_cast<std::int32_t>(Circuit.VarValues.size());
+  const TNodeOrder order = OrderNodes(Circuit);
+  auto net = std::make_unique<TNetwork>();
+  auto work = std::make_unique<TSweepWork>();
+  try {
+    TCalcGuard guard(Circuit);
+    for (int v = 0; v <= Circuit.VarCount; ++v) {
+      if (v > 0) Circuit.Parts[Circuit.VarNdx].Value = Circuit.VarValues[v - 1];
+      std::feclearexcept(FaultFlags);
+      StampCircuit(Circuit, order, *net);
+      ThrowOnFault();
+      if (!SweepVariant(Circuit, order, *net, Scales.ScFreq, v, Results, *work))
+        Reporter.Report(ckUnsolvable, Tr("Error in calculation!"));
+    }
+  } catch (const EArithmeticFault& fault) {
+    Reporter.Report(ckFault, fault.what());
+    return false;
+  }
+  TCalcGuard flags(Circuit);
+  std::feclearexcept(FaultFlags);
+  AutoRange(Scales.ScReal, Results.Real, Circuit.VarCount, Circuit.ONodeCount);
+  AutoRange(Scales.ScImag, Results.Imag, Circuit.VarCount, Circuit.ONodeCount);
+  AutoRange(Scales.ScAmpl, Results.Ampl, Circuit.VarCount, Circuit.ONodeCount);
+  AutoRange(Scales.ScPhase, Results.Phase, Circuit.VarCount, Circuit.ONodeCount);
+  if (std::fetestexcept(FE_OVERFLOW)) {
+    Reporter.Report(ckFault, FaultText(fkOverflow));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tlm

@@ -1,0 +1,94 @@
+#include "plot/recording_canvas.h"
+
+#include <cmath>
+
+namespace tlm {
+
+std::size_t Utf8Length(const std::string& Text) {
+  std::size_t n = 0;
+  for (unsigned char ch : Text)
+    if ((ch & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+void TRecordingCanvas::Clear() {
+  Lines.clear();
+  Texts.clear();
+  Fills.clear();
+  MoveCount = 0;
+  FSeq = 0;
+}
+
+void TRecordingCanvas::MoveTo(int X, int Y) {
+  FPos = {X, Y};
+  ++MoveCount;
+}
+
+void TRecordingCanvas::LineTo(int X, int Y) {
+  TRecordedLine line;
+  line.Seq = FSeq++;
+  line.From = FPos;
+  line.To = {X, Y};
+  line.Color = FPenColor;
+  line.Style = FPenStyle;
+  line.Width = FPenWidth;
+  line.Mode = FPenMode;
+  Lines.push_back(line);
+  FPos = {X, Y};
+}
+
+void TRecordingCanvas::FillRect(const TIRect& Rect) {
+  TRecordedFill fill;
+  fill.Seq = FSeq++;
+  fill.Kind = rfRect;
+  fill.Points = {{Rect.Left, Rect.Top}, {Rect.Right, Rect.Bottom}};
+  fill.Color = FBrushColor;
+  fill.PenColor = FPenColor;
+  Fills.push_back(fill);
+}
+
+void TRecordingCanvas::Polygon(const std::vector<TIPoint>& Points) {
+  TRecordedFill fill;
+  fill.Seq = FSeq++;
+  fill.Kind = rfPolygon;
+  fill.Points = Points;
+  fill.Color = FBrushColor;
+  fill.PenColor = FPenColor;
+  Fills.push_back(fill);
+}
+
+void TRecordingCanvas::TextOut(int X, int Y, const std::string& Text) {
+  TRecordedText text;
+  text.Seq = FSeq++;
+  text.Pos = {X, Y};
+  text.Text = Text;
+  text.Font = FFont;
+  text.Transparent = FTransparent;
+  text.Background = FBrushColor;
+  Texts.push_back(text);
+}
+
+int TRecordingCanvas::TextWidth(const std::string& Text) const {
+  return static_cast<int>(
+      std::nearbyint(kCharWidthFactor * std::abs(FFont.Height) * Utf8Length(Text)));
+}
+
+void TRecordingCanvas::StretchDraw(const TIRect& Rect, const TBitmap& Bitmap) {
+  TRecordedFill fill;
+  fill.Seq = FSeq++;
+  fill.Kind = rfBitmap;
+  fill.Points = {{Rect.Left, Rect.Top}, {Rect.Right, Rect.Bottom}};
+  fill.Color = FBrushColor;
+  fill.PenColor = FPenColor;
+  fill.BitmapWidth = Bitmap.Width;
+  fill.BitmapHeight = Bitmap.Height;
+  Fills.push_back(fill);
+}
+
+void TRecordingCanvas::BrushCopy(const TIRect& Rect, const TBitmap& Bitmap, TColor Replaced) {
+  StretchDraw(Rect, Bitmap);
+  Fills.back().ColorReplaced = true;
+  Fills.back().Replaced = Replaced;
+}
+
+}  // namespace tlm

@@ -1,0 +1,460 @@
+// User field, user scales, grid steps, axes and their label writers.
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "env/numtext.h"
+#include "plot/winplot.h"
+
+namespace tlm {
+
+namespace {
+
+constexpr const char* kMiddleDot = "\u00B7";
+
+// More ticks than this on one axis only come from a range or step that makes no sense
+// (a step of 0, a range of 1e300); such an axis is drawn without ticks.
+constexpr double kMaxTicks = 100000;
+
+std::string ReplaceDecimalPoint(std::string s, char DecSep) {
+  for (char& ch : s)
+    if (ch == '.') ch = DecSep;
+  return s;
+}
+
+std::string ToChars(double v, std::chars_format fmt, int precision) {
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, fmt, precision);
+  if (res.ec != std::errc()) return "0";
+  return std::string(buf, res.ptr);
+}
+
+// Scientific notation "1.23E-5" / "1.23E+5": mantissa with `digits` significant digits,
+// exponent with its sign and at least one digit.
+std::string Scientific(double v, int digits) {
+  std::string s = ToChars(v, std::chars_format::scientific, std::max(digits - 1, 0));
+  const std::size_t e = s.find('e');
+  if (e == std::string::npos) return s;
+  const std::string mant = s.substr(0, e);
+  int exp = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp);
+  return mant + "E" + (exp < 0 ? "-" : "+") + std::to_string(std::abs(exp));
+}
+
+// The shortest general notation with one significant digit: "0.003", "5", "5E1".
+std::string GeneralOneDigit(double v) {
+  if (v == 0) return "0";
+  if (!std::isfinite(v)) return ToChars(v, std::chars_format::general, 1);
+  const std::string s = ToChars(v, std::chars_format::scientific, 0);  // "-5e+01"
+  const std::size_t e = s.find('e');
+  int exp = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp);
+  const bool negative = s[0] == '-';
+  const char digit = s[negative ? 1 : 0];
+  std::string out = negative ? "-" : "";
+  if (exp > 0) return out + digit + "E" + std::to_string(exp);
+  if (exp < -5) return out + digit + "E" + std::to_string(exp);
+  if (exp == 0) return out + digit;
+  return out + "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digit;
+}
+
+}  // namespace
+
+// --- mathematics helpers ---
+
+double FloorValue(double x) { return std::floor(x); }
+
+double RealMod(double a, double b) { return a - b * std::trunc(1.000001 * a / b); }
+
+double Lg(double x) {
+  return static_cast<double>(std::log(static_cast<long double>(x)) / std::log(10.0L));
+}
+
+double PowerValue(double Base, double Exponent) {
+  return static_cast<double>(
+      std::exp(std::log(static_cast<long double>(Base)) * static_cast<long double>(Exponent)));
+}
+
+// --- label writers ---
+
+std::string FloatToPlotStr(double Value, int n) {
+  const std::string s = FloatToNormStr(Value, n, ',');
+  const std::size_t e = s.find('E');
+  if (e == std::string::npos) return s;
+  return s.substr(0, e) + kMiddleDot + "10^" + s.substr(e + 1) + "_";
+}
+
+std::string FloatToDigitsStr(int Digits, char DecSep, double Value) {
+  const char sep = DecSep != 0 ? DecSep : DecimalSeparator();
+  if (Digits == 1) {
+    const double r = std::nearbyint(Value);
+    return ToChars(r == 0 ? 0.0 : r, std::chars_format::fixed, 0);
+  }
+  if (Digits == 0) return ReplaceDecimalPoint(GeneralOneDigit(Value), sep);
+  int dec = Digits / 100;
+  int prec = Digits % 100;
+  if (dec == 0) {
+    const int i = Value == 0 ? 1 : rnd(FloorValue(Lg(std::fabs(Value)))) + 1;
+    if (i >= 0) {
+      dec = prec < i ? 0 : prec - i;
+    } else if (prec + i >= 0) {
+      dec = prec;
+      ++prec;
+    } else {
+      dec = prec + i;
+    }
+  }
+  if (prec < 1) prec = 1;
+  if (dec >= 0) {
+    const int intDigits = Value == 0 ? 1 : static_cast<int>(FloorValue(Lg(std::fabs(Value)))) + 1;
+    if (intDigits > prec) return ReplaceDecimalPoint(Scientific(Value, prec), sep);
+    return ReplaceDecimalPoint(ToChars(Value, std::chars_format::fixed, dec), sep);
+  }
+  return ReplaceDecimalPoint(Scientific(Value, prec), sep);
+}
+
+// --- user field and scales ---
+
+const TUserScale* TPlot::ScaleOf(int varNr) const {
+  const int n = std::abs(varNr);
+  return n >= 1 && n <= 8 ? &Xsc[n - 1] : nullptr;
+}
+
+void TPlot::DefUserField(int Mode, double XL, double XR, double YU, double YO) {
+  if (Mode == 1) {
+    UserField = {XL, YO, XR, YU};
+    return;
+  }
+  UserField.Left = PlotField.Left + XL - UserOrigin.X;
+  UserField.Right = PlotField.Right - XR - UserOrigin.X;
+  UserField.Bottom = PlotField.Bottom + YU - UserOrigin.Y;
+  UserField.Top = PlotField.Top - YO - UserOrigin.Y;
+}
+
+bool TPlot::InUserField(double x, double y) const {
+  return UserField.Left <= x && x <= UserField.Right && UserField.Bottom <= y && y <= UserField.Top;
+}
+
+void TPlot::DefUserScale(int varNr, TScaleTypes ScalTyp, double XLL, double XUR) {
+  const int n = std::abs(varNr);
+  if (n < 1 || n > 8) return;
+  TUserScale& S = Xsc[n - 1];
+  const bool vert = ScalTyp.Has(stVert);
+  const double o = vert ? UserField.Bottom : UserField.Left;
+  const double L = vert ? UserField.Top - UserField.Bottom : UserField.Right - UserField.Left;
+  S.lin = !ScalTyp.Has(stLog);
+  S.hor = !vert;
+  if (S.lin) {
+    S.scfak = L / (XUR - XLL);
+    S.scoff = o - S.scfak * XLL;
+  } else {
+    S.scfak = L / Lg(XUR / XLL);
+    S.scoff = o - S.scfak * Lg(XLL);
+  }
+  S.scanf = XLL;
+  S.scend = XUR;
+}
+
+double TPlot::UserScale(int varNr, double Val) const {
+  const TUserScale* S = ScaleOf(varNr);
+  if (!S) return 1;
+  return (S->lin ? Val : Lg(Val)) * S->scfak + S->scoff;
+}
+
+double TPlot::RelUserScale(int varNr, double Val) const {
+  const TUserScale* S = ScaleOf(varNr);
+  if (!S) return 1;
+  return (S->lin ? Val : Lg(Val)) * S->scfak;
+}
+
+double TPlot::InvUserScale(int varNr, double Val) const {
+  const TUserScale* S = ScaleOf(varNr);
+  if (!S) return 1;
+  const double v = (Val - S->scoff) / S->scfak;
+  return S->lin ? v : PowerValue(10, v);
+}
+
+bool TPlot::InUserRange(int varNr, double& Val) const {
+  const TUserScale* S = ScaleOf(varNr);
+  if (!S) return false;
+  const double lo = std::min(S->scanf, S->scend), hi = std::max(S->scanf, S->scend);
+  if (Val >= lo && Val <= hi) return true;
+  Val = Val < lo ? lo : hi;
+  return false;
+}
+
+double TPlot::GetUserMinValue(int varNr) const {
+  const TUserScale* S = ScaleOf(varNr);
+  return S ? S->scanf : 0;
+}
+
+double TPlot::GetUserMaxValue(int varNr) const {
+  const TUserScale* S = ScaleOf(varNr);
+  return S ? S->scend : 10;
+}
+
+void TPlot::SetAxisProp(int ADec, double ASize, double AThick, double ADist, double ACoLen,
+                        double AFiLen) {
+  AxisProperties.Digits = ADec;
+  AxisProperties.TSz = ASize;
+  AxisProperties.LnTh = AThick;
+  AxisProperties.Abst = ADist;
+  AxisProperties.XG = ACoLen;
+  AxisProperties.XF = AFiLen;
+}
+
+// --- grid steps ---
+
+namespace {
+
+// The power of ten just below |d|, with 5 % of a decade of tolerance; 1 for a zero range.
+double DecadeBelow(double d) {
+  const double p = PowerValue(10, FloorValue(Lg(std::fabs(d)) - 0.05));
+  return std::isfinite(p) && p > 0 ? p : 1.0;
+}
+
+}  // namespace
+
+double TPlot::GetGrid(int varNr) const {
+  const TUserScale* S = ScaleOf(varNr);
+  if (!S) return 1;
+  const double d = S->scend - S->scanf;
+  const double p = DecadeBelow(d);
+  const double r = d / p;
+  if (r <= 2.1) return 0.5 * p;
+  if (r <= 5.1) return p;
+  return 2 * p;
+}
+
+double TPlot::GetDegreeGrid(int varNr) const {
+  const TUserScale* S = ScaleOf(varNr);
+  if (!S) return 1;
+  const double d = S->scend - S->scanf;
+  const double p = DecadeBelow(d);
+  const double r = d / p;
+  if (r <= 1.9) return 0.25 * p;
+  if (r <= 4.6) return 0.5 * p;
+  if (r <= 6.1) return p;
+  return 1.5 * p;
+}
+
+int TPlot::GetFGrid(int varNr, double Grob) const {
+  const TUserScale* S = ScaleOf(varNr);
+  if (!S) return 2;
+  const double t = S->scfak * Grob / AxisProperties.XF;
+  if (t <= 8) return 2;
+  if (t <= 15) return 5;
+  return 10;
+}
+
+// --- axes ---
+
+void TPlot::HorzGridLine(double y, TColor Farbe, TColor RastFarbe) {
+  if (RastFarbe != clAxisColor) PenColor(RastFarbe);
+  CPlot(UserField.Left, y, 3);
+  CPlot(UserField.Right, y, 2);
+  if (RastFarbe != clAxisColor) PenColor(Farbe);
+}
+
+void TPlot::VertGridLine(double x, TColor Farbe, TColor RastFarbe) {
+  if (RastFarbe != clAxisColor) PenColor(RastFarbe);
+  CPlot(x, UserField.Top, 3);
+  CPlot(x, UserField.Bottom, 2);
+  if (RastFarbe != clAxisColor) PenColor(Farbe);
+}
+
+void TPlot::AxisLabel(const TUserScale& S, int n, double v, int m, double dx, double dy, int Align,
+                      TAxisStyles AxStyle, TColor Farbe, double Pos, double Shift) {
+  std::string text;
+  if (AxStyle.Has(asPrefix))
+    text = FloatToPrefixStr(v, m, "", ',');
+  else if (AxStyle.Has(asFixed))
+    text = FloatToDigitsStr(m, ',', v);
+  else
+    text = FloatToPlotStr(v, m);
+  const double u = UserScale(n, v) + Shift;
+  if (S.hor)
+    PlotColStr(u + dx, Pos + dy, text, true, Align, Farbe);
+  else
+    PlotColStr(Pos + dx, u + dy, text, true, Align, Farbe);
+}
+
+void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyles AxStyle,
+                        TColor Farbe, TColor RastFarbe) {
+  const int n = std::abs(varNr);
+  if (n < 1 || n > 8 || !PlotCanvas) return;
+  const TUserScale S = Xsc[n - 1];
+  const bool vertical = !S.hor;
+
+  const TColor oldPenColor = PenColor();
+  const int oldPenWidth = PlotCanvas->PenWidth();
+  PenColor(Farbe);
+  PlotCanvas->SetPenWidth(rnd(scx0 * AxisProperties.LnTh));
+  const TFontStyles oldStyle = TextStyle;
+  const double oldHgt = TextHgt;
+  const double oldAngle = TextAngle;
+
+  const bool other = AxStyle.Has(asTop) || AxStyle.Has(asRight);
+  const bool text = !AxStyle.Has(asNoText);
+  const bool rotate = AxStyle.Has(asRotate) && vertical;
+  if (text) {
+    SetTextHeight(AxisProperties.TSz);
+    SetTextStyle(0);
+    SetTextDir(rotate ? 90 : 0);
+  }
+  if (Teil == 0) Teil = 10;
+
+  double dx = 0, dy = 0;
+  int align;
+  if (vertical) {
+    dx = other ? AxisProperties.Abst : -AxisProperties.Abst;
+    align = other ? (rotate ? 6 : 2) : (rotate ? 4 : 8);
+  } else {
+    dy = other ? AxisProperties.Abst : -AxisProperties.Abst;
+    align = other ? 4 : 6;
+  }
+
+  // Points on the axis at plot coordinate u, and ticks of half length t across it.
+  auto at = [&](double u, int pen) {
+    if (vertical)
+      CPlot(Pos, u, pen);
+    else
+      CPlot(u, Pos, pen);
+  };
+  auto tick = [&](double u, double t) {
+    if (vertical) {
+      CPlot(Pos - t, u, 3);
+      CPlot(Pos + t, u, 2);
+    } else {
+      CPlot(u, Pos - t, 3);
+      CPlot(u, Pos + t, 2);
+    }
+  };
+  auto grid = [&](double u) {
+    if (vertical)
+      HorzGridLine(u, Farbe, RastFarbe);
+    else
+      VertGridLine(u, Farbe, RastFarbe);
+  };
+
+  if (S.lin) {
+    const double G = std::fabs(Grob);
+    const double f = G / std::abs(Teil);
+    const double k0 = FloorValue(S.scanf / f - 0.1);
+    const double k1 = FloorValue(S.scend / f + 0.1);
+    const double span = std::fabs(k1 - k0);
+    if (f > 0 && std::isfinite(span) && span <= kMaxTicks) {
+      const int N = rnd(span);
+      const int m = AxisProperties.Digits != -999
+                        ? AxisProperties.Digits
+                        : rnd(Lg(2 * std::fabs(S.scanf - S.scend) / G) + 1);
+      const double shift = AxStyle.Has(asCenterText) ? RelUserScale(n, -f / 2) : 0;
+      for (int i = 0; i <= N; ++i) {
+        double v = i * f + k0 * f;
+        if (!(S.scanf <= v && v <= S.scend)) continue;
+        const double u = UserScale(n, v);
+        if (std::fabs(RealMod(v, G)) < 0.5 * f) {
+          if (std::fabs(v) < 0.1 * f) v = 0;
+          if (AxStyle.Has(asGrid)) grid(u);
+          tick(u, AxisProperties.XG);
+          const bool noZero = AxStyle.Has(asNoZero) && std::fabs(v) < f;
+          const bool beyondMax = S.hor && std::fabs(FXMaxLabel) > 1e-12 && v > FXMaxLabel;
+          if (text && !noZero && !beyondMax)
+            AxisLabel(S, n, v, m, dx, dy, align, AxStyle, Farbe, Pos, shift);
+        } else {
+          tick(u, AxisProperties.XF);
+        }
+      }
+    }
+    if (vertical) {
+      CPlot(Pos, UserField.Top, 3);
+      CPlot(Pos, UserField.Bottom, 2);
+    } else {
+      CPlot(UserField.Right, Pos, 3);
+      CPlot(UserField.Left, Pos, 2);
+    }
+  } else {
+    struct TRow {
+      int K;
+      double b;
+      bool label;
+    };
+    const double q = S.scend / S.scanf;
+    const double lq = Lg(q);
+    const bool usable = S.scanf > 0 && std::isfinite(lq) && std::fabs(lq) <= kMaxTicks / 100;
+    at(vertical ? UserField.Bottom : UserField.Left, 3);
+    if (usable) {
+      const int D = static_cast<int>(std::trunc(lq)) + 1;
+      const int e0 = rnd(FloorValue(Lg(S.scanf) + 0.001));
+      int J;
+      double a;
+      // The tick pattern of one decade: major index j, then its row.
+      auto row = [&](int j) -> TRow {
+        if (q <= 2) return j < 25 ? TRow{3, 0.025, true} : TRow{1, 0.05, j % 2 == 0};
+        if (q <= 5) return j < 12 ? TRow{3, 0.05, true} : TRow{1, 0.1, j % 5 == 0};
+        if (q <= 20) return j < 5 ? TRow{4, 0.1, true} : TRow{1, 0.25, j % 2 == 0};
+        if (q <= 100) {
+          if (D == 2) return j < 5 ? TRow{4, 0.2, true} : TRow{1, 0.5, false};
+          return j < 5 ? TRow{9, 0.1, true} : TRow{4, 0.2, true};
+        }
+        if (q <= 500000) return j == 0 ? TRow{7, 0.5, true} : TRow{4, 1, true};
+        return TRow{9, 1, true};
+      };
+      if (q <= 2) {
+        J = 89;
+        a = 0.1;
+      } else if (q <= 5) {
+        J = 44;
+        a = 0.2;
+      } else if (q <= 20) {
+        J = 17;
+        a = 0.5;
+      } else if (q <= 100) {
+        J = 8;
+        a = 1;
+      } else if (q <= 500000) {
+        J = 1;
+        a = 4;
+      } else {
+        J = 0;
+        a = 9;
+      }
+      for (int d = 0; d <= D; ++d) {
+        const double p = PowerValue(10, d + e0);
+        for (int j = 0; j <= J; ++j) {
+          const TRow rw = row(j);
+          for (int k = 0; k <= rw.K; ++k) {
+            const double v = p * (1 + j * a + k * rw.b);
+            if (!(S.scanf < v && v < S.scend)) continue;
+            const double u = UserScale(n, v);
+            at(u, 2);
+            if (k == 0) {
+              if (AxStyle.Has(asGrid)) grid(u);
+              if (text && rw.label) AxisLabel(S, n, v, 0, dx, dy, align, AxStyle, Farbe, Pos, 0);
+              tick(u, AxisProperties.XG);
+            } else {
+              tick(u, AxisProperties.XF);
+            }
+            at(u, 3);
+          }
+        }
+      }
+    }
+    at(vertical ? UserField.Top : UserField.Right, 2);
+  }
+
+  PenColor(oldPenColor);
+  PlotCanvas->SetPenWidth(oldPenWidth);
+  if (text) {
+    TextStyle = oldStyle;
+    SetTextHeight(oldHgt);
+    TextAngle = static_cast<float>(oldAngle);
+  }
+}
+
+void TPlot::Axis(int varNr, double Pos, double Grob, int Teil, TAxisStyles AxStyle,
+                 unsigned TPFarbe) {
+  PlotColAxis(varNr, Pos, Grob, Teil, AxStyle, PaletteColor(TPFarbe), clAxisColor);
+}
+
+}  // namespace tlm
