@@ -1,0 +1,264 @@
+#include "persistence/circuitfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "env/numtext.h"
+#include "env/translate.h"
+#include "persistence/format_text.h"
+#include "persistence/inifile.h"
+
+namespace tlm {
+
+namespace {
+
+constexpr int kFloatDigits = 5;
+
+constexpr const char* kGlobal = "Global";
+constexpr const char* kMultiVal = "MultiVal";
+constexpr const char* kFixLine = "FixLine";
+constexpr const char* kVarLine = "VarLine";
+
+std::string PartSection(int i) { return "Part" + IntToZeroStr(i, 2); }
+std::string VarValueKey(int i) { return "Value" + IntToZeroStr(i, 2); }
+std::string ColorKey(int k) { return "Color" + std::to_string(k); }
+
+// Long values from damaged files would swamp the message box.
+std::string Shortened(std::string text) {
+  constexpr std::size_t kMax = 60;
+  if (text.size() <= kMax) return text;
+  std::size_t cut = kMax;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
+  return text + "...";
+}
+
+std::string RefusalMessage(const TIniFile& ini, std::string_view section, std::string_view key,
+                           std::string_view allowed) {
+  return FormatText(
+      Tr("The file \"%s\" cannot be loaded: \"%s\" in section [%s] has the value \"%s\" "
+         "(allowed: %s)."),
+      {ini.FileName(), key, section, Shortened(ini.ReadString(section, key, "")), allowed});
+}
+
+std::string RangeText(int lo, int hi) { return std::to_string(lo) + " ... " + std::to_string(hi); }
+
+// Reads the keys of one file, stopping at the first value it must refuse.
+class TCircuitReader {
+ public:
+  TCircuitReader(const TIniFile& ini, std::string& message) : FIni(ini), FMessage(message) {}
+
+  bool Failed() const { return FFailed; }
+
+  // An integer with a default; a value that converts but lies outside lo ... hi refuses the
+  // file (the result is then `def`).
+  int Integer(std::string_view section, std::string_view key, int def, int lo, int hi) {
+    const int value = FIni.ReadInteger(section, key, def);
+    if (FFailed || (value >= lo && value <= hi)) return FFailed ? def : value;
+    Refuse(section, key, RangeText(lo, hi));
+    return def;
+  }
+
+  void Refuse(std::string_view section, std::string_view key, std::string_view allowed) {
+    if (FFailed) return;
+    FFailed = true;
+    FMessage = RefusalMessage(FIni, section, key, allowed);
+  }
+
+  // Numbers are written with the user's separator; files from a machine with the other one
+  // load as well, since the written numbers never group their digits.
+  double Float(std::string_view section, std::string_view key, double def) const {
+    if (!FIni.ValueExists(section, key)) return def;
+    const std::string text = FIni.ReadString(section, key, "");
+    for (char sep : {DecimalSeparator(), '.', ','}) {
+      double value = 0;
+      if (TryStrToDouble(text, value, sep) && std::isfinite(value)) return value;
+    }
+    return def;
+  }
+
+  const TIniFile& Ini() const { return FIni; }
+
+ private:
+  const TIniFile& FIni;
+  std::string& FMessage;
+  bool FFailed = false;
+};
+
+void ReadGlobal(TCircuitReader& r, TCircuit& c) {
+  const TIniFile& ini = r.Ini();
+  c.Description = ini.ReadString(kGlobal, "Description", "");
+  c.PartCount = r.Integer(kGlobal, "PartCount", 0, 0, MaxParts);
+  c.InNode = r.Integer(kGlobal, "InputNode", 1, 0, MaxNode);
+  if (r.Failed()) return;
+  // What was read up to a fault stays ("3,x" gives node 3).
+  SetOutputNodes(c, ini.ReadString(kGlobal, "OutputNode", "2"));
+  if (c.ONodeCount > MaxOutNodes) {
+    r.Refuse(kGlobal, "OutputNode", Tr("at most 4 nodes"));
+    return;
+  }
+  for (int k = 1; k <= c.ONodeCount; ++k) {
+    if (c.OutNodes[k] < 0 || c.OutNodes[k] > MaxNode) {
+      r.Refuse(kGlobal, "OutputNode", RangeText(0, MaxNode));
+      return;
+    }
+  }
+}
+
+void ReadParts(TCircuitReader& r, TCircuit& c) {
+  for (int i = 1; i <= c.PartCount && !r.Failed(); ++i) {
+    const std::string sec = PartSection(i);
+    TPart& p = c.Parts[i];
+    p.Typ = static_cast<TPartType>(r.Integer(sec, "Type", ptR, ptR, ptOP));
+    p.Nr = r.Ini().ReadInteger(sec, "Number", 1);
+    p.KnP = r.Integer(sec, "NodeP", 0, 0, MaxNode);
+    p.KnN = r.Integer(sec, "NodeN", 0, 0, MaxNode);
+    p.KnO = r.Integer(sec, "NodeO", 0, 0, MaxNode);
+    p.Desc = r.Ini().ReadString(sec, "Description", "");
+    p.Value = r.Float(sec, "Value", 1000.0);
+    p.Freq = r.Float(sec, "CoFreq", DefaultPartFreq);
+  }
+}
+
+void ReadMultiVal(TCircuitReader& r, TCircuit& c) {
+  c.VarNdx = r.Integer(kMultiVal, "Index", 0, 0, MaxParts);
+  const int count = r.Integer(kMultiVal, "Count", 0, 0, MaxVarValues);
+  if (r.Failed()) return;
+  c.VarValues.assign(count, 0.0);
+  for (int i = 1; i <= count; ++i)
+    c.VarValues[i - 1] = r.Float(kMultiVal, VarValueKey(i), 100.0 * i);
+  c.VarCount = count;
+}
+
+void ReadLine(const TIniFile& ini, const char* section, std::int32_t& style, std::int32_t& width,
+              TColorArr& colors) {
+  // The plot engine takes 16-bit styles and widths.
+  style = static_cast<std::int16_t>(ini.ReadInteger(section, "Style", style));
+  width = static_cast<std::int16_t>(ini.ReadInteger(section, "Width", width));
+  for (int k = 1; k <= MaxOutNodes; ++k)
+    colors[k] = ini.ReadInteger(section, ColorKey(k), colors[k]);
+}
+
+void WriteLine(TIniFile& ini, const char* section, std::int32_t style, std::int32_t width,
+               const TColorArr& colors) {
+  ini.WriteInteger(section, "Style", style);
+  ini.WriteInteger(section, "Width", width);
+  for (int k = 1; k <= MaxOutNodes; ++k) ini.WriteInteger(section, ColorKey(k), colors[k]);
+}
+
+void WriteFloat(TIniFile& ini, std::string_view section, std::string_view key, double value) {
+  ini.WriteString(section, key, FloatToNormStr(value, kFloatDigits));
+}
+
+TScale& ScaleOf(TScales& s, int i) {
+  TScale* all[5] = {&s.ScFreq, &s.ScAmpl, &s.ScPhase, &s.ScReal, &s.ScImag};
+  return *all[i];
+}
+
+const TScale& ScaleOf(const TScales& s, int i) { return ScaleOf(const_cast<TScales&>(s), i); }
+
+}  // namespace
+
+bool ReadScale(const TIniFile& Ini, std::string_view Section, TScale& Scale, std::string& Message) {
+  TCircuitReader r(Ini, Message);
+  TScale s = Scale;
+  s.Auto = Ini.ReadBool(Section, "AutoScale", Scale.Auto);
+  s.Mode = static_cast<TScaleMode>(r.Integer(Section, "ScaleType", Scale.Mode, scLin, scdB));
+  s.SBeg = r.Float(Section, "ScaleFrom", Scale.SBeg);
+  s.SEnd = r.Float(Section, "ScaleTo", Scale.SEnd);
+  if (r.Failed()) return false;
+  Scale = s;
+  return true;
+}
+
+void WriteScale(TIniFile& Ini, std::string_view Section, const TScale& Scale) {
+  Ini.WriteBool(Section, "AutoScale", Scale.Auto);
+  Ini.WriteInteger(Section, "ScaleType", Scale.Mode);
+  WriteFloat(Ini, Section, "ScaleFrom", Scale.SBeg);
+  WriteFloat(Ini, Section, "ScaleTo", Scale.SEnd);
+}
+
+bool ReadCircuit(const TIniFile& Ini, TCircuitData& Data, std::string& Message) {
+  TCircuitData d;
+  TCircuitReader r(Ini, Message);
+  ReadGlobal(r, d.Circuit);
+  if (!r.Failed()) ReadParts(r, d.Circuit);
+  if (!r.Failed()) ReadMultiVal(r, d.Circuit);
+  if (r.Failed()) return false;
+  for (int i = 0; i < 5; ++i)
+    if (!ReadScale(Ini, ScaleSections[i], ScaleOf(d.Scales, i), Message)) return false;
+  ReadLine(Ini, kFixLine, d.Lines.CvFixStyle, d.Lines.CvFixWidth, d.Lines.CvFixColors);
+  ReadLine(Ini, kVarLine, d.Lines.CvVarStyle, d.Lines.CvVarWidth, d.Lines.CvVarColors);
+  Data = std::move(d);
+  return true;
+}
+
+void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
+  const TCircuit& c = Data.Circuit;
+  const int count = std::clamp<int>(c.PartCount, 0, MaxParts);
+  Ini.WriteString(kGlobal, "Description", c.Description);
+  Ini.WriteInteger(kGlobal, "PartCount", count);
+  Ini.WriteInteger(kGlobal, "InputNode", c.InNode);
+  Ini.WriteString(kGlobal, "OutputNode", OutputNodesText(c));
+  for (int i = 1; i <= count; ++i) {
+    const std::string sec = PartSection(i);
+    const TPart& p = c.Parts[i];
+    Ini.WriteInteger(sec, "Type", p.Typ);
+    Ini.WriteInteger(sec, "Number", p.Nr);
+    Ini.WriteInteger(sec, "NodeP", p.KnP);
+    Ini.WriteInteger(sec, "NodeN", p.KnN);
+    Ini.WriteInteger(sec, "NodeO", p.KnO);
+    Ini.WriteString(sec, "Description", p.Desc);
+    WriteFloat(Ini, sec, "Value", p.Value);
+    WriteFloat(Ini, sec, "CoFreq", p.Freq);
+  }
+  Ini.WriteInteger(kMultiVal, "Index", c.VarNdx);
+  Ini.WriteInteger(kMultiVal, "Count", static_cast<int>(c.VarValues.size()));
+  for (std::size_t i = 0; i < c.VarValues.size(); ++i)
+    WriteFloat(Ini, kMultiVal, VarValueKey(static_cast<int>(i) + 1), c.VarValues[i]);
+  for (int i = 0; i < 5; ++i) WriteScale(Ini, ScaleSections[i], ScaleOf(Data.Scales, i));
+  const TLineSettings& l = Data.Lines;
+  WriteLine(Ini, kFixLine, l.CvFixStyle, l.CvFixWidth, l.CvFixColors);
+  WriteLine(Ini, kVarLine, l.CvVarStyle, l.CvVarWidth, l.CvVarColors);
+}
+
+bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& Message,
+                 bool* NotFound) {
+  if (NotFound) *NotFound = false;
+  try {
+    std::error_code ec;
+    const bool exists = !FileName.empty() && std::filesystem::exists(FileName, ec);
+    if (ec) {
+      Message = FormatText(Tr("Cannot read file \"%s\": %s"), {FileName, ec.message()});
+      return false;
+    }
+    if (!exists) {
+      Message = FormatText(Tr("File \"%s\" not found!"), {FileName});
+      if (NotFound) *NotFound = true;
+      return false;
+    }
+    TIniFile ini(FileName);
+    if (!ini.Load(Message)) return false;
+    return ReadCircuit(ini, Data, Message);
+  } catch (const std::exception& e) {
+    Message = FormatText(Tr("Cannot read file \"%s\": %s"), {FileName, e.what()});
+    return false;
+  }
+}
+
+bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::string& Message) {
+  try {
+    TIniFile ini(FileName);
+    if (!ini.Load(Message)) return false;
+    WriteCircuit(ini, Data);
+    return ini.UpdateFile(Message);
+  } catch (const std::exception& e) {
+    Message = FormatText(Tr("Cannot write file \"%s\": %s"), {FileName, e.what()});
+    return false;
+  }
+}
+
+}  // namespace tlm

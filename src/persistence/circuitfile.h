@@ -1,0 +1,50 @@
+#pragma once
+// Circuit files (".nwd"): the circuit, its note text, the five axis scalings and the line
+// settings of the curves in an ini-style text file. Results are not stored; a loaded
+// circuit is calculated again by the caller.
+#include <string>
+#include <string_view>
+
+#include "analysis/circuit.h"
+#include "analysis/line_settings.h"
+#include "analysis/sweep.h"
+
+namespace tlm {
+
+class TIniFile;
+
+// Everything a circuit file holds; a default value is the empty circuit.
+struct TCircuitData {
+  TCircuit Circuit;  // Description is the note text
+  TScales Scales;
+  TLineSettings Lines;
+};
+
+// Reads the file into `Data`. On success `Data` is replaced as a whole and true returned.
+// Otherwise `Data` is left as it was, `Message` holds a translated text naming the file
+// (for a missing file "File "%s" not found!", and *NotFound is set so that the caller can
+// drop the name from its recent-files list). Floats are read with the user's decimal
+// separator, "." or ",".
+bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& Message,
+                 bool* NotFound = nullptr);
+
+// Writes `Data` into the file. An existing file is read first so that sections and keys
+// written by others stay in place, and it is replaced atomically. False (with the system's
+// error text in `Message`) when the file could not be read or written; the file is then as
+// it was and the caller keeps the circuit marked as changed.
+bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::string& Message);
+
+// The same on an ini object in memory; ReadCircuit names Ini.FileName() in its messages.
+bool ReadCircuit(const TIniFile& Ini, TCircuitData& Data, std::string& Message);
+void WriteCircuit(TIniFile& Ini, const TCircuitData& Data);
+
+// The four keys of one axis section; ReadScale keeps the fields of `Scale` as defaults and
+// returns false (Scale unchanged, Message set) for a "ScaleType" outside the modes.
+bool ReadScale(const TIniFile& Ini, std::string_view Section, TScale& Scale, std::string& Message);
+void WriteScale(TIniFile& Ini, std::string_view Section, const TScale& Scale);
+
+// Section names of the axes, in the order of TScales and of the file.
+inline constexpr const char* ScaleSections[5] = {"Frequency", "Amplitude", "Phase", "RealPart",
+                                                 "ImagPart"};
+
+}  // namespace tlm

@@ -1,0 +1,507 @@
+#include "persistence/inifile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "env/translate.h"
+#include "persistence/format_text.h"
+
+namespace tlm {
+
+namespace {
+
+// Circuit and settings files are a few kilobytes; this only guards memory.
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+
+// The bytes 0x80 ... 0x9F of Windows-1252; the five unassigned ones map to the C1
+// controls of the same number, so that every byte survives a round trip.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+std::string_view Trim(std::string_view s) {
+  // Everything up to the blank counts as blank, as with tabs and stray carriage returns.
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+std::string Fold(std::string_view s) {
+  bool ascii = true;
+  for (char c : s) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    std::string r(s);
+    for (char& c : r)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+  }
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))
+      .toCaseFolded()
+      .toUtf8()
+      .toStdString();
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Decodes one code point at `i`; invalid sequences give U+FFFD and consume one byte.
+char32_t NextUtf8(std::string_view s, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = byte(i);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  int len = 0;
+  char32_t c = 0, min = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2, c = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3, c = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4, c = b0 & 0x07, min = 0x10000;
+  } else {
+    ++i;
+    return kReplacement;
+  }
+  if (i + len > s.size()) {
+    ++i;
+    return kReplacement;
+  }
+  for (int k = 1; k < len; ++k) {
+    const unsigned char b = byte(i + k);
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return kReplacement;
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++i;
+    return kReplacement;
+  }
+  i += len;
+  return c;
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size());
+  const std::size_t n = bytes.size() / 2;
+  const auto unit = [&](std::size_t k) -> char16_t {
+    const auto b0 = static_cast<unsigned char>(bytes[2 * k]);
+    const auto b1 = static_cast<unsigned char>(bytes[2 * k + 1]);
+    return static_cast<char16_t>(bigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
+  };
+  for (std::size_t k = 0; k < n; ++k) {
+    const char16_t u = unit(k);
+    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < n) {
+      const char16_t v = unit(k + 1);
+      if (v >= 0xDC00 && v <= 0xDFFF) {
+        AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (v - 0xDC00));
+        ++k;
+        continue;
+      }
+    }
+    AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : char32_t(u));
+  }
+  if (bytes.size() % 2 != 0) AppendUtf8(out, kReplacement);
+  return out;
+}
+
+std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  const auto put = [&](char16_t u) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = NextUtf8(text, i);
+    if (c >= 0x10000) {
+      put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      put(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+std::string Qs(const QString& s) { return s.toUtf8().toStdString(); }
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t at = i;
+    if (NextUtf8(bytes, i) == kReplacement) {
+      // A literal U+FFFD is valid; an invalid sequence advances by one byte only.
+      if (i - at != 3) return false;
+    }
+  }
+  return true;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x80 && b < 0xA0)
+      AppendUtf8(out, kCp1252High[b - 0x80]);
+    else
+      AppendUtf8(out, b);
+  }
+  return out;
+}
+
+std::string Utf8ToWindows1252(std::string_view text, bool* lossless) {
+  std::string out;
+  out.reserve(text.size());
+  bool ok = true;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const char32_t c = NextUtf8(text, i);
+    if (c == kReplacement && i - at != 3) ok = false;
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    int found = -1;
+    for (int k = 0; k < 32; ++k)
+      if (kCp1252High[k] == c) found = k;
+    if (found >= 0) {
+      out += static_cast<char>(0x80 + found);
+    } else {
+      out += '?';
+      ok = false;
+    }
+  }
+  if (lossless) *lossless = ok;
+  return out;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() == b.size()) {
+    bool equal = true;
+    for (std::size_t i = 0; i < a.size() && equal; ++i) equal = a[i] == b[i];
+    if (equal) return true;
+  }
+  return Fold(a) == Fold(b);
+}
+
+bool TIniFile::TryParseInteger(std::string_view text, int& value) {
+  text = Trim(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (!text.empty() && text[0] == '$') {
+    base = 16;
+    text.remove_prefix(1);
+  } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty() || text[0] == '+' || text[0] == '-') return false;
+  std::uint64_t magnitude = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  const std::uint64_t limit = negative ? std::uint64_t(std::numeric_limits<int>::max()) + 1
+                                       : std::numeric_limits<int>::max();
+  if (magnitude > limit) return false;
+  value = negative ? static_cast<int>(-static_cast<std::int64_t>(magnitude))
+                   : static_cast<int>(magnitude);
+  return true;
+}
+
+void TIniFile::SetBytes(std::string_view bytes) {
+  std::string text;
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    FEncoding = TIniEncoding::ieUtf8Bom;
+    text = bytes.substr(3);
+  } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
+    FEncoding = TIniEncoding::ieUtf16LE;
+    text = Utf16ToUtf8(bytes.substr(2), false);
+  } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
+    FEncoding = TIniEncoding::ieUtf16BE;
+    text = Utf16ToUtf8(bytes.substr(2), true);
+  } else if (IsValidUtf8(bytes)) {
+    FEncoding = TIniEncoding::ieUtf8;
+    text = bytes;
+  } else {
+    FEncoding = TIniEncoding::ieWindows1252;
+    text = Windows1252ToUtf8(bytes);
+  }
+
+  FSections.clear();
+  const std::size_t firstBreak = text.find_first_of("\r\n");
+  FCrLf = firstBreak != std::string::npos && text.compare(firstBreak, 2, "\r\n") == 0;
+
+  TSection* current = nullptr;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    std::size_t next = end + 1;
+    if (end == std::string::npos)
+      end = next = text.size();
+    else if (text.compare(end, 2, "\r\n") == 0)
+      next = end + 2;
+    const std::string_view line = Trim(std::string_view(text).substr(pos, end - pos));
+    pos = next;
+
+    if (line.empty() || line[0] == ';') continue;
+    if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+      FSections.push_back({std::string(Trim(line.substr(1, line.size() - 2))), {}});
+      current = &FSections.back();
+      continue;
+    }
+    if (!current) continue;
+    TLine l;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      l.Key = line;
+    } else {
+      l.Key = Trim(line.substr(0, eq));
+      l.Value = Trim(line.substr(eq + 1));
+      l.HasValue = true;
+    }
+    current->Lines.push_back(std::move(l));
+  }
+  RebuildIndex();
+}
+
+std::string TIniFile::Bytes() const {
+  const std::string_view br = FCrLf ? "\r\n" : "\n";
+  std::string text;
+  for (const TSection& sec : FSections) {
+    text += '[';
+    text += sec.Name;
+    text += ']';
+    text += br;
+    for (const TLine& l : sec.Lines) {
+      text += l.Key;
+      if (l.HasValue) {
+        text += '=';
+        text += l.Value;
+      }
+      text += br;
+    }
+    text += br;
+  }
+  switch (FEncoding) {
+    case TIniEncoding::ieUtf8:
+      return text;
+    case TIniEncoding::ieUtf8Bom:
+      return "\xEF\xBB\xBF" + text;
+    case TIniEncoding::ieUtf16LE:
+      return "\xFF\xFE" + Utf8ToUtf16(text, false);
+    case TIniEncoding::ieUtf16BE:
+      return "\xFE\xFF" + Utf8ToUtf16(text, true);
+    case TIniEncoding::ieWindows1252: {
+      bool lossless = true;
+      std::string bytes = Utf8ToWindows1252(text, &lossless);
+      // Text the code page cannot hold would turn into "?": keep it, with a mark.
+      if (!lossless) return "\xEF\xBB\xBF" + text;
+      return bytes;
+    }
+  }
+  return text;
+}
+
+bool TIniFile::Load(std::string& error) {
+  try {
+    QFile file(QString::fromStdString(FFileName));
+    if (!file.exists()) {
+      Clear();
+      return true;
+    }
+    if (QFileInfo(file).isDir()) {
+      error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("It is a folder.")});
+      return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+      error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      return false;
+    }
+    if (file.size() > kMaxFileSize) {
+      error =
+          FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("The file is too large.")});
+      return false;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+      error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      return false;
+    }
+    SetBytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    return true;
+  } catch (const std::exception& e) {
+    error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, e.what()});
+    return false;
+  }
+}
+
+bool TIniFile::UpdateFile(std::string& error) const {
+  try {
+    const std::string bytes = Bytes();
+    QSaveFile file(QString::fromStdString(FFileName));
+    const auto fail = [&] {
+      error = FormatText(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      file.cancelWriting();
+      return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return fail();
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size()))
+      return fail();
+    if (!file.commit()) {
+      error = FormatText(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    error = FormatText(Tr("Cannot write file \"%s\": %s"), {FFileName, e.what()});
+    return false;
+  }
+}
+
+void TIniFile::RebuildIndex() {
+  FIndex.clear();
+  for (std::size_t i = 0; i < FSections.size(); ++i) FIndex.emplace(Fold(FSections[i].Name), i);
+}
+
+const TIniFile::TSection* TIniFile::FindSection(std::string_view section) const {
+  const auto it = FIndex.find(Fold(Trim(section)));
+  return it == FIndex.end() ? nullptr : &FSections[it->second];
+}
+
+TIniFile::TSection* TIniFile::FindSection(std::string_view section) {
+  return const_cast<TSection*>(std::as_const(*this).FindSection(section));
+}
+
+const TIniFile::TLine* TIniFile::FindLine(const TSection& sec, std::string_view key) {
+  key = Trim(key);
+  for (const TLine& l : sec.Lines)
+    if (l.HasValue && SameText(l.Key, key)) return &l;
+  return nullptr;
+}
+
+bool TIniFile::SectionExists(std::string_view section) const {
+  return FindSection(section) != nullptr;
+}
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
+  const TSection* sec = FindSection(section);
+  return sec && FindLine(*sec, key);
+}
+
+std::vector<std::string> TIniFile::Sections() const {
+  std::vector<std::string> names;
+  for (const TSection& sec : FSections) names.push_back(sec.Name);
+  return names;
+}
+
+std::vector<std::string> TIniFile::SectionKeys(std::string_view section) const {
+  std::vector<std::string> keys;
+  if (const TSection* sec = FindSection(section))
+    for (const TLine& l : sec->Lines)
+      if (l.HasValue) keys.push_back(l.Key);
+  return keys;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view def) const {
+  const TSection* sec = FindSection(section);
+  const TLine* l = sec ? FindLine(*sec, key) : nullptr;
+  return std::string(l ? std::string_view(l->Value) : def);
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+  int value = def;
+  return TryParseInteger(ReadString(section, key, ""), value) ? value : def;
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+  int value = 0;
+  return TryParseInteger(ReadString(section, key, ""), value) ? value != 0 : def;
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  std::string v(Trim(value));
+  for (char& c : v)
+    if (c == '\r' || c == '\n') c = ' ';
+  TSection* sec = FindSection(section);
+  if (!sec) {
+    FSections.push_back({std::string(Trim(section)), {}});
+    sec = &FSections.back();
+    FIndex.emplace(Fold(sec->Name), FSections.size() - 1);
+  }
+  if (TLine* l = const_cast<TLine*>(FindLine(*sec, key))) {
+    l->Value = std::move(v);
+    return;
+  }
+  sec->Lines.push_back({std::string(Trim(key)), std::move(v), true});
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  WriteString(section, key, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::EraseSection(std::string_view section) {
+  const std::string folded = Fold(Trim(section));
+  std::erase_if(FSections, [&](const TSection& s) { return Fold(s.Name) == folded; });
+  RebuildIndex();
+}
+
+void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+  if (TSection* sec = FindSection(section)) {
+    const std::string_view k = Trim(key);
+    std::erase_if(sec->Lines, [&](const TLine& l) { return l.HasValue && SameText(l.Key, k); });
+  }
+}
+
+void TIniFile::Clear() {
+  FSections.clear();
+  FIndex.clear();
+  FEncoding = TIniEncoding::ieUtf8;
+  FCrLf = false;
+}
+
+}  // namespace tlm

@@ -1,0 +1,495 @@
+#include "persistence/circuitfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "env/decimal.h"
+#include "persistence/inifile.h"
+
+namespace {
+
+using namespace tlm;
+
+std::string ReadAll(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const std::string& name, std::string_view bytes) {
+  std::ofstream out(name, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TPart Part(TPartType typ, int nr, int p, int n, int o, double value, double freq = 20,
+           std::string desc = {}) {
+  TPart part;
+  part.Typ = typ;
+  part.Nr = nr;
+  part.KnP = p;
+  part.KnN = n;
+  part.KnO = o;
+  part.Value = value;
+  part.Freq = freq;
+  part.Desc = std::move(desc);
+  return part;
+}
+
+TCircuitData RcLowPass() {
+  TCircuitData d;
+  d.Circuit.Description = "RC low pass";
+  d.Circuit.PartCount = 2;
+  d.Circuit.Parts[1] = Part(ptR, 1, 1, 2, 0, 1000);
+  d.Circuit.Parts[2] = Part(ptC, 1, 2, 0, 0, 100e-9);
+  return d;
+}
+
+void ExpectSameData(const TCircuitData& a, const TCircuitData& b) {
+  const TCircuit &x = a.Circuit, &y = b.Circuit;
+  EXPECT_EQ(x.Description, y.Description);
+  ASSERT_EQ(x.PartCount, y.PartCount);
+  for (int i = 1; i <= x.PartCount; ++i) {
+    SCOPED_TRACE("part " + std::to_string(i));
+    EXPECT_EQ(x.Parts[i].Typ, y.Parts[i].Typ);
+    EXPECT_EQ(x.Parts[i].Nr, y.Parts[i].Nr);
+    EXPECT_EQ(x.Parts[i].KnP, y.Parts[i].KnP);
+    EXPECT_EQ(x.Parts[i].KnN, y.Parts[i].KnN);
+    EXPECT_EQ(x.Parts[i].KnO, y.Parts[i].KnO);
+    EXPECT_EQ(x.Parts[i].Desc, y.Parts[i].Desc);
+    EXPECT_DOUBLE_EQ(x.Parts[i].Value, y.Parts[i].Value);
+    EXPECT_DOUBLE_EQ(x.Parts[i].Freq, y.Parts[i].Freq);
+  }
+  EXPECT_EQ(x.InNode, y.InNode);
+  ASSERT_EQ(x.ONodeCount, y.ONodeCount);
+  for (int k = 1; k <= x.ONodeCount; ++k) EXPECT_EQ(x.OutNodes[k], y.OutNodes[k]);
+  EXPECT_EQ(x.VarNdx, y.VarNdx);
+  ASSERT_EQ(x.VarValues.size(), y.VarValues.size());
+  for (std::size_t i = 0; i < x.VarValues.size(); ++i)
+    EXPECT_DOUBLE_EQ(x.VarValues[i], y.VarValues[i]);
+  const TScale* sa[] = {&a.Scales.ScFreq, &a.Scales.ScAmpl, &a.Scales.ScPhase, &a.Scales.ScReal,
+                        &a.Scales.ScImag};
+  const TScale* sb[] = {&b.Scales.ScFreq, &b.Scales.ScAmpl, &b.Scales.ScPhase, &b.Scales.ScReal,
+                        &b.Scales.ScImag};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(ScaleSections[i]);
+    EXPECT_EQ(sa[i]->Auto, sb[i]->Auto);
+    EXPECT_EQ(sa[i]->Mode, sb[i]->Mode);
+    EXPECT_DOUBLE_EQ(sa[i]->SBeg, sb[i]->SBeg);
+    EXPECT_DOUBLE_EQ(sa[i]->SEnd, sb[i]->SEnd);
+  }
+  EXPECT_EQ(a.Lines.CvFixColors, b.Lines.CvFixColors);
+  EXPECT_EQ(a.Lines.CvVarColors, b.Lines.CvVarColors);
+  EXPECT_EQ(a.Lines.CvFixStyle, b.Lines.CvFixStyle);
+  EXPECT_EQ(a.Lines.CvVarStyle, b.Lines.CvVarStyle);
+  EXPECT_EQ(a.Lines.CvFixWidth, b.Lines.CvFixWidth);
+  EXPECT_EQ(a.Lines.CvVarWidth, b.Lines.CvVarWidth);
+}
+
+class CircuitFile : public ::testing::Test {
+ protected:
+  void SetUp() override { SetDecimalSeparator('.'); }
+  void TearDown() override { SetDecimalSeparator(0); }
+
+  std::string Path(const char* name) const { return QDir(dir.path()).filePath(name).toStdString(); }
+  // Loads a file with the given text; on failure `data` must stay as it was.
+  bool LoadText(std::string_view text, TCircuitData& data, std::string& message) {
+    const std::string name = Path("t.nwd");
+    WriteAll(name, text);
+    return LoadCircuit(name, data, message);
+  }
+
+  QTemporaryDir dir;
+};
+
+const char* const kRcLowPassFile =
+    "[Global]\n"
+    "Description=RC low pass\n"
+    "PartCount=2\n"
+    "InputNode=1\n"
+    "OutputNode=2\n"
+    "\n"
+    "[Part01]\n"
+    "Type=0\n"
+    "Number=1\n"
+    "NodeP=1\n"
+    "NodeN=2\n"
+    "NodeO=0\n"
+    "Description=\n"
+    "Value=1.0000E3\n"
+    "CoFreq=20.000\n"
+    "\n"
+    "[Part02]\n"
+    "Type=2\n"
+    "Number=1\n"
+    "NodeP=2\n"
+    "NodeN=0\n"
+    "NodeO=0\n"
+    "Description=\n"
+    "Value=0.10000E-6\n"
+    "CoFreq=20.000\n"
+    "\n"
+    "[MultiVal]\n"
+    "Index=0\n"
+    "Count=0\n"
+    "\n"
+    "[Frequency]\n"
+    "AutoScale=1\n"
+    "ScaleType=1\n"
+    "ScaleFrom=10.000\n"
+    "ScaleTo=100.00E3\n"
+    "\n"
+    "[Amplitude]\n"
+    "AutoScale=1\n"
+    "ScaleType=2\n"
+    "ScaleFrom=-50.000\n"
+    "ScaleTo=10.000\n"
+    "\n"
+    "[Phase]\n"
+    "AutoScale=1\n"
+    "ScaleType=0\n"
+    "ScaleFrom=-90.000\n"
+    "ScaleTo=80.000\n"
+    "\n"
+    "[RealPart]\n"
+    "AutoScale=1\n"
+    "ScaleType=0\n"
+    "ScaleFrom=-1.0000\n"
+    "ScaleTo=1.0000\n"
+    "\n"
+    "[ImagPart]\n"
+    "AutoScale=1\n"
+    "ScaleType=0\n"
+    "ScaleFrom=-1.0000\n"
+    "ScaleTo=1.0000\n"
+    "\n"
+    "[FixLine]\n"
+    "Style=0\n"
+    "Width=2\n"
+    "Color1=255\n"
+    "Color2=32768\n"
+    "Color3=8388736\n"
+    "Color4=8421376\n"
+    "\n"
+    "[VarLine]\n"
+    "Style=3\n"
+    "Width=1\n"
+    "Color1=4227327\n"
+    "Color2=4259584\n"
+    "Color3=16711935\n"
+    "Color4=16776960\n"
+    "\n";
+
+TEST_F(CircuitFile, WritesTheRcLowPassExactly) {
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(Path("rc.nwd"), RcLowPass(), message)) << message;
+  EXPECT_EQ(ReadAll(Path("rc.nwd")), kRcLowPassFile);
+
+  TCircuitData back;
+  ASSERT_TRUE(LoadCircuit(Path("rc.nwd"), back, message)) << message;
+  ExpectSameData(back, RcLowPass());
+}
+
+TEST_F(CircuitFile, RoundTripsEveryField) {
+  TCircuitData d;
+  TCircuit& c = d.Circuit;
+  c.Description = "Sallen-Key \xC3\xA4 & [x]=1";
+  c.PartCount = 4;
+  c.Parts[1] = Part(ptR, 7, 1, 2, 0, 4.7e3, 20, "metal film");
+  c.Parts[2] = Part(ptL, 12, 2, 3, 0, 2.2e-3, 1);
+  c.Parts[3] = Part(ptC, 998, 3, 0, 0, 47e-9, 0);
+  c.Parts[4] = Part(ptOP, 2, 0, 3, 25, 1e7, 12.5e3);
+  c.InNode = 1;
+  ASSERT_FALSE(SetOutputNodes(c, "2,3,25,0"));
+  c.VarNdx = 3;
+  c.VarValues = {10e-9, 22e-9, 1.5e12};
+  d.Scales.ScFreq = {false, scLin, 0.5, 2e6};
+  d.Scales.ScAmpl = {false, scLog, 1e-3, 10};
+  d.Scales.ScPhase = {true, scLin, -180, 0};
+  d.Scales.ScReal = {false, scLin, -0.25, 3};
+  d.Scales.ScImag = {false, scdB, -2, 0.125};
+  d.Lines.CvFixColors = {0, 1, 2, 3, 16777215};
+  d.Lines.CvVarColors = {0, 0, 65280, 99, 123456};
+  d.Lines.CvFixStyle = 1;
+  d.Lines.CvVarStyle = 0;
+  d.Lines.CvFixWidth = 7;
+  d.Lines.CvVarWidth = 30;
+
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(Path("all.nwd"), d, message)) << message;
+  TCircuitData back;
+  ASSERT_TRUE(LoadCircuit(Path("all.nwd"), back, message)) << message;
+  ExpectSameData(back, d);
+  EXPECT_EQ(back.Circuit.VarCount, 3);
+
+  // Values come back rounded to five significant digits.
+  c.Parts[1].Value = 1234.5678;
+  ASSERT_TRUE(SaveCircuit(Path("all.nwd"), d, message)) << message;
+  ASSERT_TRUE(LoadCircuit(Path("all.nwd"), back, message)) << message;
+  EXPECT_DOUBLE_EQ(back.Circuit.Parts[1].Value, 1234.6);
+}
+
+struct NumberForm {
+  double value;
+  const char* text;
+};
+
+class CircuitNumberForms : public ::testing::TestWithParam<NumberForm> {
+ protected:
+  void SetUp() override { SetDecimalSeparator('.'); }
+  void TearDown() override { SetDecimalSeparator(0); }
+};
+
+TEST_P(CircuitNumberForms, WritesValueInNormalForm) {
+  TCircuitData d;
+  d.Circuit.PartCount = 1;
+  d.Circuit.Parts[1] = Part(ptC, 1, 1, 0, 0, GetParam().value);
+  TIniFile ini;
+  WriteCircuit(ini, d);
+  EXPECT_EQ(ini.ReadString("Part01", "Value", ""), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CircuitNumberForms,
+                         ::testing::Values(NumberForm{47e-9, "47.000E-9"},
+                                           NumberForm{4.7e3, "4.7000E3"}, NumberForm{0, "0.00000"},
+                                           NumberForm{1e7, "10.000E6"},
+                                           NumberForm{-90, "-90.000"}));
+
+TEST_F(CircuitFile, SavingASmallerCircuitKeepsOldSections) {
+  TCircuitData big;
+  big.Circuit.PartCount = 5;
+  for (int i = 1; i <= 5; ++i) big.Circuit.Parts[i] = Part(ptR, i, i, i + 1, 0, 100.0 * i);
+  big.Circuit.VarNdx = 1;
+  big.Circuit.VarValues = {1, 2, 3};
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(Path("c.nwd"), big, message)) << message;
+
+  TCircuitData small = RcLowPass();
+  small.Circuit.VarValues = {5};
+  ASSERT_TRUE(SaveCircuit(Path("c.nwd"), small, message)) << message;
+  const std::string text = ReadAll(Path("c.nwd"));
+  for (const char* sec : {"[Part03]", "[Part04]", "[Part05]"})
+    EXPECT_NE(text.find(sec), std::string::npos) << sec;
+  EXPECT_NE(text.find("Value03=3.0000\n"), std::string::npos);
+  EXPECT_NE(text.find("[Part02]\nType=2\nNumber=1\nNodeP=2\nNodeN=0\n"), std::string::npos);
+  // The sections stay in their places: Part03 follows Part02, before MultiVal.
+  EXPECT_LT(text.find("[Part03]"), text.find("[MultiVal]"));
+
+  TCircuitData back;
+  ASSERT_TRUE(LoadCircuit(Path("c.nwd"), back, message)) << message;
+  ExpectSameData(back, small);
+}
+
+TEST_F(CircuitFile, GlobalOnlyGivesTheEmptyCircuit) {
+  TCircuitData back = RcLowPass();
+  std::string message;
+  ASSERT_TRUE(LoadText("[Global]\nPartCount=0\n", back, message)) << message;
+  ExpectSameData(back, TCircuitData{});
+}
+
+TEST_F(CircuitFile, MissingKeysAndBadNumbersGiveDefaults) {
+  TCircuitData back;
+  std::string message;
+  ASSERT_TRUE(LoadText(
+      "[Global]\nPartCount=2\n[Part02]\nType=abc\nValue=1k\nCoFreq=\nNumber=$1F\n"
+      "[MultiVal]\nCount=2\n[Phase]\nScaleFrom=x\nScaleTo=1e999\nAutoScale=no\nScaleType=0x0\n"
+      "[FixLine]\nWidth=$10005\nColor2=0x00FF00\n",
+      back, message))
+      << message;
+  const TCircuit& c = back.Circuit;
+  ASSERT_EQ(c.PartCount, 2);
+  for (int i = 1; i <= 2; ++i) {  // a missing section is a 1 kOhm resistor from 0 to 0
+    EXPECT_EQ(c.Parts[i].Typ, ptR);
+    EXPECT_EQ(c.Parts[i].KnP, 0);
+    EXPECT_EQ(c.Parts[i].KnN, 0);
+    EXPECT_EQ(c.Parts[i].KnO, 0);
+    EXPECT_EQ(c.Parts[i].Value, 1000.0);
+    EXPECT_EQ(c.Parts[i].Freq, 20.0);
+  }
+  EXPECT_EQ(c.Parts[1].Nr, 1);
+  EXPECT_EQ(c.Parts[2].Nr, 31);
+  EXPECT_EQ(c.InNode, 1);
+  ASSERT_EQ(c.ONodeCount, 1);
+  EXPECT_EQ(c.OutNodes[1], 2);
+  EXPECT_EQ(c.VarValues, (TVarArr{100, 200}));
+  const TScale phase = back.Scales.ScPhase;
+  EXPECT_TRUE(phase.Auto);
+  EXPECT_EQ(phase.Mode, scLin);
+  EXPECT_EQ(phase.SBeg, -90.0);
+  EXPECT_EQ(phase.SEnd, 80.0);
+  EXPECT_EQ(back.Lines.CvFixWidth, 5);  // 16 bits of the value
+  EXPECT_EQ(back.Lines.CvFixColors[2], 0xFF00);
+  EXPECT_EQ(back.Lines.CvFixColors[1], 255);
+}
+
+struct OutputCase {
+  const char* text;
+  std::vector<int> nodes;
+};
+
+class CircuitOutputs : public CircuitFile, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(CircuitOutputs, ReadsNodesUpToAFault) {
+  TCircuitData back;
+  std::string message;
+  ASSERT_TRUE(
+      LoadText(std::string("[Global]\nOutputNode=") + GetParam().text + "\n", back, message))
+      << message;
+  std::vector<int> nodes;
+  for (int k = 1; k <= back.Circuit.ONodeCount; ++k) nodes.push_back(back.Circuit.OutNodes[k]);
+  EXPECT_EQ(nodes, GetParam().nodes);
+  EXPECT_TRUE(message.empty()) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CircuitOutputs,
+                         ::testing::Values(OutputCase{"3,4", {3, 4}}, OutputCase{"3,x", {3}},
+                                           OutputCase{"x", {}},
+                                           OutputCase{"1,2,3,25", {1, 2, 3, 25}},
+                                           OutputCase{" 7 ", {7}}));
+
+// A file written under one decimal separator loads under the other.
+TEST_F(CircuitFile, ReadsBothDecimalSeparators) {
+  TCircuitData d = RcLowPass();
+  d.Circuit.VarValues = {1.5e-9};
+  std::string message;
+  SetDecimalSeparator(',');
+  ASSERT_TRUE(SaveCircuit(Path("comma.nwd"), d, message)) << message;
+  const std::string text = ReadAll(Path("comma.nwd"));
+  EXPECT_NE(text.find("Value=0,10000E-6\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Value01=1,5000E-9\n"), std::string::npos);
+
+  SetDecimalSeparator('.');
+  TCircuitData back;
+  ASSERT_TRUE(LoadCircuit(Path("comma.nwd"), back, message)) << message;
+  ExpectSameData(back, d);
+
+  ASSERT_TRUE(SaveCircuit(Path("point.nwd"), d, message)) << message;
+  SetDecimalSeparator(',');
+  ASSERT_TRUE(LoadCircuit(Path("point.nwd"), back, message)) << message;
+  ExpectSameData(back, d);
+}
+
+struct EncodedFile {
+  const char* name;
+  std::string head;         // bytes before "[Global]"
+  std::string rawDesc;      // description as the file holds it
+  std::string description;  // and as UTF-8
+};
+
+class CircuitEncodings : public CircuitFile, public ::testing::WithParamInterface<EncodedFile> {};
+
+TEST_P(CircuitEncodings, RoundTripInTheirEncoding) {
+  const EncodedFile& f = GetParam();
+  const std::string name = Path("enc.nwd");
+  WriteAll(name, f.head + "[Global]\r\nDescription=" + f.rawDesc + "\r\nPartCount=0\r\n");
+  TCircuitData data;
+  std::string message;
+  ASSERT_TRUE(LoadCircuit(name, data, message)) << message;
+  EXPECT_EQ(data.Circuit.Description, f.description);
+
+  data.Circuit.PartCount = 1;
+  data.Circuit.Parts[1] = Part(ptR, 1, 1, 2, 0, 10, 20, f.description);
+  ASSERT_TRUE(SaveCircuit(name, data, message)) << message;
+  const std::string bytes = ReadAll(name);
+  EXPECT_EQ(bytes.substr(0, f.head.size() + 10), f.head + "[Global]\r\n");
+  EXPECT_NE(bytes.find("\r\nDescription=" + f.rawDesc + "\r\nPartCount=1\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("[Part01]\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("Description=" + f.rawDesc + "\r\nValue=10.000\r\n"), std::string::npos);
+
+  TCircuitData back;
+  ASSERT_TRUE(LoadCircuit(name, back, message)) << message;
+  EXPECT_EQ(back.Circuit.Parts[1].Desc, f.description);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CircuitEncodings,
+                         ::testing::Values(EncodedFile{"Windows1252", "",
+                                                       "10 \xB5"
+                                                       "F, M\xE4rz",
+                                                       "10 \xC2\xB5"
+                                                       "F, M\xC3\xA4rz"},
+                                           EncodedFile{"Utf8Bom", "\xEF\xBB\xBF",
+                                                       "Gr\xC3\xBC\xC3\x9F"
+                                                       "e \xCE\xA9",
+                                                       "Gr\xC3\xBC\xC3\x9F"
+                                                       "e \xCE\xA9"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Refusal {
+  const char* name;
+  const char* text;  // the whole file
+  const char* key;
+  const char* value;
+};
+
+class CircuitRefusals : public CircuitFile, public ::testing::WithParamInterface<Refusal> {};
+
+// A refused file names itself, the key and the value, and leaves the circuit alone.
+TEST_P(CircuitRefusals, LeaveTheCircuitAsItWas) {
+  TCircuitData data = RcLowPass();
+  data.Scales.ScAmpl.SEnd = 33;
+  std::string message;
+  EXPECT_FALSE(LoadText(GetParam().text, data, message));
+  EXPECT_NE(message.find(Path("t.nwd")), std::string::npos) << message;
+  EXPECT_NE(message.find(std::string("\"") + GetParam().key + "\""), std::string::npos) << message;
+  EXPECT_NE(message.find(std::string("\"") + GetParam().value + "\""), std::string::npos)
+      << message;
+  TCircuitData expected = RcLowPass();
+  expected.Scales.ScAmpl.SEnd = 33;
+  ExpectSameData(data, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CircuitRefusals,
+    ::testing::Values(
+        Refusal{"TooManyParts", "[Global]\nPartCount=51\n", "PartCount", "51"},
+        Refusal{"NegativeParts", "[Global]\nPartCount=-1\n", "PartCount", "-1"},
+        Refusal{"InputNode", "[Global]\nInputNode=26\n", "InputNode", "26"},
+        Refusal{"FiveOutputs", "[Global]\nOutputNode=1,2,3,4,5\n", "OutputNode", "1,2,3,4,5"},
+        Refusal{"OutputNode", "[Global]\nOutputNode=2,-3\n", "OutputNode", "2,-3"},
+        Refusal{"Type", "[Global]\nPartCount=1\n[Part01]\nType=4\n", "Type", "4"},
+        Refusal{"TypeLowByte", "[Global]\nPartCount=1\n[Part01]\nType=$100\n", "Type", "$100"},
+        Refusal{"NodeP", "[Global]\nPartCount=2\n[Part02]\nNodeP=26\n", "NodeP", "26"},
+        Refusal{"NodeN", "[Global]\nPartCount=1\n[Part01]\nNodeN=-1\n", "NodeN", "-1"},
+        Refusal{"NodeO", "[Global]\nPartCount=1\n[Part01]\nNodeO=1000\n", "NodeO", "1000"},
+        Refusal{"Index", "[MultiVal]\nIndex=51\n", "Index", "51"},
+        Refusal{"NegativeCount", "[MultiVal]\nCount=-1\n", "Count", "-1"},
+        Refusal{"HugeCount", "[MultiVal]\nCount=2000000000\n", "Count", "2000000000"},
+        Refusal{"ScaleType", "[ImagPart]\nScaleType=3\n", "ScaleType", "3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CircuitFile, MissingFileKeepsTheCircuit) {
+  TCircuitData data = RcLowPass();
+  std::string message;
+  bool notFound = false;
+  const std::string name = Path("gone.nwd");
+  EXPECT_FALSE(LoadCircuit(name, data, message, &notFound));
+  EXPECT_TRUE(notFound);
+  EXPECT_EQ(message, "File \"" + name + "\" not found!");
+  ExpectSameData(data, RcLowPass());
+}
+
+TEST_F(CircuitFile, UnreadableAndUnwritableFilesReportTheSystem) {
+  TCircuitData data = RcLowPass();
+  std::string message;
+  bool notFound = true;
+  EXPECT_FALSE(LoadCircuit(dir.path().toStdString(), data, message, &notFound));
+  EXPECT_FALSE(notFound);
+  EXPECT_NE(message.find(dir.path().toStdString()), std::string::npos) << message;
+  ExpectSameData(data, RcLowPass());
+
+  message.clear();
+  const std::string nowhere = Path("missing/folder/c.nwd");
+  EXPECT_FALSE(SaveCircuit(nowhere, data, message));
+  EXPECT_NE(message.find(nowhere), std::string::npos) << message;
+  EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+
+  // A file that cannot be read is not overwritten either.
+  message.clear();
+  EXPECT_FALSE(SaveCircuit(dir.path().toStdString(), data, message));
+  EXPECT_FALSE(message.empty());
+}
+
+}  // namespace
