@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -57,7 +58,8 @@ double Tame(double u) {
 
 double Sign(double v) { return v < 0 ? -1.0 : 1.0; }
 
-double Decibel(double a) { return a > 0 ? 20 * Lg(a) : -200.0; }
+// In double precision: a curve sample needs no exact decades, and this runs for every point.
+double Decibel(double a) { return a > 0 ? 20 * std::log10(a) : -200.0; }
 
 struct TCurveSet {
   const TDataMatrix* X = nullptr;  // null: the frequencies
@@ -74,6 +76,10 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
   const int outputs = std::min(std::max(D.ONodeCount, 0), MaxOutNodes);
   const int variants = std::min(std::max(D.VarCount, 0), MaxVariants - 1);
   const TLineSettings& L = D.Lines;
+  // The frequency axis is the same for every curve of a panel.
+  std::array<double, TResults::NPkt + 1> freqX;
+  if (Set.X == nullptr)
+    for (int i = 0; i <= TResults::NPkt; ++i) freqX[i] = Plot.UserScale(1, R->Freq[i]);
   for (int o = 1; o <= outputs; ++o) {
     for (int k = variants; k >= 0; --k) {
       if (k == 0) {
@@ -88,9 +94,9 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
       const int c = CurveIndex(k, o);
       const TFreqArr& ys = (*Set.Y)[c].Data;
       for (int i = 0; i <= TResults::NPkt; ++i) {
-        const double xv = Set.X ? (*Set.X)[c].Data[i] : R->Freq[i];
+        const double x = Set.X ? Plot.UserScale(1, (*Set.X)[c].Data[i]) : freqX[i];
         const double yv = Set.dB ? Decibel(ys[i]) : ys[i];
-        Box.ClipPlot(Plot, i == 0 ? 3 : 2, Plot.UserScale(1, xv), Plot.UserScale(2, yv));
+        Box.ClipPlot(Plot, i == 0 ? 3 : 2, x, Plot.UserScale(2, yv));
       }
     }
     if (ResetPerOutput) Plot.SetLineStyle(0);

@@ -58,6 +58,7 @@ bool WriteSvg(const TDiagramData& Data, const TFPoint& PageSize, const QString& 
   svg.setTitle(QString::fromStdString(Data.Description));
   QPainter painter;
   if (!painter.begin(&svg)) return false;
+  painter.setRenderHint(QPainter::Antialiasing, true);
   DrawTrueScale(painter, Data, PageSize, kSvgDpi);
   return painter.end();
 }
@@ -74,6 +75,7 @@ bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QString& 
       QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
   QPainter painter;
   if (!painter.begin(&pdf)) return false;
+  painter.setRenderHint(QPainter::Antialiasing, true);
   DrawTrueScale(painter, Data, PageSize, kPdfDpi);
   return painter.end();
 }
@@ -90,6 +92,7 @@ bool WritePng(const TDiagramData& Data, const TFPoint& PageSize, const QString& 
   image.fill(Qt::white);
   {
     QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
     DrawTrueScale(painter, Data, PageSize, Dpi);
   }
   return image.save(File, "PNG");
@@ -149,11 +152,13 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
   return ok;
 }
 
-QImage RenderDiagramImage(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Size) {
+QImage RenderDiagramImage(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Size,
+                          bool Antialiased) {
   QImage image(Size, QImage::Format_RGB32);
   if (image.isNull()) return image;
   image.fill(Qt::white);
   QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, Antialiased);
   TQPainterCanvas canvas(painter);
   TPlot plot(&canvas);
   SetPageField(plot, PageSize);

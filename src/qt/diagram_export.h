@@ -28,7 +28,9 @@ QSize PlotFieldSize(const TFPoint& PageSize);
 bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std::string& FileName,
                    int Dpi, std::string& Message);
 
-// The page's plot field stretched onto an image of Size pixels, as on the screen.
-QImage RenderDiagramImage(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Size);
+// The page's plot field stretched onto an image of Size pixels, as on the screen. Lines
+// without antialiasing draw a full page of curves in about half the time.
+QImage RenderDiagramImage(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Size,
+                          bool Antialiased = false);
 
 }  // namespace tlm

@@ -72,7 +72,6 @@ TQPainterCanvas::TQPainterCanvas(QPainter& Painter, double Dpi)
     FRaster = engine->type() == QPaintEngine::Raster;
     FRasterOps = engine->hasFeature(QPaintEngine::RasterOpModes);
   }
-  FPainter.setRenderHint(QPainter::Antialiasing, true);
   FPainter.setRenderHint(QPainter::TextAntialiasing, true);
   SetFont(FFont);
   MappingChanged();
@@ -84,7 +83,7 @@ void TQPainterCanvas::Flush() {
   if (FPath.size() >= 2) {
     FPainter.setPen(FQPen);
     FPainter.setBrush(Qt::NoBrush);
-    FPainter.drawPolyline(FPath);
+    FPainter.drawPolyline(FPath.data(), static_cast<int>(FPath.size()));
   }
   FPath.clear();
 }
@@ -147,7 +146,8 @@ void TQPainterCanvas::ApplyPen() {
   } else {
     pen.setCapStyle(Qt::RoundCap);
   }
-  pen.setJoinStyle(Qt::RoundJoin);
+  // Round joins would put an arc on every vertex of a curve of 501 points.
+  pen.setJoinStyle(Qt::BevelJoin);
   FQPen = pen;
 }
 
@@ -186,6 +186,15 @@ void TQPainterCanvas::SetPenMode(TPenMode Mode) {
 
 void TQPainterCanvas::SetFont(const TFont& Font) {
   FFont = Font;
+  TFont key = Font;
+  key.Color = 0;
+  for (const TFontEntry& e : FFontCache) {
+    if (e.Key == key) {
+      FQFont = e.Font;
+      FMetrics = e.Metrics;
+      return;
+    }
+  }
   QFont f(QString::fromStdString(Font.Name));
   f.setPixelSize(std::max(1, Font.Height));
   f.setWeight(static_cast<QFont::Weight>(std::clamp(Font.Weight, 100, 900)));
@@ -196,6 +205,9 @@ void TQPainterCanvas::SetFont(const TFont& Font) {
   f.setStyleStrategy(Font.Antialiased ? QFont::PreferAntialias : QFont::NoAntialias);
   FQFont = f;
   FMetrics = QFontMetricsF(FQFont);
+  constexpr std::size_t kCacheSize = 8;
+  if (FFontCache.size() >= kCacheSize) FFontCache.erase(FFontCache.begin());
+  FFontCache.push_back({key, FQFont, FMetrics});
 }
 
 void TQPainterCanvas::MoveTo(int X, int Y) {
@@ -204,8 +216,8 @@ void TQPainterCanvas::MoveTo(int X, int Y) {
 }
 
 void TQPainterCanvas::LineTo(int X, int Y) {
-  if (FPath.isEmpty()) FPath.append(ToDevice(FPos.X, FPos.Y));
-  FPath.append(ToDevice(X, Y));
+  if (FPath.empty()) FPath.push_back(ToDevice(FPos.X, FPos.Y));
+  FPath.push_back(ToDevice(X, Y));
   FPos = {X, Y};
 }
 

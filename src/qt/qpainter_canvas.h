@@ -11,6 +11,7 @@
 #include <QPolygonF>
 #include <QTransform>
 #include <optional>
+#include <vector>
 
 #include "plot/canvas.h"
 
@@ -21,7 +22,8 @@ QColor ToQColor(TColor Color);
 class TQPainterCanvas : public TCanvas {
  public:
   // The painter must be active on its device and outlive the canvas. Dpi overrides the
-  // device's logical resolution for the fixed mappings (0: ask the device).
+  // device's logical resolution for the fixed mappings (0: ask the device). Lines are
+  // antialiased as the painter's render hint says; texts always are.
   explicit TQPainterCanvas(QPainter& Painter, double Dpi = 0);
   ~TQPainterCanvas() override;
   TQPainterCanvas(const TQPainterCanvas&) = delete;
@@ -96,12 +98,20 @@ class TQPainterCanvas : public TCanvas {
   TFont FFont;
   QFont FQFont;
   QFontMetricsF FMetrics;
+  // The engine makes a font for every text and puts the previous one back afterwards;
+  // the two Qt fonts involved are kept instead of being resolved again each time.
+  struct TFontEntry {
+    TFont Key;  // Color is not part of it
+    QFont Font;
+    QFontMetricsF Metrics;
+  };
+  std::vector<TFontEntry> FFontCache;
   bool FTransparent = true;
   TIPoint FPos;
 
   // Consecutive LineTo calls with one pen become one polyline, which is much faster than
   // single segments and keeps dash patterns running along a curve.
-  QPolygonF FPath;
+  std::vector<QPointF> FPath;
   QPen FQPen;
 };
 
