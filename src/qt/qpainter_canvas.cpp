@@ -117,7 +117,10 @@ void TQPainterCanvas::ApplyPen() {
   }
   const double scale = (std::fabs(FSx) + std::fabs(FSy)) / 2;
   double width = FPenWidth * scale;
-  // As on any raster device, a line is never thinner than one pixel.
+  // As on any raster device, a line is never thinner than one pixel; without antialiasing
+  // it is a whole number of pixels wide, or equal lines would come out 1 or 2 pixels wide
+  // depending on where they lie.
+  if (FRaster && !FPainter.testRenderHint(QPainter::Antialiasing)) width = std::round(width);
   if (FRaster && width < 1) width = 1;
   pen.setWidthF(width);
   const QVector<double>* pattern = nullptr;
