@@ -1,5 +1,7 @@
 #include "qt/qpainter_canvas.h"
 
+#include "plot/winplot.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
@@ -144,6 +146,28 @@ TEST(QPainterCanvas, TextHangsFromItsTopLeftCorner) {
       EXPECT_NEAR(ink.right(), 200 + 90, 3);
       EXPECT_LE(ink.bottom(), 200);
     }
+  }
+}
+
+// The engine's screen window with a zoom of 2: Origin 0 shows the upper left quarter of
+// the plot field, Origin 100 the lower right one.
+TEST(QPainterCanvas, ScreenZoomShowsAQuarterOfThePlotField) {
+  struct Case {
+    TFPoint origin;
+    QRect ink;
+  } cases[] = {{{0, 0}, QRect(0, 0, 200, 100)}, {{100, 100}, QRect()}, {{100, 0}, QRect()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.origin.X);
+    QImage image = WhiteImage(200, 100);
+    {
+      QPainter painter(&image);
+      TQPainterCanvas canvas(painter);
+      TPlot plot(&canvas);
+      plot.SetPlotField({21.0, 29.4}, {1, 1, 1, 1});
+      plot.SetScreenWindowEx({200, 100}, c.origin, {2, 2});
+      plot.PlotRect(1, 14.7, 10.5, 28.4, kRed);  // the upper left quarter
+    }
+    EXPECT_EQ(Ink(image), c.ink);
   }
 }
 
