@@ -144,8 +144,8 @@ void BuildSystem(const TNetwork& Net, double f, TSysMatrix& M, TSysVector& b) {
   const int size = 2 * n;
   const double fk = f / 1000.0;
   if (n > 0 && fk == 0.0) {
-    // The first quotient of the full construction decides which fault it is.
-    Keep(Net.Lm[1][1] / fk);
+    // Every inductive coefficient is divided by fk; the first quotient names the fault.
+    throw EArithmeticFault(Net.Lm[1][1] != 0.0 ? fkDivByZero : fkInvalid);
   }
   for (int r = 1; r <= size; ++r) std::memset(&M[r][1], 0, sizeof(double) * size);
   for (int r = 1; r <= n; ++r) {

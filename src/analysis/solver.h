@@ -73,7 +73,8 @@ using TSysMatrix = std::array<std::array<double, SysStride>, SysRoom + 1>;
 using TSysVector = std::array<double, SysStride>;
 
 // Builds M (2n x 2n) and b for the frequency f in hertz: M = [[Re Y, -Im Y], [Im Y, Re Y]],
-// b = [Re I; Im I]. The solution is [Re V(1 ... n); Im V(1 ... n)].
+// b = [Re I; Im I]. The solution is [Re V(1 ... n); Im V(1 ... n)]. At 0 Hz, where every
+// inductive coefficient would be divided by 0, it throws EArithmeticFault.
 void BuildSystem(const TNetwork& Net, double f, TSysMatrix& M, TSysVector& b);
 
 // Solves M x = b by Householder reflections, columns 1 ... Cols, rows 1 ... Rows. M and b are

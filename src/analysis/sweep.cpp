@@ -108,6 +108,7 @@ bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwo
   for (int k = 1; k <= outputs; ++k) {
     const std::int32_t node = Circuit.OutNodes[k];
     index[k] = node >= 0 && node <= Order.N ? Order.NodeMap[node] : 0;
+    if (index[k] < 1 || index[k] > n) throw EArithmeticFault(fkInvalid);
   }
 
   std::feclearexcept(FaultFlags);
@@ -121,26 +122,79 @@ bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwo
   }
   ThrowOnFault();
 
+  // The frequencies are accumulated point by point. A fault in a step only shows after the
+  // point before it has been computed.
+  std::array<double, NPkt + 1> freq;
+  int last = NPkt;
+  int stepFault = 0;
   double f = ScFreq.SBeg;
   for (int i = 0; i <= NPkt; ++i) {
-    Results.Freq[i] = f;
-    BuildSystem(Net, f, Work.M, Work.b);
-    const bool solved = HouseholderSolve(2 * n, 2 * n, Work.M, Work.x, Work.b, Work.d);
-    ThrowOnFault();
-    if (!solved) return false;
-    for (int k = 1; k <= outputs; ++k) {
-      const int u = index[k];
-      if (u < 1 || u > n || !std::isfinite(Work.x[u]) || !std::isfinite(Work.x[n + u]))
-        throw EArithmeticFault(fkInvalid);
+    freq[i] = f;
+    f = linear ? f + delta : f * q;
+    stepFault = std::fetestexcept(FaultFlags);
+    if (stepFault != 0) {
+      last = i;
+      break;
     }
+  }
+  std::feclearexcept(FaultFlags);
+
+  auto store = [&](int i, const double* re, const double* im) {
+    Results.Freq[i] = freq[i];
     for (int k = 1; k <= outputs; ++k) {
       const int c = CurveIndex(v, k);
-      Results.Real[c].Data[i] = Work.x[index[k]];
-      Results.Imag[c].Data[i] = Work.x[n + index[k]];
+      Results.Real[c].Data[i] = re[k];
+      Results.Imag[c].Data[i] = im[k];
     }
-    f = linear ? f + delta : f * q;
+  };
+
+  PlanBatch(Net, Work.Plan);
+  for (int i0 = 0; i0 <= last; i0 += BatchLanes) {
+    const int count = std::min(BatchLanes, last - i0 + 1);
+    double lanes[BatchLanes];
+    for (int l = 0; l < BatchLanes; ++l) lanes[l] = freq[i0 + std::min(l, count - 1)];
+    bool clean = SolveBatch(Net, Work.Plan, lanes, Work.Batch) &&
+                 std::fetestexcept(FaultFlags) == 0;
+    for (int l = 0; clean && l < count; ++l) {
+      for (int k = 1; k <= outputs; ++k) {
+        if (!std::isfinite(Work.Batch.x[index[k]][l]) ||
+            !std::isfinite(Work.Batch.x[n + index[k]][l]))
+          clean = false;
+      }
+    }
+    if (clean) {
+      for (int l = 0; l < count; ++l) {
+        double re[MaxOutNodes + 1], im[MaxOutNodes + 1];
+        for (int k = 1; k <= outputs; ++k) {
+          re[k] = Work.Batch.x[index[k]][l];
+          im[k] = Work.Batch.x[n + index[k]][l];
+        }
+        store(i0 + l, re, im);
+      }
+      continue;
+    }
+    // Something in this group failed: go through its points one by one, so that the points
+    // before the failure are kept and the fault is the one of the failing point.
+    std::feclearexcept(FaultFlags);
+    for (int i = i0; i < i0 + count; ++i) {
+      Results.Freq[i] = freq[i];
+      BuildSystem(Net, freq[i], Work.M, Work.b);
+      const bool solved = HouseholderSolve(2 * n, 2 * n, Work.M, Work.x, Work.b, Work.d);
+      ThrowOnFault();
+      if (!solved) return false;
+      double re[MaxOutNodes + 1], im[MaxOutNodes + 1];
+      for (int k = 1; k <= outputs; ++k) {
+        re[k] = Work.x[index[k]];
+        im[k] = Work.x[n + index[k]];
+        if (!std::isfinite(re[k]) || !std::isfinite(im[k])) throw EArithmeticFault(fkInvalid);
+      }
+      store(i, re, im);
+    }
   }
-  ThrowOnFault();
+  if (stepFault != 0) {
+    std::feraiseexcept(stepFault);
+    ThrowOnFault();
+  }
 
   for (int k = 1; k <= outputs; ++k) {
     const int c = CurveIndex(v, k);

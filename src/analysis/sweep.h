@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/batch_solver.h"
 #include "analysis/circuit.h"
 #include "analysis/solver.h"
 
@@ -80,6 +81,8 @@ std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales);
 struct TSweepWork {
   alignas(64) TSysMatrix M;
   alignas(64) TSysVector b, x, d;
+  TBatchPlan Plan;
+  TBatchWork Batch;
 };
 
 // Runs the fixed value and every variable value. False when the circuit was refused or an

@@ -12,7 +12,9 @@ namespace {
 
 std::atomic<char> overrideSep{0};
 
-char SeparatorOfEnvironment() {
+}  // namespace
+
+char DecimalSeparatorOfEnvironment() {
   // The precedence of the C library, without asking it.
   for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
     const char* value = std::getenv(name);
@@ -20,8 +22,6 @@ char SeparatorOfEnvironment() {
   }
   return '.';
 }
-
-}  // namespace
 
 char DecimalSeparatorOfLocale(std::string_view localeName) {
   std::string name(localeName.substr(0, localeName.find('@')));
@@ -42,7 +42,7 @@ char DecimalSeparatorOfLocale(std::string_view localeName) {
 char DecimalSeparator() {
   const char sep = overrideSep.load(std::memory_order_relaxed);
   if (sep) return sep;
-  static const char fromEnvironment = SeparatorOfEnvironment();
+  static const char fromEnvironment = DecimalSeparatorOfEnvironment();
   return fromEnvironment;
 }
 

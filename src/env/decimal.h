@@ -13,6 +13,10 @@ char DecimalSeparator();
 // '.'); 0 returns to the one of the user's locale.
 void SetDecimalSeparator(char sep);
 
+// The separator of the locale that LC_ALL, LC_NUMERIC or LANG names now (the first that is
+// set and not empty); DecimalSeparator() takes it once.
+char DecimalSeparatorOfEnvironment();
+
 // The decimal separator of a locale name such as "de_DE.UTF-8", "en_GB", "C" or "";
 // '.' for names that are empty, unknown or have no one-character separator.
 char DecimalSeparatorOfLocale(std::string_view localeName);

@@ -62,6 +62,8 @@ int TCanvas::PointSizeToHeight(int Points) const {
   return RoundToInt(Points * perInch / 72.0);
 }
 
+void TCanvas::TextAnchor(TIPoint, int, const std::string&) {}
+
 int TCanvas::TextHeight(const std::string&) const { return Font().Height; }
 
 void TCanvas::SetMapMode(TMapMode Mode) {

@@ -116,6 +116,10 @@ class TCanvas {
   // The top left corner of the first character cell lies on (X, Y); the text runs along
   // the font's orientation, rotated about that point.
   virtual void TextOut(int X, int Y, const std::string& Text) = 0;
+  // Told by the engine before it draws the segments of one text: the point it was given
+  // (logical units, before alignment and clamping), the alignment code and the whole text.
+  // Drawing canvases have no use for it.
+  virtual void TextAnchor(TIPoint Anchor, int Align, const std::string& Text);
   // Advance width and cell height of the text in the current font, logical units.
   virtual int TextWidth(const std::string& Text) const = 0;
   virtual int TextHeight(const std::string& Text) const;

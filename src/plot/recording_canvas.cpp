@@ -57,6 +57,12 @@ void TRecordingCanvas::Polygon(const std::vector<TIPoint>& Points) {
   Fills.push_back(fill);
 }
 
+void TRecordingCanvas::TextAnchor(TIPoint Anchor, int Align, const std::string& Text) {
+  FAnchor = Anchor;
+  FAlign = Align;
+  FWhole = Text;
+}
+
 void TRecordingCanvas::TextOut(int X, int Y, const std::string& Text) {
   TRecordedText text;
   text.Seq = FSeq++;
@@ -65,6 +71,9 @@ void TRecordingCanvas::TextOut(int X, int Y, const std::string& Text) {
   text.Font = FFont;
   text.Transparent = FTransparent;
   text.Background = FBrushColor;
+  text.Anchor = FAnchor;
+  text.Align = FAlign;
+  text.Whole = FWhole;
   Texts.push_back(text);
 }
 

@@ -27,6 +27,11 @@ struct TRecordedText {
   TFont Font;  // Font.Orientation is the angle in tenths of a degree
   bool Transparent = true;
   TColor Background = 0;  // brush colour, filled behind the text when not transparent
+  // The engine's text this segment belongs to: its anchor point before alignment and
+  // clamping, its alignment code and the whole text with markup.
+  TIPoint Anchor;
+  int Align = 0;
+  std::string Whole;
 };
 
 enum TRecordedFillKind { rfRect, rfPolygon, rfBitmap };
@@ -83,6 +88,7 @@ class TRecordingCanvas : public TCanvas {
   void FillRect(const TIRect& Rect) override;
   void Polygon(const std::vector<TIPoint>& Points) override;
 
+  void TextAnchor(TIPoint Anchor, int Align, const std::string& Text) override;
   void TextOut(int X, int Y, const std::string& Text) override;
   int TextWidth(const std::string& Text) const override;
 
@@ -104,6 +110,9 @@ class TRecordingCanvas : public TCanvas {
   TFont FFont;
   bool FTransparent = true;
   TIPoint FPos;
+  TIPoint FAnchor;
+  int FAlign = 0;
+  std::string FWhole;
 };
 
 // Number of code points of a UTF-8 text.

@@ -670,6 +670,11 @@ void TPlot::PlotColStr(double X, double Y, const std::string& S, bool Format, in
     PlotCanvas->SetFont(f);
   }
   std::string T = POEMConvert ? OemToUtf8(S) : S;
+  {
+    TIPoint anchor;
+    RawScale(X + UserOrigin.X, Y + UserOrigin.Y, anchor.X, anchor.Y);
+    PlotCanvas->TextAnchor(anchor, Align, T);
+  }
   const std::string M = WithoutMarkup(T);
   Format = Format && M.size() < T.size();
 

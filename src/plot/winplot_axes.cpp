@@ -23,7 +23,7 @@ std::string ReplaceDecimalPoint(std::string s, char DecSep) {
 }
 
 std::string ToChars(double v, std::chars_format fmt, int precision) {
-  char buf[400];
+  char buf[1100];
   const auto res = std::to_chars(buf, buf + sizeof buf, v, fmt, precision);
   if (res.ec != std::errc()) return "0";
   return std::string(buf, res.ptr);
@@ -67,7 +67,8 @@ double FloorValue(double x) { return std::floor(x); }
 double RealMod(double a, double b) { return a - b * std::trunc(1.000001 * a / b); }
 
 double Lg(double x) {
-  return static_cast<double>(std::log(static_cast<long double>(x)) / std::log(10.0L));
+  static const long double kLn10 = std::log(10.0L);
+  return static_cast<double>(std::log(static_cast<long double>(x)) / kLn10);
 }
 
 double PowerValue(double Base, double Exponent) {
@@ -350,7 +351,9 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
                         : rnd(Lg(2 * std::fabs(S.scanf - S.scend) / G) + 1);
       const double shift = AxStyle.Has(asCenterText) ? RelUserScale(n, -f / 2) : 0;
       for (int i = 0; i <= N; ++i) {
-        double v = i * f + k0 * f;
+        // Summed in extended precision, so that the ends of the range stay on the grid.
+        double v =
+            static_cast<double>(static_cast<long double>(i) * f + static_cast<long double>(k0) * f);
         if (!(S.scanf <= v && v <= S.scend)) continue;
         const double u = UserScale(n, v);
         if (std::fabs(RealMod(v, G)) < 0.5 * f) {
@@ -424,7 +427,8 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
         for (int j = 0; j <= J; ++j) {
           const TRow rw = row(j);
           for (int k = 0; k <= rw.K; ++k) {
-            const double v = p * (1 + j * a + k * rw.b);
+            const double v = static_cast<double>(
+                p * (1.0L + static_cast<long double>(j) * a + static_cast<long double>(k) * rw.b));
             if (!(S.scanf < v && v < S.scend)) continue;
             const double u = UserScale(n, v);
             at(u, 2);

@@ -69,12 +69,21 @@ const WriteCase kWriteCases[] = {
     {999000, "0.9990M", "0.99900E6", "0.999E6"},
 };
 
+std::string WithComma(std::string s) {
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
 TEST_F(NumText, WritingTable) {
   for (const auto& c : kWriteCases) {
     SCOPED_TRACE(c.prefix4);
     EXPECT_EQ(FloatToPrefixStr(c.value, 4), c.prefix4);
     EXPECT_EQ(FloatToNormStr(c.value, 5), c.norm5);
     EXPECT_EQ(FloatToNormStr(c.value, 0), c.norm0);
+    EXPECT_EQ(FloatToPrefixStr(c.value, 4, "", ','), WithComma(c.prefix4));
+    EXPECT_EQ(FloatToNormStr(c.value, 5, ','), WithComma(c.norm5));
+    EXPECT_EQ(FloatToNormStr(c.value, 0, ','), WithComma(c.norm0));
   }
 }
 
@@ -241,19 +250,26 @@ const ReadCase kReadCases[] = {
     {"5n", '.', true, 5e-9L},
 };
 
+void ExpectRead(const std::string& text, char decSep, bool ok, long double expected) {
+  SCOPED_TRACE(text + " with " + decSep);
+  long double v = -123;
+  EXPECT_EQ(TryPrefixStrToFloat(text, v, decSep), ok);
+  if (!ok) {
+    EXPECT_EQ(v, -123);
+  } else if (expected == 0) {
+    EXPECT_EQ(v, 0);
+  } else {
+    EXPECT_LE(std::fabs(v / expected - 1), 4 * LDBL_EPSILON) << static_cast<double>(v);
+  }
+}
+
 TEST_F(NumText, ReadingList) {
   for (const auto& c : kReadCases) {
-    SCOPED_TRACE(c.text);
-    long double v = -123;
-    const bool ok = TryPrefixStrToFloat(c.text, v, c.decSep);
-    EXPECT_EQ(ok, c.ok);
-    if (!ok) {
-      EXPECT_EQ(v, -123);
-    } else if (c.value == 0) {
-      EXPECT_EQ(v, 0);
-    } else {
-      EXPECT_LE(std::fabs(v / c.value - 1), 4 * LDBL_EPSILON) << static_cast<double>(v);
-    }
+    ExpectRead(c.text, c.decSep, c.ok, c.value);
+    // The same text under a comma separator, where it has a point and no comma.
+    const std::string text = c.text;
+    if (c.decSep == '.' && text.find(',') == std::string::npos)
+      ExpectRead(WithComma(text), ',', c.ok, c.value);
   }
 }
 
@@ -404,6 +420,47 @@ TEST(DecimalSeparator, FromLocaleNames) {
   for (const auto& c : cases) EXPECT_EQ(tlm::DecimalSeparatorOfLocale(c.name), c.sep) << c.name;
 }
 
+TEST(DecimalSeparator, FromTheEnvironment) {
+  const char* names[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    if (v) saved[i] = v;
+  }
+  struct {
+    const char *all, *numeric, *lang;
+    char sep;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, '.'},
+      {nullptr, nullptr, "de_DE.UTF-8", ','},
+      {nullptr, "en_US.UTF-8", "de_DE.UTF-8", '.'},
+      {nullptr, "de_CH", "en_US", '.'},  // Swiss German writes a point
+      {"de_DE", "en_US.UTF-8", "en_US.UTF-8", ','},
+      {"", "fr_FR.UTF-8", "en_US", ','},  // an empty value does not count
+      {"C", "de_DE", "de_DE", '.'},
+  };
+  for (const auto& c : cases) {
+    const char* values[] = {c.all, c.numeric, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i])
+        setenv(names[i], values[i], 1);
+      else
+        unsetenv(names[i]);
+    }
+    EXPECT_EQ(tlm::DecimalSeparatorOfEnvironment(), c.sep)
+        << (c.all ? c.all : "-") << " " << (c.numeric ? c.numeric : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (had[i])
+      setenv(names[i], saved[i].c_str(), 1);
+    else
+      unsetenv(names[i]);
+  }
+}
+
 TEST(DecimalSeparator, OverrideAndReset) {
   const char system = tlm::DecimalSeparator();
   tlm::SetDecimalSeparator(',');
@@ -439,6 +496,27 @@ TEST_F(NumText, IndependentOfTheCLocale) {
   EXPECT_EQ(FloatToFixedStr(123456.0, 5, 0, '.'), "1.2346E5");
   EXPECT_EQ(FloatToPrefixStr(4.7e-7, 4, "", '.'), "0.4700\xC2\xB5");
   std::setlocale(LC_ALL, saved.c_str());
+}
+
+// Whatever bytes come in, the readers answer and the writers' texts read back.
+TEST_F(NumText, ArbitraryText) {
+  const std::string alphabet = std::string("0123456789.,+-eE kKmMufpnGT\t\x01\xff") + kMu;
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 12);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (std::size_t n = length(rng); n > 0; --n) text += alphabet[pick(rng)];
+    long double wide = 0;
+    double narrow = 0;
+    if (TryPrefixStrToFloat(text, wide)) {
+      EXPECT_FALSE(std::isnan(wide)) << text;
+    }
+    if (TryPrefixStrToDouble(text, narrow)) {
+      EXPECT_TRUE(std::isfinite(narrow)) << text;
+    }
+    const std::string grouped = GroupDigits(text, ' ');
+    EXPECT_LE(grouped.size(), 2 * text.size() + 1);
+  }
 }
 
 }  // namespace

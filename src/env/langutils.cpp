@@ -1,0 +1,317 @@
+#include "env/langutils.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "env/paths.h"
+#include "env/translate.h"
+
+namespace tlm {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A language configuration file holds one key; anything larger is not one.
+constexpr std::streamsize kMaxConfigBytes = 1 << 20;
+
+struct TLangState {
+  std::optional<std::vector<std::string>> args;
+  std::string configFile;
+  std::string languageCode = "en";
+};
+
+TLangState& State() {
+  static TLangState state;
+  return state;
+}
+
+char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string Lower(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) c = ToLower(c);
+  return out;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
+std::string WithSeparator(const std::string& folder) {
+  if (folder.empty() || folder.back() == '/') return folder;
+  return folder + '/';
+}
+
+// "a/b/x.ini" -> "a/b/", "x.ini" -> "".
+std::string FolderPart(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NamePart(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string WithExtension(const std::string& name, const std::string& ext) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return name + ext;
+  return name.substr(0, dot) + ext;
+}
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  return ec ? std::string() : WithSeparator(cwd.string());
+}
+
+std::vector<std::string> ReadProcCommandLine() {
+  std::vector<std::string> args;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string arg;
+  bool first = true;
+  while (std::getline(in, arg, '\0')) {
+    if (!first) args.push_back(arg);
+    first = false;
+  }
+  return args;
+}
+
+bool IsCLocaleValue(const std::string& v) {
+  return v == "C" || v == "POSIX" || v.rfind("C.", 0) == 0 || v.rfind("C@", 0) == 0;
+}
+
+void ReplaceAllNoCase(std::string& text, const std::string& pattern, const std::string& value) {
+  if (pattern.empty()) return;
+  const std::string lowPattern = Lower(pattern);
+  std::size_t pos = 0;
+  while (pos + pattern.size() <= text.size()) {
+    if (Lower(text.substr(pos, pattern.size())) == lowPattern) {
+      text.replace(pos, pattern.size(), value);
+      pos += value.size();
+    } else {
+      ++pos;
+    }
+  }
+}
+
+}  // namespace
+
+void SetCommandLine(const std::vector<std::string>& args) { State().args = args; }
+
+void SetCommandLine(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i]) args.emplace_back(argv[i]);
+  }
+  SetCommandLine(args);
+}
+
+std::vector<std::string> CommandLine() {
+  if (State().args) return *State().args;
+  return ReadProcCommandLine();
+}
+
+std::string ProgramFolder() { return ExecutableFolder(); }
+
+std::string ProgramBaseName() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return "tallowmere";
+  return exe.stem().string();
+}
+
+std::string ConfigFile() { return State().configFile; }
+
+std::string LanguageCode() { return State().languageCode; }
+
+void InitTranslation(const std::string& path, const std::string& cfgName,
+                     const std::vector<std::string>& domains) {
+  const std::string name = cfgName.empty() ? ProgramBaseName() + ".cfg" : cfgName;
+  const std::string folder =
+      IsAbsolutePath(path) ? path : WithSeparator(UserAppDataFolder()) + path;
+  State().configFile = WithSeparator(folder) + name;
+  for (const std::string& domain : domains) AddResourceDomain(domain);
+  State().languageCode = GetLanguageCode();
+  SwitchLanguage(State().languageCode);
+}
+
+void InitTranslation(const std::vector<std::string>& domains) { InitTranslation("", "", domains); }
+
+std::string GetLanguageCode() {
+  std::string code = ReadLanguageOptions();
+  if (code.empty()) code = SystemLanguageCode();
+  return code;
+}
+
+std::string ReadLanguageOptions() {
+  std::string language;
+  bool portable = false;
+  std::string location;
+  for (const std::string& param : CommandLine()) {
+    if (param.size() < 2 || param[0] != '-') continue;
+    const std::string option = param.substr(param[1] == '-' ? 2 : 1);
+    if (option.empty()) continue;
+    std::string value = option;
+    if (OptionValue(value, "lang")) {
+      language = value.substr(0, 2);
+    } else if (value = option; OptionValue(value, "ini")) {
+      location = ExpandEnvVars(value);
+    } else if (IsOption(option, "portable")) {
+      portable = true;
+      if (location.empty()) location = ProgramFolder();
+    }
+  }
+
+  std::string& config = State().configFile;
+  if (!location.empty()) {
+    if (location.back() == '/') {
+      config = location + NamePart(config);
+    } else {
+      const std::string name =
+          portable ? WithExtension(NamePart(location), ".cfg") : NamePart(config);
+      const bool hasFolder = location.find('/') != std::string::npos;
+      std::string folder;
+      if (IsAbsolutePath(location)) {
+        folder = FolderPart(location);
+      } else if (portable) {
+        folder = ProgramFolder() + (hasFolder ? FolderPart(location) : std::string());
+      } else {
+        folder = hasFolder ? CurrentFolder() + FolderPart(location) : FolderPart(config);
+      }
+      config = WithSeparator(folder) + name;
+    }
+  }
+
+  if (!language.empty()) return language;
+  if (config.empty()) return {};
+  return ReadIniValue(config, "Language", "LangID").substr(0, 2);
+}
+
+std::string SystemLanguageCode() {
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    std::string value;
+    if (std::string(name) == "LANGUAGE") {
+      value = UserLanguageVariable();
+    } else if (const char* raw = std::getenv(name)) {
+      value = raw;
+    }
+    if (value.empty()) continue;
+    if (IsCLocaleValue(value)) continue;
+    if (value.size() >= 2 && IsAsciiLetter(value[0]) && IsAsciiLetter(value[1])) {
+      return Lower(value.substr(0, 2));
+    }
+  }
+  return "en";
+}
+
+bool IsOption(const std::string& arg, const std::string& name) {
+  // An empty name would be a prefix of every option: a bare "-" selects nothing.
+  if (arg.empty() || arg.size() > name.size()) return false;
+  return Lower(arg) == Lower(name.substr(0, arg.size()));
+}
+
+bool OptionValue(std::string& arg, const std::string& name) {
+  const auto sep = arg.find_first_of(":=");
+  if (sep == std::string::npos) return false;
+  if (!IsOption(arg.substr(0, sep), name)) return false;
+  arg = arg.substr(sep + 1);
+  return true;
+}
+
+std::string ExpandEnvVars(const std::string& text) {
+  std::string result = text;
+  std::size_t pos = 0;
+  while (true) {
+    const auto open = text.find('%', pos);
+    if (open == std::string::npos) break;
+    const auto close = text.find('%', open + 1);
+    if (close == std::string::npos) break;
+    const std::string name = text.substr(open + 1, close - open - 1);
+    const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+    ReplaceAllNoCase(result, "%" + name + "%", value ? value : "");
+    pos = close + 1;
+  }
+  return result;
+}
+
+bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string ReadIniValue(const std::string& fileName, const std::string& section,
+                         const std::string& key) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return {};
+  std::string content(kMaxConfigBytes, '\0');
+  in.read(content.data(), kMaxConfigBytes);
+  content.resize(static_cast<std::size_t>(in.gcount()));
+  if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
+
+  const std::string wantSection = Lower(section);
+  const std::string wantKey = Lower(key);
+  bool inSection = false;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    auto end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    const std::string line = Trim(content.substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      const auto closing = line.find(']');
+      inSection =
+          closing != std::string::npos && Lower(Trim(line.substr(1, closing - 1))) == wantSection;
+      continue;
+    }
+    if (!inSection) continue;
+    const auto eq = line.find('=');
+    if (eq == std::string::npos || Lower(Trim(line.substr(0, eq))) != wantKey) continue;
+    std::string value = Trim(line.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+      value = value.substr(1, value.size() - 2);
+    }
+    return value;
+  }
+  return {};
+}
+
+bool HelpOrVersionRequested(const std::vector<std::string>& args, std::string& text) {
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-help" || arg == "-h") {
+      text = UsageText();
+      return true;
+    }
+    if (arg == "--version" || arg == "-version") {
+      text = VersionText();
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string UsageText() {
+  return "Usage: " + ProgramBaseName() +
+         " [OPTIONS] [CIRCUIT.nwd]\n"
+         "Calculation of frequency responses of linear circuits.\n"
+         "\n"
+         "Options (any prefix of a name will do; the value follows \":\" or \"=\"):\n"
+         "  -lang:CODE    language of the user interface (de, en)\n"
+         "  -ini:PATH     folder or file that sets where the language configuration\n"
+         "                file is; %NAME% is replaced by the environment variable NAME\n"
+         "  -portable     look for the language configuration file beside the program\n"
+         "  --help        show this help and exit\n"
+         "  --version     show the version and exit\n";
+}
+
+std::string VersionText() { return ProgramBaseName() + " " + TALLOWMERE_VERSION + "\n"; }
+
+}  // namespace tlm

@@ -1,0 +1,65 @@
+#pragma once
+// Start-up language choice: command-line options, the language configuration file and the
+// system language, and the switch of the translation layer to the chosen language.
+//
+// Options begin with "-" or "--" and may be abbreviated to any prefix of their name; a value
+// follows ":" or "=" (-lang:de, --lang=de, -l:de). "/" begins a path, never an option.
+//   -lang:CODE   language (first two characters); the configuration file is not read
+//   -ini:PATH    where the language configuration file is (%NAME% expands the environment)
+//   -portable    look for it beside the executable
+#include <string>
+#include <vector>
+
+namespace tlm {
+
+// The arguments after the program name. Until this is called they are read from
+// /proc/self/cmdline.
+void SetCommandLine(const std::vector<std::string>& args);
+void SetCommandLine(int argc, const char* const* argv);
+std::vector<std::string> CommandLine();
+
+// Folder of the executable with a trailing "/", and its file name without extension.
+std::string ProgramFolder();
+std::string ProgramBaseName();
+
+// The language configuration file as last settled by InitTranslation/ReadLanguageOptions.
+std::string ConfigFile();
+// The code chosen by the last InitTranslation ("en" before).
+std::string LanguageCode();
+
+// Settles the configuration file (name `cfgName`, or the program base name with ".cfg"; in
+// `path`, or relative to the user's configuration folder when `path` is relative or empty),
+// registers `domains` for resource strings, chooses the language and switches to it.
+void InitTranslation(const std::string& path, const std::string& cfgName,
+                     const std::vector<std::string>& domains);
+void InitTranslation(const std::vector<std::string>& domains);
+
+// Command line, else configuration file, else system language.
+std::string GetLanguageCode();
+// Language from the command line or the configuration file, empty when neither names one.
+// Moves the configuration file as -ini/-portable say.
+std::string ReadLanguageOptions();
+// First of LANGUAGE, LC_ALL, LC_MESSAGES, LANG that is set and not C/POSIX: its first two
+// letters in lower case; otherwise "en".
+std::string SystemLanguageCode();
+
+// `arg` (without its "-") is a prefix of `name`, letter case ignored.
+bool IsOption(const std::string& arg, const std::string& name);
+// `arg` is "NAME:value" or "NAME=value" with NAME passing IsOption; then `arg` becomes value.
+bool OptionValue(std::string& arg, const std::string& name);
+// Replaces %NAME% by the environment variable NAME (nothing when it is not set).
+std::string ExpandEnvVars(const std::string& text);
+bool IsAbsolutePath(const std::string& path);
+
+// The [section] key of an ini file, read only; empty when the file, section or key is
+// missing. Section and key are compared without letter case.
+std::string ReadIniValue(const std::string& fileName, const std::string& section,
+                         const std::string& key);
+
+// --help (also -h) and --version: true when one of them is in `args`, with the text to print
+// on standard output in `text`; the caller then exits with status 0.
+bool HelpOrVersionRequested(const std::vector<std::string>& args, std::string& text);
+std::string UsageText();
+std::string VersionText();
+
+}  // namespace tlm

@@ -1,0 +1,135 @@
+#include "ui/inputstring.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
+
+#include "env/translate.h"
+#include "ui/msgdialogs.h"
+
+namespace tlm {
+
+namespace {
+
+// Design sizes at 96 dpi.
+constexpr int kDesignWidth = 301;
+constexpr int kDesignHeight = 96;
+constexpr int kMargin = 8;
+constexpr int kSuffixWidth = 40;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QPointer<TInputStringDialog>& RunningDialog() {
+  static QPointer<TInputStringDialog> dialog;
+  return dialog;
+}
+
+TInputTextHook& Hook() {
+  static TInputTextHook hook;
+  return hook;
+}
+
+}  // namespace
+
+TInputStringDialog::TInputStringDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+  setWindowTitle(Q(TrDomain("dialogs", "Edit text")));
+  Descriptor = new QLabel(this);
+  TextFeld = new QLineEdit(this);
+  SuffixText = new QLabel(this);
+  SuffixText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  OKBtn = new QPushButton(Q(TrDomain("dialogs", "OK")), this);
+  OKBtn->setDefault(true);
+  CancelBtn = new QPushButton(Q(TrDomain("dialogs", "Cancel")), this);
+  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  Descriptor->setBuddy(TextFeld);
+  setTabOrder(TextFeld, OKBtn);
+  setTabOrder(OKBtn, CancelBtn);
+  resize(Scaled(kDesignWidth), Scaled(kDesignHeight));
+  defWidth = width();
+}
+
+int TInputStringDialog::Scaled(int n) const { return ScaleForMonitor(n, this); }
+
+// The field grows with the dialog; the suffix and the buttons keep to the right edge.
+void TInputStringDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  const int w = width();
+  const int m = Scaled(kMargin);
+  const int suffix = Scaled(kSuffixWidth);
+  Descriptor->setGeometry(m, m, w - 2 * m, Scaled(16));
+  TextFeld->setGeometry(m, Scaled(26), w - 3 * m - suffix, Scaled(22));
+  SuffixText->setGeometry(w - m - suffix, Scaled(26), suffix, Scaled(22));
+  const int bw = Scaled(kButtonWidth), bh = Scaled(kButtonHeight), top = Scaled(60);
+  CancelBtn->setGeometry(w - m - bw, top, bw, bh);
+  OKBtn->setGeometry(w - m - bw - Scaled(6) - bw, top, bw, bh);
+}
+
+void TInputStringDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  KeepOnWorkArea(this);
+}
+
+bool TInputStringDialog::Execute(QPoint APos, const std::string& Titel, const std::string& Desc,
+                                 const std::string& Suffix, std::string& AText) {
+  SetFormPosition(this, APos, false);
+  if (!Titel.empty()) setWindowTitle(Q(Titel));
+  Descriptor->setText(Q(Desc));
+  SuffixText->setText(Q(Suffix));
+  TextFeld->setText(Q(AText));
+  TextFeld->setToolTip(Q(Desc));
+  TextFeld->selectAll();
+  TextFeld->setFocus();
+
+  // Widen so that the whole text fits into the field, not only into the dialog; never wider
+  // than the work area.
+  const int fieldSpare = defWidth - TextFeld->width();
+  int wanted = TextFeld->fontMetrics().horizontalAdvance(Q(AText)) + Scaled(20) + fieldSpare;
+  if (QScreen* monitor = screen())
+    wanted = std::min(wanted, monitor->availableGeometry().width() - Scaled(40));
+  resize(std::max(wanted, defWidth), height());
+
+  if (exec() != QDialog::Accepted) return false;
+  AText = TextFeld->text().toStdString();
+  return true;
+}
+
+bool InputText(QPoint APos, const std::string& Titel, const std::string& Desc,
+               const std::string& Suffix, std::string& AText) {
+  if (Hook()) {
+    TInputTextRequest request{Titel.empty() ? TrDomain("dialogs", "Edit text") : Titel, Desc,
+                              Suffix};
+    std::string text = AText;
+    if (!Hook()(request, text)) return false;
+    AText = std::move(text);
+    return true;
+  }
+  auto* dialog = new TInputStringDialog;
+  RunningDialog() = dialog;
+  const bool ok = dialog->Execute(APos, Titel, Desc, Suffix, AText);
+  RunningDialog() = nullptr;
+  delete dialog;
+  return ok;
+}
+
+bool InputText(QPoint APos, const std::string& Titel, const std::string& Desc, std::string& AText) {
+  return InputText(APos, Titel, Desc, "", AText);
+}
+
+TInputTextHook SetInputTextHook(TInputTextHook hook) {
+  TInputTextHook previous = std::move(Hook());
+  Hook() = std::move(hook);
+  return previous;
+}
+
+}  // namespace tlm

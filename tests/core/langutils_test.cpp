@@ -1,0 +1,309 @@
+#include "env/langutils.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/env_guard.h"
+#include "env/translate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tlm::test::EnvGuard;
+using tlm::test::SetEnv;
+
+TEST(LangUtils, IsOptionTakesAnyPrefixWithoutLetterCase) {
+  struct {
+    const char* arg;
+    const char* name;
+    bool expected;
+  } cases[] = {
+      {"p", "portable", true},          {"port", "portable", true},
+      {"portable", "portable", true},   {"PORT", "portable", true},
+      {"portablex", "portable", false}, {"pot", "portable", false},
+      {"", "portable", false},          {"L", "lang", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tlm::IsOption(c.arg, c.name), c.expected) << c.arg;
+}
+
+TEST(LangUtils, OptionValueSplitsAtColonOrEquals) {
+  struct {
+    const char* arg;
+    const char* name;
+    bool expected;
+    const char* rest;
+  } cases[] = {
+      {"lang:de", "lang", true, "de"},
+      {"l=de", "lang", true, "de"},
+      {"LANG:de", "lang", true, "de"},
+      {"lang:", "lang", true, ""},
+      {"lang", "lang", false, "lang"},
+      {"x:de", "lang", false, "x:de"},
+      {":de", "lang", false, ":de"},
+      {"ini:/a=b/x.ini", "ini", true, "/a=b/x.ini"},
+      {"ini=/a:b/x.ini", "ini", true, "/a:b/x.ini"},
+  };
+  for (const auto& c : cases) {
+    std::string arg = c.arg;
+    EXPECT_EQ(tlm::OptionValue(arg, c.name), c.expected) << c.arg;
+    EXPECT_EQ(arg, c.rest) << c.arg;
+  }
+}
+
+TEST(LangUtils, ExpandEnvVars) {
+  EnvGuard env({"TLM_A", "TLM_UNSET"});
+  setenv("TLM_A", "/alpha", 1);
+  unsetenv("TLM_UNSET");
+  struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"%TLM_A%/sub/x.ini", "/alpha/sub/x.ini"},
+      {"%TLM_A%%TLM_A%", "/alpha/alpha"},
+      {"%TLM_A%/x/%tlm_a%", "/alpha/x//alpha"},  // every occurrence, letter case ignored
+      {"a%TLM_UNSET%b", "ab"},
+      {"50%", "50%"},
+      {"%TLM_A%/100%/x", "/alpha/100%/x"},  // the unpaired "%" keeps the rest unchanged
+      {"x%TLM_A", "x%TLM_A"},
+      {"plain", "plain"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tlm::ExpandEnvVars(c.text), c.expected) << c.text;
+}
+
+TEST(LangUtils, IsAbsolutePath) {
+  EXPECT_TRUE(tlm::IsAbsolutePath("/etc/x.cfg"));
+  EXPECT_TRUE(tlm::IsAbsolutePath("/"));
+  EXPECT_FALSE(tlm::IsAbsolutePath(""));
+  EXPECT_FALSE(tlm::IsAbsolutePath("sub/x.ini"));
+  EXPECT_FALSE(tlm::IsAbsolutePath("C:\\conf\\x.ini"));
+  EXPECT_FALSE(tlm::IsAbsolutePath("~/x.ini"));
+}
+
+TEST(LangUtils, SystemLanguageCode) {
+  EnvGuard env({"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"});
+  struct {
+    const char* language;
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    const char* expected;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, "de_DE.UTF-8", "de"},
+      {"fr:de", nullptr, nullptr, "de_DE.UTF-8", "fr"},
+      {"", "", "", "de_AT", "de"},
+      {nullptr, "C", nullptr, "de_DE.UTF-8", "de"},
+      {nullptr, "POSIX", "C.UTF-8", "it_IT", "it"},
+      {nullptr, nullptr, "he_IL.UTF-8", "de_DE", "he"},
+      {nullptr, nullptr, nullptr, "C", "en"},
+      {nullptr, nullptr, nullptr, "C.UTF-8", "en"},
+      {nullptr, nullptr, nullptr, nullptr, "en"},
+      {"DE", nullptr, nullptr, nullptr, "de"},
+  };
+  for (const auto& c : cases) {
+    SetEnv("LANGUAGE", c.language);
+    SetEnv("LC_ALL", c.lcAll);
+    SetEnv("LC_MESSAGES", c.lcMessages);
+    SetEnv("LANG", c.lang);
+    EXPECT_EQ(tlm::SystemLanguageCode(), c.expected) << (c.lang ? c.lang : "(no LANG)");
+  }
+}
+
+// The start-up choice with a private configuration folder and an English system.
+class LanguageChoiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(name);
+    setenv("LANG", "C", 1);
+    configHome_ = fs::temp_directory_path() /
+                  ("tlm-lang-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(configHome_);
+    setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
+    appData_ = configHome_.string() + "/";
+    base_ = tlm::ProgramBaseName();
+    folder_ = tlm::ProgramFolder();
+  }
+  void TearDown() override {
+    tlm::SetCommandLine(std::vector<std::string>{});
+    std::error_code ec;
+    fs::remove_all(configHome_, ec);
+  }
+
+  void WriteFile(const std::string& name, const std::string& content) {
+    fs::create_directories(fs::path(name).parent_path());
+    std::ofstream(name, std::ios::binary) << content;
+  }
+
+  std::string Choose(const std::vector<std::string>& args) {
+    tlm::SetCommandLine(args);
+    tlm::InitTranslation({"runtime", "units"});
+    return tlm::LanguageCode();
+  }
+
+  EnvGuard env_{{"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG", "XDG_CONFIG_HOME", "TLM_CONF"}};
+  fs::path configHome_;
+  std::string appData_;
+  std::string base_;
+  std::string folder_;
+};
+
+TEST_F(LanguageChoiceTest, OptionSpellings) {
+  struct {
+    std::vector<std::string> args;
+    const char* expected;
+  } cases[] = {
+      {{"-lang:de"}, "de"},
+      {{"--lang=de"}, "de"},
+      {{"-l:de"}, "de"},
+      {{"-LANG:de"}, "de"},
+      {{"--l=deutsch"}, "de"},
+      {{"-lang:English"}, "En"},
+      {{"-lang:fr", "-lang:de"}, "de"},  // the last one wins
+      {{"-x:de"}, "en"},
+      {{"/lang:de"}, "en"},  // a path, not an option
+      {{"lang:de"}, "en"},
+      {{"-", "--", "-:de"}, "en"},
+      {{"circuit.nwd"}, "en"},
+      {{}, "en"},
+  };
+  for (const auto& c : cases) {
+    const std::string label = c.args.empty() ? std::string("(none)") : c.args.front();
+    EXPECT_EQ(Choose(c.args), c.expected) << label;
+    EXPECT_EQ(tlm::ConfigFile(), appData_ + base_ + ".cfg") << label;
+  }
+}
+
+TEST_F(LanguageChoiceTest, ChosenLanguageSwitchesTheTexts) {
+  Choose({"-lang:de"});
+  EXPECT_EQ(tlm::Tr("Bode plot"), "Bode-Diagramm");
+  Choose({"-lang:English"});
+  EXPECT_EQ(tlm::Tr("Bode plot"), "Bode plot");
+  Choose({"-lang:fr"});
+  EXPECT_EQ(tlm::Tr("Bode plot"), "Bode plot");
+  EXPECT_EQ(tlm::CurrentLanguage(), "en");
+}
+
+TEST_F(LanguageChoiceTest, ConfigurationFileLocations) {
+  setenv("TLM_CONF", "/srv/conf", 1);
+  const std::string cwd = fs::current_path().string() + "/";
+  struct {
+    std::vector<std::string> args;
+    std::string expected;
+  } cases[] = {
+      {{}, appData_ + base_ + ".cfg"},
+      {{"-portable"}, folder_ + base_ + ".cfg"},
+      {{"-p"}, folder_ + base_ + ".cfg"},
+      {{"-ini:/conf/x.ini"}, "/conf/" + base_ + ".cfg"},
+      {{"-ini:/conf/x.ini", "-portable"}, "/conf/x.cfg"},
+      {{"-ini:x.ini", "-portable"}, folder_ + "x.cfg"},
+      {{"-ini:sub/x.ini", "-portable"}, folder_ + "sub/x.cfg"},
+      {{"-ini:/conf/"}, "/conf/" + base_ + ".cfg"},
+      {{"-ini:%TLM_CONF%/sub/x.ini"}, "/srv/conf/sub/" + base_ + ".cfg"},
+      {{"--ini=/conf/x.ini", "--port"}, "/conf/x.cfg"},
+      {{"-portable", "-ini:/conf/x.ini"}, "/conf/x.cfg"},
+      {{"-ini:/a/x.ini", "-ini:/b/y.ini"}, "/b/" + base_ + ".cfg"},
+      {{"-ini:x.ini"}, appData_ + base_ + ".cfg"},
+      {{"-ini:sub/x.ini"}, cwd + "sub/" + base_ + ".cfg"},
+      {{"-ini:"}, appData_ + base_ + ".cfg"},
+  };
+  for (const auto& c : cases) {
+    Choose(c.args);
+    std::string label;
+    for (const std::string& a : c.args) label += a + " ";
+    EXPECT_EQ(tlm::ConfigFile(), c.expected) << label;
+  }
+}
+
+TEST_F(LanguageChoiceTest, HomeConfigFolderWithoutXdgVariable) {
+  EnvGuard home({"HOME"});
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", "/home/someone", 1);
+  Choose({});
+  EXPECT_EQ(tlm::ConfigFile(), "/home/someone/.config/" + base_ + ".cfg");
+  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+  Choose({});
+  EXPECT_EQ(tlm::ConfigFile(), "/home/someone/.config/" + base_ + ".cfg");
+}
+
+TEST_F(LanguageChoiceTest, ConfigurationFileContents) {
+  const std::string cfg = appData_ + base_ + ".cfg";
+  struct {
+    const char* content;
+    const char* expected;
+  } cases[] = {
+      {"[Language]\nLangID=deutsch\n", "de"},
+      {"\xEF\xBB\xBF[language]\r\n  langid = Deutsch \r\n", "De"},
+      {"[Other]\nLangID=de\n[Language]\nLangID=fr\n", "fr"},
+      {"[Other]\nLangID=de\n", "en"},
+      {"[Language]\nLangID=\n", "en"},
+      {"[Language]\n; LangID=de\nName=de\n", "en"},
+      {"LangID=de\n", "en"},
+      {"", "en"},
+      {"[Language]\nLangID=\"de\"\n", "de"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(cfg, c.content);
+    EXPECT_EQ(Choose({}), c.expected) << c.content;
+  }
+  WriteFile(cfg, "[Language]\nLangID=deutsch\n");
+  Choose({});
+  EXPECT_EQ(tlm::Tr("Nyquist plot"), "Ortskurve");
+  // The command line wins over the file; the file is only read, never written.
+  EXPECT_EQ(Choose({"-lang:en"}), "en");
+  EXPECT_EQ(tlm::Tr("Nyquist plot"), "Nyquist plot");
+  std::ifstream in(cfg);
+  std::string content((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(content, "[Language]\nLangID=deutsch\n");
+}
+
+TEST_F(LanguageChoiceTest, ConfigurationFileElsewhere) {
+  WriteFile(configHome_.string() + "/conf/" + base_ + ".cfg", "[Language]\nLangID=de\n");
+  WriteFile(configHome_.string() + "/conf/x.cfg", "[Language]\nLangID=fr\n");
+  EXPECT_EQ(Choose({"-ini:" + configHome_.string() + "/conf/x.ini"}), "de");
+  EXPECT_EQ(Choose({"-ini:" + configHome_.string() + "/conf/x.ini", "-portable"}), "fr");
+  EXPECT_EQ(Choose({"-ini:" + configHome_.string() + "/conf/"}), "de");
+  // A missing file, or a folder in place of the file, counts as no configuration.
+  EXPECT_EQ(Choose({"-ini:" + configHome_.string() + "/conf", "-portable"}), "en");
+  fs::create_directories(configHome_ / "dir" / (base_ + ".cfg"));
+  EXPECT_EQ(Choose({"-ini:" + configHome_.string() + "/dir/"}), "en");
+}
+
+TEST_F(LanguageChoiceTest, MissingConfigurationFallsBackToTheSystem) {
+  setenv("LANG", "de_DE.UTF-8", 1);
+  EXPECT_EQ(Choose({}), "de");
+  setenv("LANGUAGE", "he", 1);
+  EXPECT_EQ(Choose({}), "he");
+  EXPECT_EQ(tlm::Tr("Bode plot"), "Bode plot");
+}
+
+TEST(LangUtils, HelpAndVersion) {
+  std::string text;
+  EXPECT_FALSE(tlm::HelpOrVersionRequested({}, text));
+  EXPECT_FALSE(tlm::HelpOrVersionRequested({"circuit.nwd", "-lang:de", "-h:x"}, text));
+  EXPECT_TRUE(text.empty());
+  for (const char* arg : {"--help", "-h", "-help"}) {
+    ASSERT_TRUE(tlm::HelpOrVersionRequested({"circuit.nwd", arg}, text)) << arg;
+    EXPECT_EQ(text.rfind("Usage: " + tlm::ProgramBaseName() + " ", 0), 0u) << text;
+    for (const char* option : {"-lang:", "-ini:", "-portable", "--help", "--version"}) {
+      EXPECT_NE(text.find(option), std::string::npos) << option;
+    }
+  }
+  ASSERT_TRUE(tlm::HelpOrVersionRequested({"--version"}, text));
+  EXPECT_EQ(text, tlm::ProgramBaseName() + " " + TALLOWMERE_VERSION + "\n");
+  // The first of them decides.
+  ASSERT_TRUE(tlm::HelpOrVersionRequested({"--version", "--help"}, text));
+  EXPECT_EQ(text, tlm::VersionText());
+}
+
+TEST(LangUtils, ProgramLocation) {
+  EXPECT_EQ(tlm::ProgramFolder(), fs::canonical(TALLOWMERE_BIN_DIR).string() + "/");
+  EXPECT_EQ(tlm::ProgramBaseName(), "tallowmere_core_tests");
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include "qt/trash.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A home folder of its own with its trash, so that nothing lands in the real one.
+class Trash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(testing::TempDir()) / ("tallowmere_trash_" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "home/.local/share");
+    Keep("HOME", (root_ / "home").string());
+    Keep("XDG_DATA_HOME", (root_ / "home/.local/share").string());
+    folder_ = root_ / "home/circuits";
+    fs::create_directories(folder_ / "old");
+    std::ofstream(folder_ / "old/filter.nwd") << "[Global]\n";
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  void Keep(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  fs::path root_, folder_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(Trash, MovesTheFolderToTheTrash) {
+  ASSERT_EQ(tlm::ShellDeleteFolder(folder_.string() + "/", true), 0);
+  EXPECT_FALSE(fs::exists(folder_));
+  const fs::path trash = root_ / "home/.local/share/Trash";
+  EXPECT_TRUE(fs::exists(trash / "files/circuits/old/filter.nwd"));
+  EXPECT_TRUE(fs::exists(trash / "info/circuits.trashinfo"));
+}
+
+TEST_F(Trash, DeletesForGood) {
+  ASSERT_EQ(tlm::ShellDeleteFolder(folder_.string(), false), 0);
+  EXPECT_FALSE(fs::exists(folder_));
+  EXPECT_FALSE(fs::exists(root_ / "home/.local/share/Trash/files/circuits"));
+}
+
+TEST_F(Trash, RefusesWhatIsNoFolder) {
+  EXPECT_EQ(tlm::ShellDeleteFolder((root_ / "missing").string(), true), ENOENT);
+  EXPECT_EQ(tlm::ShellDeleteFolder((folder_ / "old/filter.nwd").string(), false), ENOTDIR);
+  fs::create_directory_symlink(folder_, root_ / "link");
+  EXPECT_EQ(tlm::ShellDeleteFolder((root_ / "link").string(), false), ENOTDIR);
+  EXPECT_EQ(tlm::ShellDeleteFolder("", false), EINVAL);
+  EXPECT_EQ(tlm::ShellDeleteFolder("//", false), EINVAL);
+  EXPECT_TRUE(fs::exists(folder_ / "old/filter.nwd"));
+}
+
+}  // namespace
