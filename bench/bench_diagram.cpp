@@ -64,8 +64,7 @@ QGuiApplication& App() {
   return app;
 }
 
-void PageOnImage(benchmark::State& state, TDiagramKind kind, bool antialiased,
-                 bool curves = true) {
+void PageOnImage(benchmark::State& state, TDiagramKind kind, bool antialiased, bool curves = true) {
   App();
   TFamily family(kind);
   if (!curves) family.data.Results = nullptr;

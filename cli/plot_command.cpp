@@ -102,8 +102,7 @@ bool ParsePlotArgs(const Args& args, TPlotArgs& parsed, std::string& error) {
     return false;
   }
   if (ExportFormatOf(parsed.Output) == efUnknown) {
-    error = Substitute(Tr("\"%s\": the output file must end in .svg, .pdf or .png"),
-                       parsed.Output);
+    error = Substitute(Tr("\"%s\": the output file must end in .svg, .pdf or .png"), parsed.Output);
     return false;
   }
   return true;

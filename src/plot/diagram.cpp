@@ -112,8 +112,8 @@ void DrawCommon(TPlot& Plot, const TDiagramData& D) {
   Plot.SetTextHeight(0.3);
   Plot.PlotColStr(P.Left + 0.2, P.Bottom + 0.25, "Tallowmere (Vers. 4.1)", true, 1, kBlack);
   Plot.PlotColStr(P.Right - 0.2, P.Bottom + 0.25,
-                  DiagramFileCaption(D.SchName, D.Date.empty() ? TodayDateText() : D.Date),
-                  false, 7, kBlack);
+                  DiagramFileCaption(D.SchName, D.Date.empty() ? TodayDateText() : D.Date), false,
+                  7, kBlack);
 }
 
 void DrawBode(TPlot& Plot, const TDiagramData& D) {
@@ -131,8 +131,8 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
   MakeUsable(fr.SBeg, fr.SEnd, freqLog);
   const TScaleTypes freqType = freqLog ? TScaleTypes{stLog, stHor} : TScaleTypes{stLin, stHor};
 
-  auto panel = [&](double y0, const std::string& Caption, TScale Sc, bool Logarithmic,
-                   bool Degrees, const TCurveSet& Set) {
+  auto panel = [&](double y0, const std::string& Caption, TScale Sc, bool Logarithmic, bool Degrees,
+                   const TCurveSet& Set) {
     TClipBox box;
     box.SetClipBox(xl, y0, xr, y0 + h);
     Plot.DefUserField(1, xl, xr, y0, y0 + h);
@@ -156,8 +156,7 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
   panel(ya, Tr("Amplitude"), am, am.Mode == scLog, false,
         {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB});
   const double yp = yb + 1.2;
-  panel(yp, Tr("Phase"), D.Scales.ScPhase, false, true,
-        {nullptr, R ? &R->Phase : nullptr, false});
+  panel(yp, Tr("Phase"), D.Scales.ScPhase, false, true, {nullptr, R ? &R->Phase : nullptr, false});
 }
 
 void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
@@ -226,8 +225,7 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
   Plot.PlotColStr(xr, Y1 - 1.8 * TSz, Tr("Real part"), true, 9, kBlack);
 
   const TResults* Res = D.Results;
-  DrawCurves(Plot, box, D, {Res ? &Res->Real : nullptr, Res ? &Res->Imag : nullptr, false},
-             false);
+  DrawCurves(Plot, box, D, {Res ? &Res->Real : nullptr, Res ? &Res->Imag : nullptr, false}, false);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ struct TDiagramData {
   std::string SchName;      // current circuit file; only its name is shown
   TDiagramKind Kind = dkBode;
   TScales Scales;
-  int ONodeCount = 1;  // outputs 1 ... ONodeCount
-  int VarCount = 0;    // variants 1 ... VarCount besides the fixed value
+  int ONodeCount = 1;                 // outputs 1 ... ONodeCount
+  int VarCount = 0;                   // variants 1 ... VarCount besides the fixed value
   const TResults* Results = nullptr;  // nothing but the frame is drawn without results
   TLineSettings Lines;
   std::string Date;  // "d.m.yyyy" for the title line; empty: today

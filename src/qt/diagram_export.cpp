@@ -69,8 +69,8 @@ bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QString& 
   pdf.setResolution(kPdfDpi);
   pdf.setCreator(QStringLiteral("Tallowmere"));
   pdf.setTitle(QString::fromStdString(Data.Description));
-  const QPageSize size(QSizeF(field.width() / 10.0, field.height() / 10.0),
-                       QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  const QPageSize size(QSizeF(field.width() / 10.0, field.height() / 10.0), QPageSize::Millimeter,
+                       QString(), QPageSize::ExactMatch);
   pdf.setPageLayout(
       QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
   QPainter painter;
@@ -124,8 +124,8 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
     return false;
   }
   if (format == efPng && (Dpi < kMinExportDpi || Dpi > kMaxExportDpi)) {
-    Message = Substitute(Tr("The resolution must lie between 30 and 600 dpi, not %s."),
-                         IntText(Dpi));
+    Message =
+        Substitute(Tr("The resolution must lie between 30 and 600 dpi, not %s."), IntText(Dpi));
     return false;
   }
   const QSize field = PlotFieldSize(PageSize);

@@ -120,9 +120,9 @@ TEST(DiagramText, DateAndFileCaption) {
 struct NyquistCase {
   const char* name;
   double reBeg, reEnd, imBeg, imEnd;
-  TFRect panel;  // Left, Top, Right, Bottom
-  TIPoint imagAxisTop, imagAxisBottom;   // the vertical axis line
-  int realAxisY;                         // logical y of the horizontal axis
+  TFRect panel;                         // Left, Top, Right, Bottom
+  TIPoint imagAxisTop, imagAxisBottom;  // the vertical axis line
+  int realAxisY;                        // logical y of the horizontal axis
   bool imagLabelsRight, realLabelsAbove, zeroLabels;
 };
 
@@ -165,18 +165,21 @@ TEST_P(NyquistPlacement, AxesStandWhereTheOtherQuantityIsZero) {
   EXPECT_EQ(zero, c.zeroLabels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DefaultPage, NyquistPlacement,
-    ::testing::Values(
-        NyquistCase{"AroundOrigin", -1, 1, -1, 1, {1.25, 26.6, 19.75, 1.8},
-                    {1050, 2660}, {1050, 180}, 1420, false, false, false},
-        NyquistCase{"ImaginaryBelowZero", -1, 1, -2, -0.5, {1.25, 27.8, 19.75, 1.8},
-                    {1050, 2780}, {1050, 180}, 2780, true, false, false},
-        NyquistCase{"RealBelowZero", -3, -1, -1, 1, {1.25, 26.6, 18.8, 1.8},
-                    {1880, 2660}, {1880, 180}, 1420, false, true, false},
-        NyquistCase{"BothPositive", 0, 2, 0, 2, {2.2, 27.8, 19.75, 3.0},
-                    {220, 2780}, {220, 300}, 300, false, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+// clang-format off
+const NyquistCase kNyquistCases[] = {
+    {"AroundOrigin",       -1,  1, -1,  1,   {1.25, 26.6, 19.75, 1.8},
+     {1050, 2660}, {1050, 180}, 1420, false, false, false},
+    {"ImaginaryBelowZero", -1,  1, -2, -0.5, {1.25, 27.8, 19.75, 1.8},
+     {1050, 2780}, {1050, 180}, 2780, true,  false, false},
+    {"RealBelowZero",      -3, -1, -1,  1,   {1.25, 26.6, 18.8, 1.8},
+     {1880, 2660}, {1880, 180}, 1420, false, true,  false},
+    {"BothPositive",        0,  2,  0,  2,   {2.2, 27.8, 19.75, 3.0},
+     {220, 2780},  {220, 300},  300,  false, false, true},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(DefaultPage, NyquistPlacement, ::testing::ValuesIn(kNyquistCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DiagramTest, VariableValuesComeFirstAndTheFixedValueLast) {
   data.ONodeCount = 2;

@@ -52,8 +52,8 @@ TEST(ExportFormat, ChosenByExtension) {
   struct Case {
     const char* name;
     TExportFormat format;
-  } cases[] = {{"a.svg", efSvg},      {"dir.x/B.PDF", efPdf}, {"c.png", efPng},
-               {"c.Png", efPng},      {"d.emf", efUnknown},   {"svg", efUnknown},
+  } cases[] = {{"a.svg", efSvg},         {"dir.x/B.PDF", efPdf}, {"c.png", efPng},
+               {"c.Png", efPng},         {"d.emf", efUnknown},   {"svg", efUnknown},
                {"e.svg.txt", efUnknown}, {"", efUnknown}};
   for (const Case& c : cases) EXPECT_EQ(ExportFormatOf(c.name), c.format) << c.name;
 }
@@ -69,7 +69,8 @@ TEST_F(DiagramExportTest, SvgHasThePhysicalSizeOfThePlotField) {
   QFile file(dir.filePath("d.svg"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QString svg = QString::fromUtf8(file.readAll());
-  EXPECT_TRUE(svg.contains(QStringLiteral("width=\"190mm\" height=\"274mm\""))) << svg.left(300).toStdString();
+  EXPECT_TRUE(svg.contains(QStringLiteral("width=\"190mm\" height=\"274mm\"")))
+      << svg.left(300).toStdString();
   EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 1900 2740\"")));
   EXPECT_TRUE(svg.contains(QStringLiteral(">Amplitude<")));
   EXPECT_TRUE(svg.contains(QStringLiteral("font-family=\"Arial\"")));

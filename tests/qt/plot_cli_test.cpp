@@ -64,14 +64,14 @@ TEST_F(PlotCommand, WritesEachFormat) {
 
 TEST_F(PlotCommand, RefusesBadCommandLinesAndFiles) {
   const QStringList cases[] = {
-      {In()},                                        // no output
-      {"-o", Out("x.png")},                          // no circuit
-      {In(), "-o", Out("x.emf")},                    // unknown format
-      {In(), "-o", Out("x.png"), "--dpi", "12x"},    // not a number
-      {In(), "-o", Out("x.png"), "--dpi", "5000"},   // out of range
-      {In(), "-o", Out("x.png"), "--colour"},        // unknown option
-      {Out("missing.nwd"), "-o", Out("x.png")},      // no such circuit
-      {In(), "-o", dir.filePath("no/such/x.png")},   // folder missing
+      {In()},                                       // no output
+      {"-o", Out("x.png")},                         // no circuit
+      {In(), "-o", Out("x.emf")},                   // unknown format
+      {In(), "-o", Out("x.png"), "--dpi", "12x"},   // not a number
+      {In(), "-o", Out("x.png"), "--dpi", "5000"},  // out of range
+      {In(), "-o", Out("x.png"), "--colour"},       // unknown option
+      {Out("missing.nwd"), "-o", Out("x.png")},     // no such circuit
+      {In(), "-o", dir.filePath("no/such/x.png")},  // folder missing
   };
   for (const QStringList& args : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());

@@ -1,7 +1,5 @@
 #include "qt/qpainter_canvas.h"
 
-#include "plot/winplot.h"
-
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
@@ -9,6 +7,8 @@
 #include <QPainter>
 #include <QRect>
 #include <cmath>
+
+#include "plot/winplot.h"
 
 namespace tlm {
 namespace {
