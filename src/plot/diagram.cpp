@@ -23,7 +23,7 @@ std::string IntText(int Value) {
 // Axis limits that the engine can map: distinct, finite and, for a logarithmic scale,
 // positive. Limits typed into a file can break that; the diagram then still draws.
 void MakeUsable(double& Beg, double& End, bool Logarithmic) {
-  if (!std::isfinite(Beg) || !std::isfinite(End)) {
+  if (!std::isfinite(End - Beg)) {
     Beg = Logarithmic ? 1 : 0;
     End = 10;
   }

@@ -241,11 +241,19 @@ TEST_F(DiagramTest, UnusableLimitsStillGiveADiagram) {
   data.Scales.ScAmpl = {false, scLog, 0, 0};
   data.Scales.ScPhase = {false, scLin, 7, 7};
   data.Scales.ScFreq.SBeg = std::nan("");
-  Draw();
-  EXPECT_NE(FindText("Amplitude"), nullptr);
-  for (const TRecordedLine& l : canvas.Lines) {
-    ASSERT_GE(l.To.X, 100);
-    ASSERT_LE(l.To.X, 2000);
+  data.Scales.ScReal = {false, scLin, 1e308, -1e308};
+  data.Scales.ScImag = {false, scLin, 0, 0};
+  for (TDiagramKind kind : {dkBode, dkNyquist}) {
+    data.Kind = kind;
+    Draw();
+    EXPECT_NE(FindText(kind == dkBode ? "Amplitude" : "Imaginary part"), nullptr);
+    EXPECT_GT(canvas.Lines.size(), 100u);
+    for (const TRecordedLine& l : canvas.Lines) {
+      ASSERT_GE(std::min(l.From.X, l.To.X), 100);
+      ASSERT_LE(std::max(l.From.X, l.To.X), 2000);
+      ASSERT_GE(std::min(l.From.Y, l.To.Y), 100);
+      ASSERT_LE(std::max(l.From.Y, l.To.Y), 2840);
+    }
   }
 }
 
