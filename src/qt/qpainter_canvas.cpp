@@ -218,9 +218,36 @@ void TQPainterCanvas::MoveTo(int X, int Y) {
   FPos = {X, Y};
 }
 
+void TQPainterCanvas::AddVertex(const QPointF& P) {
+  // Deviation allowed from a straight run, in device pixels; far below what can be seen.
+  constexpr double kTolerance = 0.2;
+  const std::size_t n = FPath.size();
+  if (FRaster && n >= 2 && !FRunDir.isNull()) {
+    const QPointF& start = FPath[n - 2];
+    const QPointF d = P - start;
+    const double along = d.x() * FRunDir.x() + d.y() * FRunDir.y();
+    const double across = d.x() * FRunDir.y() - d.y() * FRunDir.x();
+    const QPointF e = FPath[n - 1] - start;
+    const double endAlong = e.x() * FRunDir.x() + e.y() * FRunDir.y();
+    if (std::fabs(across) <= kTolerance && along >= endAlong) {
+      FPath[n - 1] = P;
+      return;
+    }
+  }
+  if (n >= 1) {
+    const QPointF d = P - FPath[n - 1];
+    const double length = std::hypot(d.x(), d.y());
+    FRunDir = length > 0 ? d / length : QPointF();
+  }
+  FPath.push_back(P);
+}
+
 void TQPainterCanvas::LineTo(int X, int Y) {
-  if (FPath.empty()) FPath.push_back(ToDevice(FPos.X, FPos.Y));
-  FPath.push_back(ToDevice(X, Y));
+  if (FPath.empty()) {
+    FPath.push_back(ToDevice(FPos.X, FPos.Y));
+    FRunDir = QPointF();
+  }
+  AddVertex(ToDevice(X, Y));
   FPos = {X, Y};
 }
 

@@ -112,6 +112,10 @@ class TQPainterCanvas : public TCanvas {
   // Consecutive LineTo calls with one pen become one polyline, which is much faster than
   // single segments and keeps dash patterns running along a curve.
   std::vector<QPointF> FPath;
+  // On pixel devices a point that continues the last straight run of the polyline within
+  // a fraction of a pixel replaces the run's end instead of adding a vertex.
+  QPointF FRunDir;  // unit direction of the last run, 0 when not yet known
+  void AddVertex(const QPointF& P);
   QPen FQPen;
 };
 
