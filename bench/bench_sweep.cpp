@@ -27,9 +27,13 @@ void BM_RcLowPass(benchmark::State& state) {
   RunCalculation(state, testing::MakeCircuit({{ptR, 1, 2, 0, 1000}, {ptC, 2, 0, 0, 1e-6}}, 1, {2}));
 }
 
-void BM_WorstCaseMesh(benchmark::State& state) { RunCalculation(state, testing::WorstCaseCircuit()); }
+void BM_WorstCaseMesh(benchmark::State& state) {
+  RunCalculation(state, testing::WorstCaseCircuit());
+}
 
-void BM_WorstCaseLadder(benchmark::State& state) { RunCalculation(state, testing::LadderCircuit()); }
+void BM_WorstCaseLadder(benchmark::State& state) {
+  RunCalculation(state, testing::LadderCircuit());
+}
 
 }  // namespace
 

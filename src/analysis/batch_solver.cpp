@@ -10,12 +10,6 @@
 #pragma GCC optimize("fp-contract=off")
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TLM_LANE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define TLM_LANE_CLONES
-#endif
-
 namespace tlm {
 
 namespace {
@@ -24,9 +18,26 @@ using TMask = std::uint64_t;
 
 TMask Bit(int c) { return TMask{1} << c; }
 
-__attribute__((always_inline)) inline void Fill(TLanes& r, double v) {
-  for (int l = 0; l < BatchLanes; ++l) r[l] = v;
+template <class V>
+__attribute__((always_inline)) inline void Fill(V& r, double v) {
+  for (int l = 0; l < static_cast<int>(sizeof(V) / sizeof(double)); ++l) r[l] = v;
 }
+
+// Vector types as wide as the processor's registers: a wider generic vector is split badly.
+template <int L>
+struct TLaneType;
+template <>
+struct TLaneType<8> {
+  typedef double T __attribute__((vector_size(64), __may_alias__));
+};
+template <>
+struct TLaneType<4> {
+  typedef double T __attribute__((vector_size(32), __may_alias__));
+};
+template <>
+struct TLaneType<2> {
+  typedef double T __attribute__((vector_size(16), __may_alias__));
+};
 
 }  // namespace
 
@@ -69,12 +80,18 @@ void PlanBatch(const TNetwork& Net, TBatchPlan& Plan) {
   }
 }
 
-TLM_LANE_CLONES
-bool SolveBatch(const TNetwork& Net, const TBatchPlan& Plan, const double* f, TBatchWork& Work) {
+namespace {
+
+template <int L>
+__attribute__((always_inline)) inline bool SolveLanes(const TNetwork& Net, const TBatchPlan& Plan,
+                                                      const double* f, double* store) {
+  using TLanes = typename TLaneType<L>::T;
+  auto M = reinterpret_cast<TLanes(*)[SysRoom + 1]>(store);
+  TLanes* b = reinterpret_cast<TLanes*>(store + BatchVectorAt(L, 0));
+  TLanes* xs = reinterpret_cast<TLanes*>(store + BatchVectorAt(L, 1));
+  TLanes* ds = reinterpret_cast<TLanes*>(store + BatchVectorAt(L, 2));
   const int n = Plan.n;
   const int size = Plan.Size;
-  auto& M = Work.M;
-  auto& b = Work.b;
   TLanes zero;
   Fill(zero, 0.0);
 
@@ -82,7 +99,7 @@ bool SolveBatch(const TNetwork& Net, const TBatchPlan& Plan, const double* f, TB
     for (TMask m = Plan.Pattern[r]; m != 0; m &= m - 1) M[r][std::countr_zero(m)] = zero;
 
   TLanes fk;
-  for (int l = 0; l < BatchLanes; ++l) fk[l] = f[l] / 1000.0;
+  for (int l = 0; l < L; ++l) fk[l] = f[l] / 1000.0;
   for (int r = 1; r <= n; ++r) {
     const double pr = Net.p[r];
     const TLanes t = fk * pr;
@@ -126,7 +143,7 @@ bool SolveBatch(const TNetwork& Net, const TBatchPlan& Plan, const double* f, TB
       sigma2 += v[q] * v[q];
     }
     TLanes sigma;
-    for (int l = 0; l < BatchLanes; ++l) {
+    for (int l = 0; l < L; ++l) {
       if (sigma2[l] <= 0.0) return false;
       sigma[l] = std::sqrt(sigma2[l]);
     }
@@ -134,7 +151,7 @@ bool SolveBatch(const TNetwork& Net, const TBatchPlan& Plan, const double* f, TB
     sigma = mkk < 0.0 ? -sigma : sigma;
     const TLanes u = mkk + sigma;
     const TLanes beta = 1.0 / (u * sigma);
-    Work.d[k] = -sigma;
+    ds[k] = -sigma;
     M[k][k] = u;
     v[0] = u;
     const std::int8_t* cols = Plan.StepCols[k];
@@ -176,11 +193,44 @@ bool SolveBatch(const TNetwork& Net, const TBatchPlan& Plan, const double* f, TB
     TLanes sum = zero;
     for (TMask m = Plan.Pattern[i] & ~((Bit(i) << 1) - 1); m != 0; m &= m - 1) {
       const int c = std::countr_zero(m);
-      sum += M[i][c] * Work.x[c];
+      sum += M[i][c] * xs[c];
     }
-    Work.x[i] = (b[i] - sum) / Work.d[i];
+    xs[i] = (b[i] - sum) / ds[i];
   }
   return true;
+}
+
+}  // namespace
+
+int BatchLanes() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const int lanes = __builtin_cpu_supports("avx512f") ? 8
+                           : __builtin_cpu_supports("avx2")  ? 4
+                                                             : 2;
+  return lanes;
+#else
+  return 2;
+#endif
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx512f"))) static bool Solve8(const TNetwork& Net, const TBatchPlan& Plan,
+                                                      const double* f, double* store) {
+  return SolveLanes<8>(Net, Plan, f, store);
+}
+__attribute__((target("avx2"))) static bool Solve4(const TNetwork& Net, const TBatchPlan& Plan,
+                                                   const double* f, double* store) {
+  return SolveLanes<4>(Net, Plan, f, store);
+}
+#endif
+
+bool SolveBatch(const TNetwork& Net, const TBatchPlan& Plan, const double* f, TBatchWork& Work) {
+  Work.Lanes = BatchLanes();
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (Work.Lanes == 8) return Solve8(Net, Plan, f, Work.Store);
+  if (Work.Lanes == 4) return Solve4(Net, Plan, f, Work.Store);
+#endif
+  return SolveLanes<2>(Net, Plan, f, Work.Store);
 }
 
 }  // namespace tlm

@@ -10,14 +10,11 @@
 
 namespace tlm {
 
-inline constexpr int BatchLanes = 8;
-using TLanes = double __attribute__((vector_size(8 * BatchLanes)));
-
 // Per variant: which rows each reflection works on and which columns it changes.
 struct TBatchPlan {
   int n = 0;
-  int Size = 0;                                  // 2n
-  std::uint64_t Pattern[SysRoom + 1] = {};       // entries of each row that may be nonzero
+  int Size = 0;                                     // 2n
+  std::uint64_t Pattern[SysRoom + 1] = {};          // entries of each row that may be nonzero
   std::int8_t StepRows[SysRoom + 1][SysRoom] = {};  // rows of reflection k, ascending, k first
   std::int8_t StepRowCount[SysRoom + 1] = {};
   std::int8_t StepCols[SysRoom + 1][SysRoom] = {};  // columns after k that it changes
@@ -26,15 +23,26 @@ struct TBatchPlan {
 
 void PlanBatch(const TNetwork& Net, TBatchPlan& Plan);
 
+// Offset (in doubles) of the right-hand side (0), solution (1) or diagonal (2) in the store
+// of a solve with the given number of lanes; the matrix comes first.
+constexpr int BatchVectorAt(int lanes, int which) {
+  return ((SysRoom + 1) * (SysRoom + 1) + which * (SysRoom + 1)) * lanes;
+}
+
+inline constexpr int MaxBatchLanes = 8;
+
 struct TBatchWork {
-  TLanes M[SysRoom + 1][SysRoom + 1];
-  TLanes b[SysRoom + 1];
-  TLanes x[SysRoom + 1];
-  TLanes d[SysRoom + 1];
+  int Lanes = 0;  // lanes of the last solve
+  alignas(64) double Store[BatchVectorAt(MaxBatchLanes, 3)];
+  // Solution i (1 ... 2n) of lane l.
+  double X(int i, int l) const { return Store[BatchVectorAt(Lanes, 1) + i * Lanes + l]; }
 };
 
-// Builds and solves the systems at the frequencies f[0 ... BatchLanes - 1] (hertz). False when
-// a lane meets a column of zero norm; the caller then solves those points one by one.
+// Frequency points solved together on this processor: 8, 4 or 2.
+int BatchLanes();
+
+// Builds and solves the systems at the frequencies f[0 ... BatchLanes() - 1] (hertz). False
+// when a lane meets a column of zero norm; the caller then solves those points one by one.
 bool SolveBatch(const TNetwork& Net, const TBatchPlan& Plan, const double* f, TBatchWork& Work);
 
 }  // namespace tlm

@@ -10,20 +10,22 @@
 
 namespace tlm {
 
-std::string FaultText(TFaultKind Kind) {
+const char* FaultName(TFaultKind Kind) {
   switch (Kind) {
     case fkDivByZero:
-      return Tr("Floating point division by zero");
+      return "Floating point division by zero";
     case fkOverflow:
-      return Tr("Floating point overflow");
+      return "Floating point overflow";
     case fkInvalid:
     default:
-      return Tr("Invalid floating point operation");
+      return "Invalid floating point operation";
   }
 }
 
+std::string FaultText(TFaultKind Kind) { return Tr(FaultName(Kind)); }
+
 EArithmeticFault::EArithmeticFault(TFaultKind Kind)
-    : std::runtime_error(FaultText(Kind)), FKind(Kind) {}
+    : std::runtime_error(FaultName(Kind)), FKind(Kind) {}
 
 TNodeOrder OrderNodes(const TCircuit& Circuit) {
   TNodeOrder order;
@@ -131,8 +133,7 @@ void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Ne
   for (int r = 1; r <= n; ++r) {
     std::uint32_t mask = 0;
     for (int c = 1; c <= n; ++c) {
-      if (Net.G[r][c] != 0.0 || Net.Cm[r][c] != 0.0 || Net.Lm[r][c] != 0.0 ||
-          Net.Am[r][c] != 0.0)
+      if (Net.G[r][c] != 0.0 || Net.Cm[r][c] != 0.0 || Net.Lm[r][c] != 0.0 || Net.Am[r][c] != 0.0)
         mask |= 1u << c;
     }
     Net.RowMask[r] = mask;

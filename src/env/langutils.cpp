@@ -248,6 +248,9 @@ bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] =
 
 std::string ReadIniValue(const std::string& fileName, const std::string& section,
                          const std::string& key) {
+  // Only a regular file: opening a named pipe would wait for a writer that never comes.
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::path(fileName), ec)) return {};
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return {};
   std::string content(kMaxConfigBytes, '\0');

@@ -272,6 +272,19 @@ bool SplitPrefix(std::string_view& s, int& exponent) {
   return true;
 }
 
+// Takes a number with an optional prefix letter apart; blanks around it are ignored and an
+// empty text is zero.
+bool ReadPrefixed(std::string_view text, char decSep, TDecimal& dec, int& exponent) {
+  std::string_view s = Strip(text);
+  exponent = 0;
+  if (s.empty()) {
+    dec = TDecimal{};
+    dec.intDigits = "0";
+    return true;
+  }
+  return SplitPrefix(s, exponent) && ParseDecimal(s, Sep(decSep), dec);
+}
+
 }  // namespace
 
 std::string_view PrefixLetter(int index) {
@@ -326,29 +339,16 @@ std::string FloatToNormStr(long double value, int digits, char decSep) {
 }
 
 bool TryPrefixStrToFloat(std::string_view text, long double& value, char decSep) {
-  std::string_view s = Strip(text);
-  if (s.empty()) {
-    value = 0;
-    return true;
-  }
-  int exponent = 0;
   TDecimal dec;
-  if (!SplitPrefix(s, exponent) || !ParseDecimal(s, Sep(decSep), dec)) return false;
-  return Converts(dec, exponent, value);
+  int exponent = 0;
+  return ReadPrefixed(text, decSep, dec, exponent) && Converts(dec, exponent, value);
 }
 
 bool TryPrefixStrToDouble(std::string_view text, double& value, char decSep) {
-  std::string_view s = Strip(text);
-  if (s.empty()) {
-    value = 0;
-    return true;
-  }
-  int exponent = 0;
   TDecimal dec;
+  int exponent = 0;
   long double wide = 0;
-  if (!SplitPrefix(s, exponent) || !ParseDecimal(s, Sep(decSep), dec) ||
-      !Converts(dec, exponent, wide))
-    return false;
+  if (!ReadPrefixed(text, decSep, dec, exponent) || !Converts(dec, exponent, wide)) return false;
   if (!(std::fabs(wide) <= static_cast<long double>(DBL_MAX))) return false;
   // Converted again straight to double, so that "0.1" is the double nearest to 0.1.
   double narrow = 0;

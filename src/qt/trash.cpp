@@ -12,6 +12,10 @@ namespace tlm {
 int ShellDeleteFolder(std::string_view folder, bool allowUndo) {
   while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
   if (folder.empty() || folder == "/") return EINVAL;
+  // "x/.." names the parent and "." the working folder: deleting those would take far more
+  // than the folder the name seems to stand for.
+  const std::string_view last = folder.substr(folder.rfind('/') + 1);
+  if (last == "." || last == "..") return EINVAL;
   const std::filesystem::path path{std::string(folder)};
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(path, ec);

@@ -6,8 +6,8 @@ namespace tlm {
 
 // Deletes `folder` (a trailing "/" is allowed): with allowUndo it goes to the user's trash,
 // from where the file manager can restore it; otherwise it is removed with everything in it.
-// Returns 0 on success, else an errno code (ENOENT: missing, ENOTDIR: no folder, EINVAL: empty
-// or the root, EIO: the trash refused it).
+// Returns 0 on success, else an errno code (ENOENT: missing, ENOTDIR: no folder, EINVAL: empty,
+// the root or a name ending in "." or "..", EIO: the trash refused it).
 int ShellDeleteFolder(std::string_view folder, bool allowUndo);
 
 }  // namespace tlm

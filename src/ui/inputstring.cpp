@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextDocument>
 #include <algorithm>
 
 #include "env/translate.h"
@@ -27,6 +28,14 @@ constexpr int kButtonHeight = 25;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+// Descriptions carry component names from circuit files; a tool tip takes anything that
+// looks like markup as markup, so such text goes in escaped.
+QString PlainHint(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
+         QStringLiteral("</p>");
+}
+
 QPointer<TInputStringDialog>& RunningDialog() {
   static QPointer<TInputStringDialog> dialog;
   return dialog;
@@ -44,8 +53,10 @@ TInputStringDialog::TInputStringDialog(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
   setWindowTitle(Q(TrDomain("dialogs", "Edit text")));
   Descriptor = new QLabel(this);
+  Descriptor->setTextFormat(Qt::PlainText);
   TextFeld = new QLineEdit(this);
   SuffixText = new QLabel(this);
+  SuffixText->setTextFormat(Qt::PlainText);
   SuffixText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   OKBtn = new QPushButton(Q(TrDomain("dialogs", "OK")), this);
   OKBtn->setDefault(true);
@@ -87,7 +98,7 @@ bool TInputStringDialog::Execute(QPoint APos, const std::string& Titel, const st
   Descriptor->setText(Q(Desc));
   SuffixText->setText(Q(Suffix));
   TextFeld->setText(Q(AText));
-  TextFeld->setToolTip(Q(Desc));
+  TextFeld->setToolTip(PlainHint(Q(Desc)));
   TextFeld->selectAll();
   TextFeld->setFocus();
 

@@ -31,11 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputCase{"2, 3", false, {2, 3}}, OutputCase{"  2,3", false, {2, 3}},
                       OutputCase{"2,", false, {2}}, OutputCase{"", false, {}},
                       OutputCase{"2,3,4,5", false, {2, 3, 4, 5}},
-                      OutputCase{"+4,-1", false, {4, -1}},
-                      OutputCase{"2 ,3", true, {}}, OutputCase{"2,,3", true, {2}},
-                      OutputCase{"3,x", true, {3}}, OutputCase{"2, ", false, {2, 0}},
-                      OutputCase{"2x", true, {}}, OutputCase{"+-2", true, {}},
-                      OutputCase{"99999999999", true, {}},
+                      OutputCase{"+4,-1", false, {4, -1}}, OutputCase{"2 ,3", true, {}},
+                      OutputCase{"2,,3", true, {2}}, OutputCase{"3,x", true, {3}},
+                      OutputCase{"2, ", false, {2, 0}}, OutputCase{"2x", true, {}},
+                      OutputCase{"+-2", true, {}}, OutputCase{"99999999999", true, {}},
                       // A fifth node is counted for the calculation to refuse, not stored.
                       OutputCase{"1,2,3,4,5", false, {1, 2, 3, 4, 5}}));
 
@@ -110,8 +109,8 @@ class DeletePartTest : public ::testing::TestWithParam<DeleteCase> {};
 
 TEST_P(DeletePartTest, VariableMarkingStaysWithItsComponent) {
   const DeleteCase& d = GetParam();
-  TCircuit c = testing::MakeCircuit(
-      {{ptR, 1, 2, 0, 100}, {ptR, 2, 0, 0, 200}, {ptC, 2, 0, 0, 300}}, 1, {2});
+  TCircuit c =
+      testing::MakeCircuit({{ptR, 1, 2, 0, 100}, {ptR, 2, 0, 0, 200}, {ptC, 2, 0, 0, 300}}, 1, {2});
   c.VarNdx = d.varNdx;
   c.VarValues = {1.0, 2.0};
   ASSERT_TRUE(DeletePart(c, d.deleted));
@@ -130,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Places, DeletePartTest,
                                            DeleteCase{0, 1, 0, true}));
 
 TEST(DeletePart, MovesLaterComponentsUpAndRefusesBadPlaces) {
-  TCircuit c = testing::MakeCircuit(
-      {{ptR, 1, 2, 0, 100}, {ptL, 2, 0, 0, 200}, {ptC, 2, 0, 0, 300}}, 1, {2});
+  TCircuit c =
+      testing::MakeCircuit({{ptR, 1, 2, 0, 100}, {ptL, 2, 0, 0, 200}, {ptC, 2, 0, 0, 300}}, 1, {2});
   EXPECT_FALSE(DeletePart(c, 0));
   EXPECT_FALSE(DeletePart(c, 4));
   ASSERT_TRUE(DeletePart(c, 2));

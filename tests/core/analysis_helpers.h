@@ -63,9 +63,15 @@ inline TCircuit RandomCircuit(std::mt19937& rng, int nodes, int partCount, int a
     p.KnN = b;
     p.KnO = typ == ptOP ? o : 0;
     switch (typ) {
-      case ptR: p.Value = value(100, 1e5); break;
-      case ptL: p.Value = value(1e-4, 1); break;
-      case ptC: p.Value = value(1e-10, 1e-6); break;
+      case ptR:
+        p.Value = value(100, 1e5);
+        break;
+      case ptL:
+        p.Value = value(1e-4, 1);
+        break;
+      case ptC:
+        p.Value = value(1e-10, 1e-6);
+        break;
       default:
         p.Value = value(1e4, 1e7);
         p.Freq = value(5, 100);

@@ -23,10 +23,10 @@ bool ExpectSameCurves(const TCircuit& circuit, const TScale& scFreq, const TResu
   for (int k = 1; k <= circuit.ONodeCount; ++k) {
     const int c = CurveIndex(v, k);
     for (int i = 0; i < points; ++i) {
-      EXPECT_EQ(results.Real[c].Data[i], expected.re[k - 1][i]) << "v " << v << " k " << k
-                                                                << " i " << i;
-      EXPECT_EQ(results.Imag[c].Data[i], expected.im[k - 1][i]) << "v " << v << " k " << k
-                                                                << " i " << i;
+      EXPECT_EQ(results.Real[c].Data[i], expected.re[k - 1][i])
+          << "v " << v << " k " << k << " i " << i;
+      EXPECT_EQ(results.Imag[c].Data[i], expected.im[k - 1][i])
+          << "v " << v << " k " << k << " i " << i;
     }
   }
   return expected.solved;

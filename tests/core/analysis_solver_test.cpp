@@ -58,10 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SolverCase{"Divider", MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}}, 1, {2}), 2,
                    1e3, 0.5, 1e-14},
-        SolverCase{"ParallelPair",
-                   MakeCircuit({{ptR, 1, 2, 0, 2e3}, {ptR, 1, 2, 0, 2e3}, {ptR, 2, 0, 0, 1e3}},
-                               1, {2}),
-                   2, 1e3, 0.5, 1e-14},
+        SolverCase{
+            "ParallelPair",
+            MakeCircuit({{ptR, 1, 2, 0, 2e3}, {ptR, 1, 2, 0, 2e3}, {ptR, 2, 0, 0, 1e3}}, 1, {2}), 2,
+            1e3, 0.5, 1e-14},
         SolverCase{"ParallelInside",
                    MakeCircuit({{ptR, 1, 2, 0, 1e3},
                                 {ptR, 2, 3, 0, 2e3},
@@ -69,31 +69,31 @@ INSTANTIATE_TEST_SUITE_P(
                                 {ptR, 3, 0, 0, 1e3}},
                                1, {3}),
                    3, 1e3, 1.0 / 3.0, 1e-14},
-        SolverCase{"BothPinsOnOneNode",
-                   MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptR, 2, 2, 0, 1e3}},
-                               1, {2}),
-                   2, 1e3, 0.5, 1e-14},
+        SolverCase{
+            "BothPinsOnOneNode",
+            MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptR, 2, 2, 0, 1e3}}, 1, {2}), 2,
+            1e3, 0.5, 1e-14},
         SolverCase{"RcLowPassAtCorner",
-                   MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-6}}, 1, {2}), 2,
-                   159.15494, Complex(0.5, -0.5), 1e-6},
+                   MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-6}}, 1, {2}), 2, 159.15494,
+                   Complex(0.5, -0.5), 1e-6},
         SolverCase{"RlHighPassAtCorner",
                    MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptL, 2, 0, 0, 1.0}}, 1, {2}), 2,
                    159.15494309189535, Complex(0.5, 0.5), 1e-12},
         SolverCase{"InvertingAmplifier",
-                   MakeCircuit({{ptR, 1, 2, 0, 1e3},
-                                {ptR, 2, 3, 0, 1e4},
-                                {ptOP, 0, 2, 3, 1e7, 20}},
+                   MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 3, 0, 1e4}, {ptOP, 0, 2, 3, 1e7, 20}},
                                1, {3}),
                    3, 1e3, -10.0, 1e-3},
         SolverCase{"Follower", MakeCircuit({{ptOP, 1, 2, 2, 1e5, 20}}, 1, {2}), 2, 100.0,
                    Follower(1e5, 20, 100.0), 1e-14},
-        SolverCase{"FollowerAtHighFrequency", MakeCircuit({{ptOP, 1, 2, 2, 1e5, 20}}, 1, {2}),
-                   2, 1e6, Follower(1e5, 20, 1e6), 1e-12},
+        SolverCase{"FollowerAtHighFrequency", MakeCircuit({{ptOP, 1, 2, 2, 1e5, 20}}, 1, {2}), 2,
+                   1e6, Follower(1e5, 20, 1e6), 1e-12},
         SolverCase{"InputIsHighestNode",
-                   MakeCircuit({{ptR, 2, 1, 0, 1e3}, {ptR, 1, 0, 0, 3e3}}, 2, {1}), 1, 50.0,
-                   0.75, 1e-14},
+                   MakeCircuit({{ptR, 2, 1, 0, 1e3}, {ptR, 1, 0, 0, 3e3}}, 2, {1}), 1, 50.0, 0.75,
+                   1e-14},
         SolverCase{"InputInTheMiddle",
-                   MakeCircuit({{ptR, 2, 1, 0, 1e3}, {ptR, 1, 0, 0, 1e3}, {ptR, 2, 3, 0, 1e3},
+                   MakeCircuit({{ptR, 2, 1, 0, 1e3},
+                                {ptR, 1, 0, 0, 1e3},
+                                {ptR, 2, 3, 0, 1e3},
                                 {ptR, 3, 0, 0, 3e3}},
                                2, {3}),
                    3, 50.0, 0.75, 1e-14}),
@@ -127,8 +127,8 @@ TEST(Solver, NodeGapFails) {
 
 TEST(Stamping, AmplifierRowReplacesTheCurrentBalance) {
   const TCircuit c = MakeCircuit(
-      {{ptR, 1, 2, 0, 1e3}, {ptR, 2, 3, 0, 1e4}, {ptC, 3, 0, 0, 1e-9}, {ptOP, 0, 2, 3, 1e7, 20}},
-      1, {3});
+      {{ptR, 1, 2, 0, 1e3}, {ptR, 2, 3, 0, 1e4}, {ptC, 3, 0, 0, 1e-9}, {ptOP, 0, 2, 3, 1e7, 20}}, 1,
+      {3});
   const TNodeOrder order = OrderNodes(c);  // input 1 <-> node 3
   auto net = std::make_unique<TNetwork>();
   StampCircuit(c, order, *net);

@@ -19,8 +19,7 @@ constexpr double Sentinel = 1234.5;
 TCircuit Divider() { return MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}}, 1, {2}); }
 TCircuit RcLowPass() { return MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-6}}, 1, {2}); }
 TCircuit InvertingAmplifier() {
-  return MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 3, 0, 1e4}, {ptOP, 0, 2, 3, 1e7, 20}}, 1,
-                     {3});
+  return MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 3, 0, 1e4}, {ptOP, 0, 2, 3, 1e7, 20}}, 1, {3});
 }
 
 // Result storage on the heap, with every curve marked so that untouched curves show.
@@ -88,8 +87,7 @@ TEST_F(SweepFixture, RcLowPassPhaseFallsSmoothlyTowardsMinus90) {
   TCircuit c = RcLowPass();
   ASSERT_TRUE(Run(c));
   const TFreqArr& ph = results->Phase[0].Data;
-  EXPECT_NEAR(ph[0], -std::atan(2 * std::numbers::pi * 10 * 1e-3) * 180 / std::numbers::pi,
-              1e-9);
+  EXPECT_NEAR(ph[0], -std::atan(2 * std::numbers::pi * 10 * 1e-3) * 180 / std::numbers::pi, 1e-9);
   for (int i = 1; i <= NPkt; ++i) {
     ASSERT_LT(ph[i], ph[i - 1]);
     ASSERT_LT(ph[i - 1] - ph[i], 1.0);
@@ -127,8 +125,8 @@ TEST_F(SweepFixture, InvertingAmplifierStartsNear180) {
 
 TEST_F(SweepFixture, UnsolvableVariantIsReportedOnceAndTheOthersAreComputed) {
   // A node held only by the variable capacitor: its value 0 leaves the node without equation.
-  TCircuit c = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1,
-                           {2});
+  TCircuit c =
+      MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
   c.VarNdx = 3;
   c.VarValues = {0.0, 2e-9};
   ASSERT_TRUE(Run(c));
@@ -143,8 +141,7 @@ TEST_F(SweepFixture, UnsolvableVariantIsReportedOnceAndTheOthersAreComputed) {
 }
 
 TEST_F(SweepFixture, NodeGapIsAnUnsolvableVariant) {
-  TCircuit c =
-      MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptR, 4, 0, 0, 1e3}}, 1, {2});
+  TCircuit c = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptR, 4, 0, 0, 1e3}}, 1, {2});
   EXPECT_TRUE(Run(c));
   ASSERT_EQ(reporter.Messages.size(), 1u);
   EXPECT_EQ(reporter.Messages[0].first, ckUnsolvable);
@@ -258,8 +255,8 @@ class RefusalTest : public SweepFixture, public ::testing::WithParamInterface<Re
 TEST_P(RefusalTest, RefusedWithOneMessageAndNothingChanged) {
   const RefusalCase& r = GetParam();
   TCircuit c = MakeCircuit(
-      {{ptR, 1, 2, 0, 1e3}, {ptR, 2, 3, 0, 1e4}, {ptC, 3, 0, 0, 1e-9}, {ptOP, 0, 2, 3, 1e7, 20}},
-      1, {3});
+      {{ptR, 1, 2, 0, 1e3}, {ptR, 2, 3, 0, 1e4}, {ptC, 3, 0, 0, 1e-9}, {ptOP, 0, 2, 3, 1e7, 20}}, 1,
+      {3});
   ASSERT_EQ(CheckCircuit(c, scales), "");
   r.change(c, scales);
   const TScales before = scales;
@@ -332,11 +329,20 @@ const RefusalCase kRefusals[] = {
        c.VarValues = {1e3};
      },
      "The variable values belong to no resistor, inductor or capacitor."},
-    {"EmptyFrequencyRange", [](TCircuit&, TScales& s) { s.ScFreq = {true, scLin, 50, 50}; },
+    {"EmptyFrequencyRange",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLin, 50, 50};
+     },
      "The frequency range is empty."},
-    {"LogFromZero", [](TCircuit&, TScales& s) { s.ScFreq = {true, scLog, 0, 1e3}; },
+    {"LogFromZero",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 0, 1e3};
+     },
      "A logarithmic frequency axis needs limits above 0."},
-    {"LogToNegative", [](TCircuit&, TScales& s) { s.ScFreq = {true, scLog, 10, -1e3}; },
+    {"LogToNegative",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 10, -1e3};
+     },
      "A logarithmic frequency axis needs limits above 0."},
 };
 
@@ -364,9 +370,9 @@ class FaultTest : public SweepFixture, public ::testing::WithParamInterface<Faul
 TEST_P(FaultTest, StopsReportsAndRestores) {
   const FaultCase& f = GetParam();
   // RL low pass with a variable resistor.
-  TCircuit c = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptL, 2, 0, 0, 1e-3}, {ptR, 2, 3, 0, 1e3},
-                            {ptC, 3, 0, 0, 1e-6}},
-                           1, {3});
+  TCircuit c = MakeCircuit(
+      {{ptR, 1, 2, 0, 1e3}, {ptL, 2, 0, 0, 1e-3}, {ptR, 2, 3, 0, 1e3}, {ptC, 3, 0, 0, 1e-6}}, 1,
+      {3});
   c.VarNdx = 1;
   c.VarValues = {2e3};
   f.change(c, scales);
@@ -433,15 +439,23 @@ const FaultCase kFaults[] = {
        AddPart(c, p);
      },
      fkDivByZero, "Floating point division by zero", false},
-    {"LinearSweepFromZero", [](TCircuit&, TScales& s) { s.ScFreq = {true, scLin, 0, 1e3}; },
+    {"LinearSweepFromZero",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLin, 0, 1e3};
+     },
      fkInvalid, "Invalid floating point operation", false},
     {"TinyResistor", [](TCircuit& c, TScales&) { c.Parts[3].Value = 1e-307; }, fkOverflow,
      "Floating point overflow", false},
-    {"HugeLogRange", [](TCircuit&, TScales& s) { s.ScFreq = {true, scLog, 1e-300, 1e300}; },
+    {"HugeLogRange",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 1e-300, 1e300};
+     },
      fkOverflow, "Floating point overflow", false},
     {"SweepBeyondTheLargestDouble",
-     [](TCircuit&, TScales& s) { s.ScFreq = {true, scLog, 1e300, 1.7e308}; }, fkOverflow,
-     "Floating point overflow", false},
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 1e300, 1.7e308};
+     },
+     fkOverflow, "Floating point overflow", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaults),
@@ -458,6 +472,36 @@ TEST_F(SweepFixture, FaultAfterSomePointsKeepsThem) {
   EXPECT_NE(results->Real[0].Data[99], Sentinel);
   EXPECT_EQ(results->Real[0].Data[100], Sentinel);
   EXPECT_FALSE(Renewed(results->Ampl, 0));
+}
+
+}  // namespace
+}  // namespace tlm
+
+namespace tlm {
+namespace {
+
+TEST_F(SweepFixture, FaultInAMiddleVariantLeavesTheLaterOnesAlone) {
+  TCircuit c = Divider();
+  c.VarNdx = 2;
+  c.VarValues = {3e3, 0.0, 9e3, 1e4};
+  EXPECT_FALSE(Run(c));
+  ASSERT_EQ(reporter.Messages.size(), 1u);
+  EXPECT_EQ(reporter.Messages[0].second, "Floating point division by zero");
+  for (int v : {0, 1}) EXPECT_TRUE(Renewed(results->Ampl, CurveIndex(v, 1))) << v;
+  for (int v : {2, 3, 4}) EXPECT_FALSE(Renewed(results->Real, CurveIndex(v, 1))) << v;
+  EXPECT_DOUBLE_EQ(results->Real[CurveIndex(1, 1)].Data[7], 0.75);
+  EXPECT_EQ(c.Parts[2].Value, 1e3);
+}
+
+TEST_F(SweepFixture, UnsolvableVariantsAreReportedInTheirOrder) {
+  TCircuit c =
+      MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2, 3});
+  c.VarNdx = 3;
+  c.VarValues = {0.0, 1e-9, 0.0, 2e-9, 0.0};
+  ASSERT_TRUE(Run(c));
+  ASSERT_EQ(reporter.Messages.size(), 3u);
+  for (int v : {0, 2, 4}) EXPECT_DOUBLE_EQ(results->Real[CurveIndex(v, 2)].Data[0], 0.5) << v;
+  for (int v : {1, 3, 5}) EXPECT_FALSE(Renewed(results->Real, CurveIndex(v, 2))) << v;
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "env/langutils.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -272,6 +276,21 @@ TEST_F(LanguageChoiceTest, ConfigurationFileElsewhere) {
   EXPECT_EQ(Choose({"-ini:" + configHome_.string() + "/conf", "-portable"}), "en");
   fs::create_directories(configHome_ / "dir" / (base_ + ".cfg"));
   EXPECT_EQ(Choose({"-ini:" + configHome_.string() + "/dir/"}), "en");
+}
+
+// A named pipe where the file should be: no configuration, and no wait for a writer.
+TEST_F(LanguageChoiceTest, PipeInPlaceOfTheFileIsNoConfiguration) {
+  const std::string pipe = appData_ + base_ + ".cfg";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto read =
+      std::async(std::launch::async, [&] { return tlm::ReadIniValue(pipe, "Language", "LangID"); });
+  if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Let the reader go, so that the test ends with its failure instead of hanging.
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    ADD_FAILURE() << "reading the pipe waited for a writer";
+  }
+  EXPECT_EQ(read.get(), "");
 }
 
 TEST_F(LanguageChoiceTest, MissingConfigurationFallsBackToTheSystem) {

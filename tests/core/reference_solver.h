@@ -92,10 +92,14 @@ inline void Stamp(const TCircuit& c, Network& net) {
     net.p[k] = 1000.0 / p.Freq;
     net.G[k][k] = 1;
     const int ip = net.NodeMap[p.KnP], in = net.NodeMap[p.KnN];
-    if (ip == s) net.sA[k] = p.Value;
-    else if (ip != 0) net.Am[k][ip] = -p.Value;
-    if (in == s) net.sA[k] = -p.Value;
-    else if (in != 0) net.Am[k][in] = p.Value;
+    if (ip == s)
+      net.sA[k] = p.Value;
+    else if (ip != 0)
+      net.Am[k][ip] = -p.Value;
+    if (in == s)
+      net.sA[k] = -p.Value;
+    else if (in != 0)
+      net.Am[k][in] = p.Value;
   }
 }
 
@@ -179,8 +183,10 @@ inline Curves Sweep(const TCircuit& c, const TScale& scFreq) {
   out.im.assign(c.ONodeCount, {});
   const int n = net.n;
   double delta = 0, q = 0;
-  if (scFreq.Mode == scLin) delta = (scFreq.SEnd - scFreq.SBeg) / NPkt;
-  else q = std::exp(std::log(scFreq.SEnd / scFreq.SBeg) / NPkt);
+  if (scFreq.Mode == scLin)
+    delta = (scFreq.SEnd - scFreq.SBeg) / NPkt;
+  else
+    q = std::exp(std::log(scFreq.SEnd / scFreq.SBeg) / NPkt);
   double f = scFreq.SBeg;
   auto sys = std::make_unique<System>();
   for (int i = 0; i <= NPkt; ++i) {

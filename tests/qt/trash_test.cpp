@@ -71,4 +71,25 @@ TEST_F(Trash, RefusesWhatIsNoFolder) {
   EXPECT_TRUE(fs::exists(folder_ / "old/filter.nwd"));
 }
 
+// A name ending in "." or ".." stands for another folder than its last part suggests (the
+// working folder, the parent). The test works in a sandbox of its own, the working folder
+// included, so that a regression could only ever delete the sandbox.
+TEST_F(Trash, RefusesDotEntries) {
+  const fs::path sandbox = root_ / "sandbox";
+  fs::create_directories(sandbox / "a/b");
+  std::ofstream(sandbox / "a/keep.nwd") << "[Global]\n";
+  std::ofstream(sandbox / "a/b/keep.nwd") << "[Global]\n";
+  const fs::path cwd = fs::current_path();
+  fs::current_path(sandbox / "a/b");
+  const std::string b = (sandbox / "a/b").string();
+  for (const std::string& name : {b + "/..", b + "/../", b + "/.", b + "/./", std::string("."),
+                                  std::string("./"), std::string("..")}) {
+    for (bool undo : {false, true})
+      EXPECT_EQ(tlm::ShellDeleteFolder(name, undo), EINVAL) << name << (undo ? " to trash" : "");
+  }
+  fs::current_path(cwd);
+  EXPECT_TRUE(fs::exists(sandbox / "a/keep.nwd"));
+  EXPECT_TRUE(fs::exists(sandbox / "a/b/keep.nwd"));
+}
+
 }  // namespace

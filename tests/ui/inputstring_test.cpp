@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <vector>
 
 #include "modal_driver.h"
@@ -116,6 +117,29 @@ TEST(InputText, WideTextWidensDialogUntilFieldShowsIt) {
   text = "1";
   InputText(MainFormCenterPos, "", "", text);
   EXPECT_EQ(seen->width, seen->defWidth);
+}
+
+// Component names come from circuit files: text that looks like markup is shown as it is.
+TEST(InputText, MarkupInTheDescriptionStaysText) {
+  const QString desc = "Value of <b>R1</b> <img src=\"x.png\"> & co";
+  const QString suffix = "<i>Ohm</i>";
+  Qt::TextFormat descFormat = Qt::AutoText, suffixFormat = Qt::AutoText;
+  QString hint;
+  test::WhenModalOpens([&](QWidget* modal) {
+    auto* dlg = qobject_cast<TInputStringDialog*>(modal);
+    descFormat = dlg->Descriptor->textFormat();
+    suffixFormat = dlg->SuffixText->textFormat();
+    hint = dlg->TextFeld->toolTip();
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  std::string text = "1k";
+  InputText(MainFormCenterPos, "", desc.toStdString(), suffix.toStdString(), text);
+  EXPECT_EQ(descFormat, Qt::PlainText);
+  EXPECT_EQ(suffixFormat, Qt::PlainText);
+  // What the tool tip shows: its markup rendered, or the text itself when it has none.
+  const QString shownHint =
+      Qt::mightBeRichText(hint) ? QTextDocumentFragment::fromHtml(hint).toPlainText() : hint;
+  EXPECT_EQ(shownHint, desc);
 }
 
 TEST(InputText, HookAnswersWithoutChangingOnCancel) {
