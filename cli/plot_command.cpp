@@ -44,7 +44,7 @@ void PrintPlotUsage() {
 }
 
 std::string Substitute(std::string Text, const std::string& Value) {
-  const std::size_t at = Text.find("%s");
+  const std::size_t at = Text.find("%1");
   if (at != std::string::npos) Text.replace(at, 2, Value);
   return Text;
 }
@@ -66,7 +66,9 @@ bool ParsePlotArgs(const Args& args, TPlotArgs& parsed, std::string& error) {
       parsed.Nyquist = true;
     } else if (a == "-o" || a == "--dpi") {
       if (i + 1 >= args.size()) {
-        error = Substitute(Tr("option %s needs a value"), a);
+        error = Substitute(a == "-o" ? Tr("option \"%1\" needs a file name")
+                                     : Tr("option \"%1\" needs a number"),
+                           a);
         return false;
       }
       const std::string& value = args[++i];
@@ -78,17 +80,17 @@ bool ParsePlotArgs(const Args& args, TPlotArgs& parsed, std::string& error) {
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), dpi);
       if (ec != std::errc() || end != value.data() + value.size() || dpi < kMinExportDpi ||
           dpi > kMaxExportDpi) {
-        error = Substitute(Tr("--dpi needs a whole number from 30 to 600, not \"%s\""), value);
+        error = Substitute(Tr("--dpi needs a whole number from 30 to 600, not \"%1\""), value);
         return false;
       }
       parsed.Dpi = dpi;
     } else if (a.size() > 1 && a[0] == '-') {
-      error = Substitute(Tr("unknown option \"%s\""), a);
+      error = Substitute(Tr("unknown option \"%1\""), a);
       return false;
     } else if (parsed.Circuit.empty()) {
       parsed.Circuit = a;
     } else {
-      error = Substitute(Tr("only one circuit file, not also \"%s\""), a);
+      error = Substitute(Tr("only one circuit file can be given, not also \"%1\""), a);
       return false;
     }
   }
@@ -102,7 +104,7 @@ bool ParsePlotArgs(const Args& args, TPlotArgs& parsed, std::string& error) {
     return false;
   }
   if (ExportFormatOf(parsed.Output) == efUnknown) {
-    error = Substitute(Tr("\"%s\": the output file must end in .svg, .pdf or .png"), parsed.Output);
+    error = Substitute(Tr("\"%1\": the output file must end in .svg, .pdf or .png"), parsed.Output);
     return false;
   }
   return true;

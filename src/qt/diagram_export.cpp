@@ -21,7 +21,7 @@ constexpr int kSvgDpi = 254;
 constexpr int kPdfDpi = 1200;
 
 std::string Substitute(std::string Text, const std::string& Value) {
-  const std::size_t at = Text.find("%s");
+  const std::size_t at = Text.find("%1");
   if (at != std::string::npos) Text.replace(at, 2, Value);
   return Text;
 }
@@ -33,7 +33,7 @@ std::string IntText(int Value) {
 }
 
 std::string CannotWrite(const std::string& FileName) {
-  return Substitute(Tr("Cannot write the file \"%s\"."), FileName);
+  return Substitute(Tr("Cannot write the file \"%1\"."), FileName);
 }
 
 // Draws the page with the metafile mapping: the upper left corner of the plot field at
@@ -120,12 +120,12 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
   Message.clear();
   const TExportFormat format = ExportFormatOf(FileName);
   if (format == efUnknown) {
-    Message = Substitute(Tr("Unknown picture format of \"%s\" (svg, pdf or png)."), FileName);
+    Message = Substitute(Tr("Unknown picture format of \"%1\" (svg, pdf or png)."), FileName);
     return false;
   }
   if (format == efPng && (Dpi < kMinExportDpi || Dpi > kMaxExportDpi)) {
     Message =
-        Substitute(Tr("The resolution must lie between 30 and 600 dpi, not %s."), IntText(Dpi));
+        Substitute(Tr("The resolution must lie between 30 and 600 dpi, not %1."), IntText(Dpi));
     return false;
   }
   const QSize field = PlotFieldSize(PageSize);
