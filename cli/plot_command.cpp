@@ -66,9 +66,9 @@ bool ParsePlotArgs(const Args& args, TPlotArgs& parsed, std::string& error) {
       parsed.Nyquist = true;
     } else if (a == "-o" || a == "--dpi") {
       if (i + 1 >= args.size()) {
-        error = Substitute(a == "-o" ? Tr("option \"%1\" needs a file name")
-                                     : Tr("option \"%1\" needs a number"),
-                           a);
+        error = Substitute(
+            a == "-o" ? Tr("option \"%1\" needs a file name") : Tr("option \"%1\" needs a number"),
+            a);
         return false;
       }
       const std::string& value = args[++i];

@@ -152,6 +152,25 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
   return ok;
 }
 
+void PaintDiagramOnScreen(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize,
+                          const QSize& Size) {
+  TQPainterCanvas canvas(Painter);
+  TPlot plot(&canvas);
+  SetPageField(plot, PageSize);
+  SetScreenView(plot, TIPoint{Size.width(), Size.height()});
+  DrawDiagram(plot, Data);
+  canvas.Flush();
+}
+
+void PaintDiagramForPrint(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize) {
+  TQPainterCanvas canvas(Painter);
+  TPlot plot(&canvas);
+  SetPageField(plot, PageSize);
+  plot.SetPrintWindow(shMargin);
+  DrawDiagram(plot, Data);
+  canvas.Flush();
+}
+
 QImage RenderDiagramImage(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Size,
                           bool Antialiased) {
   QImage image(Size, QImage::Format_RGB32);
@@ -159,12 +178,7 @@ QImage RenderDiagramImage(const TDiagramData& Data, const TFPoint& PageSize, con
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, Antialiased);
-  TQPainterCanvas canvas(painter);
-  TPlot plot(&canvas);
-  SetPageField(plot, PageSize);
-  SetScreenView(plot, TIPoint{Size.width(), Size.height()});
-  DrawDiagram(plot, Data);
-  canvas.Flush();
+  PaintDiagramOnScreen(painter, Data, PageSize, Size);
   return image;
 }
 

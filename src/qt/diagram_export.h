@@ -3,6 +3,7 @@
 // is the plot field of the page at true size (190 mm x 274 mm for the default page);
 // the page margins are not part of it.
 #include <QImage>
+#include <QPainter>
 #include <QSize>
 #include <string>
 
@@ -27,6 +28,15 @@ QSize PlotFieldSize(const TFPoint& PageSize);
 // format is unknown, the resolution out of range or the file cannot be written.
 bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std::string& FileName,
                    int Dpi, std::string& Message);
+
+// The page's plot field stretched onto a drawing area of Size device pixels, as the
+// screen shows it; for a widget's paint handler.
+void PaintDiagramOnScreen(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize,
+                          const QSize& Size);
+
+// The whole page, margins included, at true size from the device origin (the top left
+// corner of a printer's printable area).
+void PaintDiagramForPrint(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize);
 
 // The page's plot field stretched onto an image of Size pixels, as on the screen. Lines
 // without antialiasing draw a full page of curves in about half the time.

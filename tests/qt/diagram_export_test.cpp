@@ -127,6 +127,31 @@ TEST_F(DiagramExportTest, RefusedWithAMessageAndNoFile) {
   }
 }
 
+// Printing maps the whole page from the device origin at true size, so the drawing keeps
+// the 1 cm margins on the paper. The image has one pixel per millimetre.
+TEST_F(DiagramExportTest, PrintKeepsTheMarginsOfThePage) {
+  QImage image(210, 294, QImage::Format_RGB32);
+  image.setDotsPerMeterX(1000);
+  image.setDotsPerMeterY(1000);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    PaintDiagramForPrint(painter, data, DefaultPageSize);
+  }
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 240) ink |= QRect(x, y, 1, 1);
+  EXPECT_GE(ink.left(), 9);
+  EXPECT_LE(ink.left(), 13);  // the title starts at the left edge of the plot field
+  EXPECT_GE(ink.top(), 9);
+  EXPECT_LE(ink.top(), 13);
+  EXPECT_LE(ink.right(), 201);
+  EXPECT_GE(ink.right(), 195);  // the right end of the frequency axis and the date
+  EXPECT_LE(ink.bottom(), 285);
+  EXPECT_GE(ink.bottom(), 280);  // the version line
+}
+
 // Pixels of the curve colour lie inside the panels only, although the curves run far
 // beyond them.
 TEST_F(DiagramExportTest, CurvesAreClippedAtThePanelsOnTheScreen) {
