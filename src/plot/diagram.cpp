@@ -267,8 +267,8 @@ void TClipBox::SetClipBox(double a, double b, double c, double d) {
   Fcy = (b + d) / 2;
   Fhx = (c - a) / 2;
   Fhy = (d - b) / 2;
-  FLastX = a;
-  FLastY = b;
+  FLastS = Tame(NormX(a));
+  FLastT = Tame(NormY(b));
 }
 
 void TClipBox::ClipPlot(TPlot& Plot, int Pen, double x, double y) {
@@ -276,8 +276,8 @@ void TClipBox::ClipPlot(TPlot& Plot, int Pen, double x, double y) {
   // amplitude of 0 end far outside the panel instead of poisoning the arithmetic.
   const double s1 = Tame(NormX(x));
   const double t1 = Tame(NormY(y));
-  const double s0 = Tame(NormX(FLastX));
-  const double t0 = Tame(NormY(FLastY));
+  const double s0 = FLastS;
+  const double t0 = FLastT;
   x = DenormX(s1);
   y = DenormY(t1);
   const bool inNew = std::fabs(s1) <= 1 && std::fabs(t1) <= 1;
@@ -310,8 +310,8 @@ void TClipBox::ClipPlot(TPlot& Plot, int Pen, double x, double y) {
     }
     Plot.CPlot(DenormX(Tame(s)), DenormY(Tame(t)), 2);
   }
-  FLastX = x;
-  FLastY = y;
+  FLastS = s1;
+  FLastT = t1;
 }
 
 }  // namespace tlm

@@ -66,7 +66,7 @@ class TClipBox {
 
  private:
   double Fcx = 0, Fcy = 0, Fhx = 1, Fhy = 1;
-  double FLastX = 0, FLastY = 0;
+  double FLastS = -1, FLastT = -1;  // the last point, normalised and kept finite
 };
 
 }  // namespace tlm

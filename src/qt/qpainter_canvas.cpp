@@ -236,7 +236,7 @@ void TQPainterCanvas::AddVertex(const QPointF& P) {
   }
   if (n >= 1) {
     const QPointF d = P - FPath[n - 1];
-    const double length = std::hypot(d.x(), d.y());
+    const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
     FRunDir = length > 0 ? d / length : QPointF();
   }
   FPath.push_back(P);
