@@ -1,5 +1,6 @@
 // Whole calculations: the RC low pass (one variant) and the largest circuit the model allows
-// (25 nodes, 50 components, 20 variants: 20 x 501 solves of a 48 x 48 system).
+// (25 nodes, 50 components, 20 variants: 20 x 501 solves of a 48 x 48 system), as a random
+// mesh and as a ladder. Wall time counts; the variants run side by side.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -35,8 +36,16 @@ void BM_WorstCaseLadder(benchmark::State& state) {
   RunCalculation(state, testing::LadderCircuit());
 }
 
+// One variant of the mesh alone: 501 solves on the calling thread.
+void BM_WorstCaseMeshOneVariant(benchmark::State& state) {
+  TCircuit circuit = testing::WorstCaseCircuit();
+  circuit.VarValues.clear();
+  RunCalculation(state, circuit);
+}
+
 }  // namespace
 
-BENCHMARK(BM_RcLowPass)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WorstCaseMesh)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstCaseLadder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RcLowPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WorstCaseMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorstCaseLadder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorstCaseMeshOneVariant)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -386,7 +386,7 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
   std::atomic<int> next{0};
   auto worker = [&] {
     auto net = std::make_unique<TNetwork>();
-    auto work = std::make_unique<TSweepWork>();
+    auto work = std::make_unique_for_overwrite<TSweepWork>();
     for (int v; (v = next.fetch_add(1)) < variants;)
       RunVariant(Circuit, order, Scales.ScFreq, v, runs[v], *net, *work);
   };

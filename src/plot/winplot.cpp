@@ -215,14 +215,16 @@ void TPlot::SetScreenWindowEx(const TIPoint& WinSize, const TFPoint& Origin, con
   // A zoom that is not a positive number shows the whole field.
   const double zx = Zoom.X > 0 ? Zoom.X : 1.0;
   const double zy = Zoom.Y > 0 ? Zoom.Y : 1.0;
+  // An origin beyond 0 ... 100 percent would move the window off the plot field.
+  const auto percent = [](double p) { return p > 0 ? std::min(p, 100.0) / 100 : 0.0; };
   const int w = WindField.Right - WindField.Left;
   const int cw = rnd(w / zx);
   const int sx = w > cw ? w - cw : 0;
-  const int ox = rnd(Origin.X / 100 * sx);
+  const int ox = rnd(percent(Origin.X) * sx);
   const int h = WindField.Bottom - WindField.Top;
   const int ch = rnd(h / zy);
   const int sy = h < ch ? h - ch : 0;
-  const int oy = rnd(Origin.Y / 100 * sy);
+  const int oy = rnd(percent(Origin.Y) * sy);
   PlotCanvas->SetMapMode(mmAnisotropic);
   PlotCanvas->SetWindowOrg({WindField.Left + ox, WindField.Top + oy});
   PlotCanvas->SetWindowExt({cw, ch});

@@ -1,4 +1,5 @@
 // User field, user scales, grid steps, axes and their label writers.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -22,11 +23,16 @@ std::string ReplaceDecimalPoint(std::string s, char DecSep) {
   return s;
 }
 
+// No double has more than 1074 decimals; further fixed decimals are all zeros.
+constexpr int kMaxExactDecimals = 1074;
+
 std::string ToChars(double v, std::chars_format fmt, int precision) {
-  char buf[1100];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, fmt, precision);
+  char buf[1400];
+  const int extra =
+      fmt == std::chars_format::fixed ? std::max(precision - kMaxExactDecimals, 0) : 0;
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, fmt, precision - extra);
   if (res.ec != std::errc()) return "0";
-  return std::string(buf, res.ptr);
+  return std::string(buf, res.ptr) + std::string(static_cast<std::size_t>(extra), '0');
 }
 
 // Scientific notation "1.23E-5" / "1.23E+5": mantissa with `digits` significant digits,
@@ -44,7 +50,6 @@ std::string Scientific(double v, int digits) {
 // The shortest general notation with one significant digit: "0.003", "5", "5E1".
 std::string GeneralOneDigit(double v) {
   if (v == 0) return "0";
-  if (!std::isfinite(v)) return ToChars(v, std::chars_format::general, 1);
   const std::string s = ToChars(v, std::chars_format::scientific, 0);  // "-5e+01"
   const std::size_t e = s.find('e');
   int exp = 0;
@@ -86,6 +91,9 @@ std::string FloatToPlotStr(double Value, int n) {
 }
 
 std::string FloatToDigitsStr(int Digits, char DecSep, double Value) {
+  // The digit count of an infinite value does not exist; written as the other writers do.
+  if (std::isnan(Value)) return "NAN";
+  if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
   const char sep = DecSep != 0 ? DecSep : DecimalSeparator();
   if (Digits == 1) {
     const double r = std::nearbyint(Value);
@@ -340,7 +348,7 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
 
   if (S.lin) {
     const double G = std::fabs(Grob);
-    const double f = G / std::abs(Teil);
+    const double f = G / std::fabs(static_cast<double>(Teil));
     const double k0 = FloorValue(S.scanf / f - 0.1);
     const double k1 = FloorValue(S.scend / f + 0.1);
     const double span = std::fabs(k1 - k0);

@@ -14,17 +14,17 @@
 
 namespace tlm::testing {
 
-struct PartSpec {
+struct PartDef {
   TPartType Typ;
   int KnP, KnN, KnO;
   double Value;
   double Freq = 20.0;
 };
 
-inline TCircuit MakeCircuit(std::initializer_list<PartSpec> parts, int inNode,
+inline TCircuit MakeCircuit(std::initializer_list<PartDef> parts, int inNode,
                             std::initializer_list<int> outNodes) {
   TCircuit c;
-  for (const PartSpec& s : parts) {
+  for (const PartDef& s : parts) {
     TPart p = NewPart();
     p.Typ = s.Typ;
     p.KnP = s.KnP;

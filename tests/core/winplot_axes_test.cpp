@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,21 @@ TEST(PlotLabels, FloatToDigitsStr) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FloatToDigitsStr(c.digits, ',', c.value), c.expected) << c.digits << " " << c.value;
+
+  // Values without digits are written as the other number writers write them.
+  const double inf = std::numeric_limits<double>::infinity();
+  for (int digits : {0, 1, 2, 3, 203, -5}) {
+    EXPECT_EQ(FloatToDigitsStr(digits, ',', inf), "INF") << digits;
+    EXPECT_EQ(FloatToDigitsStr(digits, ',', -inf), "-INF") << digits;
+    EXPECT_EQ(FloatToDigitsStr(digits, ',', std::nan("")), "NAN") << digits;
+  }
+  EXPECT_EQ(FloatToPlotStr(inf, 2), "INF");
+
+  // More decimals than a double has: the exact digits, then zeros, never a bare "0".
+  const std::string many = FloatToDigitsStr(120003, ',', 3.25);
+  EXPECT_EQ(many.size(), 2u + 1200u);
+  EXPECT_EQ(many.substr(0, 6), "3,2500");
+  EXPECT_EQ(many.find_first_not_of('0', 4), std::string::npos);
 }
 
 TEST_F(AxisTest, UserFieldAndScales) {
@@ -276,7 +292,7 @@ TEST_F(AxisTest, LogarithmicDecadePatterns) {
     double from, to;
     std::size_t coarse, fine, labels;
   } cases[] = {
-      {1, 4, 14, 39, 11},     // 2 < q <= 5: labels every 0.2 up to 3.2, then at 4.0 and 5.0
+      {1, 4, 14, 39, 11},     // 2 < q <= 5: labels every 0.2 up to 3.2; 3.4 ... 3.8 unlabelled
       {1, 10, 17, 33, 10},    // 5 < q <= 20: labels every 0.5 up to 3, then every 1
       {1, 50, 12, 40, 8},     // 20 < q < 100, two decades: no labels at 6 ... 9
       {2, 100, 16, 44, 8},    // the same, starting inside the first decade
@@ -388,6 +404,9 @@ TEST_F(AxisTest, UnusableScalesDrawNoTicksAndDoNotHang) {
   plot.DefUserScale(1, {}, 0, 10);
   EXPECT_TRUE(Draw(1, yb, 0, 10, {}).coarse.empty());  // coarse step 0
   EXPECT_TRUE(Draw(1, yb, 1e-300, 10, {}).fine.empty());
+  EXPECT_TRUE(Draw(1, yb, 2, std::numeric_limits<int>::min(), {}).fine.empty());
+  // A negative number of parts counts by its magnitude.
+  EXPECT_EQ(Draw(1, yb, 2, -5, {}).fine.size(), 20u);
   plot.DefUserScale(1, {}, 10, 0);  // decreasing: no ticks
   EXPECT_TRUE(Draw(1, yb, 2, 10, {}).coarse.empty());
   plot.Xsc[0] = TUserScale{false, true, -1, 100, 1, 0};  // logarithmic through 0

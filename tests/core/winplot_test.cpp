@@ -445,7 +445,9 @@ TEST_F(PlotTest, ScreenWindowExZoom) {
       {{50, 50}, {2, 2}, {575, 2155}, {950, -1370}},  // the middle half
       {{0, 0}, {2, 2}, {100, 2840}, {950, -1370}},    // the upper left quarter
       {{100, 100}, {2, 2}, {1050, 1470}, {950, -1370}},
-      {{50, 50}, {0, -1}, {100, 2840}, {1900, -2740}},  // unusable zoom: whole field
+      {{50, 50}, {0, -1}, {100, 2840}, {1900, -2740}},      // unusable zoom: whole field
+      {{1e12, -1e12}, {2, 2}, {1050, 2840}, {950, -1370}},  // origin held to 0 ... 100 %
+      {{std::nan(""), 250}, {2, 2}, {100, 1470}, {950, -1370}},
   };
   for (const Case& c : cases) {
     plot.SetScreenWindowEx({800, 600}, c.origin, c.zoom);
