@@ -98,7 +98,8 @@ bool AddPart(TCircuit& Circuit, const TPart& Part) {
 
 bool DeletePart(TCircuit& Circuit, int Place) {
   if (Place < 1 || Place > Circuit.PartCount || Circuit.PartCount > MaxParts) return false;
-  for (int i = Place; i < Circuit.PartCount; ++i) Circuit.Parts[i] = std::move(Circuit.Parts[i + 1]);
+  for (int i = Place; i < Circuit.PartCount; ++i)
+    Circuit.Parts[i] = std::move(Circuit.Parts[i + 1]);
   Circuit.Parts[Circuit.PartCount] = TPart{};
   --Circuit.PartCount;
   if (Circuit.VarNdx == Place) {

@@ -38,9 +38,9 @@ struct TPart {
   double Freq = 0.0;     // amplifier: corner frequency of the open-loop gain in hertz
 };
 
-using TPartArr = std::array<TPart, MaxParts + 1>;              // places 1 ... 50
-using TNodeArr = std::array<std::int32_t, MaxOutNodes + 1>;    // places 1 ... 4
-using TVarArr = std::vector<double>;                           // counts from 0
+using TPartArr = std::array<TPart, MaxParts + 1>;            // places 1 ... 50
+using TNodeArr = std::array<std::int32_t, MaxOutNodes + 1>;  // places 1 ... 4
+using TVarArr = std::vector<double>;                         // counts from 0
 
 // The circuit fields of the main window; a plain value.
 struct TCircuit {
@@ -50,8 +50,8 @@ struct TCircuit {
   std::int32_t InNode = 1;
   std::int32_t ONodeCount = 1;
   TNodeArr OutNodes{0, 2, 0, 0, 0};
-  std::int32_t VarNdx = 0;  // place of the variable component, 0 = none
-  TVarArr VarValues;        // further values of the variable component
+  std::int32_t VarNdx = 0;    // place of the variable component, 0 = none
+  TVarArr VarValues;          // further values of the variable component
   std::int32_t VarCount = 0;  // set from VarValues at the start of each calculation
 };
 

@@ -10,20 +10,22 @@
 
 namespace tlm {
 
-std::string FaultText(TFaultKind Kind) {
+const char* FaultName(TFaultKind Kind) {
   switch (Kind) {
     case fkDivByZero:
-      return Tr("Floating point division by zero");
+      return "Floating point division by zero";
     case fkOverflow:
-      return Tr("Floating point overflow");
+      return "Floating point overflow";
     case fkInvalid:
     default:
-      return Tr("Invalid floating point operation");
+      return "Invalid floating point operation";
   }
 }
 
+std::string FaultText(TFaultKind Kind) { return Tr(FaultName(Kind)); }
+
 EArithmeticFault::EArithmeticFault(TFaultKind Kind)
-    : std::runtime_error(FaultText(Kind)), FKind(Kind) {}
+    : std::runtime_error(FaultName(Kind)), FKind(Kind) {}
 
 TNodeOrder OrderNodes(const TCircuit& Circuit) {
   TNodeOrder order;
@@ -131,8 +133,7 @@ void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Ne
   for (int r = 1; r <= n; ++r) {
     std::uint32_t mask = 0;
     for (int c = 1; c <= n; ++c) {
-      if (Net.G[r][c] != 0.0 || Net.Cm[r][c] != 0.0 || Net.Lm[r][c] != 0.0 ||
-          Net.Am[r][c] != 0.0)
+      if (Net.G[r][c] != 0.0 || Net.Cm[r][c] != 0.0 || Net.Lm[r][c] != 0.0 || Net.Am[r][c] != 0.0)
         mask |= 1u << c;
     }
     Net.RowMask[r] = mask;
@@ -144,8 +145,8 @@ void BuildSystem(const TNetwork& Net, double f, TSysMatrix& M, TSysVector& b) {
   const int size = 2 * n;
   const double fk = f / 1000.0;
   if (n > 0 && fk == 0.0) {
-    // The first quotient of the full construction decides which fault it is.
-    Keep(Net.Lm[1][1] / fk);
+    // Every inductive coefficient is divided by fk; the first quotient names the fault.
+    throw EArithmeticFault(Net.Lm[1][1] != 0.0 ? fkDivByZero : fkInvalid);
   }
   for (int r = 1; r <= size; ++r) std::memset(&M[r][1], 0, sizeof(double) * size);
   for (int r = 1; r <= n; ++r) {

@@ -16,10 +16,12 @@ namespace tlm {
 enum TFaultKind : std::uint8_t { fkDivByZero, fkInvalid, fkOverflow };
 
 // "Floating point division by zero", "Invalid floating point operation",
-// "Floating point overflow", translated.
+// "Floating point overflow": the English name and its translation.
+const char* FaultName(TFaultKind Kind);
 std::string FaultText(TFaultKind Kind);
 
-// Thrown from the stamping, the building of a system or the sweep at the first arithmetic fault.
+// Thrown from the stamping, the building of a system or the sweep at the first arithmetic
+// fault; what() is the English name (the sweep's helper threads do not translate).
 class EArithmeticFault : public std::runtime_error {
  public:
   explicit EArithmeticFault(TFaultKind Kind);
@@ -50,12 +52,12 @@ using TCoefVector = std::array<double, MaxNode + 1>;                           /
 
 // The frequency-independent coefficients of one variant.
 struct TNetwork {
-  std::int32_t n = 0;  // number of free nodes
-  TCoefMatrix G{};     // conductances; amplifier rows: 1 on the diagonal
-  TCoefMatrix Cm{};    // capacitive coefficients C / kC
-  TCoefMatrix Lm{};    // inductive coefficients kL / L
-  TCoefMatrix Am{};    // amplifier gains, only in amplifier output rows
-  TCoefVector p{};     // 1000 / corner frequency in amplifier output rows, else 0
+  std::int32_t n = 0;            // number of free nodes
+  TCoefMatrix G{};               // conductances; amplifier rows: 1 on the diagonal
+  TCoefMatrix Cm{};              // capacitive coefficients C / kC
+  TCoefMatrix Lm{};              // inductive coefficients kL / L
+  TCoefMatrix Am{};              // amplifier gains, only in amplifier output rows
+  TCoefVector p{};               // 1000 / corner frequency in amplifier output rows, else 0
   TCoefVector sG{}, sC{}, sL{};  // couplings of each free node to the input node
   TCoefVector sA{};              // amplifier source term where an input pin is the input node
   // Columns 1 ... n of row r that hold an entry in any of G, Cm, Lm, Am (bit c).
@@ -73,7 +75,8 @@ using TSysMatrix = std::array<std::array<double, SysStride>, SysRoom + 1>;
 using TSysVector = std::array<double, SysStride>;
 
 // Builds M (2n x 2n) and b for the frequency f in hertz: M = [[Re Y, -Im Y], [Im Y, Re Y]],
-// b = [Re I; Im I]. The solution is [Re V(1 ... n); Im V(1 ... n)].
+// b = [Re I; Im I]. The solution is [Re V(1 ... n); Im V(1 ... n)]. At 0 Hz, where every
+// inductive coefficient would be divided by 0, it throws EArithmeticFault.
 void BuildSystem(const TNetwork& Net, double f, TSysMatrix& M, TSysVector& b);
 
 // Solves M x = b by Householder reflections, columns 1 ... Cols, rows 1 ... Rows. M and b are

@@ -1,11 +1,15 @@
 #include "analysis/sweep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "env/translate.h"
 
@@ -14,6 +18,9 @@ namespace tlm {
 namespace {
 
 constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+// Variants computed side by side at most.
+constexpr unsigned SweepThreads = 4;
 
 // An invalid operation mostly follows from an infinity made just before, so that is named.
 void ThrowOnFault() {
@@ -83,8 +90,7 @@ std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
   for (int k = 1; k <= Circuit.ONodeCount; ++k) {
     const std::int32_t node = Circuit.OutNodes[k];
     if (node <= 0 || node == Circuit.InNode || node > highest)
-      return Tr(
-          "An output node must be a node of the circuit other than 0 and the input node.");
+      return Tr("An output node must be a node of the circuit other than 0 and the input node.");
   }
   if (!Circuit.VarValues.empty()) {
     if (Circuit.VarValues.size() > static_cast<std::size_t>(MaxVarValues))
@@ -100,14 +106,36 @@ std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
   return {};
 }
 
-bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
-                  const TScale& ScFreq, int v, TResults& Results, TSweepWork& Work) {
+namespace {
+
+// Where one variant's sweep writes: the frequencies and the curves of outputs 1 ... 4.
+struct TCurveRefs {
+  TFreqArr* Freq;
+  std::array<TFreqData*, MaxOutNodes + 1> Real, Imag, Ampl, Phase;
+  int Reached = 0;  // points whose frequency was written
+};
+
+TCurveRefs CurvesOf(TResults& Results, int v) {
+  TCurveRefs refs{&Results.Freq, {}, {}, {}, {}};
+  for (int k = 1; k <= MaxOutNodes; ++k) {
+    const int c = CurveIndex(v, k);
+    refs.Real[k] = &Results.Real[c];
+    refs.Imag[k] = &Results.Imag[c];
+    refs.Ampl[k] = &Results.Ampl[c];
+    refs.Phase[k] = &Results.Phase[c];
+  }
+  return refs;
+}
+
+bool SweepInto(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
+               const TScale& ScFreq, TCurveRefs& Out, TSweepWork& Work) {
   const int n = Net.n;
   const int outputs = std::clamp<int>(Circuit.ONodeCount, 0, MaxOutNodes);
   std::array<int, MaxOutNodes + 1> index{};
   for (int k = 1; k <= outputs; ++k) {
     const std::int32_t node = Circuit.OutNodes[k];
     index[k] = node >= 0 && node <= Order.N ? Order.NodeMap[node] : 0;
+    if (index[k] < 1 || index[k] > n) throw EArithmeticFault(fkInvalid);
   }
 
   std::feclearexcept(FaultFlags);
@@ -121,42 +149,137 @@ bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwo
   }
   ThrowOnFault();
 
+  // The frequencies are accumulated point by point. A fault in a step only shows after the
+  // point before it has been computed.
+  std::array<double, NPkt + 1> freq;
+  int last = NPkt;
+  int stepFault = 0;
   double f = ScFreq.SBeg;
   for (int i = 0; i <= NPkt; ++i) {
-    Results.Freq[i] = f;
-    BuildSystem(Net, f, Work.M, Work.b);
-    const bool solved = HouseholderSolve(2 * n, 2 * n, Work.M, Work.x, Work.b, Work.d);
-    ThrowOnFault();
-    if (!solved) return false;
-    for (int k = 1; k <= outputs; ++k) {
-      const int u = index[k];
-      if (u < 1 || u > n || !std::isfinite(Work.x[u]) || !std::isfinite(Work.x[n + u]))
-        throw EArithmeticFault(fkInvalid);
-    }
-    for (int k = 1; k <= outputs; ++k) {
-      const int c = CurveIndex(v, k);
-      Results.Real[c].Data[i] = Work.x[index[k]];
-      Results.Imag[c].Data[i] = Work.x[n + index[k]];
-    }
+    freq[i] = f;
     f = linear ? f + delta : f * q;
+    stepFault = std::fetestexcept(FaultFlags);
+    if (stepFault != 0) {
+      last = i;
+      break;
+    }
   }
-  ThrowOnFault();
+  std::feclearexcept(FaultFlags);
+
+  auto store = [&](int i, const double* re, const double* im) {
+    (*Out.Freq)[i] = freq[i];
+    Out.Reached = std::max(Out.Reached, i + 1);
+    for (int k = 1; k <= outputs; ++k) {
+      Out.Real[k]->Data[i] = re[k];
+      Out.Imag[k]->Data[i] = im[k];
+    }
+  };
+
+  PlanBatch(Net, Work.Plan);
+  const int lanes = BatchLanes();
+  for (int i0 = 0; i0 <= last; i0 += lanes) {
+    const int count = std::min(lanes, last - i0 + 1);
+    double group[MaxBatchLanes];
+    for (int l = 0; l < lanes; ++l) group[l] = freq[i0 + std::min(l, count - 1)];
+    bool clean =
+        SolveBatch(Net, Work.Plan, group, Work.Batch) && std::fetestexcept(FaultFlags) == 0;
+    for (int l = 0; clean && l < count; ++l) {
+      for (int k = 1; k <= outputs; ++k) {
+        if (!std::isfinite(Work.Batch.X(index[k], l)) ||
+            !std::isfinite(Work.Batch.X(n + index[k], l)))
+          clean = false;
+      }
+    }
+    if (clean) {
+      for (int l = 0; l < count; ++l) {
+        double re[MaxOutNodes + 1], im[MaxOutNodes + 1];
+        for (int k = 1; k <= outputs; ++k) {
+          re[k] = Work.Batch.X(index[k], l);
+          im[k] = Work.Batch.X(n + index[k], l);
+        }
+        store(i0 + l, re, im);
+      }
+      continue;
+    }
+    // Something in this group failed: go through its points one by one, so that the points
+    // before the failure are kept and the fault is the one of the failing point.
+    std::feclearexcept(FaultFlags);
+    for (int i = i0; i < i0 + count; ++i) {
+      (*Out.Freq)[i] = freq[i];
+      Out.Reached = std::max(Out.Reached, i + 1);
+      BuildSystem(Net, freq[i], Work.M, Work.b);
+      const bool solved = HouseholderSolve(2 * n, 2 * n, Work.M, Work.x, Work.b, Work.d);
+      ThrowOnFault();
+      if (!solved) return false;
+      double re[MaxOutNodes + 1], im[MaxOutNodes + 1];
+      for (int k = 1; k <= outputs; ++k) {
+        re[k] = Work.x[index[k]];
+        im[k] = Work.x[n + index[k]];
+        if (!std::isfinite(re[k]) || !std::isfinite(im[k])) throw EArithmeticFault(fkInvalid);
+      }
+      store(i, re, im);
+    }
+  }
+  if (stepFault != 0) {
+    std::feraiseexcept(stepFault);
+    ThrowOnFault();
+  }
 
   for (int k = 1; k <= outputs; ++k) {
-    const int c = CurveIndex(v, k);
     TFreqArr ampl, phase;
-    AmplitudeAndPhase(Results.Real[c].Data, Results.Imag[c].Data, ampl, phase);
+    AmplitudeAndPhase(Out.Real[k]->Data, Out.Imag[k]->Data, ampl, phase);
     ThrowOnFault();
     for (int i = 0; i <= NPkt; ++i)
       if (!std::isfinite(ampl[i]) || !std::isfinite(phase[i])) throw EArithmeticFault(fkInvalid);
-    Results.Ampl[c].Data = ampl;
-    Results.Phase[c].Data = phase;
-    SetDataRange(Results.Real[c]);
-    SetDataRange(Results.Imag[c]);
-    SetDataRange(Results.Phase[c]);
-    SetDataRange(Results.Ampl[c]);
+    Out.Ampl[k]->Data = ampl;
+    Out.Phase[k]->Data = phase;
+    SetDataRange(*Out.Real[k]);
+    SetDataRange(*Out.Imag[k]);
+    SetDataRange(*Out.Phase[k]);
+    SetDataRange(*Out.Ampl[k]);
   }
   return true;
+}
+
+// One variant computed apart from the result storage, from a copy of its curves, so that it
+// can be taken over in the order of the variants.
+struct TVariantRun {
+  TFreqArr Freq{};
+  std::array<TFreqData, MaxOutNodes + 1> Real, Imag, Ampl, Phase;
+  TCurveRefs Refs{};
+  bool Solved = false;
+  bool Faulted = false;
+  TFaultKind Fault = fkInvalid;
+};
+
+void RunVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TScale& ScFreq, int v,
+                TVariantRun& Run, TNetwork& Net, TSweepWork& Work) {
+  TCircuit circuit = Circuit;
+  if (v > 0) circuit.Parts[circuit.VarNdx].Value = circuit.VarValues[v - 1];
+  Run.Refs.Freq = &Run.Freq;
+  for (int k = 1; k <= MaxOutNodes; ++k) {
+    Run.Refs.Real[k] = &Run.Real[k];
+    Run.Refs.Imag[k] = &Run.Imag[k];
+    Run.Refs.Ampl[k] = &Run.Ampl[k];
+    Run.Refs.Phase[k] = &Run.Phase[k];
+  }
+  try {
+    std::feclearexcept(FaultFlags);
+    StampCircuit(circuit, Order, Net);
+    ThrowOnFault();
+    Run.Solved = SweepInto(circuit, Order, Net, ScFreq, Run.Refs, Work);
+  } catch (const EArithmeticFault& fault) {
+    Run.Faulted = true;
+    Run.Fault = fault.Kind();
+  }
+}
+
+}  // namespace
+
+bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
+                  const TScale& ScFreq, int v, TResults& Results, TSweepWork& Work) {
+  TCurveRefs refs = CurvesOf(Results, v);
+  return SweepInto(Circuit, Order, Net, ScFreq, refs, Work);
 }
 
 void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, TFreqArr& Phase) {
@@ -245,23 +368,58 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
   }
   Circuit.VarCount = static_cast<std::int32_t>(Circuit.VarValues.size());
   const TNodeOrder order = OrderNodes(Circuit);
-  auto net = std::make_unique<TNetwork>();
-  auto work = std::make_unique<TSweepWork>();
-  try {
-    TCalcGuard guard(Circuit);
-    for (int v = 0; v <= Circuit.VarCount; ++v) {
-      if (v > 0) Circuit.Parts[Circuit.VarNdx].Value = Circuit.VarValues[v - 1];
-      std::feclearexcept(FaultFlags);
-      StampCircuit(Circuit, order, *net);
-      ThrowOnFault();
-      if (!SweepVariant(Circuit, order, *net, Scales.ScFreq, v, Results, *work))
-        Reporter.Report(ckUnsolvable, Tr("Error in calculation!"));
+  const int variants = Circuit.VarCount + 1;
+  TCalcGuard guard(Circuit);
+
+  // The variants are independent; each is computed apart and taken over in their order, so
+  // the outcome is that of one variant after the other.
+  std::vector<TVariantRun> runs(variants);
+  for (int v = 0; v < variants; ++v) {
+    for (int k = 1; k <= MaxOutNodes; ++k) {
+      const int c = CurveIndex(v, k);
+      runs[v].Real[k] = Results.Real[c];
+      runs[v].Imag[k] = Results.Imag[c];
+      runs[v].Ampl[k] = Results.Ampl[c];
+      runs[v].Phase[k] = Results.Phase[c];
     }
-  } catch (const EArithmeticFault& fault) {
-    Reporter.Report(ckFault, fault.what());
-    return false;
   }
-  TCalcGuard flags(Circuit);
+  std::atomic<int> next{0};
+  auto worker = [&] {
+    auto net = std::make_unique<TNetwork>();
+    auto work = std::make_unique_for_overwrite<TSweepWork>();
+    for (int v; (v = next.fetch_add(1)) < variants;)
+      RunVariant(Circuit, order, Scales.ScFreq, v, runs[v], *net, *work);
+  };
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = std::min({SweepThreads, hardware, static_cast<unsigned>(variants)});
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;  // the threads there are share the rest
+    }
+  }
+  worker();
+  for (std::thread& t : helpers) t.join();
+
+  for (int v = 0; v < variants; ++v) {
+    const TVariantRun& run = runs[v];
+    std::copy_n(run.Freq.begin(), run.Refs.Reached, Results.Freq.begin());
+    for (int k = 1; k <= MaxOutNodes; ++k) {
+      const int c = CurveIndex(v, k);
+      Results.Real[c] = run.Real[k];
+      Results.Imag[c] = run.Imag[k];
+      Results.Ampl[c] = run.Ampl[k];
+      Results.Phase[c] = run.Phase[k];
+    }
+    if (run.Faulted) {
+      Reporter.Report(ckFault, FaultText(run.Fault));
+      return false;
+    }
+    if (!run.Solved) Reporter.Report(ckUnsolvable, Tr("Error in calculation!"));
+  }
+
   std::feclearexcept(FaultFlags);
   AutoRange(Scales.ScReal, Results.Real, Circuit.VarCount, Circuit.ONodeCount);
   AutoRange(Scales.ScImag, Results.Imag, Circuit.VarCount, Circuit.ONodeCount);

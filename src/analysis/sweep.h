@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/batch_solver.h"
 #include "analysis/circuit.h"
 #include "analysis/solver.h"
 
@@ -80,12 +81,17 @@ std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales);
 struct TSweepWork {
   alignas(64) TSysMatrix M;
   alignas(64) TSysVector b, x, d;
+  TBatchPlan Plan;
+  TBatchWork Batch;
 };
 
 // Runs the fixed value and every variable value. False when the circuit was refused or an
 // arithmetic fault stopped it (both reported); true otherwise, also when a variant could not
 // be solved (reported as "Error in calculation!" for that variant). The variable component
-// gets its own value back however it ends. Sets Circuit.VarCount.
+// keeps its own value however it ends. Sets Circuit.VarCount. Several variants are computed
+// side by side on helper threads; the results and the messages are taken over in the order of
+// the variants, as if they had run one after the other, and the reporter is called on the
+// calling thread only.
 bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcReporter& Reporter);
 
 // The frequency loop of variant v with the stamped network. False when the system cannot be

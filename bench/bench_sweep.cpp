@@ -1,0 +1,51 @@
+// Whole calculations: the RC low pass (one variant) and the largest circuit the model allows
+// (25 nodes, 50 components, 20 variants: 20 x 501 solves of a 48 x 48 system), as a random
+// mesh and as a ladder. Wall time counts; the variants run side by side.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "analysis/sweep.h"
+#include "core/analysis_helpers.h"
+
+namespace {
+
+using namespace tlm;
+
+void RunCalculation(benchmark::State& state, TCircuit circuit) {
+  auto results = std::make_unique<TResults>();
+  TScales scales;
+  testing::RecordingReporter reporter;
+  for (auto _ : state) {
+    const bool done = Calculate(circuit, scales, *results, reporter);
+    benchmark::DoNotOptimize(done);
+    benchmark::DoNotOptimize(results->Ampl[0].Data[250]);
+  }
+  if (!reporter.Messages.empty()) state.SkipWithError(reporter.Messages.front().second.c_str());
+}
+
+void BM_RcLowPass(benchmark::State& state) {
+  RunCalculation(state, testing::MakeCircuit({{ptR, 1, 2, 0, 1000}, {ptC, 2, 0, 0, 1e-6}}, 1, {2}));
+}
+
+void BM_WorstCaseMesh(benchmark::State& state) {
+  RunCalculation(state, testing::WorstCaseCircuit());
+}
+
+void BM_WorstCaseLadder(benchmark::State& state) {
+  RunCalculation(state, testing::LadderCircuit());
+}
+
+// One variant of the mesh alone: 501 solves on the calling thread.
+void BM_WorstCaseMeshOneVariant(benchmark::State& state) {
+  TCircuit circuit = testing::WorstCaseCircuit();
+  circuit.VarValues.clear();
+  RunCalculation(state, circuit);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RcLowPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WorstCaseMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorstCaseLadder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorstCaseMeshOneVariant)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "analysis/circuit.h"
+#include "core/analysis_helpers.h"
+
+namespace tlm {
+namespace {
+
+struct OutputCase {
+  const char* text;
+  bool error;
+  std::vector<int> nodes;
+};
+
+class SetOutputNodesTest : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(SetOutputNodesTest, ReadsTheList) {
+  const OutputCase& c = GetParam();
+  TCircuit circuit;
+  // Start from four outputs: the count must be reset first.
+  ASSERT_FALSE(SetOutputNodes(circuit, "5,6,7,8"));
+  EXPECT_EQ(SetOutputNodes(circuit, c.text), c.error);
+  ASSERT_EQ(circuit.ONodeCount, static_cast<int>(c.nodes.size()));
+  for (std::size_t k = 0; k < c.nodes.size() && k < 4; ++k)
+    EXPECT_EQ(circuit.OutNodes[k + 1], c.nodes[k]) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SetOutputNodesTest,
+    ::testing::Values(OutputCase{"2", false, {2}}, OutputCase{"2,3", false, {2, 3}},
+                      OutputCase{"2, 3", false, {2, 3}}, OutputCase{"  2,3", false, {2, 3}},
+                      OutputCase{"2,", false, {2}}, OutputCase{"", false, {}},
+                      OutputCase{"2,3,4,5", false, {2, 3, 4, 5}},
+                      OutputCase{"+4,-1", false, {4, -1}}, OutputCase{"2 ,3", true, {}},
+                      OutputCase{"2,,3", true, {2}}, OutputCase{"3,x", true, {3}},
+                      OutputCase{"2, ", false, {2, 0}}, OutputCase{"2x", true, {}},
+                      OutputCase{"+-2", true, {}}, OutputCase{"99999999999", true, {}},
+                      // A fifth node is counted for the calculation to refuse, not stored.
+                      OutputCase{"1,2,3,4,5", false, {1, 2, 3, 4, 5}}));
+
+TEST(SetOutputNodes, KeepsNodesReadBeforeTheFault) {
+  TCircuit c;
+  EXPECT_TRUE(SetOutputNodes(c, "2 ,3"));
+  EXPECT_EQ(c.ONodeCount, 0);
+  EXPECT_TRUE(SetOutputNodes(c, "4,2 ,3"));
+  ASSERT_EQ(c.ONodeCount, 1);
+  EXPECT_EQ(c.OutNodes[1], 4);
+}
+
+TEST(OutputNodesText, JoinsWithoutBlanks) {
+  TCircuit c;
+  EXPECT_EQ(OutputNodesText(c), "2");
+  SetOutputNodes(c, " 2, 3 ,");
+  SetOutputNodes(c, "12, 3");
+  EXPECT_EQ(OutputNodesText(c), "12,3");
+  SetOutputNodes(c, "");
+  EXPECT_EQ(OutputNodesText(c), "");
+  SetOutputNodes(c, "1,2,3,4,5");
+  EXPECT_EQ(OutputNodesText(c), "1,2,3,4");
+}
+
+TEST(PartNames, LetterAndNumber) {
+  TPart p = NewPart();
+  EXPECT_EQ(p.Typ, ptR);
+  EXPECT_EQ(p.KnN, 1);
+  EXPECT_EQ(p.KnO, 2);
+  EXPECT_EQ(p.Value, 1000.0);
+  EXPECT_EQ(p.Freq, 20.0);
+  p.Nr = 12;
+  p.Typ = ptC;
+  EXPECT_EQ(PartName(p), "C12");
+  p.Typ = ptOP;
+  p.Nr = 2;
+  EXPECT_EQ(PartName(p), "OP2");
+}
+
+TEST(AddPart, NumbersAfterTheHighestOfTheSameType) {
+  TCircuit c = testing::MakeCircuit({{ptL, 1, 2, 0, 1e-3}, {ptR, 2, 0, 0, 1e3}}, 1, {2});
+  c.Parts[1].Nr = 4;  // L4
+  TPart l = NewPart();
+  l.Typ = ptL;
+  l.Nr = 1;  // as chosen in the editor
+  ASSERT_TRUE(AddPart(c, l));
+  EXPECT_EQ(PartName(c.Parts[3]), "L5");
+  TPart cap = NewPart();
+  cap.Typ = ptC;
+  cap.Nr = 7;
+  ASSERT_TRUE(AddPart(c, cap));
+  EXPECT_EQ(PartName(c.Parts[4]), "C1");
+  EXPECT_EQ(NextPartNr(c, ptL, 3), 5);  // L4 is left once L5 itself is not counted
+}
+
+TEST(AddPart, RefusesTheFiftyFirst) {
+  TCircuit c;
+  for (int i = 0; i < MaxParts; ++i) ASSERT_TRUE(AddPart(c, NewPart()));
+  EXPECT_EQ(c.Parts[MaxParts].Nr, MaxParts);
+  EXPECT_FALSE(AddPart(c, NewPart()));
+  EXPECT_EQ(c.PartCount, MaxParts);
+}
+
+struct DeleteCase {
+  int varNdx;
+  int deleted;
+  int expectedVarNdx;
+  bool valuesKept;
+};
+
+class DeletePartTest : public ::testing::TestWithParam<DeleteCase> {};
+
+TEST_P(DeletePartTest, VariableMarkingStaysWithItsComponent) {
+  const DeleteCase& d = GetParam();
+  TCircuit c =
+      testing::MakeCircuit({{ptR, 1, 2, 0, 100}, {ptR, 2, 0, 0, 200}, {ptC, 2, 0, 0, 300}}, 1, {2});
+  c.VarNdx = d.varNdx;
+  c.VarValues = {1.0, 2.0};
+  ASSERT_TRUE(DeletePart(c, d.deleted));
+  EXPECT_EQ(c.PartCount, 2);
+  EXPECT_EQ(c.VarNdx, d.expectedVarNdx);
+  EXPECT_EQ(c.VarValues.empty(), !d.valuesKept);
+  if (d.expectedVarNdx > 0) {
+    EXPECT_EQ(c.Parts[c.VarNdx].Value, 100.0 * d.varNdx);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DeletePartTest,
+                         ::testing::Values(DeleteCase{3, 2, 2, true},   // before it
+                                           DeleteCase{2, 2, 0, false},  // itself
+                                           DeleteCase{1, 2, 1, true},   // after it
+                                           DeleteCase{0, 1, 0, true}));
+
+TEST(DeletePart, MovesLaterComponentsUpAndRefusesBadPlaces) {
+  TCircuit c =
+      testing::MakeCircuit({{ptR, 1, 2, 0, 100}, {ptL, 2, 0, 0, 200}, {ptC, 2, 0, 0, 300}}, 1, {2});
+  EXPECT_FALSE(DeletePart(c, 0));
+  EXPECT_FALSE(DeletePart(c, 4));
+  ASSERT_TRUE(DeletePart(c, 2));
+  EXPECT_EQ(c.Parts[2].Typ, ptC);
+  EXPECT_EQ(c.Parts[2].Value, 300.0);
+}
+
+TEST(SetEmptyCircuit, ResetsAllButTheVariablePlace) {
+  TCircuit c = testing::MakeCircuit({{ptR, 3, 4, 0, 100}}, 3, {4, 2});
+  c.Description = "note";
+  c.VarNdx = 1;
+  c.VarValues = {5.0};
+  c.VarCount = 1;
+  SetEmptyCircuit(c);
+  EXPECT_EQ(c.PartCount, 0);
+  EXPECT_EQ(c.InNode, 1);
+  EXPECT_EQ(OutputNodesText(c), "2");
+  EXPECT_TRUE(c.VarValues.empty());
+  EXPECT_EQ(c.VarCount, 0);
+  EXPECT_EQ(c.VarNdx, 1);
+  EXPECT_TRUE(c.Description.empty());
+}
+
+TEST(HighestNode, CountsAmplifierOutputsOnly) {
+  TCircuit c = testing::MakeCircuit({{ptR, 1, 2, 0, 100}}, 1, {2});
+  c.Parts[1].KnO = 9;  // ignored for a resistor
+  EXPECT_EQ(HighestNode(c), 2);
+  c.Parts[1].Typ = ptOP;
+  EXPECT_EQ(HighestNode(c), 9);
+}
+
+}  // namespace
+}  // namespace tlm

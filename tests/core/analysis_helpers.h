@@ -1,0 +1,161 @@
+#pragma once
+// Small builders and a recording reporter for the circuit analysis tests and benchmarks.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/circuit.h"
+#include "analysis/sweep.h"
+
+namespace tlm::testing {
+
+struct PartDef {
+  TPartType Typ;
+  int KnP, KnN, KnO;
+  double Value;
+  double Freq = 20.0;
+};
+
+inline TCircuit MakeCircuit(std::initializer_list<PartDef> parts, int inNode,
+                            std::initializer_list<int> outNodes) {
+  TCircuit c;
+  for (const PartDef& s : parts) {
+    TPart p = NewPart();
+    p.Typ = s.Typ;
+    p.KnP = s.KnP;
+    p.KnN = s.KnN;
+    p.KnO = s.Typ == ptOP ? s.KnO : 0;
+    p.Value = s.Value;
+    p.Freq = s.Freq;
+    AddPart(c, p);
+  }
+  c.InNode = inNode;
+  c.ONodeCount = 0;
+  for (int node : outNodes) c.OutNodes[++c.ONodeCount] = node;
+  return c;
+}
+
+struct RecordingReporter : TCalcReporter {
+  std::vector<std::pair<TCalcReportKind, std::string>> Messages;
+  void Report(TCalcReportKind Kind, const std::string& Message) override {
+    Messages.emplace_back(Kind, Message);
+  }
+};
+
+// A connected circuit of random R, L, C and amplifiers on the nodes 0 ... nodes, every node
+// used, amplifier outputs on distinct nodes other than the input node.
+inline TCircuit RandomCircuit(std::mt19937& rng, int nodes, int partCount, int amplifiers,
+                              int inNode) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto value = [&](double lo, double hi) {
+    return std::exp(std::uniform_real_distribution<double>(std::log(lo), std::log(hi))(rng));
+  };
+  TCircuit c;
+  auto add = [&](TPartType typ, int a, int b, int o) {
+    TPart p = NewPart();
+    p.Typ = typ;
+    p.KnP = a;
+    p.KnN = b;
+    p.KnO = typ == ptOP ? o : 0;
+    switch (typ) {
+      case ptR:
+        p.Value = value(100, 1e5);
+        break;
+      case ptL:
+        p.Value = value(1e-4, 1);
+        break;
+      case ptC:
+        p.Value = value(1e-10, 1e-6);
+        break;
+      default:
+        p.Value = value(1e4, 1e7);
+        p.Freq = value(5, 100);
+        break;
+    }
+    AddPart(c, p);
+  };
+  std::vector<int> driven;
+  for (int a = 0; a < amplifiers; ++a) {
+    int out;
+    do out = pick(1, nodes);
+    while (out == inNode || std::find(driven.begin(), driven.end(), out) != driven.end());
+    driven.push_back(out);
+    const int plus = pick(0, nodes);
+    int minus;
+    do minus = pick(0, nodes);
+    while (minus == plus);
+    add(ptOP, plus, minus, out);
+  }
+  // A spanning chain keeps every node in use and the network connected.
+  for (int k = 1; k <= nodes && c.PartCount < partCount; ++k) {
+    const TPartType typ = static_cast<TPartType>(pick(0, 2));
+    add(typ, pick(0, k - 1), k, 0);
+  }
+  while (c.PartCount < partCount) {
+    const int a = pick(0, nodes);
+    int b;
+    do b = pick(0, nodes);
+    while (b == a);
+    add(static_cast<TPartType>(pick(0, 2)), a, b, 0);
+  }
+  c.InNode = inNode;
+  c.ONodeCount = 0;
+  for (int k = 1; k <= nodes && c.ONodeCount < 4; ++k)
+    if (k != inNode) c.OutNodes[++c.ONodeCount] = k;
+  return c;
+}
+
+// The largest circuit the model allows: 25 nodes with the input node not the highest,
+// 50 components among them two amplifiers, and 19 values of a variable resistor.
+inline TCircuit WorstCaseCircuit() {
+  std::mt19937 rng(20240607);
+  TCircuit c = RandomCircuit(rng, MaxNode, MaxParts, 3, 1);
+  for (int q = 1; q <= c.PartCount; ++q) {
+    if (c.Parts[q].Typ == ptR) {
+      c.VarNdx = q;
+      break;
+    }
+  }
+  for (int v = 1; v <= MaxVarValues; ++v) c.VarValues.push_back(100.0 * v);
+  c.OutNodes = {0, 2, 9, 17, 25};
+  c.ONodeCount = 4;
+  return c;
+}
+
+// A ladder of 24 sections (series R or L, shunt C) with two followers inside it.
+inline TCircuit LadderCircuit() {
+  TCircuit c;
+  auto add = [&](TPartType typ, int a, int b, int o, double v) {
+    TPart p = NewPart();
+    p.Typ = typ;
+    p.KnP = a;
+    p.KnN = b;
+    p.KnO = o;
+    p.Value = v;
+    p.Freq = 10;
+    AddPart(c, p);
+  };
+  for (int k = 1; k < MaxNode; ++k) {
+    if (k == 8 || k == 16) {
+      add(ptOP, k, k + 1, k + 1, 1e6);
+    } else {
+      add(k % 3 == 0 ? ptL : ptR, k, k + 1, 0, k % 3 == 0 ? 0.01 : 1000.0 * k);
+    }
+    add(ptC, k + 1, 0, 0, 1e-8 * k);
+  }
+  add(ptR, MaxNode, 0, 0, 1e5);
+  add(ptR, 2, 0, 0, 1e5);
+  c.InNode = 1;
+  c.ONodeCount = 4;
+  c.OutNodes = {0, 5, 12, 20, 25};
+  c.VarNdx = 1;
+  for (int v = 1; v <= MaxVarValues; ++v) c.VarValues.push_back(100.0 * v);
+  return c;
+}
+
+}  // namespace tlm::testing

@@ -1,0 +1,508 @@
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "analysis/sweep.h"
+#include "core/analysis_helpers.h"
+
+namespace tlm {
+namespace {
+
+using testing::MakeCircuit;
+using testing::RecordingReporter;
+
+constexpr double Sentinel = 1234.5;
+
+TCircuit Divider() { return MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}}, 1, {2}); }
+TCircuit RcLowPass() { return MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-6}}, 1, {2}); }
+TCircuit InvertingAmplifier() {
+  return MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 3, 0, 1e4}, {ptOP, 0, 2, 3, 1e7, 20}}, 1, {3});
+}
+
+// Result storage on the heap, with every curve marked so that untouched curves show.
+struct SweepFixture : ::testing::Test {
+  std::unique_ptr<TResults> results = std::make_unique<TResults>();
+  TScales scales;
+  RecordingReporter reporter;
+
+  void SetUp() override {
+    for (TDataMatrix* m : {&results->Ampl, &results->Phase, &results->Real, &results->Imag})
+      for (TFreqData& curve : *m) {
+        curve.Data.fill(Sentinel);
+        curve.DMin = curve.DMax = Sentinel;
+      }
+  }
+  bool Run(TCircuit& c) { return Calculate(c, scales, *results, reporter); }
+  bool Renewed(const TDataMatrix& m, int index) const { return m[index].Data[0] != Sentinel; }
+};
+
+TEST_F(SweepFixture, DefaultLogarithmicAxis) {
+  TCircuit c = RcLowPass();
+  ASSERT_TRUE(Run(c));
+  EXPECT_EQ(std::exp(std::log(1e5 / 10.0) / NPkt), 1.0185913880541169);
+  EXPECT_EQ(results->Freq[0], 10.0);
+  EXPECT_DOUBLE_EQ(results->Freq[1], 10.185913880541168);
+  EXPECT_NEAR(results->Freq[250], 1000.0, 1e-9);
+  EXPECT_NEAR(results->Freq[500], 100000.0, 1e-6);
+  EXPECT_TRUE(reporter.Messages.empty());
+}
+
+TEST_F(SweepFixture, LinearAxisStepsEvenly) {
+  TCircuit c = RcLowPass();
+  scales.ScFreq = {true, scLin, 100.0, 1100.0};
+  ASSERT_TRUE(Run(c));
+  for (int i = 1; i <= NPkt; ++i) ASSERT_NEAR(results->Freq[i] - results->Freq[i - 1], 2.0, 1e-9);
+  EXPECT_NEAR(results->Freq[NPkt], 1100.0, 1e-9);
+}
+
+TEST_F(SweepFixture, OneOutputTwoVariableValuesFillCurves0_4_8) {
+  TCircuit c = Divider();
+  c.VarNdx = 2;
+  c.VarValues = {3e3, 9e3};
+  ASSERT_TRUE(Run(c));
+  EXPECT_EQ(c.VarCount, 2);
+  for (int i : {0, 4, 8}) EXPECT_TRUE(Renewed(results->Ampl, i)) << i;
+  for (int i : {1, 2, 3, 5, 12}) EXPECT_FALSE(Renewed(results->Real, i)) << i;
+  EXPECT_DOUBLE_EQ(results->Real[0].Data[100], 0.5);
+  EXPECT_DOUBLE_EQ(results->Real[4].Data[100], 0.75);
+  EXPECT_DOUBLE_EQ(results->Real[8].Data[100], 0.9);
+  EXPECT_EQ(c.Parts[2].Value, 1e3);  // its own value back
+}
+
+TEST_F(SweepFixture, ThreeOutputsFillCurves0_1_2) {
+  TCircuit c = MakeCircuit(
+      {{ptR, 1, 2, 0, 1e3}, {ptR, 2, 3, 0, 1e3}, {ptR, 3, 4, 0, 1e3}, {ptR, 4, 0, 0, 1e3}}, 1,
+      {2, 3, 4});
+  ASSERT_TRUE(Run(c));
+  for (int i : {0, 1, 2}) EXPECT_TRUE(Renewed(results->Phase, i)) << i;
+  for (int i : {3, 4}) EXPECT_FALSE(Renewed(results->Phase, i)) << i;
+  EXPECT_DOUBLE_EQ(results->Real[0].Data[0], 0.75);
+  EXPECT_DOUBLE_EQ(results->Real[2].Data[0], 0.25);
+}
+
+TEST_F(SweepFixture, RcLowPassPhaseFallsSmoothlyTowardsMinus90) {
+  TCircuit c = RcLowPass();
+  ASSERT_TRUE(Run(c));
+  const TFreqArr& ph = results->Phase[0].Data;
+  EXPECT_NEAR(ph[0], -std::atan(2 * std::numbers::pi * 10 * 1e-3) * 180 / std::numbers::pi, 1e-9);
+  for (int i = 1; i <= NPkt; ++i) {
+    ASSERT_LT(ph[i], ph[i - 1]);
+    ASSERT_LT(ph[i - 1] - ph[i], 1.0);
+  }
+  EXPECT_GT(ph[NPkt], -90.0);
+  EXPECT_LT(ph[NPkt], -89.0);
+  EXPECT_DOUBLE_EQ(results->Ampl[0].DMax, results->Ampl[0].Data[0]);
+}
+
+TEST_F(SweepFixture, ThirdOrderLadderGoesOnBelowMinus180) {
+  TCircuit c = MakeCircuit({{ptR, 1, 2, 0, 1e3},
+                            {ptC, 2, 0, 0, 1e-7},
+                            {ptR, 2, 3, 0, 1e3},
+                            {ptC, 3, 0, 0, 1e-7},
+                            {ptR, 3, 4, 0, 1e3},
+                            {ptC, 4, 0, 0, 1e-7}},
+                           1, {4});
+  scales.ScFreq = {true, scLog, 10.0, 1e6};
+  ASSERT_TRUE(Run(c));
+  const TFreqArr& ph = results->Phase[0].Data;
+  for (int i = 1; i <= NPkt; ++i) ASSERT_LT(std::abs(ph[i] - ph[i - 1]), 5.0) << i;
+  EXPECT_LT(ph[NPkt], -250.0);
+  EXPECT_GT(ph[NPkt], -270.0);
+  EXPECT_EQ(results->Phase[0].DMin, ph[NPkt]);
+}
+
+TEST_F(SweepFixture, InvertingAmplifierStartsNear180) {
+  TCircuit c = InvertingAmplifier();
+  ASSERT_TRUE(Run(c));
+  EXPECT_LT(results->Real[0].Data[0], 0.0);
+  EXPECT_GE(results->Imag[0].Data[0], 0.0);
+  EXPECT_NEAR(results->Phase[0].Data[0], 180.0, 0.1);
+  EXPECT_NEAR(results->Ampl[0].Data[250], 10.0, 1e-2);
+}
+
+TEST_F(SweepFixture, UnsolvableVariantIsReportedOnceAndTheOthersAreComputed) {
+  // A node held only by the variable capacitor: its value 0 leaves the node without equation.
+  TCircuit c =
+      MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
+  c.VarNdx = 3;
+  c.VarValues = {0.0, 2e-9};
+  ASSERT_TRUE(Run(c));
+  ASSERT_EQ(reporter.Messages.size(), 1u);
+  EXPECT_EQ(reporter.Messages[0].first, ckUnsolvable);
+  EXPECT_EQ(reporter.Messages[0].second, "Error in calculation!");
+  EXPECT_TRUE(Renewed(results->Real, 0));
+  EXPECT_FALSE(Renewed(results->Real, 4));
+  EXPECT_FALSE(Renewed(results->Ampl, 4));
+  EXPECT_TRUE(Renewed(results->Ampl, 8));
+  EXPECT_EQ(c.Parts[3].Value, 1e-9);
+}
+
+TEST_F(SweepFixture, NodeGapIsAnUnsolvableVariant) {
+  TCircuit c = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptR, 4, 0, 0, 1e3}}, 1, {2});
+  EXPECT_TRUE(Run(c));
+  ASSERT_EQ(reporter.Messages.size(), 1u);
+  EXPECT_EQ(reporter.Messages[0].first, ckUnsolvable);
+}
+
+TEST_F(SweepFixture, AutomaticLimitsOnlyWhereAutoIsSet) {
+  TCircuit c = Divider();
+  scales.ScAmpl = {true, scdB, 0, 0};
+  scales.ScReal = {true, scLin, 0, 0};
+  scales.ScImag = {false, scLin, -3.0, 7.0};
+  ASSERT_TRUE(Run(c));
+  EXPECT_NEAR(scales.ScAmpl.SBeg, -12.4867, 1e-4);
+  EXPECT_NEAR(scales.ScAmpl.SEnd, 0.4238, 1e-4);
+  EXPECT_DOUBLE_EQ(scales.ScReal.SBeg, -0.05);
+  EXPECT_DOUBLE_EQ(scales.ScReal.SEnd, 1.05);
+  EXPECT_EQ(scales.ScImag.SBeg, -3.0);
+  EXPECT_EQ(scales.ScImag.SEnd, 7.0);
+  EXPECT_EQ(scales.ScFreq.SBeg, 10.0);
+}
+
+struct RangeCase {
+  const char* name;
+  TScaleMode mode;
+  double lo, hi;  // the values of the curves
+  double sBeg, sEnd;
+  double tolerance;
+};
+
+class AutoRangeTest : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(AutoRangeTest, Limits) {
+  const RangeCase& r = GetParam();
+  auto data = std::make_unique<TDataMatrix>();
+  const double mid = (r.lo + r.hi) / 2;
+  for (int v : {0, 1})
+    for (int k : {1, 2}) (*data)[CurveIndex(v, k)].DMin = (*data)[CurveIndex(v, k)].DMax = mid;
+  (*data)[CurveIndex(0, 2)].DMin = r.lo;
+  (*data)[CurveIndex(1, 1)].DMax = r.hi;
+  (*data)[CurveIndex(2, 1)].DMin = -1e9;  // variant 2 is not part of this calculation
+  TScale s{true, r.mode, 0, 0};
+  AutoRange(s, *data, 1, 2);
+  EXPECT_NEAR(s.SBeg, r.sBeg, r.tolerance);
+  EXPECT_NEAR(s.SEnd, r.sEnd, r.tolerance);
+  TScale fixed{false, r.mode, -1, 1};
+  AutoRange(fixed, *data, 1, 2);
+  EXPECT_EQ(fixed.SBeg, -1);
+  EXPECT_EQ(fixed.SEnd, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoRangeTest,
+    ::testing::Values(RangeCase{"LinearConstant", scLin, 0.5, 0.5, -0.05, 1.05, 1e-15},
+                      RangeCase{"Phases", scLin, -90, -10, -94, -6, 1e-12},
+                      RangeCase{"DecibelConstant", scdB, 0.5, 0.5, -12.4867, 0.4238, 1e-4},
+                      RangeCase{"DecibelSpan", scdB, 0.001, 1, -66.02, 6.02, 1e-2},
+                      RangeCase{"LogConstant", scLog, 0.5, 0.5, 0.2375, 1.05, 1e-15}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AutoRange, WithoutCurvesLeavesTheScale) {
+  auto data = std::make_unique<TDataMatrix>();
+  TScale s{true, scLin, -1, 1};
+  AutoRange(s, *data, 0, 0);
+  EXPECT_EQ(s.SBeg, -1);
+  EXPECT_EQ(s.SEnd, 1);
+}
+
+TEST(DecibelOf, PositiveAndNot) {
+  EXPECT_EQ(DecibelOf(1.0), 0.0);
+  EXPECT_DOUBLE_EQ(DecibelOf(10.0), 20.0);
+  EXPECT_DOUBLE_EQ(DecibelOf(0.001), -60.0);
+  EXPECT_EQ(DecibelOf(0.0), -200.0);
+  EXPECT_EQ(DecibelOf(-3.0), -200.0);
+}
+
+TEST(AmplitudeAndPhase, PurelyImaginaryPointsAreResults) {
+  TFreqArr re, im, ampl, phase;
+  re.fill(1.0);
+  im.fill(0.0);
+  // From the second quadrant through the third to the negative imaginary axis: 174 ... 270.
+  re[0] = -1.0, im[0] = 0.1;
+  re[1] = -1.0, im[1] = -0.1;
+  re[2] = 0.0, im[2] = -1.0;
+  re[3] = 0.0, im[3] = 0.0;
+  re[4] = 0.0, im[4] = 2.0;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  AmplitudeAndPhase(re, im, ampl, phase);
+  EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW));
+  EXPECT_NEAR(phase[0], 180.0 - std::atan(0.1) * 180 / std::numbers::pi, 1e-12);
+  EXPECT_NEAR(phase[1], 180.0 + std::atan(0.1) * 180 / std::numbers::pi, 1e-12);
+  EXPECT_EQ(phase[2], 270.0);
+  EXPECT_EQ(phase[3], 0.0);  // H = 0
+  EXPECT_EQ(ampl[3], 0.0);
+  EXPECT_EQ(phase[4], 450.0);  // quadrant 1 after 4: the counter stays at 2
+  EXPECT_EQ(ampl[4], 2.0);
+  EXPECT_EQ(phase[5], 360.0);
+
+  re.fill(0.0);
+  im.fill(-1.0);
+  AmplitudeAndPhase(re, im, ampl, phase);
+  EXPECT_EQ(phase[0], -90.0);
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(TCircuit&, TScales&)> change;
+  const char* message;
+};
+
+class RefusalTest : public SweepFixture, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalTest, RefusedWithOneMessageAndNothingChanged) {
+  const RefusalCase& r = GetParam();
+  TCircuit c = MakeCircuit(
+      {{ptR, 1, 2, 0, 1e3}, {ptR, 2, 3, 0, 1e4}, {ptC, 3, 0, 0, 1e-9}, {ptOP, 0, 2, 3, 1e7, 20}}, 1,
+      {3});
+  ASSERT_EQ(CheckCircuit(c, scales), "");
+  r.change(c, scales);
+  const TScales before = scales;
+  const TCircuit copy = c;
+  EXPECT_FALSE(Run(c));
+  ASSERT_EQ(reporter.Messages.size(), 1u);
+  EXPECT_EQ(reporter.Messages[0].first, ckRefused);
+  EXPECT_EQ(reporter.Messages[0].second, r.message);
+  EXPECT_EQ(CheckCircuit(c, scales), r.message);
+  EXPECT_FALSE(Renewed(results->Real, 0));
+  EXPECT_EQ(scales.ScAmpl.SBeg, before.ScAmpl.SBeg);
+  EXPECT_EQ(c.VarCount, copy.VarCount);
+}
+
+const RefusalCase kRefusals[] = {
+    {"NoComponents", [](TCircuit& c, TScales&) { SetEmptyCircuit(c); },
+     "The circuit has no components."},
+    {"InputNode0", [](TCircuit& c, TScales&) { c.InNode = 0; },
+     "The input node must lie between 1 and the highest node of the circuit."},
+    {"InputAboveHighest", [](TCircuit& c, TScales&) { c.InNode = 4; },
+     "The input node must lie between 1 and the highest node of the circuit."},
+    {"NegativeNode", [](TCircuit& c, TScales&) { c.Parts[3].KnN = -1; },
+     "Node numbers must lie between 0 and 25: C1"},
+    {"NodeAbove25", [](TCircuit& c, TScales&) { c.Parts[1].KnP = 26; },
+     "Node numbers must lie between 0 and 25: R1"},
+    {"AmplifierOutputAbove25", [](TCircuit& c, TScales&) { c.Parts[4].KnO = 30; },
+     "Node numbers must lie between 0 and 25: OP1"},
+    {"AmplifierOutputGround", [](TCircuit& c, TScales&) { c.Parts[4].KnO = 0; },
+     "An amplifier output must not be node 0 or the input node: OP1"},
+    {"AmplifierOutputInput", [](TCircuit& c, TScales&) { c.Parts[4].KnO = 1; },
+     "An amplifier output must not be node 0 or the input node: OP1"},
+    {"TwoAmplifiersOneNode",
+     [](TCircuit& c, TScales&) {
+       TPart p = c.Parts[4];
+       p.KnP = 2;
+       p.KnN = 0;
+       AddPart(c, p);
+     },
+     "Two amplifiers drive the same node: OP1, OP2"},
+    {"NoOutput", [](TCircuit& c, TScales&) { c.ONodeCount = 0; }, "No output node is given."},
+    {"FiveOutputs", [](TCircuit& c, TScales&) { SetOutputNodes(c, "2,3,2,3,2"); },
+     "At most four output nodes are possible."},
+    {"OutputGround", [](TCircuit& c, TScales&) { SetOutputNodes(c, "3,0"); },
+     "An output node must be a node of the circuit other than 0 and the input node."},
+    {"OutputIsInput", [](TCircuit& c, TScales&) { SetOutputNodes(c, "1"); },
+     "An output node must be a node of the circuit other than 0 and the input node."},
+    {"OutputAboveHighest", [](TCircuit& c, TScales&) { SetOutputNodes(c, "2,4"); },
+     "An output node must be a node of the circuit other than 0 and the input node."},
+    {"TwentyVariableValues",
+     [](TCircuit& c, TScales&) {
+       c.VarNdx = 1;
+       c.VarValues.assign(20, 1e3);
+     },
+     "At most 19 variable values are possible."},
+    {"VariableValuesWithoutComponent",
+     [](TCircuit& c, TScales&) {
+       c.VarNdx = 0;
+       c.VarValues = {1e3};
+     },
+     "The variable values belong to no resistor, inductor or capacitor."},
+    {"VariableValuesBeyondTable",
+     [](TCircuit& c, TScales&) {
+       c.VarNdx = 5;
+       c.VarValues = {1e3};
+     },
+     "The variable values belong to no resistor, inductor or capacitor."},
+    {"VariableAmplifier",
+     [](TCircuit& c, TScales&) {
+       c.VarNdx = 4;
+       c.VarValues = {1e3};
+     },
+     "The variable values belong to no resistor, inductor or capacitor."},
+    {"EmptyFrequencyRange",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLin, 50, 50};
+     },
+     "The frequency range is empty."},
+    {"LogFromZero",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 0, 1e3};
+     },
+     "A logarithmic frequency axis needs limits above 0."},
+    {"LogToNegative",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 10, -1e3};
+     },
+     "A logarithmic frequency axis needs limits above 0."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Checks, RefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckCircuit, AcceptsTheLimits) {
+  TCircuit c = testing::WorstCaseCircuit();
+  EXPECT_EQ(CheckCircuit(c, TScales{}), "");
+  TScales lin;
+  lin.ScFreq = {true, scLin, -100, 100};  // a linear axis may start below 0
+  EXPECT_EQ(CheckCircuit(c, lin), "");
+}
+
+struct FaultCase {
+  const char* name;
+  std::function<void(TCircuit&, TScales&)> change;
+  TFaultKind kind;
+  const char* message;
+  bool fixedVariantDone;  // the fault comes in the variable value's variant
+};
+
+class FaultTest : public SweepFixture, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultTest, StopsReportsAndRestores) {
+  const FaultCase& f = GetParam();
+  // RL low pass with a variable resistor.
+  TCircuit c = MakeCircuit(
+      {{ptR, 1, 2, 0, 1e3}, {ptL, 2, 0, 0, 1e-3}, {ptR, 2, 3, 0, 1e3}, {ptC, 3, 0, 0, 1e-6}}, 1,
+      {3});
+  c.VarNdx = 1;
+  c.VarValues = {2e3};
+  f.change(c, scales);
+  ASSERT_EQ(CheckCircuit(c, scales), "");
+  results->Calculated = true;
+  const TScales before = scales;
+  const double own = c.Parts[1].Value;
+  std::feraiseexcept(FE_INEXACT);
+  EXPECT_FALSE(Run(c));
+  ASSERT_EQ(reporter.Messages.size(), 1u);
+  EXPECT_EQ(reporter.Messages[0].first, ckFault);
+  EXPECT_EQ(reporter.Messages[0].second, f.message);
+  EXPECT_EQ(FaultText(f.kind), f.message);
+  EXPECT_EQ(c.Parts[1].Value, own);
+  EXPECT_TRUE(results->Calculated);
+  EXPECT_EQ(scales.ScAmpl.SBeg, before.ScAmpl.SBeg);  // no limits from a broken calculation
+  EXPECT_EQ(Renewed(results->Ampl, 0), f.fixedVariantDone);
+  EXPECT_FALSE(Renewed(results->Real, 4));
+  // The caller's flags are as they were.
+  EXPECT_TRUE(std::fetestexcept(FE_INEXACT));
+  EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW));
+  for (TDataMatrix* m : {&results->Ampl, &results->Phase, &results->Real, &results->Imag})
+    for (const TFreqData& curve : *m)
+      for (double v : curve.Data) ASSERT_TRUE(std::isfinite(v));
+}
+
+const FaultCase kFaults[] = {
+    {"ResistorZero", [](TCircuit& c, TScales&) { c.Parts[3].Value = 0; }, fkDivByZero,
+     "Floating point division by zero", false},
+    {"VariableResistorZero", [](TCircuit& c, TScales&) { c.VarValues = {0.0}; }, fkDivByZero,
+     "Floating point division by zero", true},
+    {"InductorZero", [](TCircuit& c, TScales&) { c.Parts[2].Value = 0; }, fkDivByZero,
+     "Floating point division by zero", false},
+    {"ResistorBetweenInputAndGroundZero",
+     [](TCircuit& c, TScales&) {
+       TPart p = NewPart();
+       p.KnP = 1;
+       p.KnN = 0;
+       p.Value = 0;
+       AddPart(c, p);
+     },
+     fkDivByZero, "Floating point division by zero", false},
+    {"AmplifierCornerZero",
+     [](TCircuit& c, TScales&) {
+       TPart p = NewPart();
+       p.Typ = ptOP;
+       p.KnP = 3;
+       p.KnN = 4;
+       p.KnO = 4;
+       p.Value = 1e5;
+       p.Freq = 0;
+       AddPart(c, p);
+       c.OutNodes[1] = 4;
+     },
+     fkDivByZero, "Floating point division by zero", false},
+    {"LinearSweepFromZeroWithInductor",
+     [](TCircuit& c, TScales& s) {
+       s.ScFreq = {true, scLin, 0, 1e3};
+       TPart p = NewPart();  // an inductor at node 3, which gets equation index 1
+       p.Typ = ptL;
+       p.KnP = 3;
+       p.KnN = 0;
+       p.Value = 1e-3;
+       AddPart(c, p);
+     },
+     fkDivByZero, "Floating point division by zero", false},
+    {"LinearSweepFromZero",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLin, 0, 1e3};
+     },
+     fkInvalid, "Invalid floating point operation", false},
+    {"TinyResistor", [](TCircuit& c, TScales&) { c.Parts[3].Value = 1e-307; }, fkOverflow,
+     "Floating point overflow", false},
+    {"HugeLogRange",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 1e-300, 1e300};
+     },
+     fkOverflow, "Floating point overflow", false},
+    {"SweepBeyondTheLargestDouble",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 1e300, 1.7e308};
+     },
+     fkOverflow, "Floating point overflow", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SweepFixture, FaultAfterSomePointsKeepsThem) {
+  // A linear axis whose accumulated steps reach 0 Hz exactly at point 100.
+  TCircuit c = RcLowPass();
+  scales.ScFreq = {true, scLin, -100, 400};
+  EXPECT_FALSE(Run(c));
+  ASSERT_EQ(reporter.Messages.size(), 1u);
+  EXPECT_EQ(reporter.Messages[0].first, ckFault);
+  EXPECT_EQ(results->Freq[100], 0.0);
+  EXPECT_NE(results->Real[0].Data[99], Sentinel);
+  EXPECT_EQ(results->Real[0].Data[100], Sentinel);
+  EXPECT_FALSE(Renewed(results->Ampl, 0));
+}
+
+}  // namespace
+}  // namespace tlm
+
+namespace tlm {
+namespace {
+
+TEST_F(SweepFixture, FaultInAMiddleVariantLeavesTheLaterOnesAlone) {
+  TCircuit c = Divider();
+  c.VarNdx = 2;
+  c.VarValues = {3e3, 0.0, 9e3, 1e4};
+  EXPECT_FALSE(Run(c));
+  ASSERT_EQ(reporter.Messages.size(), 1u);
+  EXPECT_EQ(reporter.Messages[0].second, "Floating point division by zero");
+  for (int v : {0, 1}) EXPECT_TRUE(Renewed(results->Ampl, CurveIndex(v, 1))) << v;
+  for (int v : {2, 3, 4}) EXPECT_FALSE(Renewed(results->Real, CurveIndex(v, 1))) << v;
+  EXPECT_DOUBLE_EQ(results->Real[CurveIndex(1, 1)].Data[7], 0.75);
+  EXPECT_EQ(c.Parts[2].Value, 1e3);
+}
+
+TEST_F(SweepFixture, UnsolvableVariantsAreReportedInTheirOrder) {
+  TCircuit c =
+      MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2, 3});
+  c.VarNdx = 3;
+  c.VarValues = {0.0, 1e-9, 0.0, 2e-9, 0.0};
+  ASSERT_TRUE(Run(c));
+  ASSERT_EQ(reporter.Messages.size(), 3u);
+  for (int v : {0, 2, 4}) EXPECT_DOUBLE_EQ(results->Real[CurveIndex(v, 2)].Data[0], 0.5) << v;
+  for (int v : {1, 3, 5}) EXPECT_FALSE(Renewed(results->Real, CurveIndex(v, 2))) << v;
+}
+
+}  // namespace
+}  // namespace tlm
