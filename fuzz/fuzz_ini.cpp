@@ -48,8 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(ini.ReadString("Global", "Description", "?") == value);
   tlm::TIniFile written;
   written.SetBytes(ini.Bytes());
-  Require(written.ReadString("Global", "Description", "?") == value);
-  Require(written.ReadInteger("Global", "PartCount", -1) == static_cast<int>(size));
+  // A Windows-1252 file whose only invalid UTF-8 bytes stood in skipped lines comes back
+  // as valid UTF-8 and is then read as such: the guess cannot tell, so only compare texts
+  // read in the same encoding.
+  if (written.Encoding() == ini.Encoding()) {
+    Require(written.ReadString("Global", "Description", "?") == value);
+    Require(written.ReadInteger("Global", "PartCount", -1) == static_cast<int>(size));
+  }
 
   ini.EraseSection("Global");
   Require(!ini.SectionExists("Global"));
