@@ -267,6 +267,7 @@ TEST_P(RefusalTest, RefusedWithOneMessageAndNothingChanged) {
   EXPECT_EQ(reporter.Messages[0].second, r.message);
   EXPECT_EQ(CheckCircuit(c, scales), r.message);
   EXPECT_FALSE(Renewed(results->Real, 0));
+  EXPECT_EQ(results->Freq[0], 0.0);
   EXPECT_EQ(scales.ScAmpl.SBeg, before.ScAmpl.SBeg);
   EXPECT_EQ(c.VarCount, copy.VarCount);
 }
@@ -329,6 +330,16 @@ const RefusalCase kRefusals[] = {
        c.VarValues = {1e3};
      },
      "The variable values belong to no resistor, inductor or capacitor."},
+    {"NotANumberFrequency",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLin, std::nan(""), 1e3};
+     },
+     "The frequency limits must be finite numbers."},
+    {"InfiniteFrequency",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 10, HUGE_VAL};
+     },
+     "The frequency limits must be finite numbers."},
     {"EmptyFrequencyRange",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLin, 50, 50};
