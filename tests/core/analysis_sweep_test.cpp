@@ -44,9 +44,13 @@ TEST_F(SweepFixture, DefaultLogarithmicAxis) {
   ASSERT_TRUE(Run(c));
   EXPECT_EQ(std::exp(std::log(1e5 / 10.0) / NPkt), 1.0185913880541169);
   EXPECT_EQ(results->Freq[0], 10.0);
-  EXPECT_DOUBLE_EQ(results->Freq[1], 10.185913880541168);
+  EXPECT_EQ(results->Freq[1], 10.185913880541168);  // 10 * q
   EXPECT_NEAR(results->Freq[250], 1000.0, 1e-9);
   EXPECT_NEAR(results->Freq[500], 100000.0, 1e-6);
+  // Accumulated point by point, not 10 * q^500.
+  double f = 10.0;
+  for (int i = 0; i < NPkt; ++i) f *= 1.0185913880541169;
+  EXPECT_EQ(results->Freq[500], f);
   EXPECT_TRUE(reporter.Messages.empty());
 }
 
