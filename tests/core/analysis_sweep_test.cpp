@@ -412,6 +412,7 @@ TEST_P(FaultTest, StopsReportsAndRestores) {
   for (TDataMatrix* m : {&results->Ampl, &results->Phase, &results->Real, &results->Imag})
     for (const TFreqData& curve : *m)
       for (double v : curve.Data) ASSERT_TRUE(std::isfinite(v));
+  for (double v : results->Freq) ASSERT_TRUE(std::isfinite(v));
 }
 
 const FaultCase kFaults[] = {
