@@ -1,12 +1,123 @@
+// tallowmere-cli csv: the results of the calculation as comma-separated values, one row per
+// frequency point and four columns (amplitude, continued phase, real and imaginary part) per
+// variant and output.
+#include <cmath>
 #include <cstdio>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "cli_support.h"
 #include "commands.h"
+#include "env/translate.h"
 
 namespace tlm::cli {
 
-int RunCsv(const Args&) {
-  std::fputs("tallowmere-cli: the csv command is not available yet\n", stderr);
-  return 2;
+namespace {
+
+void PrintCsvUsage() {
+  const std::string text =
+      Tr("Usage: tallowmere-cli csv CIRCUIT.nwd [-o OUT.csv]\n"
+         "\n"
+         "Calculates the circuit and writes one row per frequency point: the frequency in Hz,\n"
+         "then for each variant and output its amplitude, phase in degrees, real and\n"
+         "imaginary part. Without -o the table goes to the standard output.\n"
+         "\n"
+         "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
+         "command line was refused.\n");
+  std::fputs(text.c_str(), stdout);
+}
+
+std::string CsvText(const TCircuit& circuit, const TResults& results,
+                    const std::vector<bool>& solved) {
+  const int variants = circuit.VarCount + 1;
+  const int outputs = circuit.ONodeCount;
+  std::string text = "f_Hz";
+  for (int v = 0; v < variants; ++v) {
+    for (int k = 1; k <= outputs; ++k) {
+      const std::string stem = "v" + std::to_string(v) + "_out" + std::to_string(k) + "_";
+      text += "," + stem + "ampl," + stem + "phase_deg," + stem + "re," + stem + "im";
+    }
+  }
+  text += '\n';
+  text.reserve(text.size() * (NPkt + 2) +
+               static_cast<std::size_t>(NPkt + 1) * variants * outputs * 4 * 25);
+  for (int i = 0; i <= NPkt; ++i) {
+    text += FormatDouble(results.Freq[i]);
+    for (int v = 0; v < variants; ++v) {
+      for (int k = 1; k <= outputs; ++k) {
+        if (!solved[v]) {
+          text += ",,,,";
+          continue;
+        }
+        const int c = CurveIndex(v, k);
+        for (const TDataMatrix* m : {&results.Ampl, &results.Phase, &results.Real, &results.Imag}) {
+          text += ',';
+          text += FormatDouble((*m)[c].Data[i]);
+        }
+      }
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+int RunCsvChecked(const Args& args) {
+  TCircuitArgs parsed;
+  std::string error;
+  if (!ParseCircuitArgs(args, parsed, error)) {
+    PrintError(error);
+    PrintError(Tr("try \"tallowmere-cli csv --help\""));
+    return ExitBadInput;
+  }
+  if (parsed.Help) {
+    PrintCsvUsage();
+    return ExitOk;
+  }
+  TCircuitData loaded;
+  if (!LoadCircuitFile(parsed.Circuit, loaded, error)) {
+    PrintError(error);
+    return ExitBadInput;
+  }
+
+  // A variant that cannot be solved keeps these marks in its amplitudes.
+  auto results = std::make_unique<TResults>();
+  for (TFreqData& curve : results->Ampl) curve.Data.fill(std::numeric_limits<double>::quiet_NaN());
+  TCollectingReporter reporter;
+  const bool calculated = Calculate(loaded.Circuit, loaded.Scales, *results, reporter);
+  if (!calculated) {
+    PrintError(FormatText(Tr("%1: %2"), {parsed.Circuit, reporter.FirstMessage}));
+    return reporter.Refused ? ExitBadInput : ExitCalcFailed;
+  }
+
+  const TCircuit& circuit = loaded.Circuit;
+  std::vector<bool> solved(static_cast<std::size_t>(circuit.VarCount) + 1, true);
+  int status = ExitOk;
+  for (int v = 0; v <= circuit.VarCount; ++v) {
+    if (!std::isnan(results->Ampl[CurveIndex(v, 1)].Data[0])) continue;
+    solved[v] = false;
+    status = ExitCalcFailed;
+    PrintError(FormatText(Tr("%1: Error in calculation! (variant %2)"),
+                          {parsed.Circuit, std::to_string(v)}));
+  }
+  if (!WriteOutput(parsed.Output, CsvText(circuit, *results, solved), error)) {
+    PrintError(error);
+    return ExitBadInput;
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunCsv(const Args& args) {
+  try {
+    return RunCsvChecked(args);
+  } catch (const std::exception& e) {
+    PrintError(e.what());
+    return ExitBadInput;
+  }
 }
 
 }  // namespace tlm::cli

@@ -3,28 +3,35 @@
 #include <string>
 
 #include "commands.h"
+#include "env/langutils.h"
+#include "env/translate.h"
 
 namespace {
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
-      "Usage: tallowmere-cli COMMAND [OPTIONS]\n"
-      "\n"
-      "Commands:\n"
-      "  csv CIRCUIT.nwd [-o OUT.csv]        compute the circuit and write the results as CSV\n"
-      "  netlist CIRCUIT.nwd [-o OUT.cir]    write an equivalent SPICE netlist with an AC sweep\n"
-      "  plot CIRCUIT.nwd [--nyquist] -o OUT.svg|OUT.pdf|OUT.png [--dpi N]\n"
-      "                                      draw the diagram into a file\n"
-      "\n"
-      "Options:\n"
-      "  --help     show this help and exit\n"
-      "  --version  show the version and exit\n",
+      tlm::Tr(
+          "Usage: tallowmere-cli COMMAND [OPTIONS]\n"
+          "\n"
+          "Commands:\n"
+          "  csv CIRCUIT.nwd [-o OUT.csv]        compute the circuit and write the results as CSV\n"
+          "  netlist CIRCUIT.nwd [-o OUT.cir]    write an equivalent SPICE netlist with an AC "
+          "sweep\n"
+          "  plot CIRCUIT.nwd [--nyquist] -o OUT.svg|OUT.pdf|OUT.png [--dpi N]\n"
+          "                                      draw the diagram into a file\n"
+          "\n"
+          "Options:\n"
+          "  --help     show this help and exit\n"
+          "  --version  show the version and exit\n")
+          .c_str(),
       out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Messages follow the user's language; numbers in the output never do.
+  tlm::SwitchLanguage(tlm::SystemLanguageCode());
   if (argc < 2) {
     PrintUsage(stderr);
     return 2;
@@ -42,7 +49,8 @@ int main(int argc, char** argv) {
   if (command == "csv") return tlm::cli::RunCsv(args);
   if (command == "netlist") return tlm::cli::RunNetlist(args);
   if (command == "plot") return tlm::cli::RunPlot(args);
-  std::fprintf(stderr, "tallowmere-cli: unknown command \"%s\"\n", command.c_str());
+  const std::string message = tlm::Tr("unknown command");
+  std::fprintf(stderr, "tallowmere-cli: %s \"%s\"\n", message.c_str(), command.c_str());
   PrintUsage(stderr);
   return 2;
 }

@@ -1,5 +1,6 @@
 #include "analysis/batch_solver.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -17,6 +18,12 @@ namespace {
 using TMask = std::uint64_t;
 
 TMask Bit(int c) { return TMask{1} << c; }
+
+TMask Below(int c) { return Bit(c) - 1; }
+
+// Columns finished together: they stay in the first-level cache while the reflections before
+// them stream past.
+constexpr int BlockCols = 4;
 
 template <class V>
 __attribute__((always_inline)) inline void Fill(V& r, double v) {
@@ -62,6 +69,7 @@ void PlanBatch(const TNetwork& Net, TBatchPlan& Plan) {
       }
     }
   }
+  for (int c = 0; c < BatchCols; ++c) Plan.ColSteps[c] = 0;
   for (int k = 1; k <= size; ++k) {
     int count = 0;
     Plan.StepRows[k][count++] = static_cast<std::int8_t>(k);
@@ -71,32 +79,74 @@ void PlanBatch(const TNetwork& Net, TBatchPlan& Plan) {
     Plan.Pattern[k] |= Bit(k);
     TMask cols = 0;
     for (int q = 0; q < count; ++q) cols |= Plan.Pattern[Plan.StepRows[k][q]];
-    cols &= ~((Bit(k) << 1) - 1);
+    cols &= ~(Bit(k + 1) - 1);
     for (int q = 0; q < count; ++q) Plan.Pattern[Plan.StepRows[k][q]] |= cols;
-    int ncols = 0;
-    for (TMask m = cols; m != 0; m &= m - 1)
-      Plan.StepCols[k][ncols++] = static_cast<std::int8_t>(std::countr_zero(m));
-    Plan.StepColCount[k] = static_cast<std::int8_t>(ncols);
+    for (TMask m = cols; m != 0; m &= m - 1) Plan.ColSteps[std::countr_zero(m)] |= Bit(k);
+    Plan.ColSteps[size + 1] |= Bit(k);  // the right-hand side
   }
+  for (int c = 0; c <= SysRoom; ++c) Plan.ColPattern[c] = 0;
+  for (int r = 1; r <= size; ++r)
+    for (TMask m = Plan.Pattern[r]; m != 0; m &= m - 1) Plan.ColPattern[std::countr_zero(m)] |= Bit(r);
 }
 
 namespace {
+
+// Reflection k (vector v in rows rows[0 ... count - 1], factor beta) applied to C columns.
+template <class V, int C>
+__attribute__((always_inline)) inline void Reflect(const V* v, V beta, const std::int8_t* rows,
+                                                   int count, V* const* cols) {
+  V acc[C] = {};
+  for (int q = 0; q < count; ++q) {
+    const int r = rows[q];
+    const V vr = v[r];
+    for (int c = 0; c < C; ++c) acc[c] += vr * cols[c][r];
+  }
+  V tau[C];
+  for (int c = 0; c < C; ++c) tau[c] = beta * acc[c];
+  for (int q = 0; q < count; ++q) {
+    const int r = rows[q];
+    const V vr = v[r];
+    for (int c = 0; c < C; ++c) cols[c][r] = cols[c][r] - tau[c] * vr;
+  }
+}
+
+template <class V>
+__attribute__((always_inline)) inline void ReflectSome(const V* v, V beta, const std::int8_t* rows,
+                                                       int count, V* const* cols, int ncols) {
+  static_assert(BlockCols == 4);
+  switch (ncols) {
+    case 1:
+      Reflect<V, 1>(v, beta, rows, count, cols);
+      break;
+    case 2:
+      Reflect<V, 2>(v, beta, rows, count, cols);
+      break;
+    case 3:
+      Reflect<V, 3>(v, beta, rows, count, cols);
+      break;
+    case 4:
+      Reflect<V, 4>(v, beta, rows, count, cols);
+      break;
+    default:
+      break;
+  }
+}
 
 template <int L>
 __attribute__((always_inline)) inline bool SolveLanes(const TNetwork& Net, const TBatchPlan& Plan,
                                                       const double* f, double* store) {
   using TLanes = typename TLaneType<L>::T;
-  auto M = reinterpret_cast<TLanes(*)[SysRoom + 1]>(store);
-  TLanes* b = reinterpret_cast<TLanes*>(store + BatchVectorAt(L, 0));
+  auto M = reinterpret_cast<TLanes(*)[BatchColRoom]>(store);  // M[column][row]
   TLanes* xs = reinterpret_cast<TLanes*>(store + BatchVectorAt(L, 1));
   TLanes* ds = reinterpret_cast<TLanes*>(store + BatchVectorAt(L, 2));
   const int n = Plan.n;
   const int size = Plan.Size;
+  TLanes* b = M[size + 1];
   TLanes zero;
   Fill(zero, 0.0);
 
-  for (int r = 1; r <= size; ++r)
-    for (TMask m = Plan.Pattern[r]; m != 0; m &= m - 1) M[r][std::countr_zero(m)] = zero;
+  for (int c = 1; c <= size; ++c)
+    for (TMask m = Plan.ColPattern[c]; m != 0; m &= m - 1) M[c][std::countr_zero(m)] = zero;
 
   TLanes fk;
   for (int l = 0; l < L; ++l) fk[l] = f[l] / 1000.0;
@@ -114,10 +164,10 @@ __attribute__((always_inline)) inline bool SolveLanes(const TNetwork& Net, const
         re = re + g;
         im = im + g * t;
       }
-      M[r][c] = re;
-      M[r][n + c] = im;
-      M[n + r][n + c] = re;
-      M[n + r][c] = -im;
+      M[c][r] = re;
+      M[n + c][r] = im;
+      M[n + c][n + r] = re;
+      M[c][n + r] = -im;
     }
     TLanes br;
     Fill(br, Net.sG[r]);
@@ -131,69 +181,52 @@ __attribute__((always_inline)) inline bool SolveLanes(const TNetwork& Net, const
     b[n + r] = bi;
   }
 
-  TLanes v[SysRoom];
-  TLanes* rp[SysRoom];
-  for (int k = 1; k <= size; ++k) {
-    const std::int8_t* rows = Plan.StepRows[k];
-    const int count = Plan.StepRowCount[k];
-    TLanes sigma2 = zero;
-    for (int q = 0; q < count; ++q) {
-      rp[q] = M[rows[q]];
-      v[q] = rp[q][k];
-      sigma2 += v[q] * v[q];
+  TLanes beta[SysRoom + 1];
+  TLanes* active[BlockCols];
+  for (int j0 = 1; j0 <= size + 1; j0 += BlockCols) {
+    const int j1 = std::min(j0 + BlockCols - 1, size + 1);
+    TMask steps = 0;
+    for (int j = j0; j <= j1; ++j) steps |= Plan.ColSteps[j];
+    // The finished reflections first, each to the columns of the block it changes.
+    for (TMask m = steps & Below(j0); m != 0; m &= m - 1) {
+      const int k = std::countr_zero(m);
+      int ncols = 0;
+      for (int j = j0; j <= j1; ++j)
+        if (Plan.ColSteps[j] & Bit(k)) active[ncols++] = M[j];
+      ReflectSome(M[k], beta[k], Plan.StepRows[k], Plan.StepRowCount[k], active, ncols);
     }
-    TLanes sigma;
-    for (int l = 0; l < L; ++l) {
-      if (sigma2[l] <= 0.0) return false;
-      sigma[l] = std::sqrt(sigma2[l]);
-    }
-    const TLanes mkk = v[0];
-    sigma = mkk < 0.0 ? -sigma : sigma;
-    const TLanes u = mkk + sigma;
-    const TLanes beta = 1.0 / (u * sigma);
-    ds[k] = -sigma;
-    M[k][k] = u;
-    v[0] = u;
-    const std::int8_t* cols = Plan.StepCols[k];
-    const int ncols = Plan.StepColCount[k];
-    int q2 = 0;
-    // Four columns at a time keep four independent sums in flight.
-    for (; q2 + 4 <= ncols; q2 += 4) {
-      const int j0 = cols[q2], j1 = cols[q2 + 1], j2 = cols[q2 + 2], j3 = cols[q2 + 3];
-      TLanes a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+    // Then the block's own columns, one after the other.
+    for (int k = j0; k <= j1 && k <= size; ++k) {
+      const std::int8_t* rows = Plan.StepRows[k];
+      const int count = Plan.StepRowCount[k];
+      TLanes* col = M[k];
+      TLanes sigma2 = zero;
       for (int q = 0; q < count; ++q) {
-        const TLanes* row = rp[q];
-        a0 += v[q] * row[j0];
-        a1 += v[q] * row[j1];
-        a2 += v[q] * row[j2];
-        a3 += v[q] * row[j3];
+        const TLanes x = col[rows[q]];
+        sigma2 += x * x;
       }
-      const TLanes t0 = beta * a0, t1 = beta * a1, t2 = beta * a2, t3 = beta * a3;
-      for (int q = 0; q < count; ++q) {
-        TLanes* row = rp[q];
-        row[j0] = row[j0] - t0 * v[q];
-        row[j1] = row[j1] - t1 * v[q];
-        row[j2] = row[j2] - t2 * v[q];
-        row[j3] = row[j3] - t3 * v[q];
+      TLanes sigma;
+      for (int l = 0; l < L; ++l) {
+        if (sigma2[l] <= 0.0) return false;
+        sigma[l] = std::sqrt(sigma2[l]);
       }
+      const TLanes mkk = col[k];
+      sigma = mkk < 0.0 ? -sigma : sigma;
+      const TLanes u = mkk + sigma;
+      beta[k] = 1.0 / (u * sigma);
+      ds[k] = -sigma;
+      col[k] = u;
+      int ncols = 0;
+      for (int j = k + 1; j <= j1; ++j)
+        if (Plan.ColSteps[j] & Bit(k)) active[ncols++] = M[j];
+      ReflectSome(col, beta[k], rows, count, active, ncols);
     }
-    for (; q2 < ncols; ++q2) {
-      const int j = cols[q2];
-      TLanes acc = zero;
-      for (int q = 0; q < count; ++q) acc += v[q] * rp[q][j];
-      const TLanes tau = beta * acc;
-      for (int q = 0; q < count; ++q) rp[q][j] = rp[q][j] - tau * v[q];
-    }
-    TLanes acc = zero;
-    for (int q = 0; q < count; ++q) acc += v[q] * b[rows[q]];
-    const TLanes tau = beta * acc;
-    for (int q = 0; q < count; ++q) b[rows[q]] = b[rows[q]] - tau * v[q];
   }
   for (int i = size; i >= 1; --i) {
     TLanes sum = zero;
-    for (TMask m = Plan.Pattern[i] & ~((Bit(i) << 1) - 1); m != 0; m &= m - 1) {
+    for (TMask m = Plan.Pattern[i] & ~(Bit(i + 1) - 1); m != 0; m &= m - 1) {
       const int c = std::countr_zero(m);
-      sum += M[i][c] * xs[c];
+      sum += M[c][i] * xs[c];
     }
     xs[i] = (b[i] - sum) / ds[i];
   }

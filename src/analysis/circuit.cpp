@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace tlm {
 
@@ -84,7 +85,9 @@ std::int32_t NextPartNr(const TCircuit& Circuit, TPartType Typ, int Except) {
     if (!found || Circuit.Parts[i].Nr > highest) highest = Circuit.Parts[i].Nr;
     found = true;
   }
-  return found ? highest + 1 : 1;
+  if (!found) return 1;
+  // A number read from a file may already be the largest there is.
+  return highest < std::numeric_limits<std::int32_t>::max() ? highest + 1 : highest;
 }
 
 bool AddPart(TCircuit& Circuit, const TPart& Part) {

@@ -116,17 +116,19 @@ void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Ne
     Net.sG[k] = Net.sC[k] = Net.sL[k] = 0.0;
     Net.p[k] = pk;
     Net.G[k][k] = 1.0;
+    // Summed, not assigned: with both inputs on one node their difference, and so the
+    // output, is 0.
     const int ip = IndexOf(Order, part.KnP);
     if (ip == s) {
-      Net.sA[k] = part.Value;
+      Net.sA[k] += part.Value;
     } else if (ip != 0) {
-      Net.Am[k][ip] = -part.Value;
+      Net.Am[k][ip] -= part.Value;
     }
     const int in = IndexOf(Order, part.KnN);
     if (in == s) {
-      Net.sA[k] = -part.Value;
+      Net.sA[k] -= part.Value;
     } else if (in != 0) {
-      Net.Am[k][in] = part.Value;
+      Net.Am[k][in] += part.Value;
     }
   }
 

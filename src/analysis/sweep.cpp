@@ -100,6 +100,9 @@ std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
       return Tr("The variable values belong to no resistor, inductor or capacitor.");
   }
   const TScale& fr = Scales.ScFreq;
+  // Otherwise the first frequency would be stored as it is before the sweep faults.
+  if (!std::isfinite(fr.SBeg) || !std::isfinite(fr.SEnd))
+    return Tr("The frequency limits must be finite numbers.");
   if (fr.SBeg == fr.SEnd) return Tr("The frequency range is empty.");
   if (fr.Mode != scLin && !(fr.SBeg > 0.0 && fr.SEnd > 0.0))
     return Tr("A logarithmic frequency axis needs limits above 0.");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "analysis/circuit.h"
 #include "core/analysis_helpers.h"
 
@@ -88,6 +90,13 @@ TEST(AddPart, NumbersAfterTheHighestOfTheSameType) {
   ASSERT_TRUE(AddPart(c, cap));
   EXPECT_EQ(PartName(c.Parts[4]), "C1");
   EXPECT_EQ(NextPartNr(c, ptL, 3), 5);  // L4 is left once L5 itself is not counted
+}
+
+TEST(AddPart, LargestNumberDoesNotWrapAround) {
+  TCircuit c = testing::MakeCircuit({{ptR, 1, 2, 0, 1e3}}, 1, {2});
+  c.Parts[1].Nr = std::numeric_limits<std::int32_t>::max();
+  ASSERT_TRUE(AddPart(c, NewPart()));
+  EXPECT_EQ(c.Parts[2].Nr, std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(AddPart, RefusesTheFiftyFirst) {

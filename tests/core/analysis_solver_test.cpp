@@ -87,6 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                    Follower(1e5, 20, 100.0), 1e-14},
         SolverCase{"FollowerAtHighFrequency", MakeCircuit({{ptOP, 1, 2, 2, 1e5, 20}}, 1, {2}), 2,
                    1e6, Follower(1e5, 20, 1e6), 1e-12},
+        // Inputs tied together see no difference: the output stays at 0 V.
+        SolverCase{"AmplifierInputsOnOneNode",
+                   MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptOP, 2, 2, 3, 1e5, 20}},
+                               1, {3}),
+                   3, 1e3, 0.0, 1e-14},
+        SolverCase{"AmplifierInputsOnTheInputNode", MakeCircuit({{ptOP, 1, 1, 2, 1e5, 20}}, 1, {2}),
+                   2, 1e3, 0.0, 1e-14},
         SolverCase{"InputIsHighestNode",
                    MakeCircuit({{ptR, 2, 1, 0, 1e3}, {ptR, 1, 0, 0, 3e3}}, 2, {1}), 1, 50.0, 0.75,
                    1e-14},

@@ -44,9 +44,13 @@ TEST_F(SweepFixture, DefaultLogarithmicAxis) {
   ASSERT_TRUE(Run(c));
   EXPECT_EQ(std::exp(std::log(1e5 / 10.0) / NPkt), 1.0185913880541169);
   EXPECT_EQ(results->Freq[0], 10.0);
-  EXPECT_DOUBLE_EQ(results->Freq[1], 10.185913880541168);
+  EXPECT_EQ(results->Freq[1], 10.185913880541168);  // 10 * q
   EXPECT_NEAR(results->Freq[250], 1000.0, 1e-9);
   EXPECT_NEAR(results->Freq[500], 100000.0, 1e-6);
+  // Accumulated point by point, not 10 * q^500.
+  double f = 10.0;
+  for (int i = 0; i < NPkt; ++i) f *= 1.0185913880541169;
+  EXPECT_EQ(results->Freq[500], f);
   EXPECT_TRUE(reporter.Messages.empty());
 }
 
@@ -267,6 +271,7 @@ TEST_P(RefusalTest, RefusedWithOneMessageAndNothingChanged) {
   EXPECT_EQ(reporter.Messages[0].second, r.message);
   EXPECT_EQ(CheckCircuit(c, scales), r.message);
   EXPECT_FALSE(Renewed(results->Real, 0));
+  EXPECT_EQ(results->Freq[0], 0.0);
   EXPECT_EQ(scales.ScAmpl.SBeg, before.ScAmpl.SBeg);
   EXPECT_EQ(c.VarCount, copy.VarCount);
 }
@@ -329,6 +334,16 @@ const RefusalCase kRefusals[] = {
        c.VarValues = {1e3};
      },
      "The variable values belong to no resistor, inductor or capacitor."},
+    {"NotANumberFrequency",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLin, std::nan(""), 1e3};
+     },
+     "The frequency limits must be finite numbers."},
+    {"InfiniteFrequency",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 10, HUGE_VAL};
+     },
+     "The frequency limits must be finite numbers."},
     {"EmptyFrequencyRange",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLin, 50, 50};
@@ -397,6 +412,7 @@ TEST_P(FaultTest, StopsReportsAndRestores) {
   for (TDataMatrix* m : {&results->Ampl, &results->Phase, &results->Real, &results->Imag})
     for (const TFreqData& curve : *m)
       for (double v : curve.Data) ASSERT_TRUE(std::isfinite(v));
+  for (double v : results->Freq) ASSERT_TRUE(std::isfinite(v));
 }
 
 const FaultCase kFaults[] = {

@@ -93,13 +93,13 @@ inline void Stamp(const TCircuit& c, Network& net) {
     net.G[k][k] = 1;
     const int ip = net.NodeMap[p.KnP], in = net.NodeMap[p.KnN];
     if (ip == s)
-      net.sA[k] = p.Value;
+      net.sA[k] += p.Value;
     else if (ip != 0)
-      net.Am[k][ip] = -p.Value;
+      net.Am[k][ip] -= p.Value;
     if (in == s)
-      net.sA[k] = -p.Value;
+      net.sA[k] -= p.Value;
     else if (in != 0)
-      net.Am[k][in] = p.Value;
+      net.Am[k][in] += p.Value;
   }
 }
 

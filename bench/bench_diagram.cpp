@@ -1,0 +1,115 @@
+// One full diagram page with 80 curves of 501 points per panel: onto a 1000 x 800 image as
+// the screen draws it, and through the recording canvas, which leaves the engine's and the
+// diagram's own share.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <memory>
+
+#include "plot/diagram.h"
+#include "plot/recording_canvas.h"
+#include "qt/qpainter_canvas.h"
+
+namespace {
+
+using namespace tlm;
+
+// Four outputs and 19 variable values: a family of low passes of rising order and corner.
+struct TFamily {
+  std::unique_ptr<TResults> results = std::make_unique<TResults>();
+  TDiagramData data;
+
+  explicit TFamily(TDiagramKind kind) {
+    const double q = std::exp(std::log(1e4) / TResults::NPkt);
+    double f = 10;
+    for (int i = 0; i <= TResults::NPkt; ++i, f *= q) results->Freq[i] = f;
+    for (int v = 0; v < MaxVariants; ++v) {
+      for (int k = 1; k <= 4; ++k) {
+        const int c = CurveIndex(v, k);
+        const double fc = 100.0 * (v + 1);
+        for (int i = 0; i <= TResults::NPkt; ++i) {
+          const double x = results->Freq[i] / fc;
+          const double a = std::pow(1 + x * x, -0.5 * k);
+          const double p = -k * std::atan(x);
+          results->Ampl[c].Data[i] = a;
+          results->Phase[c].Data[i] = p * 180 / M_PI;
+          results->Real[c].Data[i] = a * std::cos(p);
+          results->Imag[c].Data[i] = a * std::sin(p);
+        }
+      }
+    }
+    data.Description = "Family of low passes";
+    data.SchName = "family.nwd";
+    data.Date = "1.1.2027";
+    data.Kind = kind;
+    data.ONodeCount = 4;
+    data.VarCount = MaxVariants - 1;
+    data.Results = results.get();
+    data.Scales.ScAmpl = {false, scdB, -120, 10};
+    data.Scales.ScPhase = {false, scLin, -380, 10};
+    data.Scales.ScReal = {false, scLin, -1.1, 1.1};
+    data.Scales.ScImag = {false, scLin, -1.1, 0.6};
+  }
+};
+
+QGuiApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench_diagram";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication app(argc, argv);
+  return app;
+}
+
+void PageOnImage(benchmark::State& state, TDiagramKind kind, bool antialiased, bool curves = true) {
+  App();
+  TFamily family(kind);
+  if (!curves) family.data.Results = nullptr;
+  QImage image(1000, 800, QImage::Format_RGB32);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    TQPainterCanvas canvas(painter);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    TPlot plot(&canvas);
+    SetPageField(plot, DefaultPageSize);
+    SetScreenView(plot, TIPoint{image.width(), image.height()});
+    DrawDiagram(plot, family.data);
+    canvas.Flush();
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+
+void PageOnRecording(benchmark::State& state, TDiagramKind kind) {
+  const TFamily family(kind);
+  TRecordingCanvas canvas;
+  for (auto _ : state) {
+    canvas.Clear();
+    TPlot plot(&canvas);
+    SetPageField(plot, DefaultPageSize);
+    SetScreenView(plot, TIPoint{1000, 800});
+    DrawDiagram(plot, family.data);
+    benchmark::DoNotOptimize(canvas.Lines.data());
+  }
+  state.counters["lines"] = static_cast<double>(canvas.Lines.size());
+}
+
+// Lines as on the screen (no antialiasing), then as in PNG files.
+void BM_BodePageImage(benchmark::State& state) { PageOnImage(state, dkBode, false); }
+void BM_BodePageImageAntialiased(benchmark::State& state) { PageOnImage(state, dkBode, true); }
+void BM_BodeFrameImage(benchmark::State& state) { PageOnImage(state, dkBode, false, false); }
+void BM_BodePageRecording(benchmark::State& state) { PageOnRecording(state, dkBode); }
+void BM_NyquistPageImage(benchmark::State& state) { PageOnImage(state, dkNyquist, false); }
+void BM_NyquistPageRecording(benchmark::State& state) { PageOnRecording(state, dkNyquist); }
+
+BENCHMARK(BM_BodePageImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodePageImageAntialiased)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodeFrameImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodePageRecording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NyquistPageImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NyquistPageRecording)->Unit(benchmark::kMillisecond);
+
+}  // namespace

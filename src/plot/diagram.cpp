@@ -1,0 +1,317 @@
+#include "plot/diagram.h"
+
+#include <QDate>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "env/translate.h"
+
+namespace tlm {
+
+namespace {
+
+constexpr TColor kBlack = 0;
+
+std::string IntText(int Value) {
+  char buf[16];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, Value);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+// Axis limits that the engine can map: distinct, finite and, for a logarithmic scale,
+// positive. Limits typed into a file can break that; the diagram then still draws.
+void MakeUsable(double& Beg, double& End, bool Logarithmic) {
+  if (!std::isfinite(End - Beg)) {
+    Beg = Logarithmic ? 1 : 0;
+    End = 10;
+  }
+  if (Logarithmic) {
+    if (Beg <= 0 && End <= 0) {
+      Beg = 1;
+      End = 10;
+    } else if (Beg <= 0) {
+      Beg = End / 1000;
+    } else if (End <= 0) {
+      End = Beg * 1000;
+    }
+    if (Beg == End) {
+      Beg /= 2;
+      End *= 2;
+    }
+  } else if (Beg == End) {
+    Beg -= 0.5;
+    End += 0.5;
+  }
+}
+
+// Far outside every panel but small enough for the engine's integer units.
+constexpr double kFarOutside = 1e5;
+
+double Tame(double u) {
+  if (std::isnan(u)) return -kFarOutside;
+  if (u > kFarOutside) return kFarOutside;
+  if (u < -kFarOutside) return -kFarOutside;
+  return u;
+}
+
+double Sign(double v) { return v < 0 ? -1.0 : 1.0; }
+
+// In double precision: a curve sample needs no exact decades, and this runs for every point.
+double Decibel(double a) { return a > 0 ? 20 * std::log10(a) : -200.0; }
+
+struct TCurveSet {
+  const TDataMatrix* X = nullptr;  // null: the frequencies
+  const TDataMatrix* Y = nullptr;
+  bool dB = false;
+};
+
+// One curve per output and variant; the variable values first, the fixed value last, so
+// that it lies on top.
+void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveSet& Set,
+                bool ResetPerOutput) {
+  const TResults* R = D.Results;
+  if (R == nullptr || Set.Y == nullptr) return;
+  const int outputs = std::min(std::max(D.ONodeCount, 0), MaxOutNodes);
+  const int variants = std::min(std::max(D.VarCount, 0), MaxVariants - 1);
+  const TLineSettings& L = D.Lines;
+  // The frequency axis is the same for every curve of a panel.
+  std::array<double, TResults::NPkt + 1> freqX;
+  if (Set.X == nullptr)
+    for (int i = 0; i <= TResults::NPkt; ++i) freqX[i] = Plot.UserScale(1, R->Freq[i]);
+  for (int o = 1; o <= outputs; ++o) {
+    for (int k = variants; k >= 0; --k) {
+      if (k == 0) {
+        Plot.SetLineStyle(L.CvFixStyle);
+        Plot.PenColor(L.CvFixColors[o]);
+        Plot.SetLineWidth(static_cast<std::uint16_t>(std::max(L.CvFixWidth, 0)));
+      } else {
+        Plot.SetLineStyle(L.CvVarStyle);
+        Plot.PenColor(L.CvVarColors[o]);
+        Plot.SetLineWidth(static_cast<std::uint16_t>(std::max(L.CvVarWidth, 0)));
+      }
+      const int c = CurveIndex(k, o);
+      const TFreqArr& ys = (*Set.Y)[c].Data;
+      for (int i = 0; i <= TResults::NPkt; ++i) {
+        const double x = Set.X ? Plot.UserScale(1, (*Set.X)[c].Data[i]) : freqX[i];
+        const double yv = Set.dB ? Decibel(ys[i]) : ys[i];
+        Box.ClipPlot(Plot, i == 0 ? 3 : 2, x, Plot.UserScale(2, yv));
+      }
+    }
+    if (ResetPerOutput) Plot.SetLineStyle(0);
+  }
+  if (!ResetPerOutput) Plot.SetLineStyle(0);
+}
+
+void DrawCommon(TPlot& Plot, const TDiagramData& D) {
+  const TFRect& P = Plot.PlotField;
+  Plot.StartPlot(true, 15);
+  Plot.SetTextHeight(0.5);
+  Plot.PlotColStr(P.Left + 0.5, P.Top, D.Description, true, 6, kBlack);
+  Plot.SetTextHeight(0.3);
+  Plot.PlotColStr(P.Left + 0.2, P.Bottom + 0.25, "Tallowmere (Vers. 4.1)", true, 1, kBlack);
+  Plot.PlotColStr(P.Right - 0.2, P.Bottom + 0.25,
+                  DiagramFileCaption(D.SchName, D.Date.empty() ? TodayDateText() : D.Date), false,
+                  7, kBlack);
+}
+
+void DrawBode(TPlot& Plot, const TDiagramData& D) {
+  const TFRect& P = Plot.PlotField;
+  const double xl = P.Left + 1.2;
+  const double xr = P.Right - 0.25;
+  const double yb = P.Bottom + 0.8;
+  const double h = (P.Top - yb - 0.6 - 0.5) / 2 - 0.6 - 1.2;
+  const double TSz = Plot.AxisProperties.TSz;
+  const TAxisStyles freqStyle{asGrid, asPrefix, asBottom};
+  const TAxisStyles valueStyle{asGrid, asPrefix, asLeft};
+
+  TScale fr = D.Scales.ScFreq;
+  const bool freqLog = fr.Mode != scLin;
+  MakeUsable(fr.SBeg, fr.SEnd, freqLog);
+  const TScaleTypes freqType = freqLog ? TScaleTypes{stLog, stHor} : TScaleTypes{stLin, stHor};
+
+  auto panel = [&](double y0, const std::string& Caption, TScale Sc, bool Logarithmic, bool Degrees,
+                   const TCurveSet& Set) {
+    TClipBox box;
+    box.SetClipBox(xl, y0, xr, y0 + h);
+    Plot.DefUserField(1, xl, xr, y0, y0 + h);
+    Plot.DefUserScale(1, freqType, fr.SBeg, fr.SEnd);
+    MakeUsable(Sc.SBeg, Sc.SEnd, Logarithmic);
+    Plot.DefUserScale(2, Logarithmic ? TScaleTypes{stLog, stVert} : TScaleTypes{stLin, stVert},
+                      Sc.SBeg, Sc.SEnd);
+    double G = Plot.GetGrid(1);
+    Plot.PlotColAxis(1, y0, G, Plot.GetFGrid(1, G), freqStyle, kBlack, clAxisColor);
+    G = Degrees ? Plot.GetDegreeGrid(2) : Plot.GetGrid(2);
+    Plot.PlotColAxis(2, xl, G, Plot.GetFGrid(2, G), valueStyle, kBlack, clAxisColor);
+    Plot.SetTextHeight(TSz);
+    Plot.PlotColStr(P.Left + 0.2, y0 + h + 0.4, Caption, true, 1, kBlack);
+    Plot.PlotColStr(xr, y0 - 1.8 * TSz, "f/Hz", true, 9, kBlack);
+    DrawCurves(Plot, box, D, Set, true);
+  };
+
+  const TResults* R = D.Results;
+  const TScale& am = D.Scales.ScAmpl;
+  const double ya = yb + h + 0.5 + 0.6 + 1.8;
+  panel(ya, Tr("Amplitude"), am, am.Mode == scLog, false,
+        {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB});
+  const double yp = yb + 1.2;
+  panel(yp, Tr("Phase"), D.Scales.ScPhase, false, true, {nullptr, R ? &R->Phase : nullptr, false});
+}
+
+void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
+  const TFRect& P = Plot.PlotField;
+  double xl = P.Left + 1.2;
+  double xr = P.Right - 0.25;
+  const double yb = P.Bottom + 0.8;
+  double h = P.Top - yb - 0.6 - 1.2;
+  double y0 = yb + 1.2;
+  const double TSz = Plot.AxisProperties.TSz;
+
+  TScale re = D.Scales.ScReal;
+  TScale im = D.Scales.ScImag;
+  MakeUsable(re.SBeg, re.SEnd, false);
+  MakeUsable(im.SBeg, im.SEnd, false);
+
+  double x0;
+  TAxisStyles R{asLeft};
+  if (re.SBeg < 0) {
+    xl = P.Left + 0.25;
+    if (re.SEnd > 0) {
+      x0 = 0;
+      R = TAxisStyles{asLeft, asNoZero};
+    } else {
+      x0 = re.SEnd;
+      R = TAxisStyles{asRight};
+      xr = P.Right - 1.2;
+    }
+  } else {
+    x0 = re.SBeg;
+  }
+
+  double y1;
+  TAxisStyles I{asBottom};
+  if (im.SBeg < 0) {
+    y0 = yb;
+    if (im.SEnd > 0) {
+      y1 = 0;
+      I = TAxisStyles{asBottom, asNoZero};
+    } else {
+      y1 = im.SEnd;
+      I = TAxisStyles{asTop};
+      h += 1.2;
+    }
+  } else {
+    y1 = im.SBeg;
+  }
+
+  TClipBox box;
+  box.SetClipBox(xl, y0, xr, y0 + h);
+  Plot.DefUserField(1, xl, xr, y0, y0 + h);
+  Plot.DefUserScale(1, TScaleTypes{stLin, stHor}, re.SBeg, re.SEnd);
+  Plot.DefUserScale(2, TScaleTypes{stLin, stVert}, im.SBeg, im.SEnd);
+  const double Y1 = Plot.UserScale(2, y1);
+  const double X0 = Plot.UserScale(1, x0);
+
+  double G = Plot.GetGrid(1);
+  Plot.PlotColAxis(1, Y1, G, Plot.GetFGrid(1, G), TAxisStyles{asGrid, asPrefix} + R, kBlack,
+                   clAxisColor);
+  G = Plot.GetGrid(2);
+  Plot.PlotColAxis(2, X0, G, Plot.GetFGrid(2, G), TAxisStyles{asGrid, asPrefix} + I, kBlack,
+                   clAxisColor);
+
+  Plot.SetTextHeight(TSz);
+  Plot.PlotColStr(X0 - 1.2 + 0.2, y0 + h + 0.4, Tr("Imaginary part"), true, 1, kBlack);
+  Plot.PlotColStr(xr, Y1 - 1.8 * TSz, Tr("Real part"), true, 9, kBlack);
+
+  const TResults* Res = D.Results;
+  DrawCurves(Plot, box, D, {Res ? &Res->Real : nullptr, Res ? &Res->Imag : nullptr, false}, false);
+}
+
+}  // namespace
+
+std::string DiagramDateText(int Day, int Month, int Year) {
+  return IntText(Day) + "." + IntText(Month) + "." + IntText(Year);
+}
+
+std::string TodayDateText() {
+  const QDate d = QDate::currentDate();
+  return DiagramDateText(d.day(), d.month(), d.year());
+}
+
+std::string DiagramFileCaption(const std::string& SchName, const std::string& Date) {
+  const std::size_t slash = SchName.find_last_of('/');
+  const std::string name = slash == std::string::npos ? SchName : SchName.substr(slash + 1);
+  return name + " (" + Date + ")";
+}
+
+void DrawDiagram(TPlot& Plot, const TDiagramData& Data) {
+  DrawCommon(Plot, Data);
+  if (Data.Kind == dkNyquist) {
+    DrawNyquist(Plot, Data);
+  } else {
+    DrawBode(Plot, Data);
+  }
+}
+
+void SetPageField(TPlot& Plot, const TFPoint& PrSize) {
+  Plot.SetPlotField(PrSize, TFRect{1.0, 1.0, 1.0, 1.0});
+}
+
+void SetScreenView(TPlot& Plot, const TIPoint& GrSize) {
+  Plot.SetScreenWindowEx(GrSize, TFPoint{0, 0}, TFPoint{1, 1});
+}
+
+void TClipBox::SetClipBox(double a, double b, double c, double d) {
+  Fcx = (a + c) / 2;
+  Fcy = (b + d) / 2;
+  Fhx = (c - a) / 2;
+  Fhy = (d - b) / 2;
+  FLastS = Tame(NormX(a));
+  FLastT = Tame(NormY(b));
+}
+
+void TClipBox::ClipPlot(TPlot& Plot, int Pen, double x, double y) {
+  // Normalised coordinates are kept finite so that samples such as the logarithm of an
+  // amplitude of 0 end far outside the panel instead of poisoning the arithmetic.
+  const double s1 = Tame(NormX(x));
+  const double t1 = Tame(NormY(y));
+  const double s0 = FLastS;
+  const double t0 = FLastT;
+  x = DenormX(s1);
+  y = DenormY(t1);
+  const bool inNew = std::fabs(s1) <= 1 && std::fabs(t1) <= 1;
+  const bool inLast = std::fabs(s0) <= 1 && std::fabs(t0) <= 1;
+  const double ds = s1 - s0;
+  const double dt = t1 - t0;
+  if (Pen != 2) {
+    Plot.CPlot(x, y, 3);
+  } else if (inNew && inLast) {
+    Plot.CPlot(x, y, 2);
+  } else if (inNew) {
+    double s, t;
+    if (std::fabs(s0) > std::fabs(t0)) {
+      s = Sign(s0);
+      t = t1 + (s - s1) * dt / ds;
+    } else {
+      t = Sign(t0);
+      s = s1 + (t - t1) * ds / dt;
+    }
+    Plot.CPlot(DenormX(Tame(s)), DenormY(Tame(t)), 3);
+    Plot.CPlot(x, y, 2);
+  } else if (inLast) {
+    double s, t;
+    if (std::fabs(s1) > std::fabs(t1)) {
+      s = Sign(s1);
+      t = t0 + (s - s0) * dt / ds;
+    } else {
+      t = Sign(t1);
+      s = s0 + (t - t0) * ds / dt;
+    }
+    Plot.CPlot(DenormX(Tame(s)), DenormY(Tame(t)), 2);
+  }
+  FLastS = s1;
+  FLastT = t1;
+}
+
+}  // namespace tlm

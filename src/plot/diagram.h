@@ -1,0 +1,72 @@
+#pragma once
+// The frequency-response diagrams: a Bode page (amplitude above phase, both over
+// frequency) or a Nyquist page (imaginary over real part), drawn through a TPlot with a
+// title line, captions, labelled grids and one curve per output and variant.
+#include <string>
+
+#include "analysis/line_settings.h"
+#include "analysis/sweep.h"
+#include "plot/winplot.h"
+
+namespace tlm {
+
+enum TDiagramKind { dkBode, dkNyquist };
+
+// The page control holds the Bode page (0), the Nyquist page (1) and the "Lines" page (2);
+// only the Nyquist page shows the Nyquist diagram.
+constexpr TDiagramKind DiagramKindOfPage(int PageIndex) {
+  return PageIndex == 1 ? dkNyquist : dkBode;
+}
+
+// The page of the diagrams when no printer is known, in cm, portrait order.
+inline constexpr TFPoint DefaultPageSize{21.0, 29.4};
+
+// Everything a diagram reads from the state of the open circuit.
+struct TDiagramData {
+  std::string Description;  // title line
+  std::string SchName;      // current circuit file; only its name is shown
+  TDiagramKind Kind = dkBode;
+  TScales Scales;
+  int ONodeCount = 1;                 // outputs 1 ... ONodeCount
+  int VarCount = 0;                   // variants 1 ... VarCount besides the fixed value
+  const TResults* Results = nullptr;  // nothing but the frame is drawn without results
+  TLineSettings Lines;
+  std::string Date;  // "d.m.yyyy" for the title line; empty: today
+};
+
+// "d.m.yyyy", day and month without leading zeros.
+std::string DiagramDateText(int Day, int Month, int Year);
+std::string TodayDateText();
+
+// Draws the whole page of Data.Kind; the engine is started afresh (StartPlot).
+void DrawDiagram(TPlot& Plot, const TDiagramData& Data);
+
+// The page PrSize (cm) with 1 cm margins on all four sides.
+void SetPageField(TPlot& Plot, const TFPoint& PrSize);
+
+// Stretches the whole plot field onto a drawing area of GrSize pixels.
+void SetScreenView(TPlot& Plot, const TIPoint& GrSize);
+
+// The caption of the title line's right end: file name without folder and the date.
+std::string DiagramFileCaption(const std::string& SchName, const std::string& Date);
+
+// Clipping of curves at a panel border; the engine itself only clamps to the plot field.
+class TClipBox {
+ public:
+  // The panel from (a, b) to (c, d); the last point becomes (a, b).
+  void SetClipBox(double a, double b, double c, double d);
+  // Pen code 2 draws from the last point to (x, y) as far as it runs inside the panel;
+  // any other code moves there.
+  void ClipPlot(TPlot& Plot, int Pen, double x, double y);
+
+  double NormX(double x) const { return (x - Fcx) / Fhx; }
+  double NormY(double y) const { return (y - Fcy) / Fhy; }
+  double DenormX(double u) const { return u * Fhx + Fcx; }
+  double DenormY(double v) const { return v * Fhy + Fcy; }
+
+ private:
+  double Fcx = 0, Fcy = 0, Fhx = 1, Fhy = 1;
+  double FLastS = -1, FLastT = -1;  // the last point, normalised and kept finite
+};
+
+}  // namespace tlm

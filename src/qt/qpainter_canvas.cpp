@@ -1,0 +1,340 @@
+#include "qt/qpainter_canvas.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QVector>
+#include <cmath>
+
+namespace tlm {
+
+namespace {
+
+// Dash patterns in logical units (0.1 mm), so that they look alike on every device.
+const QVector<double> kDash{20, 10};
+const QVector<double> kDot{4, 6};
+const QVector<double> kDashDot{20, 6, 4, 6};
+const QVector<double> kDashDotDot{20, 6, 4, 6, 4, 6};
+
+void SubstituteArial() {
+  static const bool done = [] {
+    // Metric-compatible first, so that texts take the room the layout expects.
+    QFont::insertSubstitutions("Arial", {"Liberation Sans", "Arimo", "DejaVu Sans"});
+    return true;
+  }();
+  (void)done;
+}
+
+int RoundLogical(double v) { return static_cast<int>(std::lround(v)); }
+
+QPainter::CompositionMode CompositionOf(TPenMode Mode) {
+  switch (Mode) {
+    case pmNot:
+      return QPainter::RasterOp_NotDestination;
+    case pmXor:
+      return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor:
+      return QPainter::RasterOp_NotSourceXorDestination;
+    case pmMerge:
+      return QPainter::RasterOp_SourceOrDestination;
+    case pmMask:
+      return QPainter::RasterOp_SourceAndDestination;
+    case pmCopy:
+      break;
+  }
+  return QPainter::CompositionMode_SourceOver;
+}
+
+}  // namespace
+
+QColor ToQColor(TColor Color) {
+  return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+}
+
+TQPainterCanvas::TQPainterCanvas(QPainter& Painter, double Dpi)
+    : FPainter(Painter), FMetrics(QFont()) {
+  SubstituteArial();
+  QPaintDevice* device = Painter.device();
+  if (Dpi > 0) {
+    FDpiX = FDpiY = Dpi;
+  } else if (device != nullptr && device->devType() == QInternal::Image) {
+    // The image's own resolution is kept in dots per metre; logicalDpiX() rounds it.
+    const auto* image = static_cast<const QImage*>(device);
+    FDpiX = image->dotsPerMeterX() * 0.0254;
+    FDpiY = image->dotsPerMeterY() * 0.0254;
+  } else if (device != nullptr) {
+    FDpiX = device->logicalDpiX();
+    FDpiY = device->logicalDpiY();
+  }
+  if (FDpiX <= 0) FDpiX = 96;
+  if (FDpiY <= 0) FDpiY = 96;
+  if (QPaintEngine* engine = Painter.paintEngine()) {
+    FRaster = engine->type() == QPaintEngine::Raster;
+    FRasterOps = engine->hasFeature(QPaintEngine::RasterOpModes);
+  }
+  FPainter.setRenderHint(QPainter::TextAntialiasing, true);
+  SetFont(FFont);
+  MappingChanged();
+}
+
+TQPainterCanvas::~TQPainterCanvas() { Flush(); }
+
+void TQPainterCanvas::Flush() {
+  if (FPath.size() >= 2) {
+    FPainter.setPen(FQPen);
+    FPainter.setBrush(Qt::NoBrush);
+    FPainter.drawPolyline(FPath.data(), static_cast<int>(FPath.size()));
+  }
+  FPath.clear();
+}
+
+void TQPainterCanvas::MappingChanged() {
+  Flush();
+  double sx = 1, sy = -1;
+  const TCanvasMapping& m = Mapping();
+  m.Scales(FDpiX, FDpiY, sx, sy);
+  FSx = sx;
+  FSy = sy;
+  FOx = m.ViewportOrg.X - m.WindowOrg.X * sx;
+  FOy = m.ViewportOrg.Y - m.WindowOrg.Y * sy;
+  ApplyPen();
+}
+
+QPointF TQPainterCanvas::ToDevice(double X, double Y) const {
+  return QPointF(X * FSx + FOx, Y * FSy + FOy);
+}
+
+QRectF TQPainterCanvas::ToDevice(const TIRect& Rect) const {
+  return QRectF(ToDevice(Rect.Left, Rect.Top), ToDevice(Rect.Right, Rect.Bottom)).normalized();
+}
+
+void TQPainterCanvas::ApplyPen() {
+  QPen pen(ToQColor(FPenColor));
+  if (FPenStyle == psClear) {
+    pen.setStyle(Qt::NoPen);
+    FQPen = pen;
+    return;
+  }
+  const double scale = (std::fabs(FSx) + std::fabs(FSy)) / 2;
+  double width = FPenWidth * scale;
+  // As on any raster device, a line is never thinner than one pixel; without antialiasing
+  // it is a whole number of pixels wide, or equal lines would come out 1 or 2 pixels wide
+  // depending on where they lie.
+  if (FRaster && !FPainter.testRenderHint(QPainter::Antialiasing)) width = std::round(width);
+  if (FRaster && width < 1) width = 1;
+  pen.setWidthF(width);
+  const QVector<double>* pattern = nullptr;
+  switch (FPenStyle) {
+    case psDash:
+      pattern = &kDash;
+      break;
+    case psDot:
+      pattern = &kDot;
+      break;
+    case psDashDot:
+      pattern = &kDashDot;
+      break;
+    case psDashDotDot:
+      pattern = &kDashDotDot;
+      break;
+    default:
+      break;
+  }
+  if (pattern != nullptr && width > 0) {
+    QVector<double> p;
+    p.reserve(pattern->size());
+    for (double v : *pattern) p.append(std::max(v * scale / width, 0.5));
+    pen.setDashPattern(p);
+    pen.setCapStyle(Qt::FlatCap);
+  } else {
+    pen.setCapStyle(Qt::RoundCap);
+  }
+  // Round joins would put an arc on every vertex of a curve of 501 points.
+  pen.setJoinStyle(Qt::BevelJoin);
+  FQPen = pen;
+}
+
+void TQPainterCanvas::ApplyCompositionMode() {
+  FPainter.setCompositionMode(FRasterOps ? CompositionOf(FPenMode)
+                                         : QPainter::CompositionMode_SourceOver);
+}
+
+void TQPainterCanvas::SetPenColor(TColor Color) {
+  if (Color == FPenColor) return;
+  Flush();
+  FPenColor = Color;
+  ApplyPen();
+}
+
+void TQPainterCanvas::SetPenStyle(TPenStyle Style) {
+  if (Style == FPenStyle) return;
+  Flush();
+  FPenStyle = Style;
+  ApplyPen();
+}
+
+void TQPainterCanvas::SetPenWidth(int Width) {
+  if (Width == FPenWidth) return;
+  Flush();
+  FPenWidth = Width;
+  ApplyPen();
+}
+
+void TQPainterCanvas::SetPenMode(TPenMode Mode) {
+  if (Mode == FPenMode) return;
+  Flush();
+  FPenMode = Mode;
+  ApplyCompositionMode();
+}
+
+void TQPainterCanvas::SetFont(const TFont& Font) {
+  FFont = Font;
+  TFont key = Font;
+  key.Color = 0;
+  for (const TFontEntry& e : FFontCache) {
+    if (e.Key == key) {
+      FQFont = e.Font;
+      FMetrics = e.Metrics;
+      return;
+    }
+  }
+  QFont f(QString::fromStdString(Font.Name));
+  f.setPixelSize(std::max(1, Font.Height));
+  f.setWeight(static_cast<QFont::Weight>(std::clamp(Font.Weight, 100, 900)));
+  f.setItalic(Font.Italic);
+  f.setKerning(false);
+  // Unhinted outlines scale linearly, so widths measured here hold at any device size.
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setStyleStrategy(Font.Antialiased ? QFont::PreferAntialias : QFont::NoAntialias);
+  FQFont = f;
+  FMetrics = QFontMetricsF(FQFont);
+  constexpr std::size_t kCacheSize = 8;
+  if (FFontCache.size() >= kCacheSize) FFontCache.erase(FFontCache.begin());
+  FFontCache.push_back({key, FQFont, FMetrics});
+}
+
+void TQPainterCanvas::MoveTo(int X, int Y) {
+  Flush();
+  FPos = {X, Y};
+}
+
+void TQPainterCanvas::AddVertex(const QPointF& P) {
+  // Deviation allowed from a straight run, in device pixels; far below what can be seen.
+  constexpr double kTolerance = 0.2;
+  const std::size_t n = FPath.size();
+  if (FRaster && n >= 2 && !FRunDir.isNull()) {
+    const QPointF& start = FPath[n - 2];
+    const QPointF d = P - start;
+    const double along = d.x() * FRunDir.x() + d.y() * FRunDir.y();
+    const double across = d.x() * FRunDir.y() - d.y() * FRunDir.x();
+    const QPointF e = FPath[n - 1] - start;
+    const double endAlong = e.x() * FRunDir.x() + e.y() * FRunDir.y();
+    if (std::fabs(across) <= kTolerance && along >= endAlong) {
+      FPath[n - 1] = P;
+      return;
+    }
+  }
+  if (n >= 1) {
+    const QPointF d = P - FPath[n - 1];
+    const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
+    FRunDir = length > 0 ? d / length : QPointF();
+  }
+  FPath.push_back(P);
+}
+
+void TQPainterCanvas::LineTo(int X, int Y) {
+  if (FPath.empty()) {
+    FPath.push_back(ToDevice(FPos.X, FPos.Y));
+    FRunDir = QPointF();
+  }
+  AddVertex(ToDevice(X, Y));
+  FPos = {X, Y};
+}
+
+void TQPainterCanvas::FillRect(const TIRect& Rect) {
+  Flush();
+  if (FBrushStyle != bsSolid) return;
+  FPainter.fillRect(ToDevice(Rect), ToQColor(FBrushColor));
+}
+
+void TQPainterCanvas::Polygon(const std::vector<TIPoint>& Points) {
+  Flush();
+  if (Points.empty()) return;
+  QPolygonF poly;
+  poly.reserve(static_cast<qsizetype>(Points.size()));
+  for (const TIPoint& p : Points) poly.append(ToDevice(p.X, p.Y));
+  FPainter.setPen(FQPen);
+  if (FBrushStyle == bsSolid) {
+    FPainter.setBrush(ToQColor(FBrushColor));
+  } else {
+    FPainter.setBrush(Qt::NoBrush);
+  }
+  FPainter.drawPolygon(poly);
+  FPainter.setBrush(Qt::NoBrush);
+}
+
+void TQPainterCanvas::TextOut(int X, int Y, const std::string& Text) {
+  Flush();
+  if (Text.empty()) return;
+  const QString text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+  const QPointF at = ToDevice(X, Y);
+  const QTransform base = FPainter.worldTransform();
+  // Texts are laid out in logical units with y downward from the top left corner of the
+  // first cell, then scaled like everything else and turned about that corner.
+  QTransform t;
+  t.translate(at.x(), at.y());
+  t.scale(std::fabs(FSx), std::fabs(FSy));
+  t.rotate(-FFont.Orientation / 10.0);
+  FPainter.save();
+  FPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  FPainter.setWorldTransform(t * base);
+  const double ascent = FMetrics.ascent();
+  if (!FTransparent) {
+    FPainter.fillRect(QRectF(0, 0, FMetrics.horizontalAdvance(text), ascent + FMetrics.descent()),
+                      ToQColor(FBrushColor));
+  }
+  FPainter.setFont(FQFont);
+  FPainter.setPen(ToQColor(FFont.Color));
+  FPainter.drawText(QPointF(0, ascent), text);
+  FPainter.restore();
+}
+
+int TQPainterCanvas::TextWidth(const std::string& Text) const {
+  return RoundLogical(FMetrics.horizontalAdvance(
+      QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()))));
+}
+
+int TQPainterCanvas::TextHeight(const std::string&) const {
+  return RoundLogical(FMetrics.ascent() + FMetrics.descent());
+}
+
+QImage TQPainterCanvas::ToQImage(const TBitmap& Bitmap, std::optional<TColor> Replaced) const {
+  if (Bitmap.Width <= 0 || Bitmap.Height <= 0 ||
+      Bitmap.Pixels.size() < static_cast<std::size_t>(Bitmap.Width) * Bitmap.Height) {
+    return QImage();
+  }
+  QImage image(Bitmap.Width, Bitmap.Height, QImage::Format_RGB32);
+  for (int y = 0; y < Bitmap.Height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < Bitmap.Width; ++x) {
+      TColor c = Bitmap.Pixel(x, y);
+      if (Replaced && c == *Replaced) c = FBrushColor;
+      line[x] = ToQColor(c).rgb();
+    }
+  }
+  return image;
+}
+
+void TQPainterCanvas::StretchDraw(const TIRect& Rect, const TBitmap& Bitmap) {
+  Flush();
+  const QImage image = ToQImage(Bitmap, std::nullopt);
+  if (!image.isNull()) FPainter.drawImage(ToDevice(Rect), image);
+}
+
+void TQPainterCanvas::BrushCopy(const TIRect& Rect, const TBitmap& Bitmap, TColor Replaced) {
+  Flush();
+  const QImage image = ToQImage(Bitmap, Replaced);
+  if (!image.isNull()) FPainter.drawImage(ToDevice(Rect), image);
+}
+
+}  // namespace tlm

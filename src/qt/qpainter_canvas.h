@@ -1,0 +1,122 @@
+#pragma once
+// A plot canvas on an active QPainter: QImage, QSvgGenerator, QPdfWriter, a widget or a
+// QPrinter. The engine's logical units are mapped to device units by the canvas mapping;
+// texts are drawn and measured in a font whose pixel size is its height in logical units,
+// so label widths and heights stay in the engine's own units on every device.
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+#include <QTransform>
+#include <optional>
+#include <vector>
+
+#include "plot/canvas.h"
+
+namespace tlm {
+
+QColor ToQColor(TColor Color);
+
+class TQPainterCanvas : public TCanvas {
+ public:
+  // The painter must be active on its device and outlive the canvas. Dpi overrides the
+  // device's logical resolution for the fixed mappings (0: ask the device). Lines are
+  // antialiased as the painter's render hint says; texts always are.
+  explicit TQPainterCanvas(QPainter& Painter, double Dpi = 0);
+  ~TQPainterCanvas() override;
+  TQPainterCanvas(const TQPainterCanvas&) = delete;
+  TQPainterCanvas& operator=(const TQPainterCanvas&) = delete;
+
+  // Draws what is still collected; the destructor does it as well.
+  void Flush();
+
+  void SetPenColor(TColor Color) override;
+  TColor PenColor() const override { return FPenColor; }
+  void SetPenStyle(TPenStyle Style) override;
+  TPenStyle PenStyle() const override { return FPenStyle; }
+  void SetPenWidth(int Width) override;
+  int PenWidth() const override { return FPenWidth; }
+  void SetPenMode(TPenMode Mode) override;
+  TPenMode PenMode() const override { return FPenMode; }
+
+  void SetBrushColor(TColor Color) override { FBrushColor = Color; }
+  TColor BrushColor() const override { return FBrushColor; }
+  void SetBrushStyle(TBrushStyle Style) override { FBrushStyle = Style; }
+  TBrushStyle BrushStyle() const override { return FBrushStyle; }
+
+  void SetFont(const TFont& Font) override;
+  TFont Font() const override { return FFont; }
+
+  void SetTextTransparent(bool Transparent) override { FTransparent = Transparent; }
+  bool TextTransparent() const override { return FTransparent; }
+
+  void MoveTo(int X, int Y) override;
+  void LineTo(int X, int Y) override;
+  TIPoint PenPos() const override { return FPos; }
+
+  void FillRect(const TIRect& Rect) override;
+  void Polygon(const std::vector<TIPoint>& Points) override;
+
+  void TextOut(int X, int Y, const std::string& Text) override;
+  int TextWidth(const std::string& Text) const override;
+  int TextHeight(const std::string& Text) const override;
+
+  void StretchDraw(const TIRect& Rect, const TBitmap& Bitmap) override;
+  void BrushCopy(const TIRect& Rect, const TBitmap& Bitmap, TColor Replaced) override;
+
+  double DpiX() const override { return FDpiX; }
+  double DpiY() const override { return FDpiY; }
+
+  // The font as it is drawn and measured, in logical units.
+  const QFont& QtFont() const { return FQFont; }
+
+ protected:
+  void MappingChanged() override;
+
+ private:
+  QPointF ToDevice(double X, double Y) const;
+  QRectF ToDevice(const TIRect& Rect) const;
+  void ApplyPen();
+  void ApplyCompositionMode();
+  QImage ToQImage(const TBitmap& Bitmap, std::optional<TColor> Replaced) const;
+
+  QPainter& FPainter;
+  double FDpiX = 96;
+  double FDpiY = 96;
+  bool FRaster = true;
+  bool FRasterOps = false;
+  double FSx = 1, FSy = -1, FOx = 0, FOy = 0;  // device = logical * scale + origin
+
+  TColor FPenColor = 0;
+  TPenStyle FPenStyle = psSolid;
+  int FPenWidth = 1;
+  TPenMode FPenMode = pmCopy;
+  TColor FBrushColor = 0xFFFFFF;
+  TBrushStyle FBrushStyle = bsSolid;
+  TFont FFont;
+  QFont FQFont;
+  QFontMetricsF FMetrics;
+  // The engine makes a font for every text and puts the previous one back afterwards;
+  // the two Qt fonts involved are kept instead of being resolved again each time.
+  struct TFontEntry {
+    TFont Key;  // Color is not part of it
+    QFont Font;
+    QFontMetricsF Metrics;
+  };
+  std::vector<TFontEntry> FFontCache;
+  bool FTransparent = true;
+  TIPoint FPos;
+
+  // Consecutive LineTo calls with one pen become one polyline, which is much faster than
+  // single segments and keeps dash patterns running along a curve.
+  std::vector<QPointF> FPath;
+  // On pixel devices a point that continues the last straight run of the polyline within
+  // a fraction of a pixel replaces the run's end instead of adding a vertex.
+  QPointF FRunDir;  // unit direction of the last run, 0 when not yet known
+  void AddVertex(const QPointF& P);
+  QPen FQPen;
+};
+
+}  // namespace tlm

@@ -1,0 +1,244 @@
+// tallowmere-cli as a user runs it: usage errors, exit statuses, messages and the layout of
+// what it writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace tlm::test {
+namespace {
+
+std::string Part(int place, int type, int p, int n, int o, const char* value,
+                 const char* cofreq = "20.000") {
+  std::ostringstream s;
+  s << "[Part" << (place < 10 ? "0" : "") << place << "]\nType=" << type << "\nNumber=" << place
+    << "\nNodeP=" << p << "\nNodeN=" << n << "\nNodeO=" << o << "\nValue=" << value
+    << "\nCoFreq=" << cofreq << "\n\n";
+  return s.str();
+}
+
+std::string Global(int parts, int in, const char* out) {
+  return "[Global]\nDescription=test\nPartCount=" + std::to_string(parts) +
+         "\nInputNode=" + std::to_string(in) + "\nOutputNode=" + out + "\n\n";
+}
+
+// R 1-2, C 2-0: the RC low pass.
+const std::string kLowPass =
+    Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "1.0000E3") + Part(2, 2, 2, 0, 0, "100.00E-9");
+
+struct TCircuitFile {
+  const char* Name;
+  std::string Text;
+};
+
+const std::vector<TCircuitFile> kFiles = {
+    {"lowpass.nwd", kLowPass},
+    // Node 3 is used by no component: the system cannot be solved.
+    {"gap.nwd",
+     Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "1.0000E3") + Part(2, 2, 2, 4, 0, "100.00E-9")},
+    // Node 3 hangs on the variable capacitor alone; its value 0 leaves it without equation.
+    {"variant.nwd", Global(3, 1, "2,3") + Part(1, 0, 1, 2, 0, "1.0000E3") +
+                        Part(2, 0, 2, 0, 0, "1.0000E3") + Part(3, 2, 2, 3, 0, "10.000E-9") +
+                        "[MultiVal]\nIndex=3\nCount=2\nValue01=0.00000\nValue02=22.000E-9\n"},
+    {"zero-r.nwd",
+     Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "0.00000") + Part(2, 2, 2, 0, 0, "100.00E-9")},
+    {"input-node.nwd",
+     Global(2, 9, "2") + Part(1, 0, 1, 2, 0, "1.0000E3") + Part(2, 2, 2, 0, 0, "100.00E-9")},
+    {"partcount.nwd", Global(51, 1, "2")},
+    {"negative-freq.nwd", kLowPass + "[Frequency]\nAutoScale=1\nScaleType=0\nScaleFrom=-99.300\n"
+                                     "ScaleTo=900.70\n"},
+    {"comma.nwd",
+     Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "1,0000E3") + Part(2, 2, 2, 0, 0, "100,00E-9")},
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Dir = MakeTempDir();
+    for (const TCircuitFile& f : kFiles) WriteFile(Dir + "/" + f.Name, f.Text);
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(Dir); }
+
+  static TRunResult Cli(std::vector<std::string> args, std::vector<std::string> env = {}) {
+    for (std::string& a : args)
+      if (a.rfind("@", 0) == 0) a = Dir + "/" + a.substr(1);
+    args.insert(args.begin(), TALLOWMERE_CLI);
+    // English messages whatever the machine's language, unless a test asks for another.
+    for (const char* fallback : {"LANGUAGE=C", "LC_ALL=C", "LC_MESSAGES=C", "LANG=C"}) {
+      const std::string name = std::string(fallback).substr(0, std::string(fallback).find('='));
+      bool given = false;
+      for (const std::string& e : env) given = given || e.rfind(name + "=", 0) == 0;
+      if (!given) env.push_back(fallback);
+    }
+    return RunProgram(args, env);
+  }
+
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  static inline std::string Dir;
+};
+
+struct TCliCase {
+  const char* Name;
+  std::vector<std::string> Args;  // "@name" is a file in the test folder
+  int ExitCode;
+  const char* Out;  // expected part of stdout ("" for none), "-" for an empty stdout
+  const char* Err;  // expected part of stderr ("" for an empty stderr)
+};
+
+const TCliCase kCases[] = {
+    {"NoArguments", {}, 2, "-", "Usage: tallowmere-cli"},
+    {"Help", {"--help"}, 0, "Usage: tallowmere-cli COMMAND", ""},
+    {"Version", {"--version"}, 0, "tallowmere-cli " TALLOWMERE_VERSION, ""},
+    {"UnknownCommand", {"frobnicate"}, 2, "-", "unknown command"},
+    {"CsvHelp", {"csv", "--help"}, 0, "Usage: tallowmere-cli csv CIRCUIT.nwd", ""},
+    {"NetlistHelp", {"netlist", "-h"}, 0, "Usage: tallowmere-cli netlist CIRCUIT.nwd", ""},
+    {"CsvWithoutFile", {"csv"}, 2, "-", "no circuit file given"},
+    {"CsvTwoFiles", {"csv", "@lowpass.nwd", "@gap.nwd"}, 2, "-", "only one circuit file"},
+    {"CsvOutputWithoutName", {"csv", "@lowpass.nwd", "-o"}, 2, "-", "needs a file name"},
+    {"CsvTwoOutputs",
+     {"csv", "@lowpass.nwd", "-o", "@a", "-o", "@b"},
+     2,
+     "-",
+     "only one output file"},
+    {"CsvUnknownOption", {"csv", "--bogus", "@lowpass.nwd"}, 2, "-", "unknown option \"--bogus\""},
+    {"CsvMissingFile", {"csv", "@missing.nwd"}, 2, "-", "missing.nwd\" not found!"},
+    {"CsvFolder", {"csv", "@"}, 2, "-", "tallowmere-cli: "},
+    {"CsvDevice", {"csv", "/dev/zero"}, 2, "-", "not a regular file"},
+    {"CsvRefusedFile", {"csv", "@partcount.nwd"}, 2, "-", "PartCount"},
+    {"CsvRefusedCircuit", {"csv", "@input-node.nwd"}, 2, "-", "input node"},
+    {"CsvUnsolvable",
+     {"csv", "@gap.nwd"},
+     1,
+     "f_Hz,v0_out1_ampl",
+     "Error in calculation! (variant 0)"},
+    {"CsvOneVariantUnsolvable",
+     {"csv", "@variant.nwd"},
+     1,
+     "v2_out2_im",
+     "Error in calculation! (variant 1)"},
+    {"CsvArithmeticFault", {"csv", "@zero-r.nwd"}, 1, "-", "division by zero"},
+    {"CsvCommaFile", {"csv", "@comma.nwd"}, 0, "f_Hz", ""},
+    {"CsvUnwritableOutput",
+     {"csv", "@lowpass.nwd", "-o", "@no/such/folder/out.csv"},
+     2,
+     "-",
+     "cannot write"},
+    {"CsvAfterDoubleDash", {"csv", "--", "@lowpass.nwd"}, 0, "f_Hz", ""},
+    {"NetlistMissingFile", {"netlist", "@missing.nwd"}, 2, "-", "not found!"},
+    {"NetlistRefusedCircuit", {"netlist", "@input-node.nwd"}, 2, "-", "input node"},
+    {"NetlistArithmeticFault", {"netlist", "@zero-r.nwd"}, 2, "-", "division by zero"},
+    {"NetlistNegativeFrequencies", {"netlist", "@negative-freq.nwd"}, 2, "-", "0 Hz"},
+    {"NetlistUnsolvableIsWritten", {"netlist", "@gap.nwd"}, 0, "VIN 1 0 DC 0 AC 1", ""},
+    {"NetlistUnknownOption", {"netlist", "@lowpass.nwd", "-x"}, 2, "-", "unknown option"},
+};
+
+class CliCaseTest : public CliTest, public ::testing::WithParamInterface<TCliCase> {};
+
+TEST_P(CliCaseTest, ExitStatusAndMessages) {
+  const TCliCase& c = GetParam();
+  const TRunResult r = Cli(c.Args);
+  EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Err;
+  if (std::string(c.Out) == "-")
+    EXPECT_EQ(r.Out, "");
+  else
+    EXPECT_NE(r.Out.find(c.Out), std::string::npos) << r.Out.substr(0, 400);
+  if (*c.Err == '\0')
+    EXPECT_EQ(r.Err, "");
+  else
+    EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliCaseTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CliTest, CsvLayoutHasAColumnGroupPerVariantAndOutput) {
+  const TRunResult r = Cli({"csv", TALLOWMERE_SOURCE_DIR "/examples/variable-resistor.nwd"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  const std::vector<std::string> lines = Lines(r.Out);
+  ASSERT_EQ(lines.size(), 502u);
+  std::string header = "f_Hz";
+  for (int v = 0; v <= 3; ++v)
+    for (int k = 1; k <= 2; ++k)
+      for (const char* q : {"ampl", "phase_deg", "re", "im"})
+        header += ",v" + std::to_string(v) + "_out" + std::to_string(k) + "_" + q;
+  EXPECT_EQ(lines[0], header);
+  for (const std::string& line : lines)
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 32) << line;
+
+  // 17 significant digits: the first step of the default axis, exactly as accumulated.
+  const std::vector<std::string> low = Lines(Cli({"csv", "@lowpass.nwd"}).Out);
+  ASSERT_EQ(low.size(), 502u);
+  EXPECT_EQ(low[1].substr(0, 3), "10,");
+  EXPECT_EQ(low[2].substr(0, low[2].find(',')), "10.185913880541168");
+}
+
+TEST_F(CliTest, UnsolvableVariantLeavesOnlyItsCellsEmpty) {
+  const TRunResult r = Cli({"csv", "@variant.nwd"});
+  ASSERT_EQ(r.ExitCode, 1);
+  const std::vector<std::string> lines = Lines(r.Out);
+  ASSERT_EQ(lines.size(), 502u);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    // f, variant 0 (2 outputs x 4 cells) filled, variant 1 empty, variant 2 filled.
+    std::vector<std::string> cells;
+    std::istringstream in(line + ",");
+    for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 25u) << line;
+    for (std::size_t c = 0; c < cells.size(); ++c)
+      EXPECT_EQ(cells[c].empty(), c >= 9 && c < 17) << "column " << c << ": " << line;
+  }
+}
+
+TEST_F(CliTest, OutputFileHoldsWhatStdoutWouldShow) {
+  for (const char* command : {"csv", "netlist"}) {
+    const std::string out = Dir + "/out-" + command;
+    const TRunResult toFile = Cli({command, "@lowpass.nwd", "-o", out});
+    ASSERT_EQ(toFile.ExitCode, 0) << toFile.Err;
+    EXPECT_EQ(toFile.Out, "");
+    const TRunResult toStdout = Cli({command, "@lowpass.nwd", "-o", "-"});
+    EXPECT_EQ(ReadFile(out), toStdout.Out);
+    EXPECT_FALSE(toStdout.Out.empty());
+  }
+}
+
+TEST_F(CliTest, RefusedCircuitLeavesAnEarlierOutputFile) {
+  const std::string out = Dir + "/kept.csv";
+  WriteFile(out, "earlier results\n");
+  EXPECT_EQ(Cli({"csv", "@input-node.nwd", "-o", out}).ExitCode, 2);
+  EXPECT_EQ(Cli({"netlist", "@zero-r.nwd", "-o", out}).ExitCode, 2);
+  EXPECT_EQ(ReadFile(out), "earlier results\n");
+}
+
+TEST_F(CliTest, NumbersDoNotFollowTheLocale) {
+  const TRunResult c = Cli({"csv", "@lowpass.nwd"}, {"LC_ALL=C", "LANG=C"});
+  const TRunResult de = Cli({"csv", "@lowpass.nwd"}, {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"});
+  ASSERT_EQ(c.ExitCode, 0);
+  ASSERT_EQ(de.ExitCode, 0) << de.Err;
+  EXPECT_EQ(c.Out, de.Out);
+  const TRunResult comma = Cli({"csv", "@comma.nwd"}, {"LC_ALL=C", "LANG=C"});
+  EXPECT_EQ(comma.Out, c.Out);
+  const TRunResult net = Cli({"netlist", "@lowpass.nwd"}, {"LC_ALL=de_DE.UTF-8"});
+  EXPECT_NE(net.Out.find("C2 2 0 1e-07\n"), std::string::npos) << net.Out;
+}
+
+TEST_F(CliTest, MessagesFollowTheUserLanguageButTheTableDoesNot) {
+  const TRunResult de = Cli({"csv", "@missing.nwd"}, {"LANGUAGE=de"});
+  EXPECT_EQ(de.ExitCode, 2);
+  EXPECT_NE(de.Err.find("nicht gefunden!"), std::string::npos) << de.Err;
+  const TRunResult table = Cli({"csv", "@lowpass.nwd"}, {"LANGUAGE=de"});
+  EXPECT_EQ(table.Out, Cli({"csv", "@lowpass.nwd"}).Out);
+  EXPECT_EQ(table.Out.substr(0, 5), "f_Hz,");
+}
+
+}  // namespace
+}  // namespace tlm::test

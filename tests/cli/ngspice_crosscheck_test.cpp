@@ -1,0 +1,225 @@
+// Every example circuit, calculated by tallowmere-cli csv, against ngspice running the netlist
+// that tallowmere-cli netlist writes for it: the frequencies, amplitudes, phases (modulo 360
+// degrees), real and imaginary parts must agree at each of the 501 points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace tlm::test {
+namespace {
+
+constexpr double kAmplTol = 1e-6;   // relative
+constexpr double kPhaseTol = 1e-4;  // degrees
+constexpr double kFreqTol = 1e-12;  // relative
+
+// The examples, and circuits that exercise the corners of the netlist writer.
+std::vector<std::string> Circuits() {
+  std::vector<std::string> files;
+  for (const char* folder :
+       {TALLOWMERE_SOURCE_DIR "/examples", TALLOWMERE_SOURCE_DIR "/tests/cli/circuits"})
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().extension() == ".nwd") files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+struct TSpicePoint {
+  double Freq = 0.0;
+  std::map<std::string, std::complex<double>> Values;  // by lower-case vector name
+};
+
+// The complex plots of a binary raw file, one after the other, as points.
+bool ReadRaw(const std::string& bytes, std::vector<TSpicePoint>& points, std::string& error) {
+  std::size_t pos = 0;
+  const std::string marker = "Binary:\n";
+  while (true) {
+    const std::size_t bin = bytes.find(marker, pos);
+    if (bin == std::string::npos) break;
+    std::istringstream header(bytes.substr(pos, bin - pos));
+    std::string line;
+    int variables = 0, count = 0;
+    std::vector<std::string> names;
+    bool inVariables = false, complex = false;
+    while (std::getline(header, line)) {
+      if (line.rfind("Flags:", 0) == 0) complex = line.find("complex") != std::string::npos;
+      if (line.rfind("No. Variables:", 0) == 0) variables = std::stoi(line.substr(14));
+      if (line.rfind("No. Points:", 0) == 0) count = std::stoi(line.substr(11));
+      if (line.rfind("Variables:", 0) == 0) {
+        inVariables = true;
+        continue;
+      }
+      if (inVariables && !line.empty() && (line[0] == '\t' || line[0] == ' ')) {
+        std::istringstream fields(line);
+        std::string index, name;
+        fields >> index >> name;
+        names.push_back(Lower(name));
+      }
+    }
+    if (!complex || variables <= 0 || static_cast<int>(names.size()) != variables) {
+      error = "unexpected raw file header";
+      return false;
+    }
+    const std::size_t data = bin + marker.size();
+    const std::size_t size = static_cast<std::size_t>(variables) * 2 * count * sizeof(double);
+    if (data + size > bytes.size()) {
+      error = "raw file too short";
+      return false;
+    }
+    for (int p = 0; p < count; ++p) {
+      TSpicePoint point;
+      for (int v = 0; v < variables; ++v) {
+        double re = 0.0, im = 0.0;
+        const char* at = bytes.data() + data + (static_cast<std::size_t>(p) * variables + v) * 16;
+        std::memcpy(&re, at, 8);
+        std::memcpy(&im, at + 8, 8);
+        if (v == 0) point.Freq = re;
+        point.Values[names[v]] = {re, im};
+      }
+      points.push_back(std::move(point));
+    }
+    pos = data + size;
+  }
+  return true;
+}
+
+struct TCsv {
+  std::vector<std::string> Header;
+  std::vector<std::vector<double>> Rows;
+};
+
+std::vector<std::string> SplitComma(const std::string& line) {
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = line.find(',', start);
+    cells.push_back(line.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return cells;
+}
+
+bool ReadCsv(const std::string& text, TCsv& csv, std::string& error) {
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line)) {
+    error = "empty table";
+    return false;
+  }
+  csv.Header = SplitComma(line);
+  while (std::getline(in, line)) {
+    std::vector<double> row;
+    for (const std::string& cell : SplitComma(line)) {
+      double value = std::nan("");
+      const auto r = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+      if (r.ec != std::errc() || r.ptr != cell.data() + cell.size()) {
+        error = "not a number: \"" + cell + "\"";
+        return false;
+      }
+      row.push_back(value);
+    }
+    if (row.size() != csv.Header.size()) {
+      error = "row of " + std::to_string(row.size()) + " cells";
+      return false;
+    }
+    csv.Rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+// "*   v1_out2 = v(3_v1)": which simulator vector holds which curve.
+std::map<std::string, std::string> CurveVectors(const std::string& netlist) {
+  std::map<std::string, std::string> map;
+  const std::regex pattern(R"(^\*\s+(v\d+_out\d+) = (v\([^)]+\))\s*$)");
+  std::istringstream in(netlist);
+  std::string line;
+  std::smatch m;
+  while (std::getline(in, line))
+    if (std::regex_match(line, m, pattern)) map[m[1]] = Lower(m[2]);
+  return map;
+}
+
+class NgspiceCrossCheck : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(NgspiceCrossCheck, AgreesAtEveryPoint) {
+  const std::string example = GetParam();
+  const std::string dir = MakeTempDir();
+  const std::string cir = dir + "/circuit.cir", raw = dir + "/circuit.raw",
+                    csvPath = dir + "/circuit.csv";
+  TRunResult r = RunProgram({TALLOWMERE_CLI, "netlist", example, "-o", cir});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  r = RunProgram({TALLOWMERE_NGSPICE, "-b", "-r", raw, cir});
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  r = RunProgram({TALLOWMERE_CLI, "csv", example, "-o", csvPath});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+
+  const std::map<std::string, std::string> vectors = CurveVectors(ReadFile(cir));
+  ASSERT_FALSE(vectors.empty());
+  std::string error;
+  TCsv csv;
+  ASSERT_TRUE(ReadCsv(ReadFile(csvPath), csv, error)) << error;
+  ASSERT_EQ(csv.Rows.size(), 501u);
+  std::vector<TSpicePoint> points;
+  ASSERT_TRUE(ReadRaw(ReadFile(raw), points, error)) << error;
+  // One analysis per point lists them in an order of the simulator's choosing; the program's
+  // sweep may run downwards.
+  const bool downwards = csv.Rows.back()[0] < csv.Rows.front()[0];
+  std::stable_sort(points.begin(), points.end(), [&](const TSpicePoint& a, const TSpicePoint& b) {
+    return downwards ? a.Freq > b.Freq : a.Freq < b.Freq;
+  });
+  ASSERT_EQ(points.size(), 501u);
+  ASSERT_EQ(csv.Header.size(), 1 + 4 * vectors.size());
+
+  double worstFreq = 0.0, worstAmpl = 0.0, worstPhase = 0.0, worstReIm = 0.0;
+  for (std::size_t i = 0; i < csv.Rows.size(); ++i) {
+    const std::vector<double>& row = csv.Rows[i];
+    worstFreq = std::max(worstFreq, std::fabs(points[i].Freq / row[0] - 1.0));
+    for (const auto& [curve, vector] : vectors) {
+      const auto column = std::find(csv.Header.begin(), csv.Header.end(), curve + "_ampl");
+      ASSERT_NE(column, csv.Header.end()) << curve;
+      const std::size_t c = static_cast<std::size_t>(column - csv.Header.begin());
+      ASSERT_EQ(points[i].Values.count(vector), 1u) << vector;
+      const std::complex<double> h = points[i].Values.at(vector);
+      const double ampl = row[c], phase = row[c + 1], re = row[c + 2], im = row[c + 3];
+      worstAmpl = std::max(worstAmpl, std::fabs(std::abs(h) - ampl) / ampl);
+      double d = std::fmod(std::arg(h) * 180.0 / M_PI - phase, 360.0);
+      if (d < 0) d += 360.0;
+      worstPhase = std::max(worstPhase, std::min(d, 360.0 - d));
+      worstReIm = std::max(worstReIm, std::abs(h - std::complex<double>(re, im)) / ampl);
+    }
+  }
+  EXPECT_LE(worstFreq, kFreqTol);
+  EXPECT_LE(worstAmpl, kAmplTol);
+  EXPECT_LE(worstPhase, kPhaseTol);
+  EXPECT_LE(worstReIm, kAmplTol);
+  std::filesystem::remove_all(dir);
+}
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = std::filesystem::path(info.param).stem().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Circuits, NgspiceCrossCheck, ::testing::ValuesIn(Circuits()), TestName);
+
+}  // namespace
+}  // namespace tlm::test

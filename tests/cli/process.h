@@ -1,0 +1,25 @@
+#pragma once
+// Runs a program to its end with its output captured, for the tests of the command-line tool.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tlm::test {
+
+struct TRunResult {
+  int ExitCode = -1;  // -1 when it could not be started or did not exit normally
+  std::string Out;
+  std::string Err;
+};
+
+// argv[0] is the program's path; `env` entries ("NAME=value") are set on top of ours.
+TRunResult RunProgram(const std::vector<std::string>& argv,
+                      const std::vector<std::string>& env = {});
+
+// A fresh folder below the test temp folder, removed by the caller's fixture if it likes.
+std::string MakeTempDir();
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+}  // namespace tlm::test

@@ -1,0 +1,306 @@
+#include "plot/diagram.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <regex>
+
+#include "plot/recording_canvas.h"
+
+namespace tlm {
+namespace {
+
+constexpr TColor kFix1 = 0x0000FF, kFix2 = 0x00FF00, kVar1 = 0xFF0000, kVar2 = 0xFF00FF;
+
+// A diagram drawn on the default page into a recording canvas.
+class DiagramTest : public ::testing::Test {
+ protected:
+  DiagramTest() : results(std::make_unique<TResults>()) {
+    SetPageField(plot, DefaultPageSize);
+    plot.SetClipWindow(plot.WindField);
+    data.Description = "RC filter";
+    data.SchName = "/home/user/circuits/my_filter.nwd";
+    data.Date = "5.3.2026";
+    data.Results = results.get();
+    const double q = std::exp(std::log(1e4) / TResults::NPkt);
+    double f = 10;
+    for (int i = 0; i <= TResults::NPkt; ++i, f *= q) results->Freq[i] = f;
+    for (TFreqData& c : results->Ampl) c.Data.fill(0.5);
+    for (TFreqData& c : results->Phase) c.Data.fill(-45);
+    for (TFreqData& c : results->Real) c.Data.fill(0.5);
+    for (TFreqData& c : results->Imag) c.Data.fill(-0.5);
+  }
+
+  void Draw() {
+    canvas.Clear();
+    DrawDiagram(plot, data);
+  }
+
+  const TRecordedText* FindText(const std::string& Text) const {
+    for (const TRecordedText& t : canvas.Texts)
+      if (t.Text == Text) return &t;
+    return nullptr;
+  }
+
+  bool HasLine(TIPoint From, TIPoint To) const {
+    return std::any_of(canvas.Lines.begin(), canvas.Lines.end(), [&](const TRecordedLine& l) {
+      return (l.From == From && l.To == To) || (l.From == To && l.To == From);
+    });
+  }
+
+  std::vector<TRecordedLine> CurveLines() const {
+    std::vector<TRecordedLine> out;
+    for (const TRecordedLine& l : canvas.Lines)
+      if (l.Color != 0) out.push_back(l);
+    return out;
+  }
+
+  TRecordingCanvas canvas;
+  TPlot plot{&canvas};
+  std::unique_ptr<TResults> results;
+  TDiagramData data;
+};
+
+TEST_F(DiagramTest, BodePageOfTheDefaultPaper) {
+  Draw();
+  // The phase panel is the last user field defined.
+  EXPECT_DOUBLE_EQ(plot.UserField.Left, 2.2);
+  EXPECT_DOUBLE_EQ(plot.UserField.Right, 19.75);
+  EXPECT_NEAR(plot.UserField.Bottom, 3.0, 1e-12);
+  EXPECT_NEAR(plot.UserField.Top, 13.95, 1e-12);
+  // Vertical axis lines stand at xl over the full height of each panel.
+  EXPECT_TRUE(HasLine({220, 2660}, {220, 1565}));
+  EXPECT_TRUE(HasLine({220, 1395}, {220, 300}));
+
+  // Alignment 1 puts the top of the cell 0.9 text heights above the given point.
+  const TRecordedText* amplitude = FindText("Amplitude");
+  ASSERT_NE(amplitude, nullptr);
+  EXPECT_EQ(amplitude->Pos, (TIPoint{120, 2727}));
+  const TRecordedText* phase = FindText("Phase");
+  ASSERT_NE(phase, nullptr);
+  EXPECT_EQ(phase->Pos, (TIPoint{120, 1462}));
+  const TRecordedText* version = FindText("Tallowmere (Vers. 4.1)");
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->Pos, (TIPoint{120, 152}));
+
+  // The description, centred on P.Left + 0.5, is clamped to the left edge of the field.
+  const TRecordedText* title = FindText("RC filter");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->Pos.X, 100);
+  EXPECT_EQ(title->Font.Height, 50);
+
+  // Both panels get "f/Hz" under the right end of their frequency axis.
+  int units = 0;
+  for (const TRecordedText& t : canvas.Texts) units += t.Text == "f/Hz";
+  EXPECT_EQ(units, 2);
+}
+
+TEST_F(DiagramTest, FileNameIsShownWithItsUnderscoreAndTheDate) {
+  Draw();
+  const TRecordedText* file = FindText("my_filter.nwd (5.3.2026)");
+  ASSERT_NE(file, nullptr);
+  // Right aligned on P.Right - 0.2 by the width without the underscore: 23 characters of
+  // 0.6 * 0.3 cm in the recording font.
+  EXPECT_EQ(file->Pos.X, 1980 - 414);
+  EXPECT_EQ(file->Pos.Y, 152);
+}
+
+TEST(DiagramText, DateAndFileCaption) {
+  EXPECT_EQ(DiagramDateText(5, 3, 2026), "5.3.2026");
+  EXPECT_EQ(DiagramDateText(31, 12, 1999), "31.12.1999");
+  EXPECT_EQ(DiagramFileCaption("/a/b/lowpass.nwd", "1.1.2027"), "lowpass.nwd (1.1.2027)");
+  EXPECT_EQ(DiagramFileCaption("", "1.1.2027"), " (1.1.2027)");
+  const std::string today = TodayDateText();
+  EXPECT_TRUE(std::regex_match(today, std::regex(R"([1-9]\d?\.[1-9]\d?\.\d{4})"))) << today;
+}
+
+struct NyquistCase {
+  const char* name;
+  double reBeg, reEnd, imBeg, imEnd;
+  TFRect panel;                         // Left, Top, Right, Bottom
+  TIPoint imagAxisTop, imagAxisBottom;  // the vertical axis line
+  int realAxisY;                        // logical y of the horizontal axis
+  bool imagLabelsRight, realLabelsAbove, zeroLabels;
+};
+
+class NyquistPlacement : public DiagramTest, public ::testing::WithParamInterface<NyquistCase> {};
+
+TEST_P(NyquistPlacement, AxesStandWhereTheOtherQuantityIsZero) {
+  const NyquistCase& c = GetParam();
+  data.Kind = dkNyquist;
+  data.Scales.ScReal = {false, scLin, c.reBeg, c.reEnd};
+  data.Scales.ScImag = {false, scLin, c.imBeg, c.imEnd};
+  Draw();
+  EXPECT_NEAR(plot.UserField.Left, c.panel.Left, 1e-12);
+  EXPECT_NEAR(plot.UserField.Right, c.panel.Right, 1e-12);
+  EXPECT_NEAR(plot.UserField.Bottom, c.panel.Bottom, 1e-12);
+  EXPECT_NEAR(plot.UserField.Top, c.panel.Top, 1e-12);
+  EXPECT_TRUE(HasLine(c.imagAxisTop, c.imagAxisBottom));
+
+  const int x0 = c.imagAxisTop.X;
+  bool right = false, left = false, above = false, below = false, zero = false;
+  const std::regex zeroLabel("-?0(,0*)?");
+  for (const TRecordedText& t : canvas.Texts) {
+    const bool label = t.Font.Height == 30 && !t.Text.empty() &&
+                       (std::isdigit(static_cast<unsigned char>(t.Text[0])) || t.Text[0] == '-');
+    if (!label) continue;
+    zero = zero || std::regex_match(t.Text, zeroLabel);
+    // Labels of the vertical axis start 0.25 cm beside it; those of the horizontal axis
+    // have their cell top 0.25 + 0.27 cm above it or 0.25 - 0.03 cm below it.
+    const bool isAbove = t.Pos.Y == c.realAxisY + 52;
+    const bool isBelow = t.Pos.Y == c.realAxisY - 22;
+    above = above || isAbove;
+    below = below || isBelow;
+    if (isAbove || isBelow) continue;
+    right = right || t.Pos.X == x0 + 25;
+    left = left || t.Pos.X < x0 - 25;
+  }
+  EXPECT_EQ(right, c.imagLabelsRight);
+  EXPECT_EQ(left, !c.imagLabelsRight);
+  EXPECT_EQ(above, c.realLabelsAbove);
+  EXPECT_EQ(below, !c.realLabelsAbove);
+  EXPECT_EQ(zero, c.zeroLabels);
+}
+
+// clang-format off
+const NyquistCase kNyquistCases[] = {
+    {"AroundOrigin",       -1,  1, -1,  1,   {1.25, 26.6, 19.75, 1.8},
+     {1050, 2660}, {1050, 180}, 1420, false, false, false},
+    {"ImaginaryBelowZero", -1,  1, -2, -0.5, {1.25, 27.8, 19.75, 1.8},
+     {1050, 2780}, {1050, 180}, 2780, true,  false, false},
+    {"RealBelowZero",      -3, -1, -1,  1,   {1.25, 26.6, 18.8, 1.8},
+     {1880, 2660}, {1880, 180}, 1420, false, true,  false},
+    {"BothPositive",        0,  2,  0,  2,   {2.2, 27.8, 19.75, 3.0},
+     {220, 2780},  {220, 300},  300,  false, false, true},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(DefaultPage, NyquistPlacement, ::testing::ValuesIn(kNyquistCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DiagramTest, VariableValuesComeFirstAndTheFixedValueLast) {
+  data.ONodeCount = 2;
+  data.VarCount = 3;
+  data.Lines.CvFixColors = {0, kFix1, kFix2, 1, 1};
+  data.Lines.CvVarColors = {0, kVar1, kVar2, 1, 1};
+  data.Scales.ScAmpl = {false, scLin, 0, 5};
+  for (int o = 1; o <= 2; ++o)
+    for (int v = 0; v <= 3; ++v) results->Ampl[CurveIndex(v, o)].Data.fill(v + 1);
+  Draw();
+
+  // Runs of consecutive curve segments in the amplitude panel, by pen and height.
+  struct Run {
+    TColor color;
+    int y;
+    TPenStyle style;
+    int width;
+    int segments;
+  };
+  std::vector<Run> runs;
+  for (const TRecordedLine& l : CurveLines()) {
+    if (l.From.Y < 1565) continue;
+    if (runs.empty() || runs.back().color != l.Color || runs.back().y != l.To.Y) {
+      runs.push_back({l.Color, l.To.Y, l.Style, l.Width, 0});
+    }
+    ++runs.back().segments;
+  }
+  ASSERT_EQ(runs.size(), 8u);
+  const double scale = 10.95 / 5;
+  const TColor colors[8] = {kVar1, kVar1, kVar1, kFix1, kVar2, kVar2, kVar2, kFix2};
+  const int variant[8] = {3, 2, 1, 0, 3, 2, 1, 0};
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(runs[i].color, colors[i]);
+    EXPECT_EQ(runs[i].y, rnd((15.65 + (variant[i] + 1) * scale) * 100));
+    EXPECT_EQ(runs[i].segments, TResults::NPkt);
+    EXPECT_EQ(runs[i].style, variant[i] == 0 ? psSolid : psDash);
+    EXPECT_EQ(runs[i].width, variant[i] == 0 ? 2 : 1);
+  }
+}
+
+TEST_F(DiagramTest, ZeroAmplitudeInDecibelsEndsAtTheLowerPanelEdge) {
+  data.Scales.ScAmpl = {false, scdB, -50, 10};
+  TFreqArr& a = results->Ampl[0].Data;
+  a.fill(1.0);
+  a[200] = 0.0;
+  Draw();
+  bool reachesEdge = false;
+  for (const TRecordedLine& l : CurveLines()) {
+    if (l.From.Y < 1565 && l.To.Y < 1565) continue;  // phase panel
+    EXPECT_GE(std::min(l.From.Y, l.To.Y), 1565);
+    EXPECT_LE(std::max(l.From.Y, l.To.Y), 2660);
+    reachesEdge = reachesEdge || l.To.Y == 1565;
+  }
+  EXPECT_TRUE(reachesEdge);
+}
+
+TEST_F(DiagramTest, UnusableLimitsStillGiveADiagram) {
+  data.Scales.ScAmpl = {false, scLog, 0, 0};
+  data.Scales.ScPhase = {false, scLin, 7, 7};
+  data.Scales.ScFreq.SBeg = std::nan("");
+  data.Scales.ScReal = {false, scLin, 1e308, -1e308};
+  data.Scales.ScImag = {false, scLin, 0, 0};
+  for (TDiagramKind kind : {dkBode, dkNyquist}) {
+    data.Kind = kind;
+    Draw();
+    EXPECT_NE(FindText(kind == dkBode ? "Amplitude" : "Imaginary part"), nullptr);
+    EXPECT_GT(canvas.Lines.size(), 100u);
+    for (const TRecordedLine& l : canvas.Lines) {
+      ASSERT_GE(std::min(l.From.X, l.To.X), 100);
+      ASSERT_LE(std::max(l.From.X, l.To.X), 2000);
+      ASSERT_GE(std::min(l.From.Y, l.To.Y), 100);
+      ASSERT_LE(std::max(l.From.Y, l.To.Y), 2840);
+    }
+  }
+}
+
+// A curve that leaves the panel is drawn to the border, interrupted, and taken up again
+// where it comes back.
+TEST(ClipPlot, LeavesAndReentersThePanel) {
+  TRecordingCanvas canvas;
+  TPlot plot(&canvas);
+  SetPageField(plot, DefaultPageSize);
+  plot.StartPlot(true, 15);
+  canvas.Clear();
+  TClipBox box;
+  box.SetClipBox(2, 2, 12, 12);
+  box.ClipPlot(plot, 3, 7, 7);
+  box.ClipPlot(plot, 2, 7, 10);
+  box.ClipPlot(plot, 2, 7, 16);  // leaves through the top
+  box.ClipPlot(plot, 2, 8, 18);  // outside: nothing
+  box.ClipPlot(plot, 2, 9, 10);  // comes back
+  box.ClipPlot(plot, 2, 20, 4);  // leaves through the right edge
+  ASSERT_EQ(canvas.Lines.size(), 4u);
+  EXPECT_EQ(canvas.Lines[0].From, (TIPoint{700, 700}));
+  EXPECT_EQ(canvas.Lines[0].To, (TIPoint{700, 1000}));
+  EXPECT_EQ(canvas.Lines[1].To, (TIPoint{700, 1200}));
+  // Entry from (8, 18) towards (9, 10): through y = 12 at x = 8.75.
+  EXPECT_EQ(canvas.Lines[2].From, (TIPoint{875, 1200}));
+  EXPECT_EQ(canvas.Lines[2].To, (TIPoint{900, 1000}));
+  // Exit from (9, 10) towards (20, 4): through x = 12 at y = 10 - 3 * 6 / 11.
+  EXPECT_EQ(canvas.Lines[3].To, (TIPoint{1200, rnd((10 - 18.0 / 11) * 100)}));
+}
+
+TEST(ClipPlot, NonFiniteSampleLeavesThroughTheNearestBorder) {
+  TRecordingCanvas canvas;
+  TPlot plot(&canvas);
+  SetPageField(plot, DefaultPageSize);
+  plot.StartPlot(true, 15);
+  canvas.Clear();
+  TClipBox box;
+  box.SetClipBox(2, 2, 12, 12);
+  box.ClipPlot(plot, 3, 5, 5);
+  box.ClipPlot(plot, 2, 5, -INFINITY);
+  box.ClipPlot(plot, 2, 6, std::nan(""));
+  box.ClipPlot(plot, 2, 6, 6);
+  ASSERT_EQ(canvas.Lines.size(), 2u);
+  EXPECT_EQ(canvas.Lines[0].To, (TIPoint{500, 200}));
+  EXPECT_EQ(canvas.Lines[1].From.Y, 200);
+  EXPECT_EQ(canvas.Lines[1].To, (TIPoint{600, 600}));
+}
+
+}  // namespace
+}  // namespace tlm

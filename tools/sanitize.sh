@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and
+# runs the whole test suite there. Part of CI; also useful by hand after touching memory code.
+set -uo pipefail
+TALLOWMERE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$TALLOWMERE_ROOT/tools/setup.sh"
+
+tallowmere_install_packages || exit 1
+tallowmere_build "$TALLOWMERE_ROOT/build-asan" -DTALLOWMERE_SANITIZE=address,undefined \
+  -DTALLOWMERE_BUILD_BENCHMARKS=OFF || exit 1
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$TALLOWMERE_ROOT/tools/lsan.supp}
+cd "$TALLOWMERE_ROOT/build-asan" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900
