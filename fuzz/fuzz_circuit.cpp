@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,11 +26,11 @@ class TQuietReporter : public tlm::TCalcReporter {
   }
 };
 
-// Five digits come back; magnitudes below 1e-15 are written as 0 by the number format.
+// Five digits come back; subnormal values hold fewer, up to the smallest step of double.
 bool Near(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  if (std::fabs(a) < 1e-15 && b == 0.0) return true;
-  return a == b || std::fabs(a - b) <= 1e-4 * std::fmax(std::fabs(a), std::fabs(b));
+  return a == b || std::fabs(a - b) <= 1e-4 * std::fmax(std::fabs(a), std::fabs(b)) +
+                                           std::numeric_limits<double>::denorm_min();
 }
 
 bool SameScale(const tlm::TScale& a, const tlm::TScale& b) {

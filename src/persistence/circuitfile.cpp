@@ -1,14 +1,15 @@
 #include "persistence/circuitfile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "env/numtext.h"
+#include "env/safeformat.h"
 #include "env/translate.h"
-#include "persistence/format_text.h"
 #include "persistence/inifile.h"
 
 namespace tlm {
@@ -36,12 +37,20 @@ std::string Shortened(std::string text) {
   return text + "...";
 }
 
+// Saving checks the written keys with the reader, so that no file is written that could
+// not be loaded again.
+enum class TReadPurpose { rpLoad, rpSaveCheck };
+
 std::string RefusalMessage(const TIniFile& ini, std::string_view section, std::string_view key,
-                           std::string_view allowed) {
-  return FormatText(
-      Tr("The file \"%s\" cannot be loaded: \"%s\" in section [%s] has the value \"%s\" "
-         "(allowed: %s)."),
-      {ini.FileName(), key, section, Shortened(ini.ReadString(section, key, "")), allowed});
+                           std::string_view allowed, TReadPurpose purpose) {
+  const std::string pattern =
+      purpose == TReadPurpose::rpLoad
+          ? Tr("The file \"%s\" cannot be loaded: \"%s\" in section [%s] has the value \"%s\" "
+               "(allowed: %s).")
+          : Tr("The file \"%s\" is not saved, it could not be loaded again: \"%s\" in section "
+               "[%s] has the value \"%s\" (allowed: %s).");
+  return SafeFormat(pattern, {ini.FileName(), key, section,
+                              Shortened(ini.ReadString(section, key, "")), allowed});
 }
 
 std::string RangeText(int lo, int hi) { return std::to_string(lo) + " ... " + std::to_string(hi); }
@@ -49,7 +58,9 @@ std::string RangeText(int lo, int hi) { return std::to_string(lo) + " ... " + st
 // Reads the keys of one file, stopping at the first value it must refuse.
 class TCircuitReader {
  public:
-  TCircuitReader(const TIniFile& ini, std::string& message) : FIni(ini), FMessage(message) {}
+  TCircuitReader(const TIniFile& ini, std::string& message,
+                 TReadPurpose purpose = TReadPurpose::rpLoad)
+      : FIni(ini), FMessage(message), FPurpose(purpose) {}
 
   bool Failed() const { return FFailed; }
 
@@ -65,7 +76,7 @@ class TCircuitReader {
   void Refuse(std::string_view section, std::string_view key, std::string_view allowed) {
     if (FFailed) return;
     FFailed = true;
-    FMessage = RefusalMessage(FIni, section, key, allowed);
+    FMessage = RefusalMessage(FIni, section, key, allowed, FPurpose);
   }
 
   // Numbers are written with the user's separator; files from a machine with the other one
@@ -85,6 +96,7 @@ class TCircuitReader {
  private:
   const TIniFile& FIni;
   std::string& FMessage;
+  TReadPurpose FPurpose;
   bool FFailed = false;
 };
 
@@ -149,8 +161,28 @@ void WriteLine(TIniFile& ini, const char* section, std::int32_t style, std::int3
   for (int k = 1; k <= MaxOutNodes; ++k) ini.WriteInteger(section, ColorKey(k), colors[k]);
 }
 
+// Below 1e-15 the normal form has no prefix left and writes 0.00000, which would lose the
+// value; it is scaled by thousands into the prefix range and the exponent put back.
+std::string FileFloatText(double value) {
+  if (!(std::fabs(value) > 0 && std::fabs(value) < 1e-15))
+    return FloatToNormStr(value, kFloatDigits);
+  long double scaled = value;
+  int shift = 0;
+  while (std::fabs(scaled) < 1e-15L) {
+    scaled *= 1000;
+    shift += 3;
+  }
+  std::string text = FloatToNormStr(scaled, kFloatDigits);
+  int exponent = 0;
+  if (const std::size_t e = text.find('E'); e != std::string::npos) {
+    std::from_chars(text.data() + e + 1, text.data() + text.size(), exponent);
+    text.resize(e);
+  }
+  return text + "E" + std::to_string(exponent - shift);
+}
+
 void WriteFloat(TIniFile& ini, std::string_view section, std::string_view key, double value) {
-  ini.WriteString(section, key, FloatToNormStr(value, kFloatDigits));
+  ini.WriteString(section, key, FileFloatText(value));
 }
 
 TScale& ScaleOf(TScales& s, int i) {
@@ -160,10 +192,9 @@ TScale& ScaleOf(TScales& s, int i) {
 
 const TScale& ScaleOf(const TScales& s, int i) { return ScaleOf(const_cast<TScales&>(s), i); }
 
-}  // namespace
-
-bool ReadScale(const TIniFile& Ini, std::string_view Section, TScale& Scale, std::string& Message) {
-  TCircuitReader r(Ini, Message);
+bool ReadScaleFor(const TIniFile& Ini, std::string_view Section, TScale& Scale,
+                  std::string& Message, TReadPurpose purpose) {
+  TCircuitReader r(Ini, Message, purpose);
   TScale s = Scale;
   s.Auto = Ini.ReadBool(Section, "AutoScale", Scale.Auto);
   s.Mode = static_cast<TScaleMode>(r.Integer(Section, "ScaleType", Scale.Mode, scLin, scdB));
@@ -174,6 +205,28 @@ bool ReadScale(const TIniFile& Ini, std::string_view Section, TScale& Scale, std
   return true;
 }
 
+bool ReadCircuitFor(const TIniFile& Ini, TCircuitData& Data, std::string& Message,
+                    TReadPurpose purpose) {
+  TCircuitData d;
+  TCircuitReader r(Ini, Message, purpose);
+  ReadGlobal(r, d.Circuit);
+  if (!r.Failed()) ReadParts(r, d.Circuit);
+  if (!r.Failed()) ReadMultiVal(r, d.Circuit);
+  if (r.Failed()) return false;
+  for (int i = 0; i < 5; ++i)
+    if (!ReadScaleFor(Ini, ScaleSections[i], ScaleOf(d.Scales, i), Message, purpose)) return false;
+  ReadLine(Ini, kFixLine, d.Lines.CvFixStyle, d.Lines.CvFixWidth, d.Lines.CvFixColors);
+  ReadLine(Ini, kVarLine, d.Lines.CvVarStyle, d.Lines.CvVarWidth, d.Lines.CvVarColors);
+  Data = std::move(d);
+  return true;
+}
+
+}  // namespace
+
+bool ReadScale(const TIniFile& Ini, std::string_view Section, TScale& Scale, std::string& Message) {
+  return ReadScaleFor(Ini, Section, Scale, Message, TReadPurpose::rpLoad);
+}
+
 void WriteScale(TIniFile& Ini, std::string_view Section, const TScale& Scale) {
   Ini.WriteBool(Section, "AutoScale", Scale.Auto);
   Ini.WriteInteger(Section, "ScaleType", Scale.Mode);
@@ -182,18 +235,7 @@ void WriteScale(TIniFile& Ini, std::string_view Section, const TScale& Scale) {
 }
 
 bool ReadCircuit(const TIniFile& Ini, TCircuitData& Data, std::string& Message) {
-  TCircuitData d;
-  TCircuitReader r(Ini, Message);
-  ReadGlobal(r, d.Circuit);
-  if (!r.Failed()) ReadParts(r, d.Circuit);
-  if (!r.Failed()) ReadMultiVal(r, d.Circuit);
-  if (r.Failed()) return false;
-  for (int i = 0; i < 5; ++i)
-    if (!ReadScale(Ini, ScaleSections[i], ScaleOf(d.Scales, i), Message)) return false;
-  ReadLine(Ini, kFixLine, d.Lines.CvFixStyle, d.Lines.CvFixWidth, d.Lines.CvFixColors);
-  ReadLine(Ini, kVarLine, d.Lines.CvVarStyle, d.Lines.CvVarWidth, d.Lines.CvVarColors);
-  Data = std::move(d);
-  return true;
+  return ReadCircuitFor(Ini, Data, Message, TReadPurpose::rpLoad);
 }
 
 void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
@@ -232,11 +274,11 @@ bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& M
     std::error_code ec;
     const bool exists = !FileName.empty() && std::filesystem::exists(FileName, ec);
     if (ec) {
-      Message = FormatText(Tr("Cannot read file \"%s\": %s"), {FileName, ec.message()});
+      Message = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FileName, ec.message()});
       return false;
     }
     if (!exists) {
-      Message = FormatText(Tr("File \"%s\" not found!"), {FileName});
+      Message = SafeFormat(Tr("File \"%s\" not found!"), {FileName});
       if (NotFound) *NotFound = true;
       return false;
     }
@@ -244,7 +286,7 @@ bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& M
     if (!ini.Load(Message)) return false;
     return ReadCircuit(ini, Data, Message);
   } catch (const std::exception& e) {
-    Message = FormatText(Tr("Cannot read file \"%s\": %s"), {FileName, e.what()});
+    Message = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FileName, e.what()});
     return false;
   }
 }
@@ -254,9 +296,12 @@ bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::str
     TIniFile ini(FileName);
     if (!ini.Load(Message)) return false;
     WriteCircuit(ini, Data);
+    // The main window accepts any number in its node fields.
+    TCircuitData check;
+    if (!ReadCircuitFor(ini, check, Message, TReadPurpose::rpSaveCheck)) return false;
     return ini.UpdateFile(Message);
   } catch (const std::exception& e) {
-    Message = FormatText(Tr("Cannot write file \"%s\": %s"), {FileName, e.what()});
+    Message = SafeFormat(Tr("Cannot write file \"%s\": %s"), {FileName, e.what()});
     return false;
   }
 }

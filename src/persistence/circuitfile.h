@@ -30,7 +30,8 @@ bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& M
 
 // Writes `Data` into the file. An existing file is read first so that sections and keys
 // written by others stay in place, and it is replaced atomically. False (with the system's
-// error text in `Message`) when the file could not be read or written; the file is then as
+// error text in `Message`) when the file could not be read or written, and (with the key and
+// value named) when `Data` holds a value that LoadCircuit would refuse; the file is then as
 // it was and the caller keeps the circuit marked as changed.
 bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::string& Message);
 

@@ -10,15 +10,16 @@
 #include <limits>
 #include <utility>
 
+#include "env/safeformat.h"
 #include "env/translate.h"
-#include "persistence/format_text.h"
 
 namespace tlm {
 
 namespace {
 
-// Circuit and settings files are a few kilobytes; this only guards memory.
-constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+// Circuit and settings files are a few kilobytes. In memory a file of short lines takes
+// some 40 times its size, so the bound is kept well below what would strain the machine.
+constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
 // The bytes 0x80 ... 0x9F of Windows-1252; the five unassigned ones map to the C1
 // controls of the same number, so that every byte survives a round trip.
@@ -156,6 +157,13 @@ std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
 }
 
 std::string Qs(const QString& s) { return s.toUtf8().toStdString(); }
+
+// Qt keeps file names as UTF-16, so a name whose bytes are not valid UTF-8 would come back
+// as the name of another file; such a name is refused instead.
+bool ToQtFileName(const std::string& name, QString& qname) {
+  qname = QString::fromStdString(name);
+  return QFile::encodeName(qname).toStdString() == name;
+}
 
 }  // namespace
 
@@ -341,43 +349,63 @@ std::string TIniFile::Bytes() const {
 
 bool TIniFile::Load(std::string& error) {
   try {
-    QFile file(QString::fromStdString(FFileName));
+    QString qname;
+    if (!ToQtFileName(FFileName, qname)) {
+      error = SafeFormat(Tr("Cannot read file \"%s\": %s"),
+                         {FFileName, Tr("The file name is not valid UTF-8.")});
+      return false;
+    }
+    QFile file(qname);
     if (!file.exists()) {
       Clear();
       return true;
     }
-    if (QFileInfo(file).isDir()) {
-      error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("It is a folder.")});
+    const QFileInfo info(file);
+    if (info.isDir()) {
+      error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("It is a folder.")});
+      return false;
+    }
+    // A named pipe would wait for a writer, a device might never end.
+    if (!info.isFile()) {
+      error = SafeFormat(Tr("Cannot read file \"%s\": %s"),
+                         {FFileName, Tr("It is not a regular file.")});
       return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-      error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       return false;
     }
-    if (file.size() > kMaxFileSize) {
+    // One byte more than the bound tells an oversized file, whatever its size said.
+    const QByteArray data = file.read(kMaxFileSize + 1);
+    if (data.size() > kMaxFileSize) {
       error =
-          FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("The file is too large.")});
+          SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("The file is too large.")});
       return false;
     }
-    const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-      error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       return false;
     }
     SetBytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
     return true;
   } catch (const std::exception& e) {
-    error = FormatText(Tr("Cannot read file \"%s\": %s"), {FFileName, e.what()});
+    error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, e.what()});
     return false;
   }
 }
 
 bool TIniFile::UpdateFile(std::string& error) const {
   try {
+    QString qname;
+    if (!ToQtFileName(FFileName, qname)) {
+      error = SafeFormat(Tr("Cannot write file \"%s\": %s"),
+                         {FFileName, Tr("The file name is not valid UTF-8.")});
+      return false;
+    }
     const std::string bytes = Bytes();
-    QSaveFile file(QString::fromStdString(FFileName));
+    QSaveFile file(qname);
     const auto fail = [&] {
-      error = FormatText(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      error = SafeFormat(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       file.cancelWriting();
       return false;
     };
@@ -386,12 +414,12 @@ bool TIniFile::UpdateFile(std::string& error) const {
         static_cast<qint64>(bytes.size()))
       return fail();
     if (!file.commit()) {
-      error = FormatText(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      error = SafeFormat(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
       return false;
     }
     return true;
   } catch (const std::exception& e) {
-    error = FormatText(Tr("Cannot write file \"%s\": %s"), {FFileName, e.what()});
+    error = SafeFormat(Tr("Cannot write file \"%s\": %s"), {FFileName, e.what()});
     return false;
   }
 }

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -250,13 +252,21 @@ TEST_P(CircuitNumberForms, WritesValueInNormalForm) {
   TIniFile ini;
   WriteCircuit(ini, d);
   EXPECT_EQ(ini.ReadString("Part01", "Value", ""), GetParam().text);
+  TCircuitData back;
+  std::string message;
+  ASSERT_TRUE(ReadCircuit(ini, back, message)) << message;
+  EXPECT_NEAR(back.Circuit.Parts[1].Value, GetParam().value, std::fabs(GetParam().value) * 1e-5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, CircuitNumberForms,
                          ::testing::Values(NumberForm{47e-9, "47.000E-9"},
                                            NumberForm{4.7e3, "4.7000E3"}, NumberForm{0, "0.00000"},
-                                           NumberForm{1e7, "10.000E6"},
-                                           NumberForm{-90, "-90.000"}));
+                                           NumberForm{1e7, "10.000E6"}, NumberForm{-90, "-90.000"},
+                                           // below the smallest prefix
+                                           NumberForm{5e-16, "0.50000E-15"},
+                                           NumberForm{1e-18, "1.0000E-18"},
+                                           NumberForm{-2.2e-20, "-22.000E-21"},
+                                           NumberForm{4.9e-324, "4.9407E-324"}));
 
 TEST_F(CircuitFile, SavingASmallerCircuitKeepsOldSections) {
   TCircuitData big;
@@ -460,6 +470,47 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ScaleType", "[ImagPart]\nScaleType=3\n", "ScaleType", "3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct Unsaveable {
+  const char* name;
+  void (*change)(TCircuit&);
+  const char* key;
+  const char* value;
+};
+
+class CircuitUnsaveable : public CircuitFile, public ::testing::WithParamInterface<Unsaveable> {};
+
+// The node fields of the main window take any number; a circuit that the reader would
+// refuse is not written, so that the file on disk stays loadable.
+TEST_P(CircuitUnsaveable, LeavesTheOldFile) {
+  const std::string name = Path("keep.nwd");
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(name, RcLowPass(), message)) << message;
+  TCircuitData data = RcLowPass();
+  GetParam().change(data.Circuit);
+  EXPECT_FALSE(SaveCircuit(name, data, message));
+  EXPECT_NE(message.find(name), std::string::npos) << message;
+  EXPECT_NE(message.find(std::string("\"") + GetParam().key + "\""), std::string::npos) << message;
+  EXPECT_NE(message.find(std::string("\"") + GetParam().value + "\""), std::string::npos)
+      << message;
+  EXPECT_EQ(ReadAll(name), kRcLowPassFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Circuits, CircuitUnsaveable,
+    ::testing::Values(
+        Unsaveable{"InputNode", [](TCircuit& c) { c.InNode = 30; }, "InputNode", "30"},
+        Unsaveable{"NegativeInput", [](TCircuit& c) { c.InNode = -1; }, "InputNode", "-1"},
+        Unsaveable{"OutputNode", [](TCircuit& c) { SetOutputNodes(c, "2,26"); }, "OutputNode",
+                   "2,26"},
+        Unsaveable{"PartNode", [](TCircuit& c) { c.Parts[2].KnN = 99; }, "NodeN", "99"},
+        Unsaveable{"TwentyValues",
+                   [](TCircuit& c) {
+                     c.VarNdx = 1;
+                     c.VarValues.assign(20, 1.0);
+                   },
+                   "Count", "20"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CircuitFile, MissingFileKeepsTheCircuit) {
   TCircuitData data = RcLowPass();
   std::string message;
@@ -490,6 +541,37 @@ TEST_F(CircuitFile, UnreadableAndUnwritableFilesReportTheSystem) {
   message.clear();
   EXPECT_FALSE(SaveCircuit(dir.path().toStdString(), data, message));
   EXPECT_FALSE(message.empty());
+}
+
+// Qt cannot hold a file name that is not valid UTF-8; loading it used to give an empty
+// circuit as success and saving wrote another file.
+TEST_F(CircuitFile, RefusesFileNamesThatAreNotUtf8) {
+  // Built by hand: Path() would turn the bytes into U+FFFD.
+  const std::filesystem::path folder = dir.path().toStdString();
+  const std::string name = (folder / "M\xE4rz.nwd").string();  // Windows-1252 bytes
+  const auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      names.push_back(e.path().filename().string());
+    return names;
+  };
+  WriteAll(name, "[Global]\nDescription=kept\nPartCount=0\n");
+  TCircuitData data = RcLowPass();
+  std::string message;
+  EXPECT_FALSE(LoadCircuit(name, data, message));
+  EXPECT_NE(message.find(name), std::string::npos) << message;
+  ExpectSameData(data, RcLowPass());
+
+  message.clear();
+  EXPECT_FALSE(SaveCircuit(name, data, message));
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(ReadAll(name), "[Global]\nDescription=kept\nPartCount=0\n");
+
+  TIniFile fresh((folder / "new\xFF.ini").string());
+  EXPECT_FALSE(fresh.UpdateFile(message));
+  EXPECT_EQ(files(), std::vector<std::string>{"M\xE4rz.nwd"});
+  // QTemporaryDir cannot remove what Qt cannot name.
+  for (const std::string& f : files()) std::filesystem::remove(folder / f);
 }
 
 }  // namespace

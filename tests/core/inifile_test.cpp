@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -234,6 +236,26 @@ TEST_F(IniDisk, UpdateReplacesTheFileWithoutLeftovers) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ini"});
 }
 
+// The replacement keeps what the user set on the old file: its permissions, and a link
+// stays a link to the file it named.
+TEST_F(IniDisk, UpdateKeepsPermissionsAndLinks) {
+  namespace fs = std::filesystem;
+  const std::string target = Path("target.ini"), link = Path("link.ini");
+  WriteAll(target, "[A]\nk=1\n");
+  const fs::perms perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(target, perms);
+  fs::create_symlink(target, link);
+
+  TIniFile ini(link);
+  std::string error;
+  ASSERT_TRUE(ini.Load(error)) << error;
+  ini.WriteString("A", "k", "2");
+  ASSERT_TRUE(ini.UpdateFile(error)) << error;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadAll(target), "[A]\nk=2\n\n");
+  EXPECT_EQ(fs::status(target).permissions(), perms);
+}
+
 TEST_F(IniDisk, ErrorsNameTheFileAndTheReason) {
   std::string error;
   TIniFile folder(dir.path().toStdString());
@@ -250,6 +272,30 @@ TEST_F(IniDisk, ErrorsNameTheFileAndTheReason) {
   EXPECT_NE(error.find("\"" + nowhere + "\": "), std::string::npos) << error;
   EXPECT_GT(error.size(), nowhere.size() + 25) << "no reason given: " << error;
   EXPECT_FALSE(QFile::exists(QString::fromStdString(nowhere)));
+}
+
+// A device or pipe is refused before it is read (/dev/zero would never end, a named pipe
+// would wait for a writer), and so is an oversized file; the object stays as it was.
+TEST_F(IniDisk, RefusesWhatIsNotAnOrdinaryFileOfBoundedSize) {
+  const std::string big = Path("big.ini");
+  WriteAll(big, "[A]\nk=1\n" + std::string(4 * 1024 * 1024, ';'));
+  for (const std::string& name : {std::string("/dev/null"), big}) {
+    SCOPED_TRACE(name);
+    TIniFile ini(name);
+    ini.WriteString("A", "k", "2");
+    std::string error;
+    EXPECT_FALSE(ini.Load(error));
+    EXPECT_NE(error.find("\"" + name + "\": "), std::string::npos) << error;
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "2");
+  }
+  EXPECT_EQ(QFileInfo(QString::fromStdString(big)).size(), 4 * 1024 * 1024 + 8);
+
+  // A file of exactly the bound still loads.
+  WriteAll(big, "[A]\nk=1\n" + std::string(4 * 1024 * 1024 - 8, ';'));
+  TIniFile ini(big);
+  std::string error;
+  EXPECT_TRUE(ini.Load(error)) << error;
+  EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
 }
 
 TEST(IniText, SameTextIgnoresCaseBeyondAscii) {
