@@ -7,8 +7,13 @@ TALLOWMERE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$TALLOWMERE_ROOT/tools/setup.sh"
 
 tallowmere_install_packages || exit 1
-tallowmere_build "$TALLOWMERE_ROOT/build" -DTALLOWMERE_BUILD_TESTS=OFF -DTALLOWMERE_BUILD_BENCHMARKS=OFF >/dev/null || exit 1
-bin="$TALLOWMERE_ROOT/build/bin"
+# Same build folder and options as test.sh, but only what is run here gets built.
+build="$TALLOWMERE_ROOT/build"
+targets=(tallowmere-cli tallowmere_catalogs)
+[ -f "$TALLOWMERE_ROOT/app/CMakeLists.txt" ] && targets+=(tallowmere)
+tallowmere_configure "$build" >/dev/null &&
+  cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" >/dev/null || exit 1
+bin="$build/bin"
 if [ -x "$bin/tallowmere" ]; then
   exec "$bin/tallowmere" "$@"
 fi

@@ -6,7 +6,7 @@ TALLOWMERE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$TALLOWMERE_ROOT/tools/setup.sh"
 
 tallowmere_install_packages || exit 1
-opts=()
+opts=(-DTALLOWMERE_BUILD_TESTS=ON -DTALLOWMERE_BUILD_BENCHMARKS=ON)
 [ "${CI:-}" = true ] && opts+=(-DTALLOWMERE_WERROR=ON)
 tallowmere_build "$TALLOWMERE_ROOT/build" "${opts[@]}" || exit 1
 cd "$TALLOWMERE_ROOT/build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600

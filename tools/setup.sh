@@ -29,9 +29,14 @@ tallowmere_install_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
-# tallowmere_build BUILD_DIR [extra cmake options...]
-tallowmere_build() {
+# tallowmere_configure BUILD_DIR [extra cmake options...]
+tallowmere_configure() {
   local dir=$1
   shift
-  cmake -S "$TALLOWMERE_ROOT" -B "$dir" -G Ninja "$@" && cmake --build "$dir" --parallel "$(nproc)"
+  cmake -S "$TALLOWMERE_ROOT" -B "$dir" -G Ninja "$@"
+}
+
+# tallowmere_build BUILD_DIR [extra cmake options...]: configures and builds everything.
+tallowmere_build() {
+  tallowmere_configure "$@" && cmake --build "$1" --parallel "$(nproc)"
 }

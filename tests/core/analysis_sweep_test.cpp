@@ -395,6 +395,8 @@ TEST_P(FaultTest, StopsReportsAndRestores) {
   results->Calculated = true;
   const TScales before = scales;
   const double own = c.Parts[1].Value;
+  // Start from known flags: earlier tests in the same process may leave some raised.
+  std::feclearexcept(FE_ALL_EXCEPT);
   std::feraiseexcept(FE_INEXACT);
   EXPECT_FALSE(Run(c));
   ASSERT_EQ(reporter.Messages.size(), 1u);
