@@ -1,5 +1,6 @@
 #include "analysis/batch_solver.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -17,6 +18,12 @@ namespace {
 using TMask = std::uint64_t;
 
 TMask Bit(int c) { return TMask{1} << c; }
+
+TMask Below(int c) { return Bit(c) - 1; }
+
+// Columns finished together: they stay in the first-level cache while the reflections before
+// them stream past.
+constexpr int BlockCols = 6;
 
 template <class V>
 __attribute__((always_inline)) inline void Fill(V& r, double v) {
@@ -62,138 +69,271 @@ void PlanBatch(const TNetwork& Net, TBatchPlan& Plan) {
       }
     }
   }
+  for (int c = 0; c < BatchCols; ++c) Plan.ColSteps[c] = 0;
   for (int k = 1; k <= size; ++k) {
     int count = 0;
     Plan.StepRows[k][count++] = static_cast<std::int8_t>(k);
     for (int r = k + 1; r <= size; ++r)
       if (Plan.Pattern[r] & Bit(k)) Plan.StepRows[k][count++] = static_cast<std::int8_t>(r);
     Plan.StepRowCount[k] = static_cast<std::int8_t>(count);
+    Plan.StepRowMask[k] = 0;
+    for (int q = 0; q < count; ++q) Plan.StepRowMask[k] |= Bit(Plan.StepRows[k][q]);
     Plan.Pattern[k] |= Bit(k);
     TMask cols = 0;
     for (int q = 0; q < count; ++q) cols |= Plan.Pattern[Plan.StepRows[k][q]];
-    cols &= ~((Bit(k) << 1) - 1);
+    cols &= ~(Bit(k + 1) - 1);
     for (int q = 0; q < count; ++q) Plan.Pattern[Plan.StepRows[k][q]] |= cols;
-    int ncols = 0;
-    for (TMask m = cols; m != 0; m &= m - 1)
-      Plan.StepCols[k][ncols++] = static_cast<std::int8_t>(std::countr_zero(m));
-    Plan.StepColCount[k] = static_cast<std::int8_t>(ncols);
+    for (TMask m = cols; m != 0; m &= m - 1) Plan.ColSteps[std::countr_zero(m)] |= Bit(k);
+    Plan.ColSteps[size + 1] |= Bit(k);  // the right-hand side
   }
+  for (int c = 0; c <= MaxNode; ++c) Plan.YColRows[c] = 0;
+  for (int r = 1; r <= n; ++r)
+    for (std::uint32_t m = Net.RowMask[r]; m != 0; m &= m - 1)
+      Plan.YColRows[std::countr_zero(m)] |= std::uint32_t{1} << r;
+  for (int c = 0; c <= SysRoom; ++c) Plan.ColPattern[c] = 0;
+  for (int r = 1; r <= size; ++r)
+    for (TMask m = Plan.Pattern[r]; m != 0; m &= m - 1)
+      Plan.ColPattern[std::countr_zero(m)] |= Bit(r);
 }
 
 namespace {
+
+// Reflection k (vector v in rows rows[0 ... count - 1], factor beta) applied to C columns.
+// The stores go through a type that may alias anything, so everything else is held locally.
+template <class V, int C>
+__attribute__((always_inline)) inline void Reflect(const V* v, V beta, const std::int8_t* rows,
+                                                   int count, V* const* cols) {
+  V* p[C];
+#pragma GCC unroll 8
+  for (int c = 0; c < C; ++c) p[c] = cols[c];
+  V acc[C] = {};
+  for (int q = 0; q < count; ++q) {
+    const int r = rows[q];
+    const V vr = v[r];
+#pragma GCC unroll 8
+    for (int c = 0; c < C; ++c) acc[c] += vr * p[c][r];
+  }
+  V tau[C];
+#pragma GCC unroll 8
+  for (int c = 0; c < C; ++c) tau[c] = beta * acc[c];
+  for (int q = 0; q < count; ++q) {
+    const int r = rows[q];
+    const V vr = v[r];
+#pragma GCC unroll 8
+    for (int c = 0; c < C; ++c) p[c][r] = p[c][r] - tau[c] * vr;
+  }
+}
+
+// Reflections ks[0 ... nk - 1] applied in turn to the same C columns, where the rows of each
+// are the last rows of the one before: the update by one reflection and the sums of the next
+// are then made in one pass over the columns.
+template <class V, int C>
+__attribute__((always_inline)) inline void ReflectRun(V (*M)[BatchColRoom], const TBatchPlan& Plan,
+                                                      const V* beta, const int* ks, int nk,
+                                                      V* const* cols) {
+  V* p[C];
+#pragma GCC unroll 8
+  for (int c = 0; c < C; ++c) p[c] = cols[c];
+  V acc[C] = {};
+  {
+    const int k = ks[0];
+    const V* v = M[k];
+    const std::int8_t* rows = Plan.StepRows[k];
+    const int count = Plan.StepRowCount[k];
+    for (int q = 0; q < count; ++q) {
+      const int r = rows[q];
+      const V vr = v[r];
+#pragma GCC unroll 8
+      for (int c = 0; c < C; ++c) acc[c] += vr * p[c][r];
+    }
+  }
+  for (int i = 0; i < nk; ++i) {
+    const int k = ks[i];
+    const V* v = M[k];
+    const std::int8_t* rows = Plan.StepRows[k];
+    const int count = Plan.StepRowCount[k];
+    V tau[C];
+#pragma GCC unroll 8
+    for (int c = 0; c < C; ++c) tau[c] = beta[k] * acc[c];
+    if (i + 1 == nk) {
+      for (int q = 0; q < count; ++q) {
+        const int r = rows[q];
+        const V vr = v[r];
+#pragma GCC unroll 8
+        for (int c = 0; c < C; ++c) p[c][r] = p[c][r] - tau[c] * vr;
+      }
+      break;
+    }
+    const int k2 = ks[i + 1];
+    const V* v2 = M[k2];
+    const int skip = count - Plan.StepRowCount[k2];
+    for (int q = 0; q < skip; ++q) {
+      const int r = rows[q];
+      const V vr = v[r];
+#pragma GCC unroll 8
+      for (int c = 0; c < C; ++c) p[c][r] = p[c][r] - tau[c] * vr;
+    }
+#pragma GCC unroll 8
+    for (int c = 0; c < C; ++c) acc[c] = V{};
+    for (int q = skip; q < count; ++q) {
+      const int r = rows[q];
+      const V vr = v[r];
+      const V wr = v2[r];
+#pragma GCC unroll 8
+      for (int c = 0; c < C; ++c) {
+        const V x = p[c][r] - tau[c] * vr;
+        p[c][r] = x;
+        acc[c] += wr * x;
+      }
+    }
+  }
+}
+
+template <class V, int C = BlockCols>
+__attribute__((always_inline)) inline void ReflectRunSome(V (*M)[BatchColRoom],
+                                                          const TBatchPlan& Plan, const V* beta,
+                                                          const int* ks, int nk, V* const* cols,
+                                                          int ncols) {
+  if constexpr (C > 0) {
+    if (ncols == C)
+      ReflectRun<V, C>(M, Plan, beta, ks, nk, cols);
+    else
+      ReflectRunSome<V, C - 1>(M, Plan, beta, ks, nk, cols, ncols);
+  }
+}
+
+template <class V, int C = BlockCols>
+__attribute__((always_inline)) inline void ReflectSome(const V* v, V beta, const std::int8_t* rows,
+                                                       int count, V* const* cols, int ncols) {
+  if constexpr (C > 0) {
+    if (ncols == C)
+      Reflect<V, C>(v, beta, rows, count, cols);
+    else
+      ReflectSome<V, C - 1>(v, beta, rows, count, cols, ncols);
+  }
+}
 
 template <int L>
 __attribute__((always_inline)) inline bool SolveLanes(const TNetwork& Net, const TBatchPlan& Plan,
                                                       const double* f, double* store) {
   using TLanes = typename TLaneType<L>::T;
-  auto M = reinterpret_cast<TLanes(*)[SysRoom + 1]>(store);
-  TLanes* b = reinterpret_cast<TLanes*>(store + BatchVectorAt(L, 0));
+  auto M = reinterpret_cast<TLanes(*)[BatchColRoom]>(store);  // M[column][row]
   TLanes* xs = reinterpret_cast<TLanes*>(store + BatchVectorAt(L, 1));
   TLanes* ds = reinterpret_cast<TLanes*>(store + BatchVectorAt(L, 2));
   const int n = Plan.n;
   const int size = Plan.Size;
+  TLanes* b = M[size + 1];
   TLanes zero;
   Fill(zero, 0.0);
 
-  for (int r = 1; r <= size; ++r)
-    for (TMask m = Plan.Pattern[r]; m != 0; m &= m - 1) M[r][std::countr_zero(m)] = zero;
-
   TLanes fk;
   for (int l = 0; l < L; ++l) fk[l] = f[l] / 1000.0;
+  TLanes t[MaxNode + 1], den[MaxNode + 1];
   for (int r = 1; r <= n; ++r) {
     const double pr = Net.p[r];
-    const TLanes t = fk * pr;
-    const TLanes den = 1.0 + t * t;
-    for (std::uint32_t mask = Net.RowMask[r]; mask != 0; mask &= mask - 1) {
-      const int c = std::countr_zero(mask);
-      TLanes re;
-      Fill(re, Net.G[r][c]);
-      TLanes im = Net.Lm[r][c] / fk - Net.Cm[r][c] * fk;
-      if (pr != 0.0) {
-        const TLanes g = Net.Am[r][c] / den;
-        re = re + g;
-        im = im + g * t;
-      }
-      M[r][c] = re;
-      M[r][n + c] = im;
-      M[n + r][n + c] = re;
-      M[n + r][c] = -im;
-    }
+    t[r] = fk * pr;
+    den[r] = 1.0 + t[r] * t[r];
     TLanes br;
     Fill(br, Net.sG[r]);
     TLanes bi = Net.sC[r] * fk - Net.sL[r] / fk;
     if (pr != 0.0) {
-      const TLanes g = Net.sA[r] / den;
+      const TLanes g = Net.sA[r] / den[r];
       br = br + g;
-      bi = bi - g * t;
+      bi = bi - g * t[r];
     }
     b[r] = br;
     b[n + r] = bi;
   }
 
-  TLanes v[SysRoom];
-  TLanes* rp[SysRoom];
-  for (int k = 1; k <= size; ++k) {
-    const std::int8_t* rows = Plan.StepRows[k];
-    const int count = Plan.StepRowCount[k];
-    TLanes sigma2 = zero;
-    for (int q = 0; q < count; ++q) {
-      rp[q] = M[rows[q]];
-      v[q] = rp[q][k];
-      sigma2 += v[q] * v[q];
-    }
-    TLanes sigma;
-    for (int l = 0; l < L; ++l) {
-      if (sigma2[l] <= 0.0) return false;
-      sigma[l] = std::sqrt(sigma2[l]);
-    }
-    const TLanes mkk = v[0];
-    sigma = mkk < 0.0 ? -sigma : sigma;
-    const TLanes u = mkk + sigma;
-    const TLanes beta = 1.0 / (u * sigma);
-    ds[k] = -sigma;
-    M[k][k] = u;
-    v[0] = u;
-    const std::int8_t* cols = Plan.StepCols[k];
-    const int ncols = Plan.StepColCount[k];
-    int q2 = 0;
-    // Four columns at a time keep four independent sums in flight.
-    for (; q2 + 4 <= ncols; q2 += 4) {
-      const int j0 = cols[q2], j1 = cols[q2 + 1], j2 = cols[q2 + 2], j3 = cols[q2 + 3];
-      TLanes a0 = zero, a1 = zero, a2 = zero, a3 = zero;
-      for (int q = 0; q < count; ++q) {
-        const TLanes* row = rp[q];
-        a0 += v[q] * row[j0];
-        a1 += v[q] * row[j1];
-        a2 += v[q] * row[j2];
-        a3 += v[q] * row[j3];
-      }
-      const TLanes t0 = beta * a0, t1 = beta * a1, t2 = beta * a2, t3 = beta * a3;
-      for (int q = 0; q < count; ++q) {
-        TLanes* row = rp[q];
-        row[j0] = row[j0] - t0 * v[q];
-        row[j1] = row[j1] - t1 * v[q];
-        row[j2] = row[j2] - t2 * v[q];
-        row[j3] = row[j3] - t3 * v[q];
+  TLanes beta[SysRoom + 1];
+  TLanes* active[BlockCols];
+  for (int j0 = 1; j0 <= size + 1; j0 += BlockCols) {
+    const int j1 = std::min(j0 + BlockCols - 1, size + 1);
+    // Columns c and n + c come from the same admittances; both are built with the block of c,
+    // just before they are needed.
+    for (int c = j0; c <= j1 && c <= n; ++c) {
+      for (TMask m = Plan.ColPattern[c]; m != 0; m &= m - 1) M[c][std::countr_zero(m)] = zero;
+      for (TMask m = Plan.ColPattern[n + c]; m != 0; m &= m - 1)
+        M[n + c][std::countr_zero(m)] = zero;
+      for (std::uint32_t mask = Plan.YColRows[c]; mask != 0; mask &= mask - 1) {
+        const int r = std::countr_zero(mask);
+        TLanes re;
+        Fill(re, Net.G[r][c]);
+        TLanes im = Net.Lm[r][c] / fk - Net.Cm[r][c] * fk;
+        if (Net.p[r] != 0.0) {
+          const TLanes g = Net.Am[r][c] / den[r];
+          re = re + g;
+          im = im + g * t[r];
+        }
+        M[c][r] = re;
+        M[n + c][r] = im;
+        M[n + c][n + r] = re;
+        M[c][n + r] = -im;
       }
     }
-    for (; q2 < ncols; ++q2) {
-      const int j = cols[q2];
-      TLanes acc = zero;
-      for (int q = 0; q < count; ++q) acc += v[q] * rp[q][j];
-      const TLanes tau = beta * acc;
-      for (int q = 0; q < count; ++q) rp[q][j] = rp[q][j] - tau * v[q];
+    TMask steps = 0;
+    for (int j = j0; j <= j1; ++j) steps |= Plan.ColSteps[j];
+    // The finished reflections first, each to the columns of the block it changes.
+    int ks[SysRoom];
+    int nk = 0;
+    TMask runCols = 0;
+    for (TMask m = steps & Below(j0);; m &= m - 1) {
+      const int k = m != 0 ? std::countr_zero(m) : 0;
+      TMask cols = 0;
+      bool extend = false;
+      if (k != 0) {
+        for (int j = j0; j <= j1; ++j)
+          if (Plan.ColSteps[j] & Bit(k)) cols |= Bit(j);
+        // A run goes on where the rows of k are the last rows of the reflection before.
+        if (nk > 0 && cols == runCols) {
+          const TMask before = Plan.StepRowMask[ks[nk - 1]];
+          const TMask now = Plan.StepRowMask[k];
+          const TMask lowest = now & (~now + 1);
+          extend = (now & ~before) == 0 && ((before & ~now) & ~(lowest - 1)) == 0;
+        }
+      }
+      if (nk > 0 && !extend) {
+        int ncols = 0;
+        for (TMask c = runCols; c != 0; c &= c - 1) active[ncols++] = M[std::countr_zero(c)];
+        ReflectRunSome(M, Plan, beta, ks, nk, active, ncols);
+        nk = 0;
+      }
+      if (k == 0) break;
+      runCols = cols;
+      ks[nk++] = k;
     }
-    TLanes acc = zero;
-    for (int q = 0; q < count; ++q) acc += v[q] * b[rows[q]];
-    const TLanes tau = beta * acc;
-    for (int q = 0; q < count; ++q) b[rows[q]] = b[rows[q]] - tau * v[q];
+    // Then the block's own columns, one after the other.
+    for (int k = j0; k <= j1 && k <= size; ++k) {
+      const std::int8_t* rows = Plan.StepRows[k];
+      const int count = Plan.StepRowCount[k];
+      TLanes* col = M[k];
+      TLanes sigma2 = zero;
+      for (int q = 0; q < count; ++q) {
+        const TLanes x = col[rows[q]];
+        sigma2 += x * x;
+      }
+      TLanes sigma;
+      for (int l = 0; l < L; ++l) {
+        if (sigma2[l] <= 0.0) return false;
+        sigma[l] = std::sqrt(sigma2[l]);
+      }
+      const TLanes mkk = col[k];
+      sigma = mkk < 0.0 ? -sigma : sigma;
+      const TLanes u = mkk + sigma;
+      beta[k] = 1.0 / (u * sigma);
+      ds[k] = -sigma;
+      col[k] = u;
+      int ncols = 0;
+      for (int j = k + 1; j <= j1; ++j)
+        if (Plan.ColSteps[j] & Bit(k)) active[ncols++] = M[j];
+      ReflectSome(col, beta[k], rows, count, active, ncols);
+    }
   }
   for (int i = size; i >= 1; --i) {
     TLanes sum = zero;
-    for (TMask m = Plan.Pattern[i] & ~((Bit(i) << 1) - 1); m != 0; m &= m - 1) {
+    for (TMask m = Plan.Pattern[i] & ~(Bit(i + 1) - 1); m != 0; m &= m - 1) {
       const int c = std::countr_zero(m);
-      sum += M[i][c] * xs[c];
+      sum += M[c][i] * xs[c];
     }
     xs[i] = (b[i] - sum) / ds[i];
   }

@@ -4,6 +4,11 @@
 // of a single solve in the same order, so each point's result is the one HouseholderSolve
 // gives. The zero pattern of the system is the same at every frequency; it is worked out once
 // per variant, with the fill-in of the reflections, so the points skip what stays zero.
+//
+// The matrix is held by columns, the right-hand side as the column after the last. Each
+// column's values only depend on the reflections applied to it, in their order, so a few
+// neighbouring columns at a time receive every reflection before them and are then finished:
+// those columns stay in the cache while the finished reflections stream past them.
 #include <cstdint>
 
 #include "analysis/solver.h"
@@ -15,18 +20,24 @@ struct TBatchPlan {
   int n = 0;
   int Size = 0;                                     // 2n
   std::uint64_t Pattern[SysRoom + 1] = {};          // entries of each row that may be nonzero
+  std::uint64_t ColPattern[SysRoom + 1] = {};       // rows of each column that may be nonzero
+  std::uint64_t ColSteps[SysRoom + 2] = {};         // reflections that change each column (bit k)
+  std::uint32_t YColRows[MaxNode + 1] = {};         // rows with an admittance in each column
   std::int8_t StepRows[SysRoom + 1][SysRoom] = {};  // rows of reflection k, ascending, k first
   std::int8_t StepRowCount[SysRoom + 1] = {};
-  std::int8_t StepCols[SysRoom + 1][SysRoom] = {};  // columns after k that it changes
-  std::int8_t StepColCount[SysRoom + 1] = {};
+  std::uint64_t StepRowMask[SysRoom + 1] = {};  // the rows of reflection k as bits
 };
 
 void PlanBatch(const TNetwork& Net, TBatchPlan& Plan);
 
-// Offset (in doubles) of the right-hand side (0), solution (1) or diagonal (2) in the store
-// of a solve with the given number of lanes; the matrix comes first.
+// Rows of room in one column of the store, and the columns: 1 ... Size and the right-hand side.
+inline constexpr int BatchColRoom = SysRoom + 1;
+inline constexpr int BatchCols = SysRoom + 2;
+
+// Offset (in doubles) of the solution (1) or the diagonal (2) in the store of a solve with the
+// given number of lanes; the matrix columns (0) come first.
 constexpr int BatchVectorAt(int lanes, int which) {
-  return ((SysRoom + 1) * (SysRoom + 1) + which * (SysRoom + 1)) * lanes;
+  return (which == 0 ? 0 : BatchCols * BatchColRoom + (which - 1) * BatchColRoom) * lanes;
 }
 
 inline constexpr int MaxBatchLanes = 8;
