@@ -21,7 +21,7 @@ const char* FaultName(TFaultKind Kind);
 std::string FaultText(TFaultKind Kind);
 
 // Thrown from the stamping, the building of a system or the sweep at the first arithmetic
-// fault; what() is the English name, FaultText gives the translation.
+// fault; what() is the English name (the sweep's helper threads do not translate).
 class EArithmeticFault : public std::runtime_error {
  public:
   explicit EArithmeticFault(TFaultKind Kind);

@@ -1,11 +1,15 @@
 #include "analysis/sweep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "env/translate.h"
 
@@ -14,6 +18,9 @@ namespace tlm {
 namespace {
 
 constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+// Variants computed side by side at most.
+constexpr unsigned SweepThreads = 4;
 
 // An invalid operation mostly follows from an infinity made just before, so that is named.
 void ThrowOnFault() {
@@ -234,6 +241,39 @@ bool SweepInto(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork&
   return true;
 }
 
+// One variant computed apart from the result storage, from a copy of its curves, so that it
+// can be taken over in the order of the variants.
+struct TVariantRun {
+  TFreqArr Freq{};
+  std::array<TFreqData, MaxOutNodes + 1> Real, Imag, Ampl, Phase;
+  TCurveRefs Refs{};
+  bool Solved = false;
+  bool Faulted = false;
+  TFaultKind Fault = fkInvalid;
+};
+
+void RunVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TScale& ScFreq, int v,
+                TVariantRun& Run, TNetwork& Net, TSweepWork& Work) {
+  TCircuit circuit = Circuit;
+  if (v > 0) circuit.Parts[circuit.VarNdx].Value = circuit.VarValues[v - 1];
+  Run.Refs.Freq = &Run.Freq;
+  for (int k = 1; k <= MaxOutNodes; ++k) {
+    Run.Refs.Real[k] = &Run.Real[k];
+    Run.Refs.Imag[k] = &Run.Imag[k];
+    Run.Refs.Ampl[k] = &Run.Ampl[k];
+    Run.Refs.Phase[k] = &Run.Phase[k];
+  }
+  try {
+    std::feclearexcept(FaultFlags);
+    StampCircuit(circuit, Order, Net);
+    ThrowOnFault();
+    Run.Solved = SweepInto(circuit, Order, Net, ScFreq, Run.Refs, Work);
+  } catch (const EArithmeticFault& fault) {
+    Run.Faulted = true;
+    Run.Fault = fault.Kind();
+  }
+}
+
 }  // namespace
 
 bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
@@ -331,21 +371,53 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
   const int variants = Circuit.VarCount + 1;
   TCalcGuard guard(Circuit);
 
-  auto net = std::make_unique<TNetwork>();
-  auto work = std::make_unique_for_overwrite<TSweepWork>();
+  // The variants are independent; each is computed apart and taken over in their order, so
+  // the outcome is that of one variant after the other.
+  std::vector<TVariantRun> runs(variants);
   for (int v = 0; v < variants; ++v) {
-    if (v > 0) Circuit.Parts[Circuit.VarNdx].Value = Circuit.VarValues[v - 1];
-    bool solved = false;
+    for (int k = 1; k <= MaxOutNodes; ++k) {
+      const int c = CurveIndex(v, k);
+      runs[v].Real[k] = Results.Real[c];
+      runs[v].Imag[k] = Results.Imag[c];
+      runs[v].Ampl[k] = Results.Ampl[c];
+      runs[v].Phase[k] = Results.Phase[c];
+    }
+  }
+  std::atomic<int> next{0};
+  auto worker = [&] {
+    auto net = std::make_unique<TNetwork>();
+    auto work = std::make_unique_for_overwrite<TSweepWork>();
+    for (int v; (v = next.fetch_add(1)) < variants;)
+      RunVariant(Circuit, order, Scales.ScFreq, v, runs[v], *net, *work);
+  };
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = std::min({SweepThreads, hardware, static_cast<unsigned>(variants)});
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) {
     try {
-      std::feclearexcept(FaultFlags);
-      StampCircuit(Circuit, order, *net);
-      ThrowOnFault();
-      solved = SweepVariant(Circuit, order, *net, Scales.ScFreq, v, Results, *work);
-    } catch (const EArithmeticFault& fault) {
-      Reporter.Report(ckFault, FaultText(fault.Kind()));
+      helpers.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;  // the threads there are share the rest
+    }
+  }
+  worker();
+  for (std::thread& t : helpers) t.join();
+
+  for (int v = 0; v < variants; ++v) {
+    const TVariantRun& run = runs[v];
+    std::copy_n(run.Freq.begin(), run.Refs.Reached, Results.Freq.begin());
+    for (int k = 1; k <= MaxOutNodes; ++k) {
+      const int c = CurveIndex(v, k);
+      Results.Real[c] = run.Real[k];
+      Results.Imag[c] = run.Imag[k];
+      Results.Ampl[c] = run.Ampl[k];
+      Results.Phase[c] = run.Phase[k];
+    }
+    if (run.Faulted) {
+      Reporter.Report(ckFault, FaultText(run.Fault));
       return false;
     }
-    if (!solved) Reporter.Report(ckUnsolvable, Tr("Error in calculation!"));
+    if (!run.Solved) Reporter.Report(ckUnsolvable, Tr("Error in calculation!"));
   }
 
   std::feclearexcept(FaultFlags);

@@ -88,8 +88,10 @@ struct TSweepWork {
 // Runs the fixed value and every variable value. False when the circuit was refused or an
 // arithmetic fault stopped it (both reported); true otherwise, also when a variant could not
 // be solved (reported as "Error in calculation!" for that variant). The variable component
-// keeps its own value however it ends. Sets Circuit.VarCount. Runs on the calling thread, the
-// variants one after the other.
+// keeps its own value however it ends. Sets Circuit.VarCount. Several variants are computed
+// side by side on helper threads; the results and the messages are taken over in the order of
+// the variants, as if they had run one after the other, and the reporter is called on the
+// calling thread only.
 bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcReporter& Reporter);
 
 // The frequency loop of variant v with the stamped network. False when the system cannot be
