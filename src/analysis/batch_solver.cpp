@@ -23,7 +23,7 @@ TMask Below(int c) { return Bit(c) - 1; }
 
 // Columns finished together: they stay in the first-level cache while the reflections before
 // them stream past.
-constexpr int BlockCols = 6;
+constexpr int BlockCols = BatchBlockCols;
 
 template <class V>
 __attribute__((always_inline)) inline void Fill(V& r, double v) {
@@ -94,6 +94,38 @@ void PlanBatch(const TNetwork& Net, TBatchPlan& Plan) {
   for (int r = 1; r <= size; ++r)
     for (TMask m = Plan.Pattern[r]; m != 0; m &= m - 1)
       Plan.ColPattern[std::countr_zero(m)] |= Bit(r);
+  // Runs go on while the rows of a reflection are the last rows of the one before.
+  int steps = 0;
+  int runs = 0;
+  int block = 0;
+  for (int j0 = 1; j0 <= size + 1; j0 += BlockCols, ++block) {
+    Plan.BlockRuns[block] = static_cast<std::int16_t>(runs);
+    const int j1 = std::min(j0 + BlockCols - 1, size + 1);
+    TMask all = 0;
+    for (int j = j0; j <= j1; ++j) all |= Plan.ColSteps[j];
+    for (TMask m = all & Below(j0); m != 0; m &= m - 1) {
+      const int k = std::countr_zero(m);
+      TMask cols = 0;
+      for (int j = j0; j <= j1; ++j)
+        if (Plan.ColSteps[j] & Bit(k)) cols |= Bit(j);
+      bool extend = false;
+      if (runs > Plan.BlockRuns[block] && Plan.Runs[runs - 1].Cols == cols) {
+        const TMask before = Plan.StepRowMask[Plan.RunSteps[steps - 1]];
+        const TMask now = Plan.StepRowMask[k];
+        const TMask lowest = now & (~now + 1);
+        extend = (now & ~before) == 0 && ((before & ~now) & ~(lowest - 1)) == 0;
+      }
+      if (!extend) {
+        Plan.Runs[runs].First = static_cast<std::int16_t>(steps);
+        Plan.Runs[runs].Count = 0;
+        Plan.Runs[runs].Cols = cols;
+        ++runs;
+      }
+      Plan.RunSteps[steps++] = static_cast<std::int8_t>(k);
+      ++Plan.Runs[runs - 1].Count;
+    }
+  }
+  Plan.BlockRuns[block] = static_cast<std::int16_t>(runs);
 }
 
 namespace {
@@ -129,7 +161,7 @@ __attribute__((always_inline)) inline void Reflect(const V* v, V beta, const std
 // are then made in one pass over the columns.
 template <class V, int C>
 __attribute__((always_inline)) inline void ReflectRun(V (*M)[BatchColRoom], const TBatchPlan& Plan,
-                                                      const V* beta, const int* ks, int nk,
+                                                      const V* beta, const std::int8_t* ks, int nk,
                                                       V* const* cols) {
   V* p[C];
 #pragma GCC unroll 8
@@ -192,8 +224,8 @@ __attribute__((always_inline)) inline void ReflectRun(V (*M)[BatchColRoom], cons
 template <class V, int C = BlockCols>
 __attribute__((always_inline)) inline void ReflectRunSome(V (*M)[BatchColRoom],
                                                           const TBatchPlan& Plan, const V* beta,
-                                                          const int* ks, int nk, V* const* cols,
-                                                          int ncols) {
+                                                          const std::int8_t* ks, int nk,
+                                                          V* const* cols, int ncols) {
   if constexpr (C > 0) {
     if (ncols == C)
       ReflectRun<V, C>(M, Plan, beta, ks, nk, cols);
@@ -271,36 +303,13 @@ __attribute__((always_inline)) inline bool SolveLanes(const TNetwork& Net, const
         M[c][n + r] = -im;
       }
     }
-    TMask steps = 0;
-    for (int j = j0; j <= j1; ++j) steps |= Plan.ColSteps[j];
     // The finished reflections first, each to the columns of the block it changes.
-    int ks[SysRoom];
-    int nk = 0;
-    TMask runCols = 0;
-    for (TMask m = steps & Below(j0);; m &= m - 1) {
-      const int k = m != 0 ? std::countr_zero(m) : 0;
-      TMask cols = 0;
-      bool extend = false;
-      if (k != 0) {
-        for (int j = j0; j <= j1; ++j)
-          if (Plan.ColSteps[j] & Bit(k)) cols |= Bit(j);
-        // A run goes on where the rows of k are the last rows of the reflection before.
-        if (nk > 0 && cols == runCols) {
-          const TMask before = Plan.StepRowMask[ks[nk - 1]];
-          const TMask now = Plan.StepRowMask[k];
-          const TMask lowest = now & (~now + 1);
-          extend = (now & ~before) == 0 && ((before & ~now) & ~(lowest - 1)) == 0;
-        }
-      }
-      if (nk > 0 && !extend) {
-        int ncols = 0;
-        for (TMask c = runCols; c != 0; c &= c - 1) active[ncols++] = M[std::countr_zero(c)];
-        ReflectRunSome(M, Plan, beta, ks, nk, active, ncols);
-        nk = 0;
-      }
-      if (k == 0) break;
-      runCols = cols;
-      ks[nk++] = k;
+    const int block = (j0 - 1) / BlockCols;
+    for (int q = Plan.BlockRuns[block]; q < Plan.BlockRuns[block + 1]; ++q) {
+      const TBatchRun& run = Plan.Runs[q];
+      int ncols = 0;
+      for (TMask c = run.Cols; c != 0; c &= c - 1) active[ncols++] = M[std::countr_zero(c)];
+      ReflectRunSome(M, Plan, beta, Plan.RunSteps + run.First, run.Count, active, ncols);
     }
     // Then the block's own columns, one after the other.
     for (int k = j0; k <= j1 && k <= size; ++k) {
