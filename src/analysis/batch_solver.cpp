@@ -23,7 +23,7 @@ TMask Below(int c) { return Bit(c) - 1; }
 
 // Columns finished together: they stay in the first-level cache while the reflections before
 // them stream past.
-constexpr int BlockCols = 4;
+constexpr int BlockCols = BatchBlockCols;
 
 template <class V>
 __attribute__((always_inline)) inline void Fill(V& r, double v) {
@@ -76,6 +76,8 @@ void PlanBatch(const TNetwork& Net, TBatchPlan& Plan) {
     for (int r = k + 1; r <= size; ++r)
       if (Plan.Pattern[r] & Bit(k)) Plan.StepRows[k][count++] = static_cast<std::int8_t>(r);
     Plan.StepRowCount[k] = static_cast<std::int8_t>(count);
+    Plan.StepRowMask[k] = 0;
+    for (int q = 0; q < count; ++q) Plan.StepRowMask[k] |= Bit(Plan.StepRows[k][q]);
     Plan.Pattern[k] |= Bit(k);
     TMask cols = 0;
     for (int q = 0; q < count; ++q) cols |= Plan.Pattern[Plan.StepRows[k][q]];
@@ -84,51 +86,162 @@ void PlanBatch(const TNetwork& Net, TBatchPlan& Plan) {
     for (TMask m = cols; m != 0; m &= m - 1) Plan.ColSteps[std::countr_zero(m)] |= Bit(k);
     Plan.ColSteps[size + 1] |= Bit(k);  // the right-hand side
   }
+  for (int c = 0; c <= MaxNode; ++c) Plan.YColRows[c] = 0;
+  for (int r = 1; r <= n; ++r)
+    for (std::uint32_t m = Net.RowMask[r]; m != 0; m &= m - 1)
+      Plan.YColRows[std::countr_zero(m)] |= std::uint32_t{1} << r;
   for (int c = 0; c <= SysRoom; ++c) Plan.ColPattern[c] = 0;
   for (int r = 1; r <= size; ++r)
-    for (TMask m = Plan.Pattern[r]; m != 0; m &= m - 1) Plan.ColPattern[std::countr_zero(m)] |= Bit(r);
+    for (TMask m = Plan.Pattern[r]; m != 0; m &= m - 1)
+      Plan.ColPattern[std::countr_zero(m)] |= Bit(r);
+  // Runs go on while the rows of a reflection are the last rows of the one before.
+  int steps = 0;
+  int runs = 0;
+  int block = 0;
+  for (int j0 = 1; j0 <= size + 1; j0 += BlockCols, ++block) {
+    Plan.BlockRuns[block] = static_cast<std::int16_t>(runs);
+    const int j1 = std::min(j0 + BlockCols - 1, size + 1);
+    TMask all = 0;
+    for (int j = j0; j <= j1; ++j) all |= Plan.ColSteps[j];
+    for (TMask m = all & Below(j0); m != 0; m &= m - 1) {
+      const int k = std::countr_zero(m);
+      TMask cols = 0;
+      for (int j = j0; j <= j1; ++j)
+        if (Plan.ColSteps[j] & Bit(k)) cols |= Bit(j);
+      bool extend = false;
+      if (runs > Plan.BlockRuns[block] && Plan.Runs[runs - 1].Cols == cols) {
+        const TMask before = Plan.StepRowMask[Plan.RunSteps[steps - 1]];
+        const TMask now = Plan.StepRowMask[k];
+        const TMask lowest = now & (~now + 1);
+        extend = (now & ~before) == 0 && ((before & ~now) & ~(lowest - 1)) == 0;
+      }
+      if (!extend) {
+        Plan.Runs[runs].First = static_cast<std::int16_t>(steps);
+        Plan.Runs[runs].Count = 0;
+        Plan.Runs[runs].Cols = cols;
+        ++runs;
+      }
+      Plan.RunSteps[steps++] = static_cast<std::int8_t>(k);
+      ++Plan.Runs[runs - 1].Count;
+    }
+  }
+  Plan.BlockRuns[block] = static_cast<std::int16_t>(runs);
 }
 
 namespace {
 
 // Reflection k (vector v in rows rows[0 ... count - 1], factor beta) applied to C columns.
+// The stores go through a type that may alias anything, so everything else is held locally.
 template <class V, int C>
 __attribute__((always_inline)) inline void Reflect(const V* v, V beta, const std::int8_t* rows,
                                                    int count, V* const* cols) {
+  V* p[C];
+#pragma GCC unroll 8
+  for (int c = 0; c < C; ++c) p[c] = cols[c];
   V acc[C] = {};
   for (int q = 0; q < count; ++q) {
     const int r = rows[q];
     const V vr = v[r];
-    for (int c = 0; c < C; ++c) acc[c] += vr * cols[c][r];
+#pragma GCC unroll 8
+    for (int c = 0; c < C; ++c) acc[c] += vr * p[c][r];
   }
   V tau[C];
+#pragma GCC unroll 8
   for (int c = 0; c < C; ++c) tau[c] = beta * acc[c];
   for (int q = 0; q < count; ++q) {
     const int r = rows[q];
     const V vr = v[r];
-    for (int c = 0; c < C; ++c) cols[c][r] = cols[c][r] - tau[c] * vr;
+#pragma GCC unroll 8
+    for (int c = 0; c < C; ++c) p[c][r] = p[c][r] - tau[c] * vr;
   }
 }
 
-template <class V>
+// Reflections ks[0 ... nk - 1] applied in turn to the same C columns, where the rows of each
+// are the last rows of the one before: the update by one reflection and the sums of the next
+// are then made in one pass over the columns.
+template <class V, int C>
+__attribute__((always_inline)) inline void ReflectRun(V (*M)[BatchColRoom], const TBatchPlan& Plan,
+                                                      const V* beta, const std::int8_t* ks, int nk,
+                                                      V* const* cols) {
+  V* p[C];
+#pragma GCC unroll 8
+  for (int c = 0; c < C; ++c) p[c] = cols[c];
+  V acc[C] = {};
+  {
+    const int k = ks[0];
+    const V* v = M[k];
+    const std::int8_t* rows = Plan.StepRows[k];
+    const int count = Plan.StepRowCount[k];
+    for (int q = 0; q < count; ++q) {
+      const int r = rows[q];
+      const V vr = v[r];
+#pragma GCC unroll 8
+      for (int c = 0; c < C; ++c) acc[c] += vr * p[c][r];
+    }
+  }
+  for (int i = 0; i < nk; ++i) {
+    const int k = ks[i];
+    const V* v = M[k];
+    const std::int8_t* rows = Plan.StepRows[k];
+    const int count = Plan.StepRowCount[k];
+    V tau[C];
+#pragma GCC unroll 8
+    for (int c = 0; c < C; ++c) tau[c] = beta[k] * acc[c];
+    if (i + 1 == nk) {
+      for (int q = 0; q < count; ++q) {
+        const int r = rows[q];
+        const V vr = v[r];
+#pragma GCC unroll 8
+        for (int c = 0; c < C; ++c) p[c][r] = p[c][r] - tau[c] * vr;
+      }
+      break;
+    }
+    const int k2 = ks[i + 1];
+    const V* v2 = M[k2];
+    const int skip = count - Plan.StepRowCount[k2];
+    for (int q = 0; q < skip; ++q) {
+      const int r = rows[q];
+      const V vr = v[r];
+#pragma GCC unroll 8
+      for (int c = 0; c < C; ++c) p[c][r] = p[c][r] - tau[c] * vr;
+    }
+#pragma GCC unroll 8
+    for (int c = 0; c < C; ++c) acc[c] = V{};
+    for (int q = skip; q < count; ++q) {
+      const int r = rows[q];
+      const V vr = v[r];
+      const V wr = v2[r];
+#pragma GCC unroll 8
+      for (int c = 0; c < C; ++c) {
+        const V x = p[c][r] - tau[c] * vr;
+        p[c][r] = x;
+        acc[c] += wr * x;
+      }
+    }
+  }
+}
+
+template <class V, int C = BlockCols>
+__attribute__((always_inline)) inline void ReflectRunSome(V (*M)[BatchColRoom],
+                                                          const TBatchPlan& Plan, const V* beta,
+                                                          const std::int8_t* ks, int nk,
+                                                          V* const* cols, int ncols) {
+  if constexpr (C > 0) {
+    if (ncols == C)
+      ReflectRun<V, C>(M, Plan, beta, ks, nk, cols);
+    else
+      ReflectRunSome<V, C - 1>(M, Plan, beta, ks, nk, cols, ncols);
+  }
+}
+
+template <class V, int C = BlockCols>
 __attribute__((always_inline)) inline void ReflectSome(const V* v, V beta, const std::int8_t* rows,
                                                        int count, V* const* cols, int ncols) {
-  static_assert(BlockCols == 4);
-  switch (ncols) {
-    case 1:
-      Reflect<V, 1>(v, beta, rows, count, cols);
-      break;
-    case 2:
-      Reflect<V, 2>(v, beta, rows, count, cols);
-      break;
-    case 3:
-      Reflect<V, 3>(v, beta, rows, count, cols);
-      break;
-    case 4:
-      Reflect<V, 4>(v, beta, rows, count, cols);
-      break;
-    default:
-      break;
+  if constexpr (C > 0) {
+    if (ncols == C)
+      Reflect<V, C>(v, beta, rows, count, cols);
+    else
+      ReflectSome<V, C - 1>(v, beta, rows, count, cols, ncols);
   }
 }
 
@@ -145,37 +258,20 @@ __attribute__((always_inline)) inline bool SolveLanes(const TNetwork& Net, const
   TLanes zero;
   Fill(zero, 0.0);
 
-  for (int c = 1; c <= size; ++c)
-    for (TMask m = Plan.ColPattern[c]; m != 0; m &= m - 1) M[c][std::countr_zero(m)] = zero;
-
   TLanes fk;
   for (int l = 0; l < L; ++l) fk[l] = f[l] / 1000.0;
+  TLanes t[MaxNode + 1], den[MaxNode + 1];
   for (int r = 1; r <= n; ++r) {
     const double pr = Net.p[r];
-    const TLanes t = fk * pr;
-    const TLanes den = 1.0 + t * t;
-    for (std::uint32_t mask = Net.RowMask[r]; mask != 0; mask &= mask - 1) {
-      const int c = std::countr_zero(mask);
-      TLanes re;
-      Fill(re, Net.G[r][c]);
-      TLanes im = Net.Lm[r][c] / fk - Net.Cm[r][c] * fk;
-      if (pr != 0.0) {
-        const TLanes g = Net.Am[r][c] / den;
-        re = re + g;
-        im = im + g * t;
-      }
-      M[c][r] = re;
-      M[n + c][r] = im;
-      M[n + c][n + r] = re;
-      M[c][n + r] = -im;
-    }
+    t[r] = fk * pr;
+    den[r] = 1.0 + t[r] * t[r];
     TLanes br;
     Fill(br, Net.sG[r]);
     TLanes bi = Net.sC[r] * fk - Net.sL[r] / fk;
     if (pr != 0.0) {
-      const TLanes g = Net.sA[r] / den;
+      const TLanes g = Net.sA[r] / den[r];
       br = br + g;
-      bi = bi - g * t;
+      bi = bi - g * t[r];
     }
     b[r] = br;
     b[n + r] = bi;
@@ -185,15 +281,35 @@ __attribute__((always_inline)) inline bool SolveLanes(const TNetwork& Net, const
   TLanes* active[BlockCols];
   for (int j0 = 1; j0 <= size + 1; j0 += BlockCols) {
     const int j1 = std::min(j0 + BlockCols - 1, size + 1);
-    TMask steps = 0;
-    for (int j = j0; j <= j1; ++j) steps |= Plan.ColSteps[j];
+    // Columns c and n + c come from the same admittances; both are built with the block of c,
+    // just before they are needed.
+    for (int c = j0; c <= j1 && c <= n; ++c) {
+      for (TMask m = Plan.ColPattern[c]; m != 0; m &= m - 1) M[c][std::countr_zero(m)] = zero;
+      for (TMask m = Plan.ColPattern[n + c]; m != 0; m &= m - 1)
+        M[n + c][std::countr_zero(m)] = zero;
+      for (std::uint32_t mask = Plan.YColRows[c]; mask != 0; mask &= mask - 1) {
+        const int r = std::countr_zero(mask);
+        TLanes re;
+        Fill(re, Net.G[r][c]);
+        TLanes im = Net.Lm[r][c] / fk - Net.Cm[r][c] * fk;
+        if (Net.p[r] != 0.0) {
+          const TLanes g = Net.Am[r][c] / den[r];
+          re = re + g;
+          im = im + g * t[r];
+        }
+        M[c][r] = re;
+        M[n + c][r] = im;
+        M[n + c][n + r] = re;
+        M[c][n + r] = -im;
+      }
+    }
     // The finished reflections first, each to the columns of the block it changes.
-    for (TMask m = steps & Below(j0); m != 0; m &= m - 1) {
-      const int k = std::countr_zero(m);
+    const int block = (j0 - 1) / BlockCols;
+    for (int q = Plan.BlockRuns[block]; q < Plan.BlockRuns[block + 1]; ++q) {
+      const TBatchRun& run = Plan.Runs[q];
       int ncols = 0;
-      for (int j = j0; j <= j1; ++j)
-        if (Plan.ColSteps[j] & Bit(k)) active[ncols++] = M[j];
-      ReflectSome(M[k], beta[k], Plan.StepRows[k], Plan.StepRowCount[k], active, ncols);
+      for (TMask c = run.Cols; c != 0; c &= c - 1) active[ncols++] = M[std::countr_zero(c)];
+      ReflectRunSome(M, Plan, beta, Plan.RunSteps + run.First, run.Count, active, ncols);
     }
     // Then the block's own columns, one after the other.
     for (int k = j0; k <= j1 && k <= size; ++k) {

@@ -15,6 +15,17 @@
 
 namespace tlm {
 
+// Columns finished together, and the most blocks of them (the right-hand side included).
+inline constexpr int BatchBlockCols = 6;
+inline constexpr int BatchBlocks = (SysRoom + BatchBlockCols) / BatchBlockCols;
+
+// Reflections applied one after the other to the same columns of a block.
+struct TBatchRun {
+  std::int16_t First = 0;  // in TBatchPlan::RunSteps
+  std::int16_t Count = 0;
+  std::uint64_t Cols = 0;
+};
+
 // Per variant: which rows each reflection works on and which columns it changes.
 struct TBatchPlan {
   int n = 0;
@@ -22,8 +33,15 @@ struct TBatchPlan {
   std::uint64_t Pattern[SysRoom + 1] = {};          // entries of each row that may be nonzero
   std::uint64_t ColPattern[SysRoom + 1] = {};       // rows of each column that may be nonzero
   std::uint64_t ColSteps[SysRoom + 2] = {};         // reflections that change each column (bit k)
+  std::uint32_t YColRows[MaxNode + 1] = {};         // rows with an admittance in each column
   std::int8_t StepRows[SysRoom + 1][SysRoom] = {};  // rows of reflection k, ascending, k first
   std::int8_t StepRowCount[SysRoom + 1] = {};
+  std::uint64_t StepRowMask[SysRoom + 1] = {};  // the rows of reflection k as bits
+  // The finished reflections each block receives, in runs; block b has the runs
+  // BlockRuns[b] ... BlockRuns[b + 1] - 1.
+  std::int8_t RunSteps[BatchBlocks * SysRoom] = {};
+  TBatchRun Runs[BatchBlocks * SysRoom] = {};
+  std::int16_t BlockRuns[BatchBlocks + 1] = {};
 };
 
 void PlanBatch(const TNetwork& Net, TBatchPlan& Plan);
