@@ -50,7 +50,6 @@ void MakeUsable(double& Beg, double& End, bool Logarithmic) {
 constexpr double kFarOutside = 1e5;
 
 double Tame(double u) {
-  if (std::isnan(u)) return -kFarOutside;
   if (u > kFarOutside) return kFarOutside;
   if (u < -kFarOutside) return -kFarOutside;
   return u;
@@ -59,7 +58,11 @@ double Tame(double u) {
 double Sign(double v) { return v < 0 ? -1.0 : 1.0; }
 
 // In double precision: a curve sample needs no exact decades, and this runs for every point.
-double Decibel(double a) { return a > 0 ? 20 * std::log10(a) : -200.0; }
+// A sample that was never computed (NaN) stays one.
+double Decibel(double a) {
+  if (a > 0) return 20 * std::log10(a);
+  return std::isnan(a) ? a : -200.0;
+}
 
 struct TCurveSet {
   const TDataMatrix* X = nullptr;  // null: the frequencies
@@ -269,9 +272,16 @@ void TClipBox::SetClipBox(double a, double b, double c, double d) {
   Fhy = (d - b) / 2;
   FLastS = Tame(NormX(a));
   FLastT = Tame(NormY(b));
+  FHasLast = true;
 }
 
 void TClipBox::ClipPlot(TPlot& Plot, int Pen, double x, double y) {
+  // A sample that was never computed interrupts the curve; the next one starts afresh.
+  if (std::isnan(x) || std::isnan(y)) {
+    FHasLast = false;
+    return;
+  }
+  if (!FHasLast) Pen = 3;
   // Normalised coordinates are kept finite so that samples such as the logarithm of an
   // amplitude of 0 end far outside the panel instead of poisoning the arithmetic.
   const double s1 = Tame(NormX(x));
@@ -312,6 +322,7 @@ void TClipBox::ClipPlot(TPlot& Plot, int Pen, double x, double y) {
   }
   FLastS = s1;
   FLastT = t1;
+  FHasLast = true;
 }
 
 }  // namespace tlm
