@@ -64,6 +64,12 @@ double Decibel(double a) {
   return std::isnan(a) ? a : -200.0;
 }
 
+// The Lines page offers 0.1 ... 10 mm; a wider pen, typed into a file, would paint the
+// whole page in the colour of one curve.
+std::uint16_t CurveWidth(std::int32_t Width) {
+  return static_cast<std::uint16_t>(std::clamp(Width, 0, kMaxCurveWidth));
+}
+
 struct TCurveSet {
   const TDataMatrix* X = nullptr;  // null: the frequencies
   const TDataMatrix* Y = nullptr;
@@ -88,11 +94,11 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
       if (k == 0) {
         Plot.SetLineStyle(L.CvFixStyle);
         Plot.PenColor(L.CvFixColors[o]);
-        Plot.SetLineWidth(static_cast<std::uint16_t>(std::max(L.CvFixWidth, 0)));
+        Plot.SetLineWidth(CurveWidth(L.CvFixWidth));
       } else {
         Plot.SetLineStyle(L.CvVarStyle);
         Plot.PenColor(L.CvVarColors[o]);
-        Plot.SetLineWidth(static_cast<std::uint16_t>(std::max(L.CvVarWidth, 0)));
+        Plot.SetLineWidth(CurveWidth(L.CvVarWidth));
       }
       const int c = CurveIndex(k, o);
       const TFreqArr& ys = (*Set.Y)[c].Data;

@@ -18,6 +18,9 @@ constexpr TDiagramKind DiagramKindOfPage(int PageIndex) {
   return PageIndex == 1 ? dkNyquist : dkBode;
 }
 
+// The widest curve drawn, in 0.1 mm.
+inline constexpr int kMaxCurveWidth = 100;
+
 // The page of the diagrams when no printer is known, in cm, portrait order.
 inline constexpr TFPoint DefaultPageSize{21.0, 29.4};
 

@@ -221,6 +221,27 @@ TEST_F(DiagramTest, VariableValuesComeFirstAndTheFixedValueLast) {
   }
 }
 
+// Widths come from the circuit file unchecked; a pen of metres would bury the page.
+TEST_F(DiagramTest, CurveWidthsStayWithinTheLinesPageRange) {
+  data.VarCount = 1;
+  data.Lines.CvFixWidth = 30000;
+  data.Lines.CvVarWidth = -7;
+  data.Lines.CvFixColors[1] = kFix1;
+  data.Lines.CvVarColors[1] = kVar1;
+  Draw();
+  bool fix = false, var = false;
+  for (const TRecordedLine& l : CurveLines()) {
+    if (l.Color == kFix1) {
+      fix = true;
+      EXPECT_EQ(l.Width, kMaxCurveWidth);
+    } else if (l.Color == kVar1) {
+      var = true;
+      EXPECT_EQ(l.Width, 0);
+    }
+  }
+  EXPECT_TRUE(fix && var);
+}
+
 TEST_F(DiagramTest, ZeroAmplitudeInDecibelsEndsAtTheLowerPanelEdge) {
   data.Scales.ScAmpl = {false, scdB, -50, 10};
   TFreqArr& a = results->Ampl[0].Data;
