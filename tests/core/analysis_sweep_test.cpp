@@ -395,6 +395,8 @@ TEST_P(FaultTest, StopsReportsAndRestores) {
   results->Calculated = true;
   const TScales before = scales;
   const double own = c.Parts[1].Value;
+  // Flags left by tests run before in the same process are not the caller's.
+  std::feclearexcept(FE_ALL_EXCEPT);
   std::feraiseexcept(FE_INEXACT);
   EXPECT_FALSE(Run(c));
   ASSERT_EQ(reporter.Messages.size(), 1u);
