@@ -20,6 +20,8 @@ std::string IntText(int Value) {
   return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
+constexpr double kLogLimit = 1e150;
+
 // Axis limits that the engine can map: distinct, finite and, for a logarithmic scale,
 // positive. Limits typed into a file can break that; the diagram then still draws.
 void MakeUsable(double& Beg, double& End, bool Logarithmic) {
@@ -36,6 +38,9 @@ void MakeUsable(double& Beg, double& End, bool Logarithmic) {
     } else if (End <= 0) {
       End = Beg * 1000;
     }
+    // Their ratio must stay a finite number, or the engine maps every value onto one edge.
+    Beg = std::clamp(Beg, kLogLimit / 1e300, kLogLimit);
+    End = std::clamp(End, kLogLimit / 1e300, kLogLimit);
     if (Beg == End) {
       Beg /= 2;
       End *= 2;

@@ -278,6 +278,21 @@ TEST_F(DiagramTest, UnusableLimitsStillGiveADiagram) {
   }
 }
 
+// Limits 600 decades apart: the curve of amplitude 1 still lies halfway up the panel, not
+// along its lower edge.
+TEST_F(DiagramTest, LogarithmicLimitsTooFarApartKeepTheCurveInPlace) {
+  data.Scales.ScAmpl = {false, scLog, 1e-300, 1e300};
+  for (TFreqData& c : results->Ampl) c.Data.fill(1.0);
+  Draw();
+  int amplitude = 0;
+  for (const TRecordedLine& l : CurveLines()) {
+    if (l.From.Y < 1565) continue;  // phase panel
+    ++amplitude;
+    EXPECT_EQ(l.From.Y, rnd((15.65 + 10.95 / 2) * 100));
+  }
+  EXPECT_EQ(amplitude, TResults::NPkt);
+}
+
 // A curve that leaves the panel is drawn to the border, interrupted, and taken up again
 // where it comes back.
 TEST(ClipPlot, LeavesAndReentersThePanel) {
