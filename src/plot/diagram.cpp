@@ -55,6 +55,7 @@ void MakeUsable(double& Beg, double& End, bool Logarithmic) {
 constexpr double kFarOutside = 1e5;
 
 double Tame(double u) {
+  if (std::isnan(u)) return -kFarOutside;  // only from a panel without width or height
   if (u > kFarOutside) return kFarOutside;
   if (u < -kFarOutside) return -kFarOutside;
   return u;
