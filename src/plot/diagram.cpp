@@ -20,6 +20,8 @@ std::string IntText(int Value) {
   return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
+constexpr double kLogLimit = 1e150;
+
 // Axis limits that the engine can map: distinct, finite and, for a logarithmic scale,
 // positive. Limits typed into a file can break that; the diagram then still draws.
 void MakeUsable(double& Beg, double& End, bool Logarithmic) {
@@ -36,6 +38,9 @@ void MakeUsable(double& Beg, double& End, bool Logarithmic) {
     } else if (End <= 0) {
       End = Beg * 1000;
     }
+    // Their ratio must stay a finite number, or the engine maps every value onto one edge.
+    Beg = std::clamp(Beg, kLogLimit / 1e300, kLogLimit);
+    End = std::clamp(End, kLogLimit / 1e300, kLogLimit);
     if (Beg == End) {
       Beg /= 2;
       End *= 2;
@@ -50,7 +55,7 @@ void MakeUsable(double& Beg, double& End, bool Logarithmic) {
 constexpr double kFarOutside = 1e5;
 
 double Tame(double u) {
-  if (std::isnan(u)) return -kFarOutside;
+  if (std::isnan(u)) return -kFarOutside;  // only from a panel without width or height
   if (u > kFarOutside) return kFarOutside;
   if (u < -kFarOutside) return -kFarOutside;
   return u;
@@ -59,7 +64,17 @@ double Tame(double u) {
 double Sign(double v) { return v < 0 ? -1.0 : 1.0; }
 
 // In double precision: a curve sample needs no exact decades, and this runs for every point.
-double Decibel(double a) { return a > 0 ? 20 * std::log10(a) : -200.0; }
+// A sample that was never computed (NaN) stays one.
+double Decibel(double a) {
+  if (a > 0) return 20 * std::log10(a);
+  return std::isnan(a) ? a : -200.0;
+}
+
+// The Lines page offers 0.1 ... 10 mm; a wider pen, typed into a file, would paint the
+// whole page in the colour of one curve.
+std::uint16_t CurveWidth(std::int32_t Width) {
+  return static_cast<std::uint16_t>(std::clamp(Width, 0, kMaxCurveWidth));
+}
 
 struct TCurveSet {
   const TDataMatrix* X = nullptr;  // null: the frequencies
@@ -85,11 +100,11 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
       if (k == 0) {
         Plot.SetLineStyle(L.CvFixStyle);
         Plot.PenColor(L.CvFixColors[o]);
-        Plot.SetLineWidth(static_cast<std::uint16_t>(std::max(L.CvFixWidth, 0)));
+        Plot.SetLineWidth(CurveWidth(L.CvFixWidth));
       } else {
         Plot.SetLineStyle(L.CvVarStyle);
         Plot.PenColor(L.CvVarColors[o]);
-        Plot.SetLineWidth(static_cast<std::uint16_t>(std::max(L.CvVarWidth, 0)));
+        Plot.SetLineWidth(CurveWidth(L.CvVarWidth));
       }
       const int c = CurveIndex(k, o);
       const TFreqArr& ys = (*Set.Y)[c].Data;
@@ -269,9 +284,16 @@ void TClipBox::SetClipBox(double a, double b, double c, double d) {
   Fhy = (d - b) / 2;
   FLastS = Tame(NormX(a));
   FLastT = Tame(NormY(b));
+  FHasLast = true;
 }
 
 void TClipBox::ClipPlot(TPlot& Plot, int Pen, double x, double y) {
+  // A sample that was never computed interrupts the curve; the next one starts afresh.
+  if (std::isnan(x) || std::isnan(y)) {
+    FHasLast = false;
+    return;
+  }
+  if (!FHasLast) Pen = 3;
   // Normalised coordinates are kept finite so that samples such as the logarithm of an
   // amplitude of 0 end far outside the panel instead of poisoning the arithmetic.
   const double s1 = Tame(NormX(x));
@@ -312,6 +334,7 @@ void TClipBox::ClipPlot(TPlot& Plot, int Pen, double x, double y) {
   }
   FLastS = s1;
   FLastT = t1;
+  FHasLast = true;
 }
 
 }  // namespace tlm

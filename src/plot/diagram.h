@@ -18,6 +18,9 @@ constexpr TDiagramKind DiagramKindOfPage(int PageIndex) {
   return PageIndex == 1 ? dkNyquist : dkBode;
 }
 
+// The widest curve drawn, in 0.1 mm.
+inline constexpr int kMaxCurveWidth = 100;
+
 // The page of the diagrams when no printer is known, in cm, portrait order.
 inline constexpr TFPoint DefaultPageSize{21.0, 29.4};
 
@@ -56,7 +59,8 @@ class TClipBox {
   // The panel from (a, b) to (c, d); the last point becomes (a, b).
   void SetClipBox(double a, double b, double c, double d);
   // Pen code 2 draws from the last point to (x, y) as far as it runs inside the panel;
-  // any other code moves there.
+  // any other code moves there. A NaN coordinate marks a missing sample: nothing is drawn to
+  // or from it.
   void ClipPlot(TPlot& Plot, int Pen, double x, double y);
 
   double NormX(double x) const { return (x - Fcx) / Fhx; }
@@ -67,6 +71,7 @@ class TClipBox {
  private:
   double Fcx = 0, Fcy = 0, Fhx = 1, Fhy = 1;
   double FLastS = -1, FLastT = -1;  // the last point, normalised and kept finite
+  bool FHasLast = true;             // false after a missing (NaN) sample
 };
 
 }  // namespace tlm

@@ -17,6 +17,22 @@ constexpr const char* kMiddleDot = "\u00B7";
 // (a step of 0, a range of 1e300); such an axis is drawn without ticks.
 constexpr double kMaxTicks = 100000;
 
+// Significant digits that the label v, a multiple of the coarse step G, needs to be
+// written exactly. The digit count derived from the range alone assumes steps of 1, 2 or 5
+// near zero; a phase step of 15 or 25 (165 would read 160) or a range far from zero
+// (-199,8 would read -200) needs more.
+int ExactLabelDigits(double v, double G) {
+  const double a = std::fabs(v);
+  if (!(a > 0) || !(G > 0) || !std::isfinite(a) || !std::isfinite(G)) return 0;
+  auto whole = [](double q) { return std::fabs(q - std::round(q)) <= 1e-7 * std::max(1.0, q); };
+  // The place of the step's last significant digit: 25 -> 0, 0.5 -> -1.
+  int e = static_cast<int>(std::floor(std::log10(G)));
+  for (int i = 0; i < 3 && !whole(G / std::pow(10.0, e)); ++i) --e;
+  // Zeros at the end of v need no digit.
+  for (int i = 0; i < 20 && whole(a / std::pow(10.0, e + 1)); ++i) ++e;
+  return std::clamp(static_cast<int>(std::floor(std::log10(a))) - e + 1, 0, 15);
+}
+
 std::string ReplaceDecimalPoint(std::string s, char DecSep) {
   for (char& ch : s)
     if (ch == '.') ch = DecSep;
@@ -370,8 +386,14 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
           tick(u, AxisProperties.XG);
           const bool noZero = AxStyle.Has(asNoZero) && std::fabs(v) < f;
           const bool beyondMax = S.hor && std::fabs(FXMaxLabel) > 1e-12 && v > FXMaxLabel;
-          if (text && !noZero && !beyondMax)
-            AxisLabel(S, n, v, m, dx, dy, align, AxStyle, Farbe, Pos, shift);
+          if (text && !noZero && !beyondMax) {
+            // asFixed alone takes m as a digit code, not as a number of digits.
+            const bool digitCode = AxStyle.Has(asFixed) && !AxStyle.Has(asPrefix);
+            const int digits = AxisProperties.Digits != -999 || digitCode
+                                   ? m
+                                   : std::max(m, ExactLabelDigits(v, G));
+            AxisLabel(S, n, v, digits, dx, dy, align, AxStyle, Farbe, Pos, shift);
+          }
         } else {
           tick(u, AxisProperties.XF);
         }

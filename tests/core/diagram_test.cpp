@@ -221,6 +221,27 @@ TEST_F(DiagramTest, VariableValuesComeFirstAndTheFixedValueLast) {
   }
 }
 
+// Widths come from the circuit file unchecked; a pen of metres would bury the page.
+TEST_F(DiagramTest, CurveWidthsStayWithinTheLinesPageRange) {
+  data.VarCount = 1;
+  data.Lines.CvFixWidth = 30000;
+  data.Lines.CvVarWidth = -7;
+  data.Lines.CvFixColors[1] = kFix1;
+  data.Lines.CvVarColors[1] = kVar1;
+  Draw();
+  bool fix = false, var = false;
+  for (const TRecordedLine& l : CurveLines()) {
+    if (l.Color == kFix1) {
+      fix = true;
+      EXPECT_EQ(l.Width, kMaxCurveWidth);
+    } else if (l.Color == kVar1) {
+      var = true;
+      EXPECT_EQ(l.Width, 0);
+    }
+  }
+  EXPECT_TRUE(fix && var);
+}
+
 TEST_F(DiagramTest, ZeroAmplitudeInDecibelsEndsAtTheLowerPanelEdge) {
   data.Scales.ScAmpl = {false, scdB, -50, 10};
   TFreqArr& a = results->Ampl[0].Data;
@@ -257,6 +278,21 @@ TEST_F(DiagramTest, UnusableLimitsStillGiveADiagram) {
   }
 }
 
+// Limits 600 decades apart: the curve of amplitude 1 still lies halfway up the panel, not
+// along its lower edge.
+TEST_F(DiagramTest, LogarithmicLimitsTooFarApartKeepTheCurveInPlace) {
+  data.Scales.ScAmpl = {false, scLog, 1e-300, 1e300};
+  for (TFreqData& c : results->Ampl) c.Data.fill(1.0);
+  Draw();
+  int amplitude = 0;
+  for (const TRecordedLine& l : CurveLines()) {
+    if (l.From.Y < 1565) continue;  // phase panel
+    ++amplitude;
+    EXPECT_EQ(l.From.Y, rnd((15.65 + 10.95 / 2) * 100));
+  }
+  EXPECT_EQ(amplitude, TResults::NPkt);
+}
+
 // A curve that leaves the panel is drawn to the border, interrupted, and taken up again
 // where it comes back.
 TEST(ClipPlot, LeavesAndReentersThePanel) {
@@ -284,7 +320,9 @@ TEST(ClipPlot, LeavesAndReentersThePanel) {
   EXPECT_EQ(canvas.Lines[3].To, (TIPoint{1200, rnd((10 - 18.0 / 11) * 100)}));
 }
 
-TEST(ClipPlot, NonFiniteSampleLeavesThroughTheNearestBorder) {
+// An infinite sample (the logarithm of 0) lies beyond the nearest border; a NaN sample
+// was never computed and interrupts the curve.
+TEST(ClipPlot, NonFiniteSamples) {
   TRecordingCanvas canvas;
   TPlot plot(&canvas);
   SetPageField(plot, DefaultPageSize);
@@ -294,12 +332,47 @@ TEST(ClipPlot, NonFiniteSampleLeavesThroughTheNearestBorder) {
   box.SetClipBox(2, 2, 12, 12);
   box.ClipPlot(plot, 3, 5, 5);
   box.ClipPlot(plot, 2, 5, -INFINITY);
-  box.ClipPlot(plot, 2, 6, std::nan(""));
   box.ClipPlot(plot, 2, 6, 6);
   ASSERT_EQ(canvas.Lines.size(), 2u);
   EXPECT_EQ(canvas.Lines[0].To, (TIPoint{500, 200}));
   EXPECT_EQ(canvas.Lines[1].From.Y, 200);
   EXPECT_EQ(canvas.Lines[1].To, (TIPoint{600, 600}));
+
+  canvas.Clear();
+  box.ClipPlot(plot, 2, 7, std::nan(""));
+  box.ClipPlot(plot, 2, std::nan(""), 7);
+  box.ClipPlot(plot, 2, 8, 8);  // starts afresh
+  box.ClipPlot(plot, 2, 9, 9);
+  ASSERT_EQ(canvas.Lines.size(), 1u);
+  EXPECT_EQ(canvas.Lines[0].From, (TIPoint{800, 800}));
+  EXPECT_EQ(canvas.Lines[0].To, (TIPoint{900, 900}));
+}
+
+// The command-line tool leaves the samples of a variant that failed part way NaN: the
+// curve ends at its last computed sample, on the dB scale as well.
+TEST_F(DiagramTest, MissingSamplesEndTheCurve) {
+  for (TScaleMode mode : {scLin, scdB}) {
+    SCOPED_TRACE(mode);
+    data.Scales.ScAmpl = mode == scdB ? TScale{false, scdB, -50, 10} : TScale{false, scLin, 0, 1};
+    for (TDataMatrix* m : {&results->Ampl, &results->Phase, &results->Real, &results->Imag})
+      std::fill(m->at(0).Data.begin() + 300, m->at(0).Data.end(), std::nan(""));
+    for (TDiagramKind kind : {dkBode, dkNyquist}) {
+      data.Kind = kind;
+      Draw();
+      const std::vector<TRecordedLine> lines = CurveLines();
+      ASSERT_FALSE(lines.empty());
+      // The samples lie at one height (and one real part) inside the panels.
+      for (const TRecordedLine& l : lines) {
+        EXPECT_EQ(l.From.Y, l.To.Y);
+        if (kind == dkNyquist) {
+          EXPECT_EQ(l.From.X, l.To.X);
+        }
+      }
+      if (kind == dkBode) {
+        EXPECT_EQ(lines.size(), 2u * 299);
+      }
+    }
+  }
 }
 
 }  // namespace

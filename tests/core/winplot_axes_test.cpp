@@ -318,6 +318,31 @@ TEST_F(AxisTest, DegreeAxis) {
   EXPECT_EQ(pic.labels.size(), 7u);
 }
 
+// Every coarse label names its own value: the digit count from the range alone would
+// round 165 to 160 on a phase step of 15 and write -200 for every label of a 1 dB range
+// around -200. Where that count suffices the labels stay as they were.
+TEST_F(AxisTest, LabelsNameTheirValuesExactly) {
+  struct Case {
+    const char* name;
+    double beg, end;
+    bool degrees;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"PhaseStepOf15", 90, 182, true, {"90", "105", "120", "135", "150", "165", "180"}},
+      {"PhaseStepOf25", 0, 180, true, {"0,00", "25", "50", "75", "100", "125", "150", "175"}},
+      {"FarFromZero", -200.5, -199.5, false, {"-200,4", "-200,2", "-200", "-199,8", "-199,6"}},
+      {"Kilo", 1000, 1010, false, {"1,0k", "1,002k", "1,004k", "1,006k", "1,008k", "1,01k"}},
+      {"Decibel", -50, 10, false, {"-40", "-20", "0,00"}},
+      {"Unit", 0, 1, false, {"0,00", "0,20", "0,40", "0,60", "0,80", "1,0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plot.DefUserScale(2, {stVert}, c.beg, c.end);
+    const double G = c.degrees ? plot.GetDegreeGrid(2) : plot.GetGrid(2);
+    EXPECT_EQ(Draw(2, xl, G, plot.GetFGrid(2, G), {asGrid, asPrefix}).labels, c.labels);
+  }
+}
+
 TEST_F(AxisTest, XMaxLabelLeavesOutLabelsButNotTicks) {
   plot.DefUserScale(1, {}, 0, 10);
   plot.XMaxLabel(5);
