@@ -4,64 +4,88 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <exception>
+#include <limits>
 #include <system_error>
 
 #include "env/translate.h"
 
 namespace tlm::cli {
 
-bool ParseCircuitArgs(const Args& args, TCircuitArgs& parsed, std::string& error) {
+namespace {
+
+bool TakeCircuit(const std::string& arg, TCircuitArgs& parsed, std::string& error) {
+  if (!parsed.Circuit.empty()) {
+    error = FormatText(Tr("only one circuit file can be given, not also \"%1\""), {arg});
+    return false;
+  }
+  if (arg.empty()) {
+    error = Tr("the circuit file name is empty");
+    return false;
+  }
+  parsed.Circuit = arg;
+  return true;
+}
+
+}  // namespace
+
+bool ParseCircuitArgs(const Args& args, TCircuitArgs& parsed, std::string& error,
+                      std::span<const TOption> options) {
   parsed = TCircuitArgs{};
   bool haveOutput = false;
+  const auto takeOutput = [&](const std::string& value, std::string& message) {
+    if (haveOutput) {
+      message = Tr("only one output file can be given");
+      return false;
+    }
+    parsed.Output = value;
+    haveOutput = true;
+    return true;
+  };
+  const std::string needsFile = Tr("option \"%1\" needs a file name");
+  std::vector<TOption> known = {{"-o", needsFile, takeOutput}, {"--output", needsFile, takeOutput}};
+  known.insert(known.end(), options.begin(), options.end());
+
   bool optionsDone = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (!optionsDone && (arg == "--help" || arg == "-h")) {
+    if (optionsDone || arg.size() < 2 || arg[0] != '-') {
+      if (!TakeCircuit(arg, parsed, error)) return false;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
       parsed.Help = true;
       return true;
     }
-    if (!optionsDone && arg == "--") {
+    if (arg == "--") {
       optionsDone = true;
       continue;
     }
-    if (!optionsDone && (arg == "-o" || arg == "--output")) {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        error = FormatText(Tr("option \"%1\" needs a file name"), {arg});
-        return false;
-      }
-      if (haveOutput) {
-        error = Tr("only one output file can be given");
-        return false;
-      }
-      parsed.Output = args[++i];
-      haveOutput = true;
-      continue;
-    }
-    if (!optionsDone && arg.rfind("--output=", 0) == 0) {
-      if (haveOutput || arg.size() == 9) {
-        error = haveOutput ? Tr("only one output file can be given")
-                           : FormatText(Tr("option \"%1\" needs a file name"), {"--output"});
-        return false;
-      }
-      parsed.Output = arg.substr(9);
-      haveOutput = true;
-      continue;
-    }
-    if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+    const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, equals);
+    const auto option = std::find_if(known.begin(), known.end(), [&](const TOption& o) {
+      return o.Name == name && (equals == std::string::npos || !o.MissingValue.empty());
+    });
+    if (option == known.end()) {
       error = FormatText(Tr("unknown option \"%1\""), {arg});
       return false;
     }
-    if (!parsed.Circuit.empty()) {
-      error = FormatText(Tr("only one circuit file can be given, not also \"%1\""), {arg});
-      return false;
+    std::string value;
+    if (!option->MissingValue.empty()) {
+      if (equals != std::string::npos)
+        value = arg.substr(equals + 1);
+      else if (i + 1 < args.size())
+        value = args[++i];
+      if (value.empty()) {
+        error = FormatText(option->MissingValue, {name});
+        return false;
+      }
     }
-    if (arg.empty()) {
-      error = Tr("the circuit file name is empty");
-      return false;
-    }
-    parsed.Circuit = arg;
+    if (!option->Take(value, error)) return false;
   }
   if (parsed.Circuit.empty()) {
     error = Tr("no circuit file given");
@@ -85,6 +109,30 @@ void PrintError(std::string_view message) {
   line += message;
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+int UsageError(std::string_view command, std::string_view message) {
+  PrintError(message);
+  PrintError(FormatText(Tr("try \"tallowmere-cli %1 --help\""), {command}));
+  return ExitBadInput;
+}
+
+int PrintHelp(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return ExitOk;
+}
+
+int Refuse(std::string_view message) {
+  PrintError(message);
+  return ExitBadInput;
+}
+
+int RunGuarded(int (*command)(const Args&), const Args& args) {
+  try {
+    return command(args);
+  } catch (const std::exception& e) {
+    return Refuse(e.what());
+  }
 }
 
 std::string FormatText(std::string pattern, std::initializer_list<std::string_view> args) {
@@ -142,6 +190,28 @@ void TCollectingReporter::Report(TCalcReportKind Kind, const std::string& Messag
   if (FirstMessage.empty()) FirstMessage = Message;
   if (Kind == ckRefused) Refused = true;
   if (Kind == ckFault) Fault = true;
+}
+
+bool CalculateCircuit(const std::string& circuitName, TCircuit& circuit, TScales& scales,
+                      TResults& results, TCollectingReporter& reporter) {
+  for (TDataMatrix* m : {&results.Ampl, &results.Phase, &results.Real, &results.Imag})
+    for (TFreqData& curve : *m) curve.Data.fill(std::numeric_limits<double>::quiet_NaN());
+  if (Calculate(circuit, scales, results, reporter)) return true;
+  PrintError(FormatText(Tr("%1: %2"), {circuitName, reporter.FirstMessage}));
+  return false;
+}
+
+std::vector<bool> SolvedVariants(const std::string& circuitName, const TCircuit& circuit,
+                                 const TResults& results) {
+  // A variant that cannot be solved never gets its amplitudes.
+  std::vector<bool> solved(static_cast<std::size_t>(circuit.VarCount) + 1, true);
+  for (int v = 0; v <= circuit.VarCount; ++v) {
+    if (!std::isnan(results.Ampl[CurveIndex(v, 1)].Data[0])) continue;
+    solved[v] = false;
+    PrintError(
+        FormatText(Tr("%1: Error in calculation! (variant %2)"), {circuitName, std::to_string(v)}));
+  }
+  return solved;
 }
 
 }  // namespace tlm::cli

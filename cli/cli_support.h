@@ -1,9 +1,12 @@
 #pragma once
 // What the circuit commands of tallowmere-cli share: their command line, loading the circuit
 // file, messages on stderr and writing the result to a file or to stdout.
+#include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/circuit.h"
 #include "analysis/sweep.h"
@@ -23,12 +26,38 @@ struct TCircuitArgs {
   bool Help = false;
 };
 
-// False with a message for a missing or second circuit name, an unknown option or "-o"
-// without a file name.
-bool ParseCircuitArgs(const Args& args, TCircuitArgs& parsed, std::string& error);
+// An option of one command besides "-o" and "--help". A flag stands alone; an option with a
+// value takes the next argument, or with a long name also the text after "--name=".
+struct TOption {
+  std::string Name;
+  // For an option with a value, the message when it is missing ("%1" the option); empty for
+  // a flag.
+  std::string MissingValue;
+  // Gets the value ("" for a flag) in the order of the command line; false with a message
+  // refuses it.
+  std::function<bool(const std::string& value, std::string& error)> Take;
+};
+
+// False with a message for a missing or second circuit name, an unknown option, an option
+// without its value or a value that the option refuses. "--help" ends the parsing.
+bool ParseCircuitArgs(const Args& args, TCircuitArgs& parsed, std::string& error,
+                      std::span<const TOption> options = {});
 
 // "tallowmere-cli: " and the message on stderr.
 void PrintError(std::string_view message);
+
+// The refused command line and where to find help on stderr; ExitBadInput.
+int UsageError(std::string_view command, std::string_view message);
+
+// The help text of a command on stdout; ExitOk.
+int PrintHelp(const std::string& text);
+
+// PrintError and ExitBadInput.
+int Refuse(std::string_view message);
+
+// Runs a command; an exception that escapes it (out of memory, say) becomes a message and
+// ExitBadInput rather than an abort.
+int RunGuarded(int (*command)(const Args&), const Args& args);
 
 // %1, %2 ... of a (translated) pattern replaced by the arguments.
 std::string FormatText(std::string pattern, std::initializer_list<std::string_view> args);
@@ -51,5 +80,16 @@ class TCollectingReporter : public TCalcReporter {
   bool Fault = false;
   std::string FirstMessage;  // of a refusal or a fault
 };
+
+// Calculates the circuit into results whose points stay NaN where no variant reached them.
+// False after printing "CIRCUIT: message" when the circuit was refused (reporter.Refused) or
+// an arithmetic fault stopped the calculation.
+bool CalculateCircuit(const std::string& circuitName, TCircuit& circuit, TScales& scales,
+                      TResults& results, TCollectingReporter& reporter);
+
+// Which variants CalculateCircuit found results for; "CIRCUIT: Error in calculation! (variant N)"
+// for each one that has none.
+std::vector<bool> SolvedVariants(const std::string& circuitName, const TCircuit& circuit,
+                                 const TResults& results);
 
 }  // namespace tlm::cli

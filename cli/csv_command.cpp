@@ -1,10 +1,7 @@
 // tallowmere-cli csv: the results of the calculation as comma-separated values, one row per
 // frequency point and four columns (amplitude, continued phase, real and imaginary part) per
 // variant and output.
-#include <cmath>
-#include <cstdio>
-#include <exception>
-#include <limits>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +14,8 @@ namespace tlm::cli {
 
 namespace {
 
-void PrintCsvUsage() {
-  const std::string text =
+int PrintCsvUsage() {
+  return PrintHelp(
       Tr("Usage: tallowmere-cli csv CIRCUIT.nwd [-o OUT.csv]\n"
          "\n"
          "Calculates the circuit and writes one row per frequency point: the frequency in Hz,\n"
@@ -26,8 +23,7 @@ void PrintCsvUsage() {
          "imaginary part. Without -o the table goes to the standard output.\n"
          "\n"
          "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
-         "command line was refused.\n");
-  std::fputs(text.c_str(), stdout);
+         "command line was refused.\n"));
 }
 
 std::string CsvText(const TCircuit& circuit, const TResults& results,
@@ -67,57 +63,23 @@ std::string CsvText(const TCircuit& circuit, const TResults& results,
 int RunCsvChecked(const Args& args) {
   TCircuitArgs parsed;
   std::string error;
-  if (!ParseCircuitArgs(args, parsed, error)) {
-    PrintError(error);
-    PrintError(Tr("try \"tallowmere-cli csv --help\""));
-    return ExitBadInput;
-  }
-  if (parsed.Help) {
-    PrintCsvUsage();
-    return ExitOk;
-  }
+  if (!ParseCircuitArgs(args, parsed, error)) return UsageError("csv", error);
+  if (parsed.Help) return PrintCsvUsage();
   TCircuitData loaded;
-  if (!LoadCircuitFile(parsed.Circuit, loaded, error)) {
-    PrintError(error);
-    return ExitBadInput;
-  }
+  if (!LoadCircuitFile(parsed.Circuit, loaded, error)) return Refuse(error);
 
-  // A variant that cannot be solved keeps these marks in its amplitudes.
   auto results = std::make_unique<TResults>();
-  for (TFreqData& curve : results->Ampl) curve.Data.fill(std::numeric_limits<double>::quiet_NaN());
   TCollectingReporter reporter;
-  const bool calculated = Calculate(loaded.Circuit, loaded.Scales, *results, reporter);
-  if (!calculated) {
-    PrintError(FormatText(Tr("%1: %2"), {parsed.Circuit, reporter.FirstMessage}));
+  if (!CalculateCircuit(parsed.Circuit, loaded.Circuit, loaded.Scales, *results, reporter))
     return reporter.Refused ? ExitBadInput : ExitCalcFailed;
-  }
-
-  const TCircuit& circuit = loaded.Circuit;
-  std::vector<bool> solved(static_cast<std::size_t>(circuit.VarCount) + 1, true);
-  int status = ExitOk;
-  for (int v = 0; v <= circuit.VarCount; ++v) {
-    if (!std::isnan(results->Ampl[CurveIndex(v, 1)].Data[0])) continue;
-    solved[v] = false;
-    status = ExitCalcFailed;
-    PrintError(FormatText(Tr("%1: Error in calculation! (variant %2)"),
-                          {parsed.Circuit, std::to_string(v)}));
-  }
-  if (!WriteOutput(parsed.Output, CsvText(circuit, *results, solved), error)) {
-    PrintError(error);
-    return ExitBadInput;
-  }
-  return status;
+  const std::vector<bool> solved = SolvedVariants(parsed.Circuit, loaded.Circuit, *results);
+  if (!WriteOutput(parsed.Output, CsvText(loaded.Circuit, *results, solved), error))
+    return Refuse(error);
+  return std::find(solved.begin(), solved.end(), false) == solved.end() ? ExitOk : ExitCalcFailed;
 }
 
 }  // namespace
 
-int RunCsv(const Args& args) {
-  try {
-    return RunCsvChecked(args);
-  } catch (const std::exception& e) {
-    PrintError(e.what());
-    return ExitBadInput;
-  }
-}
+int RunCsv(const Args& args) { return RunGuarded(RunCsvChecked, args); }
 
 }  // namespace tlm::cli

@@ -1,7 +1,7 @@
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "cli_support.h"
 #include "commands.h"
 #include "env/langutils.h"
 #include "env/translate.h"
@@ -34,23 +34,22 @@ int main(int argc, char** argv) {
   tlm::SwitchLanguage(tlm::SystemLanguageCode());
   if (argc < 2) {
     PrintUsage(stderr);
-    return 2;
+    return tlm::cli::ExitBadInput;
   }
   const std::string command = argv[1];
   if (command == "--help" || command == "-h") {
     PrintUsage(stdout);
-    return 0;
+    return tlm::cli::ExitOk;
   }
   if (command == "--version") {
     std::printf("tallowmere-cli %s\n", TALLOWMERE_VERSION);
-    return 0;
+    return tlm::cli::ExitOk;
   }
   tlm::cli::Args args(argv + 2, argv + argc);
   if (command == "csv") return tlm::cli::RunCsv(args);
   if (command == "netlist") return tlm::cli::RunNetlist(args);
   if (command == "plot") return tlm::cli::RunPlot(args);
-  const std::string message = tlm::Tr("unknown command");
-  std::fprintf(stderr, "tallowmere-cli: %s \"%s\"\n", message.c_str(), command.c_str());
+  tlm::cli::PrintError(tlm::cli::FormatText(tlm::Tr("unknown command \"%1\""), {command}));
   PrintUsage(stderr);
-  return 2;
+  return tlm::cli::ExitBadInput;
 }

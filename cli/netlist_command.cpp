@@ -9,8 +9,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <exception>
 #include <memory>
 #include <numbers>
 #include <set>
@@ -25,16 +23,15 @@ namespace tlm::cli {
 
 namespace {
 
-void PrintNetlistUsage() {
-  const std::string text =
+int PrintNetlistUsage() {
+  return PrintHelp(
       Tr("Usage: tallowmere-cli netlist CIRCUIT.nwd [-o OUT.cir]\n"
          "\n"
          "Writes the circuit as a SPICE netlist with an AC analysis over the same 501\n"
          "frequencies as the program, for example for \"ngspice -b OUT.cir\". Without -o the\n"
          "netlist goes to the standard output.\n"
          "\n"
-         "Exit status: 0 success, 2 the file, the circuit or the command line was refused.\n");
-  std::fputs(text.c_str(), stdout);
+         "Exit status: 0 success, 2 the file, the circuit or the command line was refused.\n"));
 }
 
 std::string Lower(std::string s) {
@@ -191,52 +188,28 @@ bool SpiceNetlist(const TCircuit& circuit, const TScales& scales, const std::str
 int RunNetlistChecked(const Args& args) {
   TCircuitArgs parsed;
   std::string error;
-  if (!ParseCircuitArgs(args, parsed, error)) {
-    PrintError(error);
-    PrintError(Tr("try \"tallowmere-cli netlist --help\""));
-    return ExitBadInput;
-  }
-  if (parsed.Help) {
-    PrintNetlistUsage();
-    return ExitOk;
-  }
+  if (!ParseCircuitArgs(args, parsed, error)) return UsageError("netlist", error);
+  if (parsed.Help) return PrintNetlistUsage();
   TCircuitData loaded;
-  if (!LoadCircuitFile(parsed.Circuit, loaded, error)) {
-    PrintError(error);
-    return ExitBadInput;
-  }
+  if (!LoadCircuitFile(parsed.Circuit, loaded, error)) return Refuse(error);
   // Only what the program itself can calculate has an equivalent netlist; a variant that
   // cannot be solved is still written, as the simulator will say the same.
   auto results = std::make_unique<TResults>();
   TCollectingReporter reporter;
   TCircuit circuit = loaded.Circuit;
-  if (!Calculate(circuit, loaded.Scales, *results, reporter)) {
-    PrintError(FormatText(Tr("%1: %2"), {parsed.Circuit, reporter.FirstMessage}));
+  if (!CalculateCircuit(parsed.Circuit, circuit, loaded.Scales, *results, reporter))
     return ExitBadInput;
-  }
   const std::string title =
       "Circuit " + QFileInfo(QString::fromStdString(parsed.Circuit)).fileName().toStdString();
   std::string text;
-  if (!SpiceNetlist(loaded.Circuit, loaded.Scales, title, text, error)) {
-    PrintError(FormatText(Tr("%1: %2"), {parsed.Circuit, error}));
-    return ExitBadInput;
-  }
-  if (!WriteOutput(parsed.Output, text, error)) {
-    PrintError(error);
-    return ExitBadInput;
-  }
+  if (!SpiceNetlist(loaded.Circuit, loaded.Scales, title, text, error))
+    return Refuse(FormatText(Tr("%1: %2"), {parsed.Circuit, error}));
+  if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
   return ExitOk;
 }
 
 }  // namespace
 
-int RunNetlist(const Args& args) {
-  try {
-    return RunNetlistChecked(args);
-  } catch (const std::exception& e) {
-    PrintError(e.what());
-    return ExitBadInput;
-  }
-}
+int RunNetlist(const Args& args) { return RunGuarded(RunNetlistChecked, args); }
 
 }  // namespace tlm::cli

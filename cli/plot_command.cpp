@@ -2,16 +2,15 @@
 // plot field of the default page at true size.
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "analysis/sweep.h"
+#include "cli_support.h"
 #include "commands.h"
 #include "env/translate.h"
-#include "persistence/circuitfile.h"
 #include "plot/diagram.h"
 #include "qt/diagram_export.h"
 
@@ -19,17 +18,8 @@ namespace tlm::cli {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitCalcFailed = 1;
-constexpr int kExitBadInput = 2;
-
-void PrintError(const std::string& Message) {
-  const std::string line = "tallowmere-cli: " + Message + "\n";
-  std::fputs(line.c_str(), stderr);
-}
-
-void PrintPlotUsage() {
-  const std::string text =
+int PrintPlotUsage() {
+  return PrintHelp(
       Tr("Usage: tallowmere-cli plot CIRCUIT.nwd [--nyquist] -o OUT.svg|OUT.pdf|OUT.png "
          "[--dpi N]\n"
          "\n"
@@ -39,91 +29,52 @@ void PrintPlotUsage() {
          "resolution of a PNG picture (30 ... 600, default 150).\n"
          "\n"
          "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
-         "command line was refused.\n");
-  std::fputs(text.c_str(), stdout);
-}
-
-std::string Substitute(std::string Text, const std::string& Value) {
-  const std::size_t at = Text.find("%1");
-  if (at != std::string::npos) Text.replace(at, 2, Value);
-  return Text;
+         "command line was refused.\n"));
 }
 
 struct TPlotArgs {
-  std::string Circuit;
-  std::string Output;
+  TCircuitArgs Common;
   bool Nyquist = false;
   int Dpi = kDefaultExportDpi;
-  bool Help = false;
 };
 
-bool ParsePlotArgs(const Args& args, TPlotArgs& parsed, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      parsed.Help = true;
-    } else if (a == "--nyquist") {
-      parsed.Nyquist = true;
-    } else if (a == "-o" || a == "--dpi") {
-      if (i + 1 >= args.size()) {
-        error = Substitute(
-            a == "-o" ? Tr("option \"%1\" needs a file name") : Tr("option \"%1\" needs a number"),
-            a);
-        return false;
-      }
-      const std::string& value = args[++i];
-      if (a == "-o") {
-        parsed.Output = value;
-        continue;
-      }
-      int dpi = 0;
-      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), dpi);
-      if (ec != std::errc() || end != value.data() + value.size() || dpi < kMinExportDpi ||
-          dpi > kMaxExportDpi) {
-        error = Substitute(Tr("--dpi needs a whole number from 30 to 600, not \"%1\""), value);
-        return false;
-      }
-      parsed.Dpi = dpi;
-    } else if (a.size() > 1 && a[0] == '-') {
-      error = Substitute(Tr("unknown option \"%1\""), a);
-      return false;
-    } else if (parsed.Circuit.empty()) {
-      parsed.Circuit = a;
-    } else {
-      error = Substitute(Tr("only one circuit file can be given, not also \"%1\""), a);
-      return false;
-    }
-  }
-  if (parsed.Help) return true;
-  if (parsed.Circuit.empty()) {
-    error = Tr("no circuit file given");
+bool TakeDpi(const std::string& value, int& dpi, std::string& error) {
+  int number = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (ec != std::errc() || end != value.data() + value.size() || number < kMinExportDpi ||
+      number > kMaxExportDpi) {
+    error = FormatText(Tr("--dpi needs a whole number from 30 to 600, not \"%1\""), {value});
     return false;
   }
-  if (parsed.Output.empty()) {
+  dpi = number;
+  return true;
+}
+
+bool ParsePlotArgs(const Args& args, TPlotArgs& parsed, std::string& error) {
+  const TOption options[] = {
+      {"--nyquist", "",
+       [&](const std::string&, std::string&) {
+         parsed.Nyquist = true;
+         return true;
+       }},
+      {"--dpi", Tr("option \"%1\" needs a number"),
+       [&](const std::string& value, std::string& message) {
+         return TakeDpi(value, parsed.Dpi, message);
+       }},
+  };
+  if (!ParseCircuitArgs(args, parsed.Common, error, options)) return false;
+  if (parsed.Common.Help) return true;
+  if (parsed.Common.Output.empty()) {
     error = Tr("no output file given (-o OUT.svg, OUT.pdf or OUT.png)");
     return false;
   }
-  if (ExportFormatOf(parsed.Output) == efUnknown) {
-    error = Substitute(Tr("\"%1\": the output file must end in .svg, .pdf or .png"), parsed.Output);
+  if (ExportFormatOf(parsed.Common.Output) == efUnknown) {
+    error = FormatText(Tr("\"%1\": the output file must end in .svg, .pdf or .png"),
+                       {parsed.Common.Output});
     return false;
   }
   return true;
 }
-
-class TPlotReporter : public TCalcReporter {
- public:
-  explicit TPlotReporter(std::string Circuit) : FCircuit(std::move(Circuit)) {}
-  void Report(TCalcReportKind Kind, const std::string& Message) override {
-    PrintError(FCircuit + ": " + Message);
-    if (Kind == ckRefused) Refused = true;
-    if (Kind == ckUnsolvable) Unsolvable = true;
-  }
-  bool Refused = false;
-  bool Unsolvable = false;
-
- private:
-  std::string FCircuit;
-};
 
 // Drawing needs a GUI application for its fonts, but never a display.
 std::unique_ptr<QGuiApplication> MakeGuiApplication() {
@@ -135,51 +86,40 @@ std::unique_ptr<QGuiApplication> MakeGuiApplication() {
   return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-}  // namespace
-
-int RunPlot(const Args& args) {
+int RunPlotChecked(const Args& args) {
   TPlotArgs parsed;
   std::string error;
-  if (!ParsePlotArgs(args, parsed, error)) {
-    PrintError(error);
-    PrintError(Tr("try \"tallowmere-cli plot --help\""));
-    return kExitBadInput;
-  }
-  if (parsed.Help) {
-    PrintPlotUsage();
-    return kExitOk;
-  }
-
-  TCircuitData file;
-  if (!LoadCircuit(parsed.Circuit, file, error)) {
-    PrintError(error);
-    return kExitBadInput;
-  }
+  if (!ParsePlotArgs(args, parsed, error)) return UsageError("plot", error);
+  if (parsed.Common.Help) return PrintPlotUsage();
+  const std::string& circuitName = parsed.Common.Circuit;
+  TCircuitData loaded;
+  if (!LoadCircuitFile(circuitName, loaded, error)) return Refuse(error);
 
   // Points that a failed variant never reached stay NaN and are left out of the drawing.
   auto results = std::make_unique<TResults>();
-  for (TDataMatrix* m : {&results->Ampl, &results->Phase, &results->Real, &results->Imag})
-    for (TFreqData& curve : *m) curve.Data.fill(std::numeric_limits<double>::quiet_NaN());
-  TPlotReporter reporter(parsed.Circuit);
-  const bool calculated = Calculate(file.Circuit, file.Scales, *results, reporter);
-  if (!calculated) return reporter.Refused ? kExitBadInput : kExitCalcFailed;
+  TCollectingReporter reporter;
+  if (!CalculateCircuit(circuitName, loaded.Circuit, loaded.Scales, *results, reporter))
+    return reporter.Refused ? ExitBadInput : ExitCalcFailed;
+  const std::vector<bool> solved = SolvedVariants(circuitName, loaded.Circuit, *results);
 
   TDiagramData data;
-  data.Description = file.Circuit.Description;
-  data.SchName = parsed.Circuit;
+  data.Description = loaded.Circuit.Description;
+  data.SchName = circuitName;
   data.Kind = parsed.Nyquist ? dkNyquist : dkBode;
-  data.Scales = file.Scales;
-  data.ONodeCount = file.Circuit.ONodeCount;
-  data.VarCount = file.Circuit.VarCount;
+  data.Scales = loaded.Scales;
+  data.ONodeCount = loaded.Circuit.ONodeCount;
+  data.VarCount = loaded.Circuit.VarCount;
   data.Results = results.get();
-  data.Lines = file.Lines;
+  data.Lines = loaded.Lines;
 
   const auto app = MakeGuiApplication();
-  if (!ExportDiagram(data, DefaultPageSize, parsed.Output, parsed.Dpi, error)) {
-    PrintError(error);
-    return kExitBadInput;
-  }
-  return reporter.Unsolvable ? kExitCalcFailed : kExitOk;
+  if (!ExportDiagram(data, DefaultPageSize, parsed.Common.Output, parsed.Dpi, error))
+    return Refuse(error);
+  return std::find(solved.begin(), solved.end(), false) == solved.end() ? ExitOk : ExitCalcFailed;
 }
+
+}  // namespace
+
+int RunPlot(const Args& args) { return RunGuarded(RunPlotChecked, args); }
 
 }  // namespace tlm::cli

@@ -99,7 +99,7 @@ const TCliCase kCases[] = {
     {"NoArguments", {}, 2, "-", "Usage: tallowmere-cli"},
     {"Help", {"--help"}, 0, "Usage: tallowmere-cli COMMAND", ""},
     {"Version", {"--version"}, 0, "tallowmere-cli " TALLOWMERE_VERSION, ""},
-    {"UnknownCommand", {"frobnicate"}, 2, "-", "unknown command"},
+    {"UnknownCommand", {"frobnicate"}, 2, "-", "unknown command \"frobnicate\""},
     {"CsvHelp", {"csv", "--help"}, 0, "Usage: tallowmere-cli csv CIRCUIT.nwd", ""},
     {"NetlistHelp", {"netlist", "-h"}, 0, "Usage: tallowmere-cli netlist CIRCUIT.nwd", ""},
     {"CsvWithoutFile", {"csv"}, 2, "-", "no circuit file given"},
@@ -140,6 +140,75 @@ const TCliCase kCases[] = {
     {"NetlistNegativeFrequencies", {"netlist", "@negative-freq.nwd"}, 2, "-", "0 Hz"},
     {"NetlistUnsolvableIsWritten", {"netlist", "@gap.nwd"}, 0, "VIN 1 0 DC 0 AC 1", ""},
     {"NetlistUnknownOption", {"netlist", "@lowpass.nwd", "-x"}, 2, "-", "unknown option"},
+    {"NetlistTryHelp", {"netlist", "-x"}, 2, "-", "try \"tallowmere-cli netlist --help\""},
+    {"PlotHelp", {"plot", "-h"}, 0, "Usage: tallowmere-cli plot CIRCUIT.nwd [--nyquist]", ""},
+    {"PlotHelpBeforeOtherErrors",
+     {"plot", "--help", "--bogus"},
+     0,
+     "Usage: tallowmere-cli plot",
+     ""},
+    {"PlotWithoutFile", {"plot", "-o", "@x.svg"}, 2, "-", "no circuit file given"},
+    {"PlotTwoFiles", {"plot", "@lowpass.nwd", "@gap.nwd"}, 2, "-", "only one circuit file"},
+    {"PlotWithoutOutput", {"plot", "@lowpass.nwd"}, 2, "-", "no output file given (-o OUT.svg"},
+    {"PlotTryHelp", {"plot", "@lowpass.nwd"}, 2, "-", "try \"tallowmere-cli plot --help\""},
+    {"PlotOutputWithoutName", {"plot", "@lowpass.nwd", "-o"}, 2, "-", "\"-o\" needs a file name"},
+    {"PlotTwoOutputs",
+     {"plot", "@lowpass.nwd", "-o", "@a.svg", "--output=b.svg"},
+     2,
+     "-",
+     "only one output file"},
+    {"PlotStdoutOutput", {"plot", "@lowpass.nwd", "-o", "-"}, 2, "-", "must end in .svg, .pdf"},
+    {"PlotUnknownFormat", {"plot", "@lowpass.nwd", "-o", "@x.emf"}, 2, "-", "x.emf\": the output"},
+    {"PlotDpiWithoutNumber",
+     {"plot", "@lowpass.nwd", "-o", "@x.png", "--dpi"},
+     2,
+     "-",
+     "option \"--dpi\" needs a number"},
+    {"PlotDpiNotANumber",
+     {"plot", "@lowpass.nwd", "-o", "@x.png", "--dpi", "12x"},
+     2,
+     "-",
+     "--dpi needs a whole number from 30 to 600, not \"12x\""},
+    {"PlotDpiTooHigh", {"plot", "@lowpass.nwd", "-o", "@x.png", "--dpi=601"}, 2, "-", "\"601\""},
+    {"PlotDpiTooLow", {"plot", "@lowpass.nwd", "-o", "@x.png", "--dpi", "29"}, 2, "-", "\"29\""},
+    {"PlotUnknownOption",
+     {"plot", "@lowpass.nwd", "--colour"},
+     2,
+     "-",
+     "unknown option \"--colour\""},
+    {"PlotFlagWithValue",
+     {"plot", "@lowpass.nwd", "-o", "@x.svg", "--nyquist=1"},
+     2,
+     "-",
+     "unknown option \"--nyquist=1\""},
+    {"PlotMissingFile",
+     {"plot", "@missing.nwd", "-o", "@x.svg"},
+     2,
+     "-",
+     "missing.nwd\" not found!"},
+    {"PlotDevice", {"plot", "/dev/zero", "-o", "@x.svg"}, 2, "-", "not a regular file"},
+    {"PlotRefusedFile", {"plot", "@partcount.nwd", "-o", "@x.svg"}, 2, "-", "PartCount"},
+    {"PlotRefusedCircuit", {"plot", "@input-node.nwd", "-o", "@x.svg"}, 2, "-", "input node"},
+    {"PlotUnsolvable",
+     {"plot", "@gap.nwd", "-o", "@gap.svg"},
+     1,
+     "-",
+     "gap.nwd: Error in calculation! (variant 0)"},
+    {"PlotOneVariantUnsolvable",
+     {"plot", "@variant.nwd", "--nyquist", "-o", "@variant.pdf"},
+     1,
+     "-",
+     "Error in calculation! (variant 1)"},
+    {"PlotArithmeticFault",
+     {"plot", "@zero-r.nwd", "-o", "@zero-r.svg"},
+     1,
+     "-",
+     "division by zero"},
+    {"PlotUnwritableOutput",
+     {"plot", "@lowpass.nwd", "-o", "@no/such/folder/out.svg"},
+     2,
+     "-",
+     "tallowmere-cli: "},
 };
 
 class CliCaseTest : public CliTest, public ::testing::WithParamInterface<TCliCase> {};
@@ -209,6 +278,19 @@ TEST_F(CliTest, OutputFileHoldsWhatStdoutWouldShow) {
     EXPECT_EQ(ReadFile(out), toStdout.Out);
     EXPECT_FALSE(toStdout.Out.empty());
   }
+}
+
+TEST_F(CliTest, PlotTakesOptionsWithEqualsAndTheCircuitAfterDoubleDash) {
+  const std::string out = Dir + "/equals.png";
+  const TRunResult r = Cli({"plot", "--output=" + out, "--dpi=100", "--", "@lowpass.nwd"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  // The width in the PNG header: 190 mm at 100 dpi.
+  const std::string png = ReadFile(out);
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(png[i]); };
+  EXPECT_EQ(byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19), 748);
 }
 
 TEST_F(CliTest, RefusedCircuitLeavesAnEarlierOutputFile) {
