@@ -551,40 +551,56 @@ void TPlot::PlotPicture(double x, double y, double w, double h, const TBitmap& P
   PlotBitmap(x, y, w, h, Picture);
 }
 
+namespace {
+
+// Sets a pen for one figure and gives the previous one back afterwards, so that an XOR
+// frame or cross-hair cannot leave later drawing in XOR.
+class TTemporaryPen {
+ public:
+  TTemporaryPen(TCanvas& Canvas, TColor Color, TPenStyle Style, TPenMode Mode)
+      : FCanvas(Canvas),
+        FColor(Canvas.PenColor()),
+        FStyle(Canvas.PenStyle()),
+        FMode(Canvas.PenMode()) {
+    Canvas.SetPenColor(Color);
+    Canvas.SetPenStyle(Style);
+    Canvas.SetPenMode(Mode);
+  }
+  ~TTemporaryPen() {
+    FCanvas.SetPenColor(FColor);
+    FCanvas.SetPenStyle(FStyle);
+    FCanvas.SetPenMode(FMode);
+  }
+  TTemporaryPen(const TTemporaryPen&) = delete;
+  TTemporaryPen& operator=(const TTemporaryPen&) = delete;
+
+ private:
+  TCanvas& FCanvas;
+  TColor FColor;
+  TPenStyle FStyle;
+  TPenMode FMode;
+};
+
+}  // namespace
+
 void TPlot::PlotFrame(const TIRect& Border, TColor FCol, TPenStyle FStyle, TPenMode FMode) {
   if (!PlotCanvas) return;
-  const TColor oldColor = PlotCanvas->PenColor();
-  const TPenStyle oldStyle = PlotCanvas->PenStyle();
-  const TPenMode oldMode = PlotCanvas->PenMode();
-  PlotCanvas->SetPenColor(FCol);
-  PlotCanvas->SetPenStyle(FStyle);
-  PlotCanvas->SetPenMode(FMode);
+  const TTemporaryPen pen(*PlotCanvas, FCol, FStyle, FMode);
   PlotCanvas->MoveTo(Border.Left, Border.Top);
   PlotCanvas->LineTo(Border.Right, Border.Top);
   PlotCanvas->LineTo(Border.Right, Border.Bottom);
   PlotCanvas->MoveTo(Border.Left, Border.Top);
   PlotCanvas->LineTo(Border.Left, Border.Bottom);
   PlotCanvas->LineTo(Border.Right, Border.Bottom);
-  PlotCanvas->SetPenColor(oldColor);
-  PlotCanvas->SetPenStyle(oldStyle);
-  PlotCanvas->SetPenMode(oldMode);
 }
 
 void TPlot::PlotCrosshair(const TIPoint& Center, TColor FCol, TPenStyle FStyle, TPenMode FMode) {
   if (!PlotCanvas) return;
-  const TColor oldColor = PlotCanvas->PenColor();
-  const TPenStyle oldStyle = PlotCanvas->PenStyle();
-  const TPenMode oldMode = PlotCanvas->PenMode();
-  PlotCanvas->SetPenColor(FCol);
-  PlotCanvas->SetPenStyle(FStyle);
-  PlotCanvas->SetPenMode(FMode);
+  const TTemporaryPen pen(*PlotCanvas, FCol, FStyle, FMode);
   PlotCanvas->MoveTo(WindField.Left, Center.Y);
   PlotCanvas->LineTo(WindField.Right, Center.Y);
   PlotCanvas->MoveTo(Center.X, WindField.Top);
   PlotCanvas->LineTo(Center.X, WindField.Bottom);
-  PlotCanvas->SetPenColor(oldColor);
-  PlotCanvas->SetPenStyle(oldStyle);
-  PlotCanvas->SetPenMode(oldMode);
 }
 
 // --- text ---
