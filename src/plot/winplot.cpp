@@ -102,7 +102,8 @@ std::int32_t rnd(double x) {
   constexpr double hi = std::numeric_limits<std::int32_t>::max();
   if (x <= lo) return std::numeric_limits<std::int32_t>::min();
   if (x >= hi) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::nearbyint(x));
+  // rint rounds like nearbyint in the current mode but spares saving the FPU state.
+  return static_cast<std::int32_t>(std::rint(x));
 }
 
 TAxis MetricAxisDefaults() { return TAxis{-999, 0.25, 0.17, 0.08, 0.3, 0.03}; }
