@@ -96,16 +96,6 @@ const std::array<TColor, kPaletteSize> PlotPalette = {
 
 TColor PaletteColor(unsigned TPFarbe) { return PlotPalette[std::min(TPFarbe, 15u)]; }
 
-std::int32_t rnd(double x) {
-  if (std::isnan(x)) return 0;
-  constexpr double lo = std::numeric_limits<std::int32_t>::min();
-  constexpr double hi = std::numeric_limits<std::int32_t>::max();
-  if (x <= lo) return std::numeric_limits<std::int32_t>::min();
-  if (x >= hi) return std::numeric_limits<std::int32_t>::max();
-  // rint rounds like nearbyint in the current mode but spares saving the FPU state.
-  return static_cast<std::int32_t>(std::rint(x));
-}
-
 TAxis MetricAxisDefaults() { return TAxis{-999, 0.25, 0.17, 0.08, 0.3, 0.03}; }
 
 TAxis InchAxisDefaults() { return TAxis{-999, 0.1, 0.06, 0.02, 0.12, 0.01}; }

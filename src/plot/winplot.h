@@ -3,8 +3,10 @@
 // origin at the lower left corner, y upward), with user scales, axes and labelled grids.
 // It draws through a TCanvas and knows nothing of any window system.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,7 +140,17 @@ struct TPrinterInfo {
 };
 
 // Rounds to the nearest integer, ties to even.
-std::int32_t rnd(double x);
+inline std::int32_t rnd(double x) {
+  constexpr double lo = std::numeric_limits<std::int32_t>::min();
+  constexpr double hi = std::numeric_limits<std::int32_t>::max();
+  if (std::isnan(x)) return 0;
+  if (x <= lo) return std::numeric_limits<std::int32_t>::min();
+  if (x >= hi) return std::numeric_limits<std::int32_t>::max();
+  // Adding and taking away 1.5 * 2^52 leaves x rounded in the current mode, as rint does,
+  // without a library call; exact for every |x| below 2^51.
+  constexpr double kMagic = 6755399441055744.0;
+  return static_cast<std::int32_t>((x + kMagic) - kMagic);
+}
 
 // Mathematics helpers; Lg and PowerValue work in extended precision and round to double.
 double FloorValue(double x);
