@@ -100,10 +100,6 @@ void TQPainterCanvas::MappingChanged() {
   ApplyPen();
 }
 
-QPointF TQPainterCanvas::ToDevice(double X, double Y) const {
-  return QPointF(X * FSx + FOx, Y * FSy + FOy);
-}
-
 QRectF TQPainterCanvas::ToDevice(const TIRect& Rect) const {
   return QRectF(ToDevice(Rect.Left, Rect.Top), ToDevice(Rect.Right, Rect.Bottom)).normalized();
 }

@@ -76,7 +76,7 @@ class TQPainterCanvas : public TCanvas {
   void MappingChanged() override;
 
  private:
-  QPointF ToDevice(double X, double Y) const;
+  QPointF ToDevice(double X, double Y) const { return QPointF(X * FSx + FOx, Y * FSy + FOy); }
   QRectF ToDevice(const TIRect& Rect) const;
   void ApplyPen();
   void ApplyCompositionMode();
