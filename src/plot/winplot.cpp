@@ -242,17 +242,6 @@ void TPlot::WindowToView(TIPoint& Pt) const {
 
 // --- transforms ---
 
-void TPlot::RawScale(double x, double y, int& gx, int& gy) const {
-  gx = rnd(x * scx0);
-  gy = rnd(y * scy0);
-}
-
-void TPlot::Scale(double x, double y, int& gx, int& gy) const {
-  RawScale(x, y, gx, gy);
-  gx = std::max(WindField.Left, std::min(WindField.Right, gx));
-  gy = std::max(WindField.Bottom, std::min(WindField.Top, gy));
-}
-
 void TPlot::InvScale(int gx, int gy, double& x, double& y) const {
   x = gx / scx0;
   y = gy / scy0;
@@ -329,20 +318,6 @@ void TPlot::InitPlot(bool Clear, TColor Col) {
 void TPlot::StartPlot(bool Clear, unsigned BakCol) {
   const std::uint16_t n = SetBackColor(BakCol);
   InitPlot(Clear, PlotPalette[n]);
-}
-
-void TPlot::MoveA(double X, double Y) {
-  if (!PlotCanvas) return;
-  int gx, gy;
-  Scale(X, Y, gx, gy);
-  PlotCanvas->MoveTo(gx, gy);
-}
-
-void TPlot::DrawA(double X, double Y) {
-  if (!PlotCanvas) return;
-  int gx, gy;
-  Scale(X, Y, gx, gy);
-  PlotCanvas->LineTo(gx, gy);
 }
 
 void TPlot::CPlot(double XIN, double YIN, int PenMode, int Mark) {

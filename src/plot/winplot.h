@@ -2,6 +2,7 @@
 // TPlot: a pen-plotter style drawing engine on a sheet measured in plot units (1 cm,
 // origin at the lower left corner, y upward), with user scales, axes and labelled grids.
 // It draws through a TCanvas and knows nothing of any window system.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -312,5 +313,31 @@ class TPlot {
 
   TFont FSavedFont;
 };
+
+// The transforms and the pen moves run for every sample of every curve.
+inline void TPlot::RawScale(double x, double y, int& gx, int& gy) const {
+  gx = rnd(x * scx0);
+  gy = rnd(y * scy0);
+}
+
+inline void TPlot::Scale(double x, double y, int& gx, int& gy) const {
+  RawScale(x, y, gx, gy);
+  gx = std::max(WindField.Left, std::min(WindField.Right, gx));
+  gy = std::max(WindField.Bottom, std::min(WindField.Top, gy));
+}
+
+inline void TPlot::MoveA(double X, double Y) {
+  if (!PlotCanvas) return;
+  int gx, gy;
+  Scale(X, Y, gx, gy);
+  PlotCanvas->MoveTo(gx, gy);
+}
+
+inline void TPlot::DrawA(double X, double Y) {
+  if (!PlotCanvas) return;
+  int gx, gy;
+  Scale(X, Y, gx, gy);
+  PlotCanvas->LineTo(gx, gy);
+}
 
 }  // namespace tlm
