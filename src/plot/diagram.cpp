@@ -82,6 +82,10 @@ struct TCurveSet {
   bool dB = false;
 };
 
+double UserScaleOf(const TUserScale& S, double Val) {
+  return (S.lin ? Val : Lg(Val)) * S.scfak + S.scoff;
+}
+
 // One curve per output and variant; the variable values first, the fixed value last, so
 // that it lies on top.
 void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveSet& Set,
@@ -95,6 +99,9 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
   std::array<double, TResults::NPkt + 1> freqX;
   if (Set.X == nullptr)
     for (int i = 0; i <= TResults::NPkt; ++i) freqX[i] = Plot.UserScale(1, R->Freq[i]);
+  // The scales cannot change while the curves are drawn; same arithmetic as UserScale.
+  const TUserScale& sx = Plot.Xsc[0];
+  const TUserScale& sy = Plot.Xsc[1];
   for (int o = 1; o <= outputs; ++o) {
     for (int k = variants; k >= 0; --k) {
       if (k == 0) {
@@ -109,9 +116,9 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
       const int c = CurveIndex(k, o);
       const TFreqArr& ys = (*Set.Y)[c].Data;
       for (int i = 0; i <= TResults::NPkt; ++i) {
-        const double x = Set.X ? Plot.UserScale(1, (*Set.X)[c].Data[i]) : freqX[i];
+        const double x = Set.X ? UserScaleOf(sx, (*Set.X)[c].Data[i]) : freqX[i];
         const double yv = Set.dB ? Decibel(ys[i]) : ys[i];
-        Box.ClipPlot(Plot, i == 0 ? 3 : 2, x, Plot.UserScale(2, yv));
+        Box.ClipPlot(Plot, i == 0 ? 3 : 2, x, UserScaleOf(sy, yv));
       }
     }
     if (ResetPerOutput) Plot.SetLineStyle(0);

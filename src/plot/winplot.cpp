@@ -96,15 +96,6 @@ const std::array<TColor, kPaletteSize> PlotPalette = {
 
 TColor PaletteColor(unsigned TPFarbe) { return PlotPalette[std::min(TPFarbe, 15u)]; }
 
-std::int32_t rnd(double x) {
-  if (std::isnan(x)) return 0;
-  constexpr double lo = std::numeric_limits<std::int32_t>::min();
-  constexpr double hi = std::numeric_limits<std::int32_t>::max();
-  if (x <= lo) return std::numeric_limits<std::int32_t>::min();
-  if (x >= hi) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::nearbyint(x));
-}
-
 TAxis MetricAxisDefaults() { return TAxis{-999, 0.25, 0.17, 0.08, 0.3, 0.03}; }
 
 TAxis InchAxisDefaults() { return TAxis{-999, 0.1, 0.06, 0.02, 0.12, 0.01}; }
@@ -251,17 +242,6 @@ void TPlot::WindowToView(TIPoint& Pt) const {
 
 // --- transforms ---
 
-void TPlot::RawScale(double x, double y, int& gx, int& gy) const {
-  gx = rnd(x * scx0);
-  gy = rnd(y * scy0);
-}
-
-void TPlot::Scale(double x, double y, int& gx, int& gy) const {
-  RawScale(x, y, gx, gy);
-  gx = std::max(WindField.Left, std::min(WindField.Right, gx));
-  gy = std::max(WindField.Bottom, std::min(WindField.Top, gy));
-}
-
 void TPlot::InvScale(int gx, int gy, double& x, double& y) const {
   x = gx / scx0;
   y = gy / scy0;
@@ -338,20 +318,6 @@ void TPlot::InitPlot(bool Clear, TColor Col) {
 void TPlot::StartPlot(bool Clear, unsigned BakCol) {
   const std::uint16_t n = SetBackColor(BakCol);
   InitPlot(Clear, PlotPalette[n]);
-}
-
-void TPlot::MoveA(double X, double Y) {
-  if (!PlotCanvas) return;
-  int gx, gy;
-  Scale(X, Y, gx, gy);
-  PlotCanvas->MoveTo(gx, gy);
-}
-
-void TPlot::DrawA(double X, double Y) {
-  if (!PlotCanvas) return;
-  int gx, gy;
-  Scale(X, Y, gx, gy);
-  PlotCanvas->LineTo(gx, gy);
 }
 
 void TPlot::CPlot(double XIN, double YIN, int PenMode, int Mark) {

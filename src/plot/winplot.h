@@ -2,9 +2,12 @@
 // TPlot: a pen-plotter style drawing engine on a sheet measured in plot units (1 cm,
 // origin at the lower left corner, y upward), with user scales, axes and labelled grids.
 // It draws through a TCanvas and knows nothing of any window system.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,7 +141,17 @@ struct TPrinterInfo {
 };
 
 // Rounds to the nearest integer, ties to even.
-std::int32_t rnd(double x);
+inline std::int32_t rnd(double x) {
+  constexpr double lo = std::numeric_limits<std::int32_t>::min();
+  constexpr double hi = std::numeric_limits<std::int32_t>::max();
+  if (std::isnan(x)) return 0;
+  if (x <= lo) return std::numeric_limits<std::int32_t>::min();
+  if (x >= hi) return std::numeric_limits<std::int32_t>::max();
+  // Adding and taking away 1.5 * 2^52 leaves x rounded in the current mode, as rint does,
+  // without a library call; exact for every |x| below 2^51.
+  constexpr double kMagic = 6755399441055744.0;
+  return static_cast<std::int32_t>((x + kMagic) - kMagic);
+}
 
 // Mathematics helpers; Lg and PowerValue work in extended precision and round to double.
 double FloorValue(double x);
@@ -300,5 +313,31 @@ class TPlot {
 
   TFont FSavedFont;
 };
+
+// The transforms and the pen moves run for every sample of every curve.
+inline void TPlot::RawScale(double x, double y, int& gx, int& gy) const {
+  gx = rnd(x * scx0);
+  gy = rnd(y * scy0);
+}
+
+inline void TPlot::Scale(double x, double y, int& gx, int& gy) const {
+  RawScale(x, y, gx, gy);
+  gx = std::max(WindField.Left, std::min(WindField.Right, gx));
+  gy = std::max(WindField.Bottom, std::min(WindField.Top, gy));
+}
+
+inline void TPlot::MoveA(double X, double Y) {
+  if (!PlotCanvas) return;
+  int gx, gy;
+  Scale(X, Y, gx, gy);
+  PlotCanvas->MoveTo(gx, gy);
+}
+
+inline void TPlot::DrawA(double X, double Y) {
+  if (!PlotCanvas) return;
+  int gx, gy;
+  Scale(X, Y, gx, gy);
+  PlotCanvas->LineTo(gx, gy);
+}
 
 }  // namespace tlm

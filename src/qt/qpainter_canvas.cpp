@@ -100,10 +100,6 @@ void TQPainterCanvas::MappingChanged() {
   ApplyPen();
 }
 
-QPointF TQPainterCanvas::ToDevice(double X, double Y) const {
-  return QPointF(X * FSx + FOx, Y * FSy + FOy);
-}
-
 QRectF TQPainterCanvas::ToDevice(const TIRect& Rect) const {
   return QRectF(ToDevice(Rect.Left, Rect.Top), ToDevice(Rect.Right, Rect.Bottom)).normalized();
 }
@@ -222,22 +218,29 @@ void TQPainterCanvas::AddVertex(const QPointF& P) {
   // Deviation allowed from a straight run, in device pixels; far below what can be seen.
   constexpr double kTolerance = 0.2;
   const std::size_t n = FPath.size();
-  if (FRaster && n >= 2 && !FRunDir.isNull()) {
+  if (FRaster && n >= 2 && FHasRun) {
     const QPointF& start = FPath[n - 2];
-    const QPointF d = P - start;
-    const double along = d.x() * FRunDir.x() + d.y() * FRunDir.y();
-    const double across = d.x() * FRunDir.y() - d.y() * FRunDir.x();
-    const QPointF e = FPath[n - 1] - start;
-    const double endAlong = e.x() * FRunDir.x() + e.y() * FRunDir.y();
-    if (std::fabs(across) <= kTolerance && along >= endAlong) {
+    const double dx = P.x() - start.x();
+    const double dy = P.y() - start.y();
+    const double along = dx * FRunDx + dy * FRunDy;
+    const double across = dx * FRunDy - dy * FRunDx;
+    if (std::fabs(across) <= kTolerance && along >= FRunEndAlong) {
       FPath[n - 1] = P;
+      FRunEndAlong = along;
       return;
     }
   }
+  FHasRun = false;
   if (n >= 1) {
-    const QPointF d = P - FPath[n - 1];
-    const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
-    FRunDir = length > 0 ? d / length : QPointF();
+    const double dx = P.x() - FPath[n - 1].x();
+    const double dy = P.y() - FPath[n - 1].y();
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0) {
+      FRunDx = dx / length;
+      FRunDy = dy / length;
+      FRunEndAlong = dx * FRunDx + dy * FRunDy;
+      FHasRun = true;
+    }
   }
   FPath.push_back(P);
 }
@@ -245,7 +248,7 @@ void TQPainterCanvas::AddVertex(const QPointF& P) {
 void TQPainterCanvas::LineTo(int X, int Y) {
   if (FPath.empty()) {
     FPath.push_back(ToDevice(FPos.X, FPos.Y));
-    FRunDir = QPointF();
+    FHasRun = false;
   }
   AddVertex(ToDevice(X, Y));
   FPos = {X, Y};

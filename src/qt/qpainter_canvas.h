@@ -76,7 +76,7 @@ class TQPainterCanvas : public TCanvas {
   void MappingChanged() override;
 
  private:
-  QPointF ToDevice(double X, double Y) const;
+  QPointF ToDevice(double X, double Y) const { return QPointF(X * FSx + FOx, Y * FSy + FOy); }
   QRectF ToDevice(const TIRect& Rect) const;
   void ApplyPen();
   void ApplyCompositionMode();
@@ -114,7 +114,9 @@ class TQPainterCanvas : public TCanvas {
   std::vector<QPointF> FPath;
   // On pixel devices a point that continues the last straight run of the polyline within
   // a fraction of a pixel replaces the run's end instead of adding a vertex.
-  QPointF FRunDir;  // unit direction of the last run, 0 when not yet known
+  double FRunDx = 0, FRunDy = 0;  // unit direction of the last run
+  double FRunEndAlong = 0;        // where the run's end lies along that direction
+  bool FHasRun = false;
   void AddVertex(const QPointF& P);
   QPen FQPen;
 };

@@ -48,6 +48,9 @@ TEST(PlotRounding, RndRoundsTiesToEvenAndSaturates) {
                {2.4999, 2},
                {2.5001, 3},
                {-7.6, -8},
+               {2147483646.5, 2147483646},
+               {-2147483646.5, -2147483646},
+               {-2147483647.7, std::numeric_limits<std::int32_t>::min()},
                {1e20, std::numeric_limits<std::int32_t>::max()},
                {-1e20, std::numeric_limits<std::int32_t>::min()},
                {std::nan(""), 0}};
