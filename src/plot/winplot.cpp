@@ -320,6 +320,48 @@ void TPlot::StartPlot(bool Clear, unsigned BakCol) {
   InitPlot(Clear, PlotPalette[n]);
 }
 
+void TPlot::CPlotCode(double XIN, double YIN, int PenMode, int Mark) {
+  int a = std::abs(PenMode);
+  double x = XIN, y = YIN;
+  if (a > 10) {
+    a -= 10;
+    x = (XIN - Offset.X) / Fac.X;
+    y = (YIN - Offset.Y) / Fac.Y;
+  }
+  x += UserOrigin.X;
+  y += UserOrigin.Y;
+  switch (a) {
+    case 1:
+      if (PenStat == 3)
+        MoveA(x, y);
+      else
+        DrawA(x, y);
+      break;
+    case 2:
+      PenStat = 2;
+      DrawA(x, y);
+      break;
+    case 3:
+      PenStat = 3;
+      MoveA(x, y);
+      break;
+    default:
+      break;
+  }
+  if (a <= 3 && Mark != 0) {
+    DrawMark(x, y, Mark);
+    MoveA(x, y);
+  }
+  Posit = {x, y};
+  if (PenMode < 0) {
+    UserField.Left = UserField.Left - x + UserOrigin.X;
+    UserField.Right = UserField.Right - x + UserOrigin.X;
+    UserField.Top = UserField.Top - y + UserOrigin.Y;
+    UserField.Bottom = UserField.Bottom - y + UserOrigin.Y;
+    UserOrigin = {x, y};
+  }
+}
+
 void TPlot::DrawMark(double x, double y, int Mark) {
   const double h = SymbolHeight / 2;
   auto path = [this](std::initializer_list<TFPoint> pts) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -305,6 +304,7 @@ class TPlot {
   // The per-text font: made before a text is drawn, the previous one put back after.
   void SelectPlotFont();
   void ReleasePlotFont();
+  void CPlotCode(double XIN, double YIN, int PenMode, int Mark);
   void DrawMark(double x, double y, int Mark);
   void HorzGridLine(double y, TColor Farbe, TColor RastFarbe);
   void VertGridLine(double x, TColor Farbe, TColor RastFarbe);
@@ -341,46 +341,20 @@ inline void TPlot::DrawA(double X, double Y) {
   PlotCanvas->LineTo(gx, gy);
 }
 
+// Plain draws and moves, as curves make them, skip the general pen-code handling.
 inline void TPlot::CPlot(double XIN, double YIN, int PenMode, int Mark) {
-  int a = std::abs(PenMode);
-  double x = XIN, y = YIN;
-  if (a > 10) {
-    a -= 10;
-    x = (XIN - Offset.X) / Fac.X;
-    y = (YIN - Offset.Y) / Fac.Y;
-  }
-  x += UserOrigin.X;
-  y += UserOrigin.Y;
-  switch (a) {
-    case 1:
-      if (PenStat == 3)
-        MoveA(x, y);
-      else
-        DrawA(x, y);
-      break;
-    case 2:
-      PenStat = 2;
+  if (Mark == 0 && (PenMode == 2 || PenMode == 3)) {
+    const double x = XIN + UserOrigin.X;
+    const double y = YIN + UserOrigin.Y;
+    PenStat = PenMode;
+    if (PenMode == 2)
       DrawA(x, y);
-      break;
-    case 3:
-      PenStat = 3;
+    else
       MoveA(x, y);
-      break;
-    default:
-      break;
+    Posit = {x, y};
+    return;
   }
-  if (a <= 3 && Mark != 0) {
-    DrawMark(x, y, Mark);
-    MoveA(x, y);
-  }
-  Posit = {x, y};
-  if (PenMode < 0) {
-    UserField.Left = UserField.Left - x + UserOrigin.X;
-    UserField.Right = UserField.Right - x + UserOrigin.X;
-    UserField.Top = UserField.Top - y + UserOrigin.Y;
-    UserField.Bottom = UserField.Bottom - y + UserOrigin.Y;
-    UserOrigin = {x, y};
-  }
+  CPlotCode(XIN, YIN, PenMode, Mark);
 }
 
 }  // namespace tlm
