@@ -96,9 +96,13 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
   const int variants = std::min(std::max(D.VarCount, 0), MaxVariants - 1);
   const TLineSettings& L = D.Lines;
   // The frequency axis is the same for every curve of a panel.
-  std::array<double, TResults::NPkt + 1> freqX;
-  if (Set.X == nullptr)
-    for (int i = 0; i <= TResults::NPkt; ++i) freqX[i] = Plot.UserScale(1, R->Freq[i]);
+  std::array<double, TResults::NPkt + 1> freqX, freqS, freqXd;
+  if (Set.X == nullptr) {
+    for (int i = 0; i <= TResults::NPkt; ++i) {
+      freqX[i] = Plot.UserScale(1, R->Freq[i]);
+      if (!std::isnan(freqX[i])) Box.PrepareX(freqX[i], freqS[i], freqXd[i]);
+    }
+  }
   // The scales cannot change while the curves are drawn; same arithmetic as UserScale.
   const TUserScale& sx = Plot.Xsc[0];
   const TUserScale& sy = Plot.Xsc[1];
@@ -116,9 +120,15 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
       const int c = CurveIndex(k, o);
       const TFreqArr& ys = (*Set.Y)[c].Data;
       for (int i = 0; i <= TResults::NPkt; ++i) {
-        const double x = Set.X ? UserScaleOf(sx, (*Set.X)[c].Data[i]) : freqX[i];
-        const double yv = Set.dB ? Decibel(ys[i]) : ys[i];
-        Box.ClipPlot(Plot, i == 0 ? 3 : 2, x, UserScaleOf(sy, yv));
+        const double yv = UserScaleOf(sy, Set.dB ? Decibel(ys[i]) : ys[i]);
+        const int pen = i == 0 ? 3 : 2;
+        if (Set.X != nullptr) {
+          Box.ClipPlot(Plot, pen, UserScaleOf(sx, (*Set.X)[c].Data[i]), yv);
+        } else if (std::isnan(freqX[i])) {
+          Box.ClipPlot(Plot, pen, freqX[i], yv);
+        } else {
+          Box.ClipPlotAt(Plot, pen, freqS[i], freqXd[i], yv);
+        }
       }
     }
     if (ResetPerOutput) Plot.SetLineStyle(0);
@@ -296,18 +306,31 @@ void TClipBox::SetClipBox(double a, double b, double c, double d) {
 
 void TClipBox::ClipPlot(TPlot& Plot, int Pen, double x, double y) {
   // A sample that was never computed interrupts the curve; the next one starts afresh.
-  if (std::isnan(x) || std::isnan(y)) {
+  if (std::isnan(x)) {
+    FHasLast = false;
+    return;
+  }
+  double s1, xd;
+  PrepareX(x, s1, xd);
+  ClipPlotAt(Plot, Pen, s1, xd, y);
+}
+
+void TClipBox::PrepareX(double x, double& s, double& xd) const {
+  // Normalised coordinates are kept finite so that samples such as the logarithm of an
+  // amplitude of 0 end far outside the panel instead of poisoning the arithmetic.
+  s = Tame(NormX(x));
+  xd = DenormX(s);
+}
+
+void TClipBox::ClipPlotAt(TPlot& Plot, int Pen, double s1, double x, double y) {
+  if (std::isnan(y)) {
     FHasLast = false;
     return;
   }
   if (!FHasLast) Pen = 3;
-  // Normalised coordinates are kept finite so that samples such as the logarithm of an
-  // amplitude of 0 end far outside the panel instead of poisoning the arithmetic.
-  const double s1 = Tame(NormX(x));
   const double t1 = Tame(NormY(y));
   const double s0 = FLastS;
   const double t0 = FLastT;
-  x = DenormX(s1);
   y = DenormY(t1);
   const bool inNew = std::fabs(s1) <= 1 && std::fabs(t1) <= 1;
   const bool inLast = std::fabs(s0) <= 1 && std::fabs(t0) <= 1;

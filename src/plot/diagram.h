@@ -62,6 +62,10 @@ class TClipBox {
   // any other code moves there. A NaN coordinate marks a missing sample: nothing is drawn to
   // or from it.
   void ClipPlot(TPlot& Plot, int Pen, double x, double y);
+  // The same, split for curves that share their x values: PrepareX once per x (not NaN),
+  // then ClipPlotAt with its results for every curve.
+  void PrepareX(double x, double& s, double& xd) const;
+  void ClipPlotAt(TPlot& Plot, int Pen, double s, double xd, double y);
 
   double NormX(double x) const { return (x - Fcx) / Fhx; }
   double NormY(double y) const { return (y - Fcy) / Fhy; }

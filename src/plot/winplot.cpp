@@ -320,7 +320,7 @@ void TPlot::StartPlot(bool Clear, unsigned BakCol) {
   InitPlot(Clear, PlotPalette[n]);
 }
 
-void TPlot::CPlot(double XIN, double YIN, int PenMode, int Mark) {
+void TPlot::CPlotCode(double XIN, double YIN, int PenMode, int Mark) {
   int a = std::abs(PenMode);
   double x = XIN, y = YIN;
   if (a > 10) {

@@ -304,6 +304,7 @@ class TPlot {
   // The per-text font: made before a text is drawn, the previous one put back after.
   void SelectPlotFont();
   void ReleasePlotFont();
+  void CPlotCode(double XIN, double YIN, int PenMode, int Mark);
   void DrawMark(double x, double y, int Mark);
   void HorzGridLine(double y, TColor Farbe, TColor RastFarbe);
   void VertGridLine(double x, TColor Farbe, TColor RastFarbe);
@@ -338,6 +339,22 @@ inline void TPlot::DrawA(double X, double Y) {
   int gx, gy;
   Scale(X, Y, gx, gy);
   PlotCanvas->LineTo(gx, gy);
+}
+
+// Plain draws and moves, as curves make them, skip the general pen-code handling.
+inline void TPlot::CPlot(double XIN, double YIN, int PenMode, int Mark) {
+  if (Mark == 0 && (PenMode == 2 || PenMode == 3)) {
+    const double x = XIN + UserOrigin.X;
+    const double y = YIN + UserOrigin.Y;
+    PenStat = PenMode;
+    if (PenMode == 2)
+      DrawA(x, y);
+    else
+      MoveA(x, y);
+    Posit = {x, y};
+    return;
+  }
+  CPlotCode(XIN, YIN, PenMode, Mark);
 }
 
 }  // namespace tlm

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -346,6 +347,41 @@ TEST(ClipPlot, NonFiniteSamples) {
   ASSERT_EQ(canvas.Lines.size(), 1u);
   EXPECT_EQ(canvas.Lines[0].From, (TIPoint{800, 800}));
   EXPECT_EQ(canvas.Lines[0].To, (TIPoint{900, 900}));
+}
+
+// Curves that share their x values take the prepared path; it must draw exactly what the
+// plain one draws, across entries, exits, infinite and missing samples.
+TEST(ClipPlot, PreparedXDrawsAsPlain) {
+  const double pts[][2] = {{5, 5},      {7, 10},    {7, 16},        {8, 18},           {9, 10},
+                           {20, 4},     {3, 3},     {4, -INFINITY}, {6, std::nan("")}, {6.5, 7},
+                           {-1e9, 1e9}, {11.9, 2.1}};
+  auto record = [&](bool prepared) {
+    TRecordingCanvas canvas;
+    TPlot plot(&canvas);
+    SetPageField(plot, DefaultPageSize);
+    plot.StartPlot(true, 15);
+    canvas.Clear();
+    TClipBox box;
+    box.SetClipBox(2, 2, 12, 12);
+    int pen = 3;
+    for (const auto& p : pts) {
+      if (prepared) {
+        double s, xd;
+        box.PrepareX(p[0], s, xd);
+        box.ClipPlotAt(plot, pen, s, xd, p[1]);
+      } else {
+        box.ClipPlot(plot, pen, p[0], p[1]);
+      }
+      pen = 2;
+    }
+    std::vector<std::array<int, 4>> lines;
+    for (const TRecordedLine& l : canvas.Lines)
+      lines.push_back({l.From.X, l.From.Y, l.To.X, l.To.Y});
+    return std::make_pair(lines, canvas.MoveCount);
+  };
+  const auto plain = record(false);
+  EXPECT_GE(plain.first.size(), 5u);
+  EXPECT_EQ(record(true), plain);
 }
 
 // The command-line tool leaves the samples of a variant that failed part way NaN: the
