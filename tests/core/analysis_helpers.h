@@ -21,19 +21,22 @@ struct PartDef {
   double Freq = 20.0;
 };
 
+// A component on the given nodes; the output node counts only for an amplifier.
+inline TPart MakePart(TPartType typ, int p, int n, int o, double value, double freq = 20.0) {
+  TPart part = NewPart();
+  part.Typ = typ;
+  part.KnP = p;
+  part.KnN = n;
+  part.KnO = typ == ptOP ? o : 0;
+  part.Value = value;
+  part.Freq = freq;
+  return part;
+}
+
 inline TCircuit MakeCircuit(std::initializer_list<PartDef> parts, int inNode,
                             std::initializer_list<int> outNodes) {
   TCircuit c;
-  for (const PartDef& s : parts) {
-    TPart p = NewPart();
-    p.Typ = s.Typ;
-    p.KnP = s.KnP;
-    p.KnN = s.KnN;
-    p.KnO = s.Typ == ptOP ? s.KnO : 0;
-    p.Value = s.Value;
-    p.Freq = s.Freq;
-    AddPart(c, p);
-  }
+  for (const PartDef& s : parts) AddPart(c, MakePart(s.Typ, s.KnP, s.KnN, s.KnO, s.Value, s.Freq));
   c.InNode = inNode;
   c.ONodeCount = 0;
   for (int node : outNodes) c.OutNodes[++c.ONodeCount] = node;
@@ -57,11 +60,7 @@ inline TCircuit RandomCircuit(std::mt19937& rng, int nodes, int partCount, int a
   };
   TCircuit c;
   auto add = [&](TPartType typ, int a, int b, int o) {
-    TPart p = NewPart();
-    p.Typ = typ;
-    p.KnP = a;
-    p.KnN = b;
-    p.KnO = typ == ptOP ? o : 0;
+    TPart p = MakePart(typ, a, b, o, 0);
     switch (typ) {
       case ptR:
         p.Value = value(100, 1e5);
@@ -131,14 +130,7 @@ inline TCircuit WorstCaseCircuit() {
 inline TCircuit LadderCircuit() {
   TCircuit c;
   auto add = [&](TPartType typ, int a, int b, int o, double v) {
-    TPart p = NewPart();
-    p.Typ = typ;
-    p.KnP = a;
-    p.KnN = b;
-    p.KnO = o;
-    p.Value = v;
-    p.Freq = 10;
-    AddPart(c, p);
+    AddPart(c, MakePart(typ, a, b, o, v, 10));
   };
   for (int k = 1; k < MaxNode; ++k) {
     if (k == 8 || k == 16) {

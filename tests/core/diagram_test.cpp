@@ -294,16 +294,24 @@ TEST_F(DiagramTest, LogarithmicLimitsTooFarApartKeepTheCurveInPlace) {
   EXPECT_EQ(amplitude, TResults::NPkt);
 }
 
+// A page with a clip box from (2, 2) to (12, 12) cm and nothing drawn yet.
+struct TClipPage {
+  TRecordingCanvas canvas;
+  TPlot plot{&canvas};
+  TClipBox box;
+  TClipPage() {
+    SetPageField(plot, DefaultPageSize);
+    plot.StartPlot(true, 15);
+    canvas.Clear();
+    box.SetClipBox(2, 2, 12, 12);
+  }
+};
+
+class ClipPlot : public ::testing::Test, protected TClipPage {};
+
 // A curve that leaves the panel is drawn to the border, interrupted, and taken up again
 // where it comes back.
-TEST(ClipPlot, LeavesAndReentersThePanel) {
-  TRecordingCanvas canvas;
-  TPlot plot(&canvas);
-  SetPageField(plot, DefaultPageSize);
-  plot.StartPlot(true, 15);
-  canvas.Clear();
-  TClipBox box;
-  box.SetClipBox(2, 2, 12, 12);
+TEST_F(ClipPlot, LeavesAndReentersThePanel) {
   box.ClipPlot(plot, 3, 7, 7);
   box.ClipPlot(plot, 2, 7, 10);
   box.ClipPlot(plot, 2, 7, 16);  // leaves through the top
@@ -323,14 +331,7 @@ TEST(ClipPlot, LeavesAndReentersThePanel) {
 
 // An infinite sample (the logarithm of 0) lies beyond the nearest border; a NaN sample
 // was never computed and interrupts the curve.
-TEST(ClipPlot, NonFiniteSamples) {
-  TRecordingCanvas canvas;
-  TPlot plot(&canvas);
-  SetPageField(plot, DefaultPageSize);
-  plot.StartPlot(true, 15);
-  canvas.Clear();
-  TClipBox box;
-  box.SetClipBox(2, 2, 12, 12);
+TEST_F(ClipPlot, NonFiniteSamples) {
   box.ClipPlot(plot, 3, 5, 5);
   box.ClipPlot(plot, 2, 5, -INFINITY);
   box.ClipPlot(plot, 2, 6, 6);
@@ -351,18 +352,13 @@ TEST(ClipPlot, NonFiniteSamples) {
 
 // Curves that share their x values take the prepared path; it must draw exactly what the
 // plain one draws, across entries, exits, infinite and missing samples.
-TEST(ClipPlot, PreparedXDrawsAsPlain) {
+TEST_F(ClipPlot, PreparedXDrawsAsPlain) {
   const double pts[][2] = {{5, 5},      {7, 10},    {7, 16},        {8, 18},           {9, 10},
                            {20, 4},     {3, 3},     {4, -INFINITY}, {6, std::nan("")}, {6.5, 7},
                            {-1e9, 1e9}, {11.9, 2.1}};
   auto record = [&](bool prepared) {
-    TRecordingCanvas canvas;
-    TPlot plot(&canvas);
-    SetPageField(plot, DefaultPageSize);
-    plot.StartPlot(true, 15);
-    canvas.Clear();
-    TClipBox box;
-    box.SetClipBox(2, 2, 12, 12);
+    TClipPage page;
+    auto& [canvas, plot, box] = page;
     int pen = 3;
     for (const auto& p : pts) {
       if (prepared) {
