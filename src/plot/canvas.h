@@ -80,33 +80,35 @@ class TCanvas {
  public:
   virtual ~TCanvas() = default;
 
-  virtual void SetPenColor(TColor Color) = 0;
-  virtual TColor PenColor() const = 0;
-  virtual void SetPenStyle(TPenStyle Style) = 0;
-  virtual TPenStyle PenStyle() const = 0;
-  virtual void SetPenWidth(int Width) = 0;  // logical units
-  virtual int PenWidth() const = 0;
-  virtual void SetPenMode(TPenMode Mode) = 0;
-  virtual TPenMode PenMode() const = 0;
+  // The drawing state is kept here; a canvas that has to act on a change overrides the
+  // setter and stores the value through the base.
+  virtual void SetPenColor(TColor Color) { FPenColor = Color; }
+  TColor PenColor() const { return FPenColor; }
+  virtual void SetPenStyle(TPenStyle Style) { FPenStyle = Style; }
+  TPenStyle PenStyle() const { return FPenStyle; }
+  virtual void SetPenWidth(int Width) { FPenWidth = Width; }  // logical units
+  int PenWidth() const { return FPenWidth; }
+  virtual void SetPenMode(TPenMode Mode) { FPenMode = Mode; }
+  TPenMode PenMode() const { return FPenMode; }
 
-  virtual void SetBrushColor(TColor Color) = 0;
-  virtual TColor BrushColor() const = 0;
-  virtual void SetBrushStyle(TBrushStyle Style) = 0;
-  virtual TBrushStyle BrushStyle() const = 0;
+  virtual void SetBrushColor(TColor Color) { FBrushColor = Color; }
+  TColor BrushColor() const { return FBrushColor; }
+  virtual void SetBrushStyle(TBrushStyle Style) { FBrushStyle = Style; }
+  TBrushStyle BrushStyle() const { return FBrushStyle; }
 
-  virtual void SetFont(const TFont& Font) = 0;
-  virtual TFont Font() const = 0;
+  virtual void SetFont(const TFont& Font) { FFont = Font; }
+  const TFont& Font() const { return FFont; }
   // Height in logical units of a font of the given point size.
   virtual int PointSizeToHeight(int Points) const;
 
   // Transparent: only the glyphs are drawn. Opaque: the character cells are filled
   // with the brush colour first.
-  virtual void SetTextTransparent(bool Transparent) = 0;
-  virtual bool TextTransparent() const = 0;
+  virtual void SetTextTransparent(bool Transparent) { FTransparent = Transparent; }
+  bool TextTransparent() const { return FTransparent; }
 
   virtual void MoveTo(int X, int Y) = 0;
   virtual void LineTo(int X, int Y) = 0;
-  virtual TIPoint PenPos() const = 0;
+  TIPoint PenPos() const { return FPos; }
 
   // Fills with the brush, no outline.
   virtual void FillRect(const TIRect& Rect) = 0;
@@ -150,6 +152,16 @@ class TCanvas {
  protected:
   // Called after every change of the mapping.
   virtual void MappingChanged() {}
+
+  TColor FPenColor = 0;
+  TPenStyle FPenStyle = psSolid;
+  int FPenWidth = 1;
+  TPenMode FPenMode = pmCopy;
+  TColor FBrushColor = 0xFFFFFF;
+  TBrushStyle FBrushStyle = bsSolid;
+  TFont FFont;
+  bool FTransparent = true;
+  TIPoint FPos;  // the pen position, kept by MoveTo and LineTo
 
  private:
   TCanvasMapping FMapping;

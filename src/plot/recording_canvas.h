@@ -61,29 +61,8 @@ class TRecordingCanvas : public TCanvas {
 
   void Clear();
 
-  void SetPenColor(TColor Color) override { FPenColor = Color; }
-  TColor PenColor() const override { return FPenColor; }
-  void SetPenStyle(TPenStyle Style) override { FPenStyle = Style; }
-  TPenStyle PenStyle() const override { return FPenStyle; }
-  void SetPenWidth(int Width) override { FPenWidth = Width; }
-  int PenWidth() const override { return FPenWidth; }
-  void SetPenMode(TPenMode Mode) override { FPenMode = Mode; }
-  TPenMode PenMode() const override { return FPenMode; }
-
-  void SetBrushColor(TColor Color) override { FBrushColor = Color; }
-  TColor BrushColor() const override { return FBrushColor; }
-  void SetBrushStyle(TBrushStyle Style) override { FBrushStyle = Style; }
-  TBrushStyle BrushStyle() const override { return FBrushStyle; }
-
-  void SetFont(const TFont& Font) override { FFont = Font; }
-  TFont Font() const override { return FFont; }
-
-  void SetTextTransparent(bool Transparent) override { FTransparent = Transparent; }
-  bool TextTransparent() const override { return FTransparent; }
-
   void MoveTo(int X, int Y) override;
   void LineTo(int X, int Y) override;
-  TIPoint PenPos() const override { return FPos; }
 
   void FillRect(const TIRect& Rect) override;
   void Polygon(const std::vector<TIPoint>& Points) override;
@@ -101,15 +80,6 @@ class TRecordingCanvas : public TCanvas {
  private:
   std::size_t FSeq = 0;
   double FDpi;
-  TColor FPenColor = 0;
-  TPenStyle FPenStyle = psSolid;
-  int FPenWidth = 1;
-  TPenMode FPenMode = pmCopy;
-  TColor FBrushColor = 0xFFFFFF;
-  TBrushStyle FBrushStyle = bsSolid;
-  TFont FFont;
-  bool FTransparent = true;
-  TIPoint FPos;
   TIPoint FAnchor;
   int FAlign = 0;
   std::string FWhole;

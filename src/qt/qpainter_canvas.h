@@ -33,28 +33,14 @@ class TQPainterCanvas : public TCanvas {
   void Flush();
 
   void SetPenColor(TColor Color) override;
-  TColor PenColor() const override { return FPenColor; }
   void SetPenStyle(TPenStyle Style) override;
-  TPenStyle PenStyle() const override { return FPenStyle; }
   void SetPenWidth(int Width) override;
-  int PenWidth() const override { return FPenWidth; }
   void SetPenMode(TPenMode Mode) override;
-  TPenMode PenMode() const override { return FPenMode; }
-
-  void SetBrushColor(TColor Color) override { FBrushColor = Color; }
-  TColor BrushColor() const override { return FBrushColor; }
-  void SetBrushStyle(TBrushStyle Style) override { FBrushStyle = Style; }
-  TBrushStyle BrushStyle() const override { return FBrushStyle; }
 
   void SetFont(const TFont& Font) override;
-  TFont Font() const override { return FFont; }
-
-  void SetTextTransparent(bool Transparent) override { FTransparent = Transparent; }
-  bool TextTransparent() const override { return FTransparent; }
 
   void MoveTo(int X, int Y) override;
   void LineTo(int X, int Y) override;
-  TIPoint PenPos() const override { return FPos; }
 
   void FillRect(const TIRect& Rect) override;
   void Polygon(const std::vector<TIPoint>& Points) override;
@@ -89,13 +75,6 @@ class TQPainterCanvas : public TCanvas {
   bool FRasterOps = false;
   double FSx = 1, FSy = -1, FOx = 0, FOy = 0;  // device = logical * scale + origin
 
-  TColor FPenColor = 0;
-  TPenStyle FPenStyle = psSolid;
-  int FPenWidth = 1;
-  TPenMode FPenMode = pmCopy;
-  TColor FBrushColor = 0xFFFFFF;
-  TBrushStyle FBrushStyle = bsSolid;
-  TFont FFont;
   QFont FQFont;
   QFontMetricsF FMetrics;
   // The engine makes a font for every text and puts the previous one back afterwards;
@@ -106,8 +85,6 @@ class TQPainterCanvas : public TCanvas {
     QFontMetricsF Metrics;
   };
   std::vector<TFontEntry> FFontCache;
-  bool FTransparent = true;
-  TIPoint FPos;
 
   // Consecutive LineTo calls with one pen become one polyline, which is much faster than
   // single segments and keeps dash patterns running along a curve.
