@@ -1,4 +1,5 @@
 #include "ui/inputstring.h"
+#include "ui/qtext.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -25,8 +26,6 @@ constexpr int kMargin = 8;
 constexpr int kSuffixWidth = 40;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Descriptions carry component names from circuit files; a tool tip takes anything that
 // looks like markup as markup, so such text goes in escaped.

@@ -1,4 +1,5 @@
 #include "ui/msgdialogs.h"
+#include "ui/qtext.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,8 +30,6 @@ TMessageBoxHook& Hook() {
   static TMessageBoxHook hook;
   return hook;
 }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QScreen* NearestScreen(QPoint point) {
   QScreen* best = nullptr;

@@ -1,4 +1,5 @@
 #include "ui/selectdlg.h"
+#include "ui/qtext.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -18,8 +19,6 @@
 namespace tlm {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The lines of a text; a line break is CR LF or LF.
 QStringList Lines(const std::string& text) {
