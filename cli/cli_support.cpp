@@ -185,8 +185,11 @@ std::string FormatDouble(double value) {
   return std::string(buffer, result.ptr);
 }
 
+void TCollectingReporter::ReportUnsolvable(int Variant, const std::string&) {
+  Unsolved.push_back(Variant);
+}
+
 void TCollectingReporter::Report(TCalcReportKind Kind, const std::string& Message) {
-  if (Kind == ckUnsolvable) return;  // the command finds the variant from the results
   if (FirstMessage.empty()) FirstMessage = Message;
   if (Kind == ckRefused) Refused = true;
   if (Kind == ckFault) Fault = true;
@@ -202,11 +205,10 @@ bool CalculateCircuit(const std::string& circuitName, TCircuit& circuit, TScales
 }
 
 std::vector<bool> SolvedVariants(const std::string& circuitName, const TCircuit& circuit,
-                                 const TResults& results) {
-  // A variant that cannot be solved never gets its amplitudes.
+                                 const TCollectingReporter& reporter) {
   std::vector<bool> solved(static_cast<std::size_t>(circuit.VarCount) + 1, true);
-  for (int v = 0; v <= circuit.VarCount; ++v) {
-    if (!std::isnan(results.Ampl[CurveIndex(v, 1)].Data[0])) continue;
+  for (int v : reporter.Unsolved) {
+    if (v < 0 || v > circuit.VarCount) continue;
     solved[v] = false;
     PrintError(
         FormatText(Tr("%1: Error in calculation! (variant %2)"), {circuitName, std::to_string(v)}));

@@ -76,9 +76,11 @@ std::string FormatDouble(double value);
 class TCollectingReporter : public TCalcReporter {
  public:
   void Report(TCalcReportKind Kind, const std::string& Message) override;
+  void ReportUnsolvable(int Variant, const std::string& Message) override;
   bool Refused = false;
   bool Fault = false;
   std::string FirstMessage;  // of a refusal or a fault
+  std::vector<int> Unsolved;  // variants, ascending
 };
 
 // Calculates the circuit into results whose points stay NaN where no variant reached them.
@@ -87,9 +89,9 @@ class TCollectingReporter : public TCalcReporter {
 bool CalculateCircuit(const std::string& circuitName, TCircuit& circuit, TScales& scales,
                       TResults& results, TCollectingReporter& reporter);
 
-// Which variants CalculateCircuit found results for; "CIRCUIT: Error in calculation! (variant N)"
-// for each one that has none.
+// Which variants CalculateCircuit solved; "CIRCUIT: Error in calculation! (variant N)" for
+// each one the calculation reported unsolvable.
 std::vector<bool> SolvedVariants(const std::string& circuitName, const TCircuit& circuit,
-                                 const TResults& results);
+                                 const TCollectingReporter& reporter);
 
 }  // namespace tlm::cli

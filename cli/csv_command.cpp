@@ -72,7 +72,7 @@ int RunCsvChecked(const Args& args) {
   TCollectingReporter reporter;
   if (!CalculateCircuit(parsed.Circuit, loaded.Circuit, loaded.Scales, *results, reporter))
     return reporter.Refused ? ExitBadInput : ExitCalcFailed;
-  const std::vector<bool> solved = SolvedVariants(parsed.Circuit, loaded.Circuit, *results);
+  const std::vector<bool> solved = SolvedVariants(parsed.Circuit, loaded.Circuit, reporter);
   if (!WriteOutput(parsed.Output, CsvText(loaded.Circuit, *results, solved), error))
     return Refuse(error);
   return std::find(solved.begin(), solved.end(), false) == solved.end() ? ExitOk : ExitCalcFailed;

@@ -100,7 +100,7 @@ int RunPlotChecked(const Args& args) {
   TCollectingReporter reporter;
   if (!CalculateCircuit(circuitName, loaded.Circuit, loaded.Scales, *results, reporter))
     return reporter.Refused ? ExitBadInput : ExitCalcFailed;
-  const std::vector<bool> solved = SolvedVariants(circuitName, loaded.Circuit, *results);
+  const std::vector<bool> solved = SolvedVariants(circuitName, loaded.Circuit, reporter);
 
   TDiagramData data;
   data.Description = loaded.Circuit.Description;

@@ -420,7 +420,7 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
       Reporter.Report(ckFault, FaultText(run.Fault));
       return false;
     }
-    if (!run.Solved) Reporter.Report(ckUnsolvable, Tr("Error in calculation!"));
+    if (!run.Solved) Reporter.ReportUnsolvable(v, Tr("Error in calculation!"));
   }
 
   std::feclearexcept(FaultFlags);

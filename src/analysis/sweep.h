@@ -71,6 +71,11 @@ class TCalcReporter {
  public:
   virtual ~TCalcReporter() = default;
   virtual void Report(TCalcReportKind Kind, const std::string& Message) = 0;
+  // An unsolvable variant (0 = the fixed value), reported in variant order.
+  virtual void ReportUnsolvable(int Variant, const std::string& Message) {
+    (void)Variant;
+    Report(ckUnsolvable, Message);
+  }
 };
 
 // The check before a calculation: an empty string when the circuit and the frequency axis can

@@ -48,6 +48,11 @@ struct RecordingReporter : TCalcReporter {
   void Report(TCalcReportKind Kind, const std::string& Message) override {
     Messages.emplace_back(Kind, Message);
   }
+  std::vector<int> Unsolved;
+  void ReportUnsolvable(int Variant, const std::string& Message) override {
+    Unsolved.push_back(Variant);
+    TCalcReporter::ReportUnsolvable(Variant, Message);
+  }
 };
 
 // A connected circuit of random R, L, C and amplifiers on the nodes 0 ... nodes, every node

@@ -137,6 +137,7 @@ TEST_F(SweepFixture, UnsolvableVariantIsReportedOnceAndTheOthersAreComputed) {
   ASSERT_EQ(reporter.Messages.size(), 1u);
   EXPECT_EQ(reporter.Messages[0].first, ckUnsolvable);
   EXPECT_EQ(reporter.Messages[0].second, "Error in calculation!");
+  EXPECT_EQ(reporter.Unsolved, std::vector<int>{1});
   EXPECT_TRUE(Renewed(results->Real, 0));
   EXPECT_FALSE(Renewed(results->Real, 4));
   EXPECT_FALSE(Renewed(results->Ampl, 4));
