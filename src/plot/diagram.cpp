@@ -63,10 +63,12 @@ double Tame(double u) {
 
 double Sign(double v) { return v < 0 ? -1.0 : 1.0; }
 
-// In double precision: a curve sample needs no exact decades, and this runs for every point.
-// A sample that was never computed (NaN) stays one.
+// In double precision and through the natural logarithm, several times quicker than log10
+// here: a curve sample needs no exact decades, and this runs for every point. A sample
+// that was never computed (NaN) stays one.
 double Decibel(double a) {
-  if (a > 0) return 20 * std::log10(a);
+  constexpr double kDecibelsPerNeper = 8.68588963806503655302257837833210164588794011607;
+  if (a > 0) return kDecibelsPerNeper * std::log(a);
   return std::isnan(a) ? a : -200.0;
 }
 
@@ -299,6 +301,8 @@ void TClipBox::SetClipBox(double a, double b, double c, double d) {
   Fcy = (b + d) / 2;
   Fhx = (c - a) / 2;
   Fhy = (d - b) / 2;
+  FRx = 1 / Fhx;
+  FRy = 1 / Fhy;
   FLastS = Tame(NormX(a));
   FLastT = Tame(NormY(b));
   FHasLast = true;

@@ -67,13 +67,15 @@ class TClipBox {
   void PrepareX(double x, double& s, double& xd) const;
   void ClipPlotAt(TPlot& Plot, int Pen, double s, double xd, double y);
 
-  double NormX(double x) const { return (x - Fcx) / Fhx; }
-  double NormY(double y) const { return (y - Fcy) / Fhy; }
+  // By the reciprocals, as a division per sample is a good part of a curve's time.
+  double NormX(double x) const { return (x - Fcx) * FRx; }
+  double NormY(double y) const { return (y - Fcy) * FRy; }
   double DenormX(double u) const { return u * Fhx + Fcx; }
   double DenormY(double v) const { return v * Fhy + Fcy; }
 
  private:
   double Fcx = 0, Fcy = 0, Fhx = 1, Fhy = 1;
+  double FRx = 1, FRy = 1;  // 1 / Fhx, 1 / Fhy
   double FLastS = -1, FLastT = -1;  // the last point, normalised and kept finite
   bool FHasLast = true;             // false after a missing (NaN) sample
 };
