@@ -1,5 +1,7 @@
 #include "qt/qpainter_canvas.h"
 
+#include "qt/thin_lines.h"
+
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -72,6 +74,10 @@ TQPainterCanvas::TQPainterCanvas(QPainter& Painter, double Dpi)
     FRaster = engine->type() == QPaintEngine::Raster;
     FRasterOps = engine->hasFeature(QPaintEngine::RasterOpModes);
   }
+  if (FRaster && device != nullptr && device->devType() == QInternal::Image) {
+    auto* image = static_cast<QImage*>(device);
+    if (HasThinLineFormat(*image) && image->devicePixelRatio() == 1) FImage = image;
+  }
   FPainter.setRenderHint(QPainter::TextAntialiasing, true);
   SetFont(FFont);
   MappingChanged();
@@ -79,8 +85,19 @@ TQPainterCanvas::TQPainterCanvas(QPainter& Painter, double Dpi)
 
 TQPainterCanvas::~TQPainterCanvas() { Flush(); }
 
+bool TQPainterCanvas::ThinLinesPossible() const {
+  // Anything the painter would do beyond copying opaque pixels is left to it.
+  return FImage != nullptr && FThinPen && FImage->isDetached() &&
+         !FPainter.testRenderHint(QPainter::Antialiasing) && !FPainter.hasClipping() &&
+         FPainter.worldTransform().isIdentity() && FPainter.opacity() == 1 &&
+         FPainter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
 void TQPainterCanvas::Flush() {
-  if (FPath.size() >= 2) {
+  if (FPath.size() >= 2 && FPathThin) {
+    DrawThinPolyline(*FImage, FPath.data(), static_cast<int>(FPath.size()),
+                     FQPen.color().rgb(), FThinDashes);
+  } else if (FPath.size() >= 2) {
     FPainter.setPen(FQPen);
     FPainter.setBrush(Qt::NoBrush);
     FPainter.drawPolyline(FPath.data(), static_cast<int>(FPath.size()));
@@ -106,6 +123,8 @@ QRectF TQPainterCanvas::ToDevice(const TIRect& Rect) const {
 
 void TQPainterCanvas::ApplyPen() {
   QPen pen(ToQColor(FPenColor));
+  FThinPen = false;
+  FThinDashes.clear();
   if (FPenStyle == psClear) {
     pen.setStyle(Qt::NoPen);
     FQPen = pen;
@@ -141,6 +160,7 @@ void TQPainterCanvas::ApplyPen() {
     p.reserve(pattern->size());
     for (double v : *pattern) p.append(std::max(v * scale / width, 0.5));
     pen.setDashPattern(p);
+    if (width == 1) FThinDashes.assign(p.begin(), p.end());
     pen.setCapStyle(Qt::FlatCap);
   } else {
     pen.setCapStyle(Qt::RoundCap);
@@ -148,6 +168,7 @@ void TQPainterCanvas::ApplyPen() {
   // Round joins would put an arc on every vertex of a curve of 501 points.
   pen.setJoinStyle(Qt::BevelJoin);
   FQPen = pen;
+  FThinPen = width == 1 && FPenMode == pmCopy;
 }
 
 void TQPainterCanvas::ApplyCompositionMode() {
@@ -181,6 +202,7 @@ void TQPainterCanvas::SetPenMode(TPenMode Mode) {
   Flush();
   FPenMode = Mode;
   ApplyCompositionMode();
+  ApplyPen();
 }
 
 void TQPainterCanvas::SetFont(const TFont& Font) {
@@ -249,8 +271,15 @@ void TQPainterCanvas::LineTo(int X, int Y) {
   if (FPath.empty()) {
     FPath.push_back(ToDevice(FPos.X, FPos.Y));
     FHasRun = false;
+    FPathThin = ThinLinesPossible();
   }
-  AddVertex(ToDevice(X, Y));
+  // Written pixel by pixel, a vertex costs next to nothing; only the painter gains from
+  // fewer of them.
+  if (FPathThin) {
+    FPath.push_back(ToDevice(X, Y));
+  } else {
+    AddVertex(ToDevice(X, Y));
+  }
   FPos = {X, Y};
 }
 

@@ -96,6 +96,14 @@ class TQPainterCanvas : public TCanvas {
   bool FHasRun = false;
   void AddVertex(const QPointF& P);
   QPen FQPen;
+
+  // Solid and dashed one-pixel curves on a 32-bit image are written into its pixels
+  // directly.
+  QImage* FImage = nullptr;         // the painter's image, when it allows that
+  bool FThinPen = false;            // the pen is one pixel wide and copies
+  std::vector<double> FThinDashes;  // its dash pattern in pixels, empty when solid
+  bool FPathThin = false;           // the collected path is drawn that way
+  bool ThinLinesPossible() const;
 };
 
 }  // namespace tlm

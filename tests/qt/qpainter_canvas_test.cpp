@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRect>
 #include <cmath>
+#include <functional>
 
 #include "plot/winplot.h"
 
@@ -217,6 +218,52 @@ TEST(QPainterCanvas, DashedPenLeavesGaps) {
   // Dashes of 2 mm with gaps of 1 mm.
   EXPECT_NEAR(red, 400 * 2 / 3, 20);
   EXPECT_GE(gaps, 12);
+}
+
+// One-pixel curves on 32-bit images are written straight into the pixels; whatever the
+// painter was told beyond plain copying still holds for them.
+TEST(QPainterCanvas, DirectCurvesHonourThePainterState) {
+  struct Case {
+    const char* name;
+    QImage::Format format;
+    std::function<void(QPainter&, TQPainterCanvas&)> setUp;
+    QRect ink;  // expected bounding box of the ink
+  } cases[] = {
+      {"plain", QImage::Format_RGB32, [](QPainter&, TQPainterCanvas&) {}, QRect(10, 20, 81, 31)},
+      {"other format", QImage::Format_RGB888, [](QPainter&, TQPainterCanvas&) {},
+       QRect(10, 20, 81, 31)},
+      {"clipped", QImage::Format_RGB32,
+       [](QPainter& p, TQPainterCanvas&) { p.setClipRect(0, 0, 50, 100); },
+       QRect(10, 20, 40, 14)},
+      {"moved", QImage::Format_RGB32, [](QPainter& p, TQPainterCanvas&) { p.translate(5, 7); },
+       QRect(15, 27, 81, 31)},
+      // Drawn twice in exclusive-or mode, the line takes itself away again.
+      {"xor", QImage::Format_RGB32, [](QPainter&, TQPainterCanvas& c) { c.SetPenMode(pmXor); },
+       QRect()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage image(120, 100, c.format);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      TQPainterCanvas canvas(painter);
+      canvas.SetMapMode(mmAnisotropic);
+      canvas.SetWindowExt({120, -100});
+      canvas.SetViewportExt({120, 100});
+      canvas.SetWindowOrg({0, 100});
+      canvas.SetPenColor(kRed);
+      c.setUp(painter, canvas);
+      for (int pass = 0; pass < (canvas.PenMode() == pmXor ? 2 : 1); ++pass) {
+        canvas.MoveTo(10, 80);  // device (10, 20) to (90, 50)
+        canvas.LineTo(50, 66);
+        canvas.LineTo(90, 50);
+        canvas.Flush();
+      }
+    }
+    EXPECT_EQ(Ink(image), c.ink);
+  }
 }
 
 }  // namespace
