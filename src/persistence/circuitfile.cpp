@@ -274,7 +274,7 @@ bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& M
     std::error_code ec;
     const bool exists = !FileName.empty() && std::filesystem::exists(FileName, ec);
     if (ec) {
-      Message = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FileName, ec.message()});
+      Message = CannotReadMessage(FileName, ec.message());
       return false;
     }
     if (!exists) {
@@ -286,7 +286,7 @@ bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& M
     if (!ini.Load(Message)) return false;
     return ReadCircuit(ini, Data, Message);
   } catch (const std::exception& e) {
-    Message = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FileName, e.what()});
+    Message = CannotReadMessage(FileName, e.what());
     return false;
   }
 }
@@ -301,7 +301,7 @@ bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::str
     if (!ReadCircuitFor(ini, check, Message, TReadPurpose::rpSaveCheck)) return false;
     return ini.UpdateFile(Message);
   } catch (const std::exception& e) {
-    Message = SafeFormat(Tr("Cannot write file \"%s\": %s"), {FileName, e.what()});
+    Message = CannotWriteMessage(FileName, e.what());
     return false;
   }
 }

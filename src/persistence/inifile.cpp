@@ -226,6 +226,14 @@ bool SameText(std::string_view a, std::string_view b) {
   return Fold(a) == Fold(b);
 }
 
+std::string CannotReadMessage(const std::string& fileName, std::string_view reason) {
+  return SafeFormat(Tr("Cannot read file \"%s\": %s"), {fileName, reason});
+}
+
+std::string CannotWriteMessage(const std::string& fileName, std::string_view reason) {
+  return SafeFormat(Tr("Cannot write file \"%s\": %s"), {fileName, reason});
+}
+
 bool TIniFile::TryParseInteger(std::string_view text, int& value) {
   text = Trim(text);
   bool negative = false;
@@ -351,8 +359,7 @@ bool TIniFile::Load(std::string& error) {
   try {
     QString qname;
     if (!ToQtFileName(FFileName, qname)) {
-      error = SafeFormat(Tr("Cannot read file \"%s\": %s"),
-                         {FFileName, Tr("The file name is not valid UTF-8.")});
+      error = CannotReadMessage(FFileName, Tr("The file name is not valid UTF-8."));
       return false;
     }
     QFile file(qname);
@@ -362,34 +369,32 @@ bool TIniFile::Load(std::string& error) {
     }
     const QFileInfo info(file);
     if (info.isDir()) {
-      error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("It is a folder.")});
+      error = CannotReadMessage(FFileName, Tr("It is a folder."));
       return false;
     }
     // A named pipe would wait for a writer, a device might never end.
     if (!info.isFile()) {
-      error = SafeFormat(Tr("Cannot read file \"%s\": %s"),
-                         {FFileName, Tr("It is not a regular file.")});
+      error = CannotReadMessage(FFileName, Tr("It is not a regular file."));
       return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-      error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      error = CannotReadMessage(FFileName, Qs(file.errorString()));
       return false;
     }
     // One byte more than the bound tells an oversized file, whatever its size said.
     const QByteArray data = file.read(kMaxFileSize + 1);
     if (data.size() > kMaxFileSize) {
-      error =
-          SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Tr("The file is too large.")});
+      error = CannotReadMessage(FFileName, Tr("The file is too large."));
       return false;
     }
     if (file.error() != QFileDevice::NoError) {
-      error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      error = CannotReadMessage(FFileName, Qs(file.errorString()));
       return false;
     }
     SetBytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
     return true;
   } catch (const std::exception& e) {
-    error = SafeFormat(Tr("Cannot read file \"%s\": %s"), {FFileName, e.what()});
+    error = CannotReadMessage(FFileName, e.what());
     return false;
   }
 }
@@ -398,14 +403,13 @@ bool TIniFile::UpdateFile(std::string& error) const {
   try {
     QString qname;
     if (!ToQtFileName(FFileName, qname)) {
-      error = SafeFormat(Tr("Cannot write file \"%s\": %s"),
-                         {FFileName, Tr("The file name is not valid UTF-8.")});
+      error = CannotWriteMessage(FFileName, Tr("The file name is not valid UTF-8."));
       return false;
     }
     const std::string bytes = Bytes();
     QSaveFile file(qname);
     const auto fail = [&] {
-      error = SafeFormat(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      error = CannotWriteMessage(FFileName, Qs(file.errorString()));
       file.cancelWriting();
       return false;
     };
@@ -414,12 +418,12 @@ bool TIniFile::UpdateFile(std::string& error) const {
         static_cast<qint64>(bytes.size()))
       return fail();
     if (!file.commit()) {
-      error = SafeFormat(Tr("Cannot write file \"%s\": %s"), {FFileName, Qs(file.errorString())});
+      error = CannotWriteMessage(FFileName, Qs(file.errorString()));
       return false;
     }
     return true;
   } catch (const std::exception& e) {
-    error = SafeFormat(Tr("Cannot write file \"%s\": %s"), {FFileName, e.what()});
+    error = CannotWriteMessage(FFileName, e.what());
     return false;
   }
 }

@@ -98,4 +98,9 @@ std::string Utf8ToWindows1252(std::string_view text, bool* lossless = nullptr);
 // Case-insensitive comparison of UTF-8 texts.
 bool SameText(std::string_view a, std::string_view b);
 
+// The translated messages of a file that could not be read or written, naming the file and
+// the reason: "Cannot read file "<name>": <reason>".
+std::string CannotReadMessage(const std::string& fileName, std::string_view reason);
+std::string CannotWriteMessage(const std::string& fileName, std::string_view reason);
+
 }  // namespace tlm
