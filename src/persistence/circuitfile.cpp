@@ -67,8 +67,9 @@ class TCircuitReader {
   // An integer with a default; a value that converts but lies outside lo ... hi refuses the
   // file (the result is then `def`).
   int Integer(std::string_view section, std::string_view key, int def, int lo, int hi) {
+    if (FFailed) return def;
     const int value = FIni.ReadInteger(section, key, def);
-    if (FFailed || (value >= lo && value <= hi)) return FFailed ? def : value;
+    if (value >= lo && value <= hi) return value;
     Refuse(section, key, RangeText(lo, hi));
     return def;
   }
@@ -82,7 +83,7 @@ class TCircuitReader {
   // Numbers are written with the user's separator; files from a machine with the other one
   // load as well, since the written numbers never group their digits.
   double Float(std::string_view section, std::string_view key, double def) const {
-    if (!FIni.ValueExists(section, key)) return def;
+    // A missing key reads as "", which no separator turns into a number.
     const std::string text = FIni.ReadString(section, key, "");
     for (char sep : {DecimalSeparator(), '.', ','}) {
       double value = 0;
