@@ -46,11 +46,6 @@ std::string Trim(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
-std::string WithSeparator(const std::string& folder) {
-  if (folder.empty() || folder.back() == '/') return folder;
-  return folder + '/';
-}
-
 // "a/b/x.ini" -> "a/b/", "x.ini" -> "".
 std::string FolderPart(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -71,7 +66,7 @@ std::string WithExtension(const std::string& name, const std::string& ext) {
 std::string CurrentFolder() {
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
-  return ec ? std::string() : WithSeparator(cwd.string());
+  return ec ? std::string() : AddSeparator(cwd.string());
 }
 
 std::vector<std::string> ReadProcCommandLine() {
@@ -137,9 +132,8 @@ std::string LanguageCode() { return State().languageCode; }
 void InitTranslation(const std::string& path, const std::string& cfgName,
                      const std::vector<std::string>& domains) {
   const std::string name = cfgName.empty() ? ProgramBaseName() + ".cfg" : cfgName;
-  const std::string folder =
-      IsAbsolutePath(path) ? path : WithSeparator(UserAppDataFolder()) + path;
-  State().configFile = WithSeparator(folder) + name;
+  const std::string folder = IsAbsolutePath(path) ? path : AddSeparator(UserAppDataFolder()) + path;
+  State().configFile = AddSeparator(folder) + name;
   for (const std::string& domain : domains) AddResourceDomain(domain);
   State().languageCode = GetLanguageCode();
   SwitchLanguage(State().languageCode);
@@ -188,7 +182,7 @@ std::string ReadLanguageOptions() {
       } else {
         folder = hasFolder ? CurrentFolder() + FolderPart(location) : FolderPart(config);
       }
-      config = WithSeparator(folder) + name;
+      config = AddSeparator(folder) + name;
     }
   }
 

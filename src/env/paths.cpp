@@ -103,9 +103,7 @@ std::string JoinFileName(std::string_view folder, std::string_view name, std::st
     file += ext;
   }
   if (IsAbsolute(file) || folder.empty()) return file;
-  std::string out(folder);
-  if (out.back() != kPathSeparator) out += kPathSeparator;
-  return out + file;
+  return AddSeparator(folder) + file;
 }
 
 std::string ParentFolder(std::string_view path) {
