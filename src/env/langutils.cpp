@@ -238,8 +238,6 @@ std::string ExpandEnvVars(const std::string& text) {
   return result;
 }
 
-bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
-
 std::string ReadIniValue(const std::string& fileName, const std::string& section,
                          const std::string& key) {
   // Only a regular file: opening a named pipe would wait for a writer that never comes.

@@ -49,7 +49,6 @@ bool IsOption(const std::string& arg, const std::string& name);
 bool OptionValue(std::string& arg, const std::string& name);
 // Replaces %NAME% by the environment variable NAME (nothing when it is not set).
 std::string ExpandEnvVars(const std::string& text);
-bool IsAbsolutePath(const std::string& path);
 
 // The [section] key of an ini file, read only; empty when the file, section or key is
 // missing. Section and key are compared without letter case.

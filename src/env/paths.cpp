@@ -26,12 +26,10 @@ std::string_view TrimTrailingSeparators(std::string_view path) {
   return path;
 }
 
-bool IsAbsolute(std::string_view path) { return !path.empty() && path.front() == kPathSeparator; }
-
 std::string EnvironmentPath(const char* name) {
   const char* value = std::getenv(name);
   // Relative values are invalid for the XDG variables and are ignored.
-  if (!value || !IsAbsolute(value)) return {};
+  if (!value || !IsAbsolutePath(value)) return {};
   return std::string(TrimTrailingSeparators(value));
 }
 
@@ -43,7 +41,7 @@ std::string HomeFolder() {
   passwd entry{};
   passwd* result = nullptr;
   if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
-      IsAbsolute(result->pw_dir ? result->pw_dir : ""))
+      IsAbsolutePath(result->pw_dir ? result->pw_dir : ""))
     return std::string(TrimTrailingSeparators(result->pw_dir));
   return {};
 }
@@ -71,7 +69,7 @@ std::string DocumentsFromUserDirs(const std::string& configFolder, const std::st
       if (home.empty()) continue;
       value = home + value.substr(5);
     }
-    if (IsAbsolute(value)) found = std::string(TrimTrailingSeparators(value));
+    if (IsAbsolutePath(value)) found = std::string(TrimTrailingSeparators(value));
   }
   return found;
 }
@@ -82,6 +80,10 @@ std::int64_t ClampToInt64(std::uintmax_t n) {
 }
 
 }  // namespace
+
+bool IsAbsolutePath(std::string_view path) {
+  return !path.empty() && path.front() == kPathSeparator;
+}
 
 std::string AddSeparator(std::string_view folder) {
   std::string out(folder);
@@ -102,7 +104,7 @@ std::string JoinFileName(std::string_view folder, std::string_view name, std::st
     file += '.';
     file += ext;
   }
-  if (IsAbsolute(file) || folder.empty()) return file;
+  if (IsAbsolutePath(file) || folder.empty()) return file;
   return AddSeparator(folder) + file;
 }
 

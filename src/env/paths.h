@@ -9,6 +9,8 @@ namespace tlm {
 
 inline constexpr char kPathSeparator = '/';
 
+bool IsAbsolutePath(std::string_view path);
+
 // "" for "", otherwise the folder with one trailing "/" ("/a" -> "/a/", "/a/" stays).
 std::string AddSeparator(std::string_view folder);
 

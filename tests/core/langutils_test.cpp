@@ -80,15 +80,6 @@ TEST(LangUtils, ExpandEnvVars) {
   for (const auto& c : cases) EXPECT_EQ(tlm::ExpandEnvVars(c.text), c.expected) << c.text;
 }
 
-TEST(LangUtils, IsAbsolutePath) {
-  EXPECT_TRUE(tlm::IsAbsolutePath("/etc/x.cfg"));
-  EXPECT_TRUE(tlm::IsAbsolutePath("/"));
-  EXPECT_FALSE(tlm::IsAbsolutePath(""));
-  EXPECT_FALSE(tlm::IsAbsolutePath("sub/x.ini"));
-  EXPECT_FALSE(tlm::IsAbsolutePath("C:\\conf\\x.ini"));
-  EXPECT_FALSE(tlm::IsAbsolutePath("~/x.ini"));
-}
-
 TEST(LangUtils, SystemLanguageCode) {
   EnvGuard env({"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"});
   struct {

@@ -48,6 +48,15 @@ TEST(Paths, ParentFolder) {
   for (const auto& c : cases) EXPECT_EQ(ParentFolder(c.path), c.parent) << c.path;
 }
 
+TEST(Paths, IsAbsolutePath) {
+  EXPECT_TRUE(tlm::IsAbsolutePath("/etc/x.cfg"));
+  EXPECT_TRUE(tlm::IsAbsolutePath("/"));
+  EXPECT_FALSE(tlm::IsAbsolutePath(""));
+  EXPECT_FALSE(tlm::IsAbsolutePath("sub/x.ini"));
+  EXPECT_FALSE(tlm::IsAbsolutePath("C:\\conf\\x.ini"));
+  EXPECT_FALSE(tlm::IsAbsolutePath("~/x.ini"));
+}
+
 TEST(Paths, NamesAndSeparators) {
   EXPECT_EQ(tlm::AddSeparator(""), "");
   EXPECT_EQ(tlm::AddSeparator("/a"), "/a/");
