@@ -13,16 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/file_bytes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using tlm::test::ReadAll;
 
 // The text of a C or PO string body (between the quotes), escapes resolved.
 std::string Unescape(const std::string& body) {

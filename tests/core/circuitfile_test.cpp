@@ -6,26 +6,17 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "core/file_bytes.h"
 #include "env/decimal.h"
 #include "persistence/inifile.h"
 
 namespace {
 
 using namespace tlm;
-
-std::string ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const std::string& name, std::string_view bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using tlm::test::ReadAll;
+using tlm::test::WriteAll;
 
 TPart Part(TPartType typ, int nr, int p, int n, int o, double value, double freq = 20,
            std::string desc = {}) {

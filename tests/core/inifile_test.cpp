@@ -7,29 +7,21 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "core/file_bytes.h"
 
 namespace {
 
 using tlm::TIniEncoding;
 using tlm::TIniFile;
+using tlm::test::ReadAll;
+using tlm::test::WriteAll;
 
 TIniFile FromText(std::string_view text) {
   TIniFile ini;
   ini.SetBytes(text);
   return ini;
-}
-
-std::string ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const std::string& name, std::string_view bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(IniFile, ReadsNamesWithoutCaseAndBlanks) {

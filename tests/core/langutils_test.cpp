@@ -7,12 +7,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "core/env_guard.h"
+#include "core/file_bytes.h"
 #include "env/translate.h"
 
 namespace {
@@ -132,7 +132,7 @@ class LanguageChoiceTest : public ::testing::Test {
 
   void WriteFile(const std::string& name, const std::string& content) {
     fs::create_directories(fs::path(name).parent_path());
-    std::ofstream(name, std::ios::binary) << content;
+    tlm::test::WriteAll(name, content);
   }
 
   std::string Choose(const std::vector<std::string>& args) {
@@ -252,9 +252,7 @@ TEST_F(LanguageChoiceTest, ConfigurationFileContents) {
   // The command line wins over the file; the file is only read, never written.
   EXPECT_EQ(Choose({"-lang:en"}), "en");
   EXPECT_EQ(tlm::Tr("Nyquist plot"), "Nyquist plot");
-  std::ifstream in(cfg);
-  std::string content((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(content, "[Language]\nLangID=deutsch\n");
+  EXPECT_EQ(tlm::test::ReadAll(cfg), "[Language]\nLangID=deutsch\n");
 }
 
 TEST_F(LanguageChoiceTest, ConfigurationFileElsewhere) {
