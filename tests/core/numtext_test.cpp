@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include "core/env_guard.h"
+
 namespace {
 
 using tlm::FloatToFixedStr;
@@ -421,14 +423,7 @@ TEST(DecimalSeparator, FromLocaleNames) {
 }
 
 TEST(DecimalSeparator, FromTheEnvironment) {
-  const char* names[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
-  std::string saved[3];
-  bool had[3];
-  for (int i = 0; i < 3; ++i) {
-    const char* v = std::getenv(names[i]);
-    had[i] = v != nullptr;
-    if (v) saved[i] = v;
-  }
+  tlm::test::EnvGuard env({"LC_ALL", "LC_NUMERIC", "LANG"});
   struct {
     const char *all, *numeric, *lang;
     char sep;
@@ -442,22 +437,12 @@ TEST(DecimalSeparator, FromTheEnvironment) {
       {"C", "de_DE", "de_DE", '.'},
   };
   for (const auto& c : cases) {
-    const char* values[] = {c.all, c.numeric, c.lang};
-    for (int i = 0; i < 3; ++i) {
-      if (values[i])
-        setenv(names[i], values[i], 1);
-      else
-        unsetenv(names[i]);
-    }
+    tlm::test::SetEnv("LC_ALL", c.all);
+    tlm::test::SetEnv("LC_NUMERIC", c.numeric);
+    tlm::test::SetEnv("LANG", c.lang);
     EXPECT_EQ(tlm::DecimalSeparatorOfEnvironment(), c.sep)
         << (c.all ? c.all : "-") << " " << (c.numeric ? c.numeric : "-") << " "
         << (c.lang ? c.lang : "-");
-  }
-  for (int i = 0; i < 3; ++i) {
-    if (had[i])
-      setenv(names[i], saved[i].c_str(), 1);
-    else
-      unsetenv(names[i]);
   }
 }
 

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
+#include "core/env_guard.h"
 #include "env/decimal.h"
 
 namespace {
@@ -17,6 +16,8 @@ namespace fs = std::filesystem;
 using tlm::JoinFileName;
 using tlm::ParentFolder;
 using tlm::SizeText;
+using tlm::test::EnvGuard;
+using tlm::test::SetEnv;
 
 TEST(Paths, JoinFileName) {
   struct {
@@ -124,7 +125,7 @@ TEST(Paths, IsNearInteger) {
   for (const auto& c : cases) EXPECT_EQ(tlm::IsNearInteger(c.decimals, c.x), c.near) << c.x;
 }
 
-// Sets environment variables for one test and puts the old values back afterwards.
+// A home folder of its own for each test; the environment is put back afterwards.
 class UserFolders : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -133,27 +134,13 @@ class UserFolders : public ::testing::Test {
              testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "home");
-    Set("HOME", (root_ / "home").string());
-    Set("XDG_CONFIG_HOME", std::nullopt);
-    Set("XDG_DOCUMENTS_DIR", std::nullopt);
+    SetEnv("HOME", Home().c_str());
+    SetEnv("XDG_CONFIG_HOME", nullptr);
+    SetEnv("XDG_DOCUMENTS_DIR", nullptr);
   }
   void TearDown() override {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second)
-        setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        unsetenv(it->first.c_str());
-    }
     std::error_code ec;
     fs::remove_all(root_, ec);
-  }
-  void Set(const std::string& name, const std::optional<std::string>& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value)
-      setenv(name.c_str(), value->c_str(), 1);
-    else
-      unsetenv(name.c_str());
   }
   std::string Home() const { return (root_ / "home").string(); }
   void WriteUserDirs(const std::string& text) {
@@ -161,17 +148,17 @@ class UserFolders : public ::testing::Test {
     std::ofstream(root_ / "home/.config/user-dirs.dirs") << text;
   }
 
+  EnvGuard env_{{"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}};
   fs::path root_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(UserFolders, AppDataFolder) {
   EXPECT_EQ(tlm::UserAppDataFolder(), Home() + "/.config");
-  Set("XDG_CONFIG_HOME", "/etc/xdg-test/");
+  SetEnv("XDG_CONFIG_HOME", "/etc/xdg-test/");
   EXPECT_EQ(tlm::UserAppDataFolder(), "/etc/xdg-test");
-  Set("XDG_CONFIG_HOME", "relative/config");
+  SetEnv("XDG_CONFIG_HOME", "relative/config");
   EXPECT_EQ(tlm::UserAppDataFolder(), Home() + "/.config");
-  Set("XDG_CONFIG_HOME", "");
+  SetEnv("XDG_CONFIG_HOME", "");
   EXPECT_EQ(tlm::UserAppDataFolder(), Home() + "/.config");
 }
 
@@ -192,7 +179,7 @@ TEST_F(UserFolders, DocumentsFolder) {
   WriteUserDirs("XDG_DOCUMENTS_DIR=\"papers\"\n");
   EXPECT_EQ(tlm::UserDocumentsFolder(), Home() + "/Documents");
 
-  Set("XDG_DOCUMENTS_DIR", "/media/docs");
+  SetEnv("XDG_DOCUMENTS_DIR", "/media/docs");
   EXPECT_EQ(tlm::UserDocumentsFolder(), "/media/docs");
 }
 
