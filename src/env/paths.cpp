@@ -133,18 +133,12 @@ std::string SizeText(bool decimal, bool trimZeros, char decSep, std::int64_t val
   const long double b = static_cast<long double>(base);
   long double d = static_cast<long double>(value) / b;
   int unit = 0;
-  if (d >= b) {
+  while (unit < 2 && d >= b) {
     d /= b;
-    unit = 1;
+    ++unit;
   }
-  int n = 2;
-  if (unit < 1 || d < b) {
-    n = d < 10 ? 2 : d < 100 ? 1 : 0;
-  } else {
-    // Larger values stay in the third unit.
-    d /= b;
-    unit = 2;
-  }
+  // Larger values stay in the third unit, always with two decimals.
+  int n = unit == 2 ? 2 : d < 10 ? 2 : d < 100 ? 1 : 0;
   if (trimZeros && IsNearInteger(n, d)) n = 0;
   return FloatToFixedStr(d, 18, n, decSep) + " " + units[unit];
 }
