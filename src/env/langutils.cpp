@@ -192,15 +192,14 @@ std::string ReadLanguageOptions() {
 }
 
 std::string SystemLanguageCode() {
-  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-    std::string value;
-    if (std::string(name) == "LANGUAGE") {
-      value = UserLanguageVariable();
-    } else if (const char* raw = std::getenv(name)) {
-      value = raw;
-    }
-    if (value.empty()) continue;
-    if (IsCLocaleValue(value)) continue;
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  // LANGUAGE as the user set it, not as the translation layer set it for gettext.
+  for (const std::string& value :
+       {UserLanguageVariable(), variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG")}) {
+    if (value.empty() || IsCLocaleValue(value)) continue;
     if (value.size() >= 2 && IsAsciiLetter(value[0]) && IsAsciiLetter(value[1])) {
       return Lower(value.substr(0, 2));
     }
