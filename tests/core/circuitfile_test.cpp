@@ -230,11 +230,7 @@ struct NumberForm {
   const char* text;
 };
 
-class CircuitNumberForms : public ::testing::TestWithParam<NumberForm> {
- protected:
-  void SetUp() override { SetDecimalSeparator('.'); }
-  void TearDown() override { SetDecimalSeparator(0); }
-};
+class CircuitNumberForms : public CircuitFile, public ::testing::WithParamInterface<NumberForm> {};
 
 TEST_P(CircuitNumberForms, WritesValueInNormalForm) {
   TCircuitData d;
