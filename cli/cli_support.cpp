@@ -1,16 +1,13 @@
 #include "cli_support.h"
 
-#include <QByteArray>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <limits>
-#include <system_error>
 
 #include "env/translate.h"
 
@@ -185,7 +182,6 @@ void TCollectingReporter::ReportUnsolvable(int Variant, const std::string&) {
 void TCollectingReporter::Report(TCalcReportKind Kind, const std::string& Message) {
   if (FirstMessage.empty()) FirstMessage = Message;
   if (Kind == ckRefused) Refused = true;
-  if (Kind == ckFault) Fault = true;
 }
 
 bool CalculateCircuit(const std::string& circuitName, TCircuit& circuit, TScales& scales,
