@@ -1,16 +1,13 @@
 #include "cli_support.h"
 
-#include <QByteArray>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <limits>
-#include <system_error>
 
 #include "env/translate.h"
 
@@ -162,20 +159,13 @@ bool WriteOutput(const std::string& fileName, std::string_view text, std::string
     }
     return true;
   }
+  // Without a commit QSaveFile drops what it wrote and the earlier file stays.
   QSaveFile file(QString::fromStdString(fileName));
-  const auto fail = [&] {
-    error = FormatText(Tr("cannot write \"%1\": %2"), {fileName, file.errorString().toStdString()});
-    file.cancelWriting();
-    return false;
-  };
-  if (!file.open(QIODevice::WriteOnly)) return fail();
-  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
-    return fail();
-  if (!file.commit()) {
-    error = FormatText(Tr("cannot write \"%1\": %2"), {fileName, file.errorString().toStdString()});
-    return false;
-  }
-  return true;
+  const auto size = static_cast<qint64>(text.size());
+  if (file.open(QIODevice::WriteOnly) && file.write(text.data(), size) == size && file.commit())
+    return true;
+  error = FormatText(Tr("cannot write \"%1\": %2"), {fileName, file.errorString().toStdString()});
+  return false;
 }
 
 std::string FormatDouble(double value) {
@@ -192,7 +182,6 @@ void TCollectingReporter::ReportUnsolvable(int Variant, const std::string&) {
 void TCollectingReporter::Report(TCalcReportKind Kind, const std::string& Message) {
   if (FirstMessage.empty()) FirstMessage = Message;
   if (Kind == ckRefused) Refused = true;
-  if (Kind == ckFault) Fault = true;
 }
 
 bool CalculateCircuit(const std::string& circuitName, TCircuit& circuit, TScales& scales,

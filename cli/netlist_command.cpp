@@ -196,8 +196,7 @@ int RunNetlistChecked(const Args& args) {
   // cannot be solved is still written, as the simulator will say the same.
   auto results = std::make_unique<TResults>();
   TCollectingReporter reporter;
-  TCircuit circuit = loaded.Circuit;
-  if (!CalculateCircuit(parsed.Circuit, circuit, loaded.Scales, *results, reporter))
+  if (!CalculateCircuit(parsed.Circuit, loaded.Circuit, loaded.Scales, *results, reporter))
     return ExitBadInput;
   const std::string title =
       "Circuit " + QFileInfo(QString::fromStdString(parsed.Circuit)).fileName().toStdString();

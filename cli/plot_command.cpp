@@ -1,6 +1,5 @@
 // tallowmere-cli plot: the Bode or Nyquist diagram of a circuit file as SVG, PDF or PNG, the
 // plot field of the default page at true size.
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <algorithm>
 #include <charconv>
@@ -78,7 +77,6 @@ bool ParsePlotArgs(const Args& args, TPlotArgs& parsed, std::string& error) {
 
 // Drawing needs a GUI application for its fonts, but never a display.
 std::unique_ptr<QGuiApplication> MakeGuiApplication() {
-  if (QCoreApplication::instance() != nullptr) return nullptr;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "tallowmere-cli";

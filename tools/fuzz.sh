@@ -10,7 +10,7 @@ seconds=${1:-60}
 dir=$TALLOWMERE_ROOT/build-fuzz
 
 tallowmere_install_packages || exit 1
-CXX=clang++ CC=clang cmake -S "$TALLOWMERE_ROOT" -B "$dir" -G Ninja -DTALLOWMERE_BUILD_FUZZERS=ON \
+CXX=clang++ CC=clang tallowmere_configure "$dir" -DTALLOWMERE_BUILD_FUZZERS=ON \
   -DTALLOWMERE_BUILD_TESTS=OFF -DTALLOWMERE_BUILD_BENCHMARKS=OFF &&
   cmake --build "$dir" --target tallowmere_fuzzers --parallel "$(nproc)" || exit 1
 

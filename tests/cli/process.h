@@ -1,7 +1,6 @@
 #pragma once
 // Runs a program to its end with its output captured, for the tests of the command-line tool.
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tlm::test {
