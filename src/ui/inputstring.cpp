@@ -137,9 +137,7 @@ bool InputText(QPoint APos, const std::string& Titel, const std::string& Desc, s
 }
 
 TInputTextHook SetInputTextHook(TInputTextHook hook) {
-  TInputTextHook previous = std::move(Hook());
-  Hook() = std::move(hook);
-  return previous;
+  return std::exchange(Hook(), std::move(hook));
 }
 
 }  // namespace tlm

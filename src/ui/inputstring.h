@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/scopedhook.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,16 +60,6 @@ using TInputTextHook = std::function<bool(const TInputTextRequest&, std::string&
 // Installs a hook (empty to remove it) and returns the one it replaces.
 TInputTextHook SetInputTextHook(TInputTextHook hook);
 
-class TScopedInputTextHook {
- public:
-  explicit TScopedInputTextHook(TInputTextHook hook)
-      : previous_(SetInputTextHook(std::move(hook))) {}
-  ~TScopedInputTextHook() { SetInputTextHook(std::move(previous_)); }
-  TScopedInputTextHook(const TScopedInputTextHook&) = delete;
-  TScopedInputTextHook& operator=(const TScopedInputTextHook&) = delete;
-
- private:
-  TInputTextHook previous_;
-};
+using TScopedInputTextHook = TScopedHook<TInputTextHook, SetInputTextHook>;
 
 }  // namespace tlm

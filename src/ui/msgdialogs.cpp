@@ -299,9 +299,7 @@ void SetFormPosition(QWidget* form, QPoint pos, bool above) {
 }
 
 TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
-  TMessageBoxHook previous = std::move(Hook());
-  Hook() = std::move(hook);
-  return previous;
+  return std::exchange(Hook(), std::move(hook));
 }
 
 TModalResult ShowMessageBox(const std::string& title, const std::string& msg, TMsgDlgType type,

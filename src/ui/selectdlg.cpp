@@ -310,9 +310,7 @@ int ShowSelectDialog(const std::string& ATitle, const std::string& ACaption, TMs
 }
 
 TSelectDialogHook SetSelectDialogHook(TSelectDialogHook hook) {
-  TSelectDialogHook previous = std::move(Hook());
-  Hook() = std::move(hook);
-  return previous;
+  return std::exchange(Hook(), std::move(hook));
 }
 
 }  // namespace tlm
