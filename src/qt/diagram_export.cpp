@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
-#include <charconv>
 #include <cmath>
 
+#include "env/numtext.h"
 #include "env/translate.h"
 #include "qt/qpainter_canvas.h"
 
@@ -26,26 +26,32 @@ std::string Substitute(std::string Text, const std::string& Value) {
   return Text;
 }
 
-std::string IntText(int Value) {
-  char buf[16];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, Value);
-  return ec == std::errc() ? std::string(buf, end) : std::string();
-}
-
 std::string CannotWrite(const std::string& FileName) {
   return Substitute(Tr("Cannot write the file \"%1\"."), FileName);
 }
 
-// Draws the page with the metafile mapping: the upper left corner of the plot field at
-// the device origin, 0.1 mm per logical unit at the device's resolution.
-void DrawTrueScale(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize,
-                   double Dpi) {
+// The diagram on the page, with the window that SetWindow gives the engine. Dpi as for
+// the canvas.
+template <typename TSetWindow>
+void DrawPage(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize, double Dpi,
+              TSetWindow SetWindow) {
   TQPainterCanvas canvas(Painter, Dpi);
   TPlot plot(&canvas);
   SetPageField(plot, PageSize);
-  plot.SetClipWindow(plot.WindField);
+  SetWindow(plot);
   DrawDiagram(plot, Data);
   canvas.Flush();
+}
+
+// Draws the page with the metafile mapping, antialiased: the upper left corner of the plot
+// field at the device origin, 0.1 mm per logical unit at the device's resolution.
+bool DrawTrueScale(QPaintDevice& Device, const TDiagramData& Data, const TFPoint& PageSize,
+                   double Dpi) {
+  QPainter painter;
+  if (!painter.begin(&Device)) return false;
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  DrawPage(painter, Data, PageSize, Dpi, [](TPlot& plot) { plot.SetClipWindow(plot.WindField); });
+  return painter.end();
 }
 
 bool WriteSvg(const TDiagramData& Data, const TFPoint& PageSize, const QString& File) {
@@ -56,11 +62,7 @@ bool WriteSvg(const TDiagramData& Data, const TFPoint& PageSize, const QString& 
   svg.setSize(field);
   svg.setViewBox(QRect(QPoint(0, 0), field));
   svg.setTitle(QString::fromStdString(Data.Description));
-  QPainter painter;
-  if (!painter.begin(&svg)) return false;
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  DrawTrueScale(painter, Data, PageSize, kSvgDpi);
-  return painter.end();
+  return DrawTrueScale(svg, Data, PageSize, kSvgDpi);
 }
 
 bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QString& File) {
@@ -73,11 +75,7 @@ bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QString& 
                        QString(), QPageSize::ExactMatch);
   pdf.setPageLayout(
       QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-  QPainter painter;
-  if (!painter.begin(&pdf)) return false;
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  DrawTrueScale(painter, Data, PageSize, kPdfDpi);
-  return painter.end();
+  return DrawTrueScale(pdf, Data, PageSize, kPdfDpi);
 }
 
 bool WritePng(const TDiagramData& Data, const TFPoint& PageSize, const QString& File, int Dpi) {
@@ -90,12 +88,7 @@ bool WritePng(const TDiagramData& Data, const TFPoint& PageSize, const QString& 
   image.setDotsPerMeterX(dotsPerMeter);
   image.setDotsPerMeterY(dotsPerMeter);
   image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    DrawTrueScale(painter, Data, PageSize, Dpi);
-  }
-  return image.save(File, "PNG");
+  return DrawTrueScale(image, Data, PageSize, Dpi) && image.save(File, "PNG");
 }
 
 }  // namespace
@@ -124,8 +117,8 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
     return false;
   }
   if (format == efPng && (Dpi < kMinExportDpi || Dpi > kMaxExportDpi)) {
-    Message =
-        Substitute(Tr("The resolution must lie between 30 and 600 dpi, not %1."), IntText(Dpi));
+    Message = Substitute(Tr("The resolution must lie between 30 and 600 dpi, not %1."),
+                         IntToZeroStr(Dpi, 0));
     return false;
   }
   const QSize field = PlotFieldSize(PageSize);
@@ -154,21 +147,13 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
 
 void PaintDiagramOnScreen(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize,
                           const QSize& Size) {
-  TQPainterCanvas canvas(Painter);
-  TPlot plot(&canvas);
-  SetPageField(plot, PageSize);
-  SetScreenView(plot, TIPoint{Size.width(), Size.height()});
-  DrawDiagram(plot, Data);
-  canvas.Flush();
+  DrawPage(Painter, Data, PageSize, 0, [&](TPlot& plot) {
+    SetScreenView(plot, TIPoint{Size.width(), Size.height()});
+  });
 }
 
 void PaintDiagramForPrint(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize) {
-  TQPainterCanvas canvas(Painter);
-  TPlot plot(&canvas);
-  SetPageField(plot, PageSize);
-  plot.SetPrintWindow(shMargin);
-  DrawDiagram(plot, Data);
-  canvas.Flush();
+  DrawPage(Painter, Data, PageSize, 0, [](TPlot& plot) { plot.SetPrintWindow(shMargin); });
 }
 
 QImage RenderDiagramImage(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Size,
