@@ -54,34 +54,35 @@ bool DrawTrueScale(QPaintDevice& Device, const TDiagramData& Data, const TFPoint
   return painter.end();
 }
 
-bool WriteSvg(const TDiagramData& Data, const TFPoint& PageSize, const QString& File) {
-  const QSize field = PlotFieldSize(PageSize);
+// Field is the page's plot field as PlotFieldSize gives it, not empty.
+bool WriteSvg(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
+              const QString& File) {
   QSvgGenerator svg;
   svg.setFileName(File);
   svg.setResolution(kSvgDpi);
-  svg.setSize(field);
-  svg.setViewBox(QRect(QPoint(0, 0), field));
+  svg.setSize(Field);
+  svg.setViewBox(QRect(QPoint(0, 0), Field));
   svg.setTitle(QString::fromStdString(Data.Description));
   return DrawTrueScale(svg, Data, PageSize, kSvgDpi);
 }
 
-bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QString& File) {
-  const QSize field = PlotFieldSize(PageSize);
+bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
+              const QString& File) {
   QPdfWriter pdf(File);
   pdf.setResolution(kPdfDpi);
   pdf.setCreator(QStringLiteral("Tallowmere"));
   pdf.setTitle(QString::fromStdString(Data.Description));
-  const QPageSize size(QSizeF(field.width() / 10.0, field.height() / 10.0), QPageSize::Millimeter,
+  const QPageSize size(QSizeF(Field.width() / 10.0, Field.height() / 10.0), QPageSize::Millimeter,
                        QString(), QPageSize::ExactMatch);
   pdf.setPageLayout(
       QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
   return DrawTrueScale(pdf, Data, PageSize, kPdfDpi);
 }
 
-bool WritePng(const TDiagramData& Data, const TFPoint& PageSize, const QString& File, int Dpi) {
-  const QSize field = PlotFieldSize(PageSize);
-  const QSize pixels(static_cast<int>(std::lround(field.width() * Dpi / 254.0)),
-                     static_cast<int>(std::lround(field.height() * Dpi / 254.0)));
+bool WritePng(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
+              const QString& File, int Dpi) {
+  const QSize pixels(static_cast<int>(std::lround(Field.width() * Dpi / 254.0)),
+                     static_cast<int>(std::lround(Field.height() * Dpi / 254.0)));
   QImage image(pixels, QImage::Format_RGB32);
   if (image.isNull()) return false;
   const int dotsPerMeter = static_cast<int>(std::lround(Dpi / 0.0254));
@@ -130,13 +131,13 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
   bool ok = false;
   switch (format) {
     case efSvg:
-      ok = WriteSvg(Data, PageSize, file);
+      ok = WriteSvg(Data, PageSize, field, file);
       break;
     case efPdf:
-      ok = WritePdf(Data, PageSize, file);
+      ok = WritePdf(Data, PageSize, field, file);
       break;
     case efPng:
-      ok = WritePng(Data, PageSize, file, Dpi);
+      ok = WritePng(Data, PageSize, field, file, Dpi);
       break;
     case efUnknown:
       break;
