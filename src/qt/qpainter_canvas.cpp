@@ -340,12 +340,15 @@ int TQPainterCanvas::TextHeight(const std::string&) const {
   return RoundLogical(FMetrics.ascent() + FMetrics.descent());
 }
 
-QImage TQPainterCanvas::ToQImage(const TBitmap& Bitmap, std::optional<TColor> Replaced) const {
+void TQPainterCanvas::DrawBitmap(const TIRect& Rect, const TBitmap& Bitmap,
+                                 std::optional<TColor> Replaced) {
+  Flush();
   if (Bitmap.Width <= 0 || Bitmap.Height <= 0 ||
       Bitmap.Pixels.size() < static_cast<std::size_t>(Bitmap.Width) * Bitmap.Height) {
-    return QImage();
+    return;
   }
   QImage image(Bitmap.Width, Bitmap.Height, QImage::Format_RGB32);
+  if (image.isNull()) return;
   for (int y = 0; y < Bitmap.Height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < Bitmap.Width; ++x) {
@@ -354,19 +357,15 @@ QImage TQPainterCanvas::ToQImage(const TBitmap& Bitmap, std::optional<TColor> Re
       line[x] = ToQColor(c).rgb();
     }
   }
-  return image;
+  FPainter.drawImage(ToDevice(Rect), image);
 }
 
 void TQPainterCanvas::StretchDraw(const TIRect& Rect, const TBitmap& Bitmap) {
-  Flush();
-  const QImage image = ToQImage(Bitmap, std::nullopt);
-  if (!image.isNull()) FPainter.drawImage(ToDevice(Rect), image);
+  DrawBitmap(Rect, Bitmap, std::nullopt);
 }
 
 void TQPainterCanvas::BrushCopy(const TIRect& Rect, const TBitmap& Bitmap, TColor Replaced) {
-  Flush();
-  const QImage image = ToQImage(Bitmap, Replaced);
-  if (!image.isNull()) FPainter.drawImage(ToDevice(Rect), image);
+  DrawBitmap(Rect, Bitmap, Replaced);
 }
 
 }  // namespace tlm

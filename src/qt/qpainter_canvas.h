@@ -66,7 +66,8 @@ class TQPainterCanvas : public TCanvas {
   QRectF ToDevice(const TIRect& Rect) const;
   void ApplyPen();
   void ApplyCompositionMode();
-  QImage ToQImage(const TBitmap& Bitmap, std::optional<TColor> Replaced) const;
+  // Replaced: the bitmap colour that becomes the brush colour.
+  void DrawBitmap(const TIRect& Rect, const TBitmap& Bitmap, std::optional<TColor> Replaced);
 
   QPainter& FPainter;
   double FDpiX = 96;
