@@ -129,13 +129,13 @@ constexpr TButtonInfo kButtons[] = {
 // own size is known.
 class TMessageBox : public QMessageBox {
  public:
-  TMessageBox(QPoint pos, const QString& title) : pos_(pos), title_(title) {}
+  explicit TMessageBox(QPoint pos) : pos_(pos) {}
 
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
-    if (!title_.isEmpty()) {
-      const int wanted = fontMetrics().horizontalAdvance(title_) + 50;
+    if (const QString title = windowTitle(); !title.isEmpty()) {
+      const int wanted = fontMetrics().horizontalAdvance(title) + 50;
       if (width() < wanted) setFixedWidth(wanted);
     }
     if (IsCenterPos(pos_)) {
@@ -149,7 +149,6 @@ class TMessageBox : public QMessageBox {
 
  private:
   QPoint pos_;
-  QString title_;
 };
 
 TModalResult ResultOf(const QMessageBox& box) {
@@ -160,7 +159,7 @@ TModalResult ResultOf(const QMessageBox& box) {
 }
 
 TModalResult RunMessageBox(const TMessageBoxRequest& request, int timeout, QScreen* monitor) {
-  TMessageBox box(request.pos, Q(request.title));
+  TMessageBox box(request.pos);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   if (monitor) box.setScreen(monitor);
   box.setIcon(IconOf(request.type));
