@@ -51,8 +51,6 @@ QScreen* NearestScreen(QPoint point) {
   return best ? best : QGuiApplication::primaryScreen();
 }
 
-bool IsCenterPos(QPoint pos) { return pos == MainFormCenterPos || pos == ScreenCenterPos; }
-
 // Centres the form over the main (or active) window or on its screen's work area, and keeps
 // the result on the work area.
 void PlaceCentred(QWidget* form, bool overMainForm) {

@@ -42,6 +42,10 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 // Reserved dialog positions; every other point is the wanted top-left corner.
 inline constexpr QPoint MainFormCenterPos{-1, -1};
 inline constexpr QPoint ScreenCenterPos{-1, 0};
+// Whether pos is one of the two above.
+constexpr bool IsCenterPos(QPoint pos) {
+  return pos == MainFormCenterPos || pos == ScreenCenterPos;
+}
 
 // The translated default title of a message type; empty for mtCustom.
 std::string DefaultDialogTitle(TMsgDlgType type);

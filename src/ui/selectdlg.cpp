@@ -261,8 +261,7 @@ int TSelectDialog::Execute(QPoint APos, const std::string& ATitle, const std::st
     imgIcon->show();
   }
 
-  const bool centred = APos == MainFormCenterPos || APos == ScreenCenterPos;
-  if (QScreen* monitor = centred ? ActiveMonitor() : QGuiApplication::screenAt(APos))
+  if (QScreen* monitor = IsCenterPos(APos) ? ActiveMonitor() : QGuiApplication::screenAt(APos))
     setScreen(monitor);
   FormShow();
   SetFormPosition(this, APos, false);
