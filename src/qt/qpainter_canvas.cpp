@@ -57,11 +57,13 @@ TQPainterCanvas::TQPainterCanvas(QPainter& Painter, double Dpi)
     : FPainter(Painter), FMetrics(QFont()) {
   SubstituteArial();
   QPaintDevice* device = Painter.device();
+  auto* image = device != nullptr && device->devType() == QInternal::Image
+                    ? static_cast<QImage*>(device)
+                    : nullptr;
   if (Dpi > 0) {
     FDpiX = FDpiY = Dpi;
-  } else if (device != nullptr && device->devType() == QInternal::Image) {
+  } else if (image != nullptr) {
     // The image's own resolution is kept in dots per metre; logicalDpiX() rounds it.
-    const auto* image = static_cast<const QImage*>(device);
     FDpiX = image->dotsPerMeterX() * 0.0254;
     FDpiY = image->dotsPerMeterY() * 0.0254;
   } else if (device != nullptr) {
@@ -74,10 +76,8 @@ TQPainterCanvas::TQPainterCanvas(QPainter& Painter, double Dpi)
     FRaster = engine->type() == QPaintEngine::Raster;
     FRasterOps = engine->hasFeature(QPaintEngine::RasterOpModes);
   }
-  if (FRaster && device != nullptr && device->devType() == QInternal::Image) {
-    auto* image = static_cast<QImage*>(device);
-    if (HasThinLineFormat(*image) && image->devicePixelRatio() == 1) FImage = image;
-  }
+  if (FRaster && image != nullptr && HasThinLineFormat(*image) && image->devicePixelRatio() == 1)
+    FImage = image;
   FPainter.setRenderHint(QPainter::TextAntialiasing, true);
   SetFont(FFont);
   MappingChanged();
