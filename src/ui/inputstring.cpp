@@ -1,7 +1,6 @@
 #include "ui/inputstring.h"
 #include "ui/qtext.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
