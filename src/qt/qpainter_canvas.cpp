@@ -1,12 +1,12 @@
 #include "qt/qpainter_canvas.h"
 
-#include "qt/thin_lines.h"
-
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QVector>
 #include <cmath>
+
+#include "qt/thin_lines.h"
 
 namespace tlm {
 
@@ -95,8 +95,8 @@ bool TQPainterCanvas::ThinLinesPossible() const {
 
 void TQPainterCanvas::Flush() {
   if (FPath.size() >= 2 && FPathThin) {
-    DrawThinPolyline(*FImage, FPath.data(), static_cast<int>(FPath.size()),
-                     FQPen.color().rgb(), FThinDashes);
+    DrawThinPolyline(*FImage, FPath.data(), static_cast<int>(FPath.size()), FQPen.color().rgb(),
+                     FThinDashes);
   } else if (FPath.size() >= 2) {
     FPainter.setPen(FQPen);
     FPainter.setBrush(Qt::NoBrush);

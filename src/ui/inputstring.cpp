@@ -1,5 +1,4 @@
 #include "ui/inputstring.h"
-#include "ui/qtext.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 
 #include "env/translate.h"
 #include "ui/msgdialogs.h"
+#include "ui/qtext.h"
 
 namespace tlm {
 

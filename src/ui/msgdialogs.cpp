@@ -1,5 +1,4 @@
 #include "ui/msgdialogs.h"
-#include "ui/qtext.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +15,7 @@
 #include <limits>
 
 #include "env/translate.h"
+#include "ui/qtext.h"
 
 namespace tlm {
 

@@ -1,5 +1,4 @@
 #include "ui/selectdlg.h"
-#include "ui/qtext.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -15,6 +14,7 @@
 #include <algorithm>
 
 #include "env/translate.h"
+#include "ui/qtext.h"
 
 namespace tlm {
 

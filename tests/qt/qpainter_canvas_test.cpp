@@ -272,8 +272,7 @@ TEST(QPainterCanvas, DirectCurvesHonourThePainterState) {
       {"other format", QImage::Format_RGB888, [](QPainter&, TQPainterCanvas&) {},
        QRect(10, 20, 81, 31)},
       {"clipped", QImage::Format_RGB32,
-       [](QPainter& p, TQPainterCanvas&) { p.setClipRect(0, 0, 50, 100); },
-       QRect(10, 20, 40, 14)},
+       [](QPainter& p, TQPainterCanvas&) { p.setClipRect(0, 0, 50, 100); }, QRect(10, 20, 40, 14)},
       {"moved", QImage::Format_RGB32, [](QPainter& p, TQPainterCanvas&) { p.translate(5, 7); },
        QRect(15, 27, 81, 31)},
       // Drawn twice in exclusive-or mode, the line takes itself away again.
