@@ -43,6 +43,8 @@ class TInputStringDialog : public QDialog {
 
  private:
   int Scaled(int n) const;
+  // The dialog's width beyond that of the text field.
+  int FieldSpare() const;
 };
 
 bool InputText(QPoint APos, const std::string& Titel, const std::string& Desc,
