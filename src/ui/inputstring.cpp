@@ -13,6 +13,7 @@
 #include "env/translate.h"
 #include "ui/msgdialogs.h"
 #include "ui/qtext.h"
+#include "ui/selectdlg.h"
 
 namespace tlm {
 
@@ -105,7 +106,7 @@ bool TInputStringDialog::Execute(QPoint APos, const std::string& Titel, const st
   // Widen so that the whole text fits into the field, not only into the dialog; never wider
   // than the work area. The field is laid out only once the dialog is shown, so its room
   // comes from the layout rule.
-  int wanted = TextFeld->fontMetrics().horizontalAdvance(Q(AText)) + Scaled(20) + FieldSpare();
+  int wanted = TextWidthInFont(AText, TextFeld->font()) + Scaled(20) + FieldSpare();
   if (QScreen* monitor = screen())
     wanted = std::min(wanted, monitor->availableGeometry().width() - Scaled(40));
   resize(std::max(wanted, defWidth), height());
