@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPolygonF>
+#include <QTransform>
 #include <QVector>
 #include <cmath>
 

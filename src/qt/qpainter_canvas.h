@@ -8,8 +8,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
-#include <QPolygonF>
-#include <QTransform>
 #include <optional>
 #include <vector>
 
