@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
-#include <charconv>
 #include <cmath>
 
+#include "env/numtext.h"
 #include "env/translate.h"
 #include "qt/qpainter_canvas.h"
 
@@ -26,76 +26,70 @@ std::string Substitute(std::string Text, const std::string& Value) {
   return Text;
 }
 
-std::string IntText(int Value) {
-  char buf[16];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, Value);
-  return ec == std::errc() ? std::string(buf, end) : std::string();
-}
-
 std::string CannotWrite(const std::string& FileName) {
   return Substitute(Tr("Cannot write the file \"%1\"."), FileName);
 }
 
-// Draws the page with the metafile mapping: the upper left corner of the plot field at
-// the device origin, 0.1 mm per logical unit at the device's resolution.
-void DrawTrueScale(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize,
-                   double Dpi) {
+// The diagram on the page, with the window that SetWindow gives the engine. Dpi as for
+// the canvas.
+template <typename TSetWindow>
+void DrawPage(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize, double Dpi,
+              TSetWindow SetWindow) {
   TQPainterCanvas canvas(Painter, Dpi);
   TPlot plot(&canvas);
   SetPageField(plot, PageSize);
-  plot.SetClipWindow(plot.WindField);
+  SetWindow(plot);
   DrawDiagram(plot, Data);
   canvas.Flush();
 }
 
-bool WriteSvg(const TDiagramData& Data, const TFPoint& PageSize, const QString& File) {
-  const QSize field = PlotFieldSize(PageSize);
-  QSvgGenerator svg;
-  svg.setFileName(File);
-  svg.setResolution(kSvgDpi);
-  svg.setSize(field);
-  svg.setViewBox(QRect(QPoint(0, 0), field));
-  svg.setTitle(QString::fromStdString(Data.Description));
+// Draws the page with the metafile mapping, antialiased: the upper left corner of the plot
+// field at the device origin, 0.1 mm per logical unit at the device's resolution.
+bool DrawTrueScale(QPaintDevice& Device, const TDiagramData& Data, const TFPoint& PageSize,
+                   double Dpi) {
   QPainter painter;
-  if (!painter.begin(&svg)) return false;
+  if (!painter.begin(&Device)) return false;
   painter.setRenderHint(QPainter::Antialiasing, true);
-  DrawTrueScale(painter, Data, PageSize, kSvgDpi);
+  DrawPage(painter, Data, PageSize, Dpi, [](TPlot& plot) { plot.SetClipWindow(plot.WindField); });
   return painter.end();
 }
 
-bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QString& File) {
-  const QSize field = PlotFieldSize(PageSize);
+// Field is the page's plot field as PlotFieldSize gives it, not empty.
+bool WriteSvg(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
+              const QString& File) {
+  QSvgGenerator svg;
+  svg.setFileName(File);
+  svg.setResolution(kSvgDpi);
+  svg.setSize(Field);
+  svg.setViewBox(QRect(QPoint(0, 0), Field));
+  svg.setTitle(QString::fromStdString(Data.Description));
+  return DrawTrueScale(svg, Data, PageSize, kSvgDpi);
+}
+
+bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
+              const QString& File) {
   QPdfWriter pdf(File);
   pdf.setResolution(kPdfDpi);
   pdf.setCreator(QStringLiteral("Tallowmere"));
   pdf.setTitle(QString::fromStdString(Data.Description));
-  const QPageSize size(QSizeF(field.width() / 10.0, field.height() / 10.0), QPageSize::Millimeter,
+  const QPageSize size(QSizeF(Field.width() / 10.0, Field.height() / 10.0), QPageSize::Millimeter,
                        QString(), QPageSize::ExactMatch);
   pdf.setPageLayout(
       QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-  QPainter painter;
-  if (!painter.begin(&pdf)) return false;
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  DrawTrueScale(painter, Data, PageSize, kPdfDpi);
-  return painter.end();
+  return DrawTrueScale(pdf, Data, PageSize, kPdfDpi);
 }
 
-bool WritePng(const TDiagramData& Data, const TFPoint& PageSize, const QString& File, int Dpi) {
-  const QSize field = PlotFieldSize(PageSize);
-  const QSize pixels(static_cast<int>(std::lround(field.width() * Dpi / 254.0)),
-                     static_cast<int>(std::lround(field.height() * Dpi / 254.0)));
+bool WritePng(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
+              const QString& File, int Dpi) {
+  const QSize pixels(static_cast<int>(std::lround(Field.width() * Dpi / 254.0)),
+                     static_cast<int>(std::lround(Field.height() * Dpi / 254.0)));
   QImage image(pixels, QImage::Format_RGB32);
   if (image.isNull()) return false;
   const int dotsPerMeter = static_cast<int>(std::lround(Dpi / 0.0254));
   image.setDotsPerMeterX(dotsPerMeter);
   image.setDotsPerMeterY(dotsPerMeter);
   image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    DrawTrueScale(painter, Data, PageSize, Dpi);
-  }
-  return image.save(File, "PNG");
+  return DrawTrueScale(image, Data, PageSize, Dpi) && image.save(File, "PNG");
 }
 
 }  // namespace
@@ -124,8 +118,8 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
     return false;
   }
   if (format == efPng && (Dpi < kMinExportDpi || Dpi > kMaxExportDpi)) {
-    Message =
-        Substitute(Tr("The resolution must lie between 30 and 600 dpi, not %1."), IntText(Dpi));
+    Message = Substitute(Tr("The resolution must lie between 30 and 600 dpi, not %1."),
+                         IntToZeroStr(Dpi, 0));
     return false;
   }
   const QSize field = PlotFieldSize(PageSize);
@@ -137,13 +131,13 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
   bool ok = false;
   switch (format) {
     case efSvg:
-      ok = WriteSvg(Data, PageSize, file);
+      ok = WriteSvg(Data, PageSize, field, file);
       break;
     case efPdf:
-      ok = WritePdf(Data, PageSize, file);
+      ok = WritePdf(Data, PageSize, field, file);
       break;
     case efPng:
-      ok = WritePng(Data, PageSize, file, Dpi);
+      ok = WritePng(Data, PageSize, field, file, Dpi);
       break;
     case efUnknown:
       break;
@@ -154,21 +148,13 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
 
 void PaintDiagramOnScreen(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize,
                           const QSize& Size) {
-  TQPainterCanvas canvas(Painter);
-  TPlot plot(&canvas);
-  SetPageField(plot, PageSize);
-  SetScreenView(plot, TIPoint{Size.width(), Size.height()});
-  DrawDiagram(plot, Data);
-  canvas.Flush();
+  DrawPage(Painter, Data, PageSize, 0, [&](TPlot& plot) {
+    SetScreenView(plot, TIPoint{Size.width(), Size.height()});
+  });
 }
 
 void PaintDiagramForPrint(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize) {
-  TQPainterCanvas canvas(Painter);
-  TPlot plot(&canvas);
-  SetPageField(plot, PageSize);
-  plot.SetPrintWindow(shMargin);
-  DrawDiagram(plot, Data);
-  canvas.Flush();
+  DrawPage(Painter, Data, PageSize, 0, [](TPlot& plot) { plot.SetPrintWindow(shMargin); });
 }
 
 QImage RenderDiagramImage(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Size,

@@ -1,12 +1,14 @@
 #include "qt/qpainter_canvas.h"
 
-#include "qt/thin_lines.h"
-
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPolygonF>
+#include <QTransform>
 #include <QVector>
 #include <cmath>
+
+#include "qt/thin_lines.h"
 
 namespace tlm {
 
@@ -57,11 +59,13 @@ TQPainterCanvas::TQPainterCanvas(QPainter& Painter, double Dpi)
     : FPainter(Painter), FMetrics(QFont()) {
   SubstituteArial();
   QPaintDevice* device = Painter.device();
+  auto* image = device != nullptr && device->devType() == QInternal::Image
+                    ? static_cast<QImage*>(device)
+                    : nullptr;
   if (Dpi > 0) {
     FDpiX = FDpiY = Dpi;
-  } else if (device != nullptr && device->devType() == QInternal::Image) {
+  } else if (image != nullptr) {
     // The image's own resolution is kept in dots per metre; logicalDpiX() rounds it.
-    const auto* image = static_cast<const QImage*>(device);
     FDpiX = image->dotsPerMeterX() * 0.0254;
     FDpiY = image->dotsPerMeterY() * 0.0254;
   } else if (device != nullptr) {
@@ -74,10 +78,8 @@ TQPainterCanvas::TQPainterCanvas(QPainter& Painter, double Dpi)
     FRaster = engine->type() == QPaintEngine::Raster;
     FRasterOps = engine->hasFeature(QPaintEngine::RasterOpModes);
   }
-  if (FRaster && device != nullptr && device->devType() == QInternal::Image) {
-    auto* image = static_cast<QImage*>(device);
-    if (HasThinLineFormat(*image) && image->devicePixelRatio() == 1) FImage = image;
-  }
+  if (FRaster && image != nullptr && HasThinLineFormat(*image) && image->devicePixelRatio() == 1)
+    FImage = image;
   FPainter.setRenderHint(QPainter::TextAntialiasing, true);
   SetFont(FFont);
   MappingChanged();
@@ -95,8 +97,8 @@ bool TQPainterCanvas::ThinLinesPossible() const {
 
 void TQPainterCanvas::Flush() {
   if (FPath.size() >= 2 && FPathThin) {
-    DrawThinPolyline(*FImage, FPath.data(), static_cast<int>(FPath.size()),
-                     FQPen.color().rgb(), FThinDashes);
+    DrawThinPolyline(*FImage, FPath.data(), static_cast<int>(FPath.size()), FQPen.color().rgb(),
+                     FThinDashes);
   } else if (FPath.size() >= 2) {
     FPainter.setPen(FQPen);
     FPainter.setBrush(Qt::NoBrush);
@@ -340,12 +342,15 @@ int TQPainterCanvas::TextHeight(const std::string&) const {
   return RoundLogical(FMetrics.ascent() + FMetrics.descent());
 }
 
-QImage TQPainterCanvas::ToQImage(const TBitmap& Bitmap, std::optional<TColor> Replaced) const {
+void TQPainterCanvas::DrawBitmap(const TIRect& Rect, const TBitmap& Bitmap,
+                                 std::optional<TColor> Replaced) {
+  Flush();
   if (Bitmap.Width <= 0 || Bitmap.Height <= 0 ||
       Bitmap.Pixels.size() < static_cast<std::size_t>(Bitmap.Width) * Bitmap.Height) {
-    return QImage();
+    return;
   }
   QImage image(Bitmap.Width, Bitmap.Height, QImage::Format_RGB32);
+  if (image.isNull()) return;
   for (int y = 0; y < Bitmap.Height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < Bitmap.Width; ++x) {
@@ -354,19 +359,15 @@ QImage TQPainterCanvas::ToQImage(const TBitmap& Bitmap, std::optional<TColor> Re
       line[x] = ToQColor(c).rgb();
     }
   }
-  return image;
+  FPainter.drawImage(ToDevice(Rect), image);
 }
 
 void TQPainterCanvas::StretchDraw(const TIRect& Rect, const TBitmap& Bitmap) {
-  Flush();
-  const QImage image = ToQImage(Bitmap, std::nullopt);
-  if (!image.isNull()) FPainter.drawImage(ToDevice(Rect), image);
+  DrawBitmap(Rect, Bitmap, std::nullopt);
 }
 
 void TQPainterCanvas::BrushCopy(const TIRect& Rect, const TBitmap& Bitmap, TColor Replaced) {
-  Flush();
-  const QImage image = ToQImage(Bitmap, Replaced);
-  if (!image.isNull()) FPainter.drawImage(ToDevice(Rect), image);
+  DrawBitmap(Rect, Bitmap, Replaced);
 }
 
 }  // namespace tlm

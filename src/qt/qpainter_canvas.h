@@ -8,8 +8,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
-#include <QPolygonF>
-#include <QTransform>
 #include <optional>
 #include <vector>
 
@@ -66,7 +64,8 @@ class TQPainterCanvas : public TCanvas {
   QRectF ToDevice(const TIRect& Rect) const;
   void ApplyPen();
   void ApplyCompositionMode();
-  QImage ToQImage(const TBitmap& Bitmap, std::optional<TColor> Replaced) const;
+  // Replaced: the bitmap colour that becomes the brush colour.
+  void DrawBitmap(const TIRect& Rect, const TBitmap& Bitmap, std::optional<TColor> Replaced);
 
   QPainter& FPainter;
   double FDpiX = 96;

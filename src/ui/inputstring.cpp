@@ -1,7 +1,5 @@
 #include "ui/inputstring.h"
-#include "ui/qtext.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -14,6 +12,8 @@
 
 #include "env/translate.h"
 #include "ui/msgdialogs.h"
+#include "ui/qtext.h"
+#include "ui/selectdlg.h"
 
 namespace tlm {
 
@@ -71,6 +71,8 @@ TInputStringDialog::TInputStringDialog(QWidget* parent)
 
 int TInputStringDialog::Scaled(int n) const { return ScaleForMonitor(n, this); }
 
+int TInputStringDialog::FieldSpare() const { return 3 * Scaled(kMargin) + Scaled(kSuffixWidth); }
+
 // The field grows with the dialog; the suffix and the buttons keep to the right edge.
 void TInputStringDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
@@ -78,7 +80,7 @@ void TInputStringDialog::resizeEvent(QResizeEvent* event) {
   const int m = Scaled(kMargin);
   const int suffix = Scaled(kSuffixWidth);
   Descriptor->setGeometry(m, m, w - 2 * m, Scaled(16));
-  TextFeld->setGeometry(m, Scaled(26), w - 3 * m - suffix, Scaled(22));
+  TextFeld->setGeometry(m, Scaled(26), w - FieldSpare(), Scaled(22));
   SuffixText->setGeometry(w - m - suffix, Scaled(26), suffix, Scaled(22));
   const int bw = Scaled(kButtonWidth), bh = Scaled(kButtonHeight), top = Scaled(60);
   CancelBtn->setGeometry(w - m - bw, top, bw, bh);
@@ -102,9 +104,9 @@ bool TInputStringDialog::Execute(QPoint APos, const std::string& Titel, const st
   TextFeld->setFocus();
 
   // Widen so that the whole text fits into the field, not only into the dialog; never wider
-  // than the work area.
-  const int fieldSpare = defWidth - TextFeld->width();
-  int wanted = TextFeld->fontMetrics().horizontalAdvance(Q(AText)) + Scaled(20) + fieldSpare;
+  // than the work area. The field is laid out only once the dialog is shown, so its room
+  // comes from the layout rule.
+  int wanted = TextWidthInFont(AText, TextFeld->font()) + Scaled(20) + FieldSpare();
   if (QScreen* monitor = screen())
     wanted = std::min(wanted, monitor->availableGeometry().width() - Scaled(40));
   resize(std::max(wanted, defWidth), height());
@@ -137,9 +139,7 @@ bool InputText(QPoint APos, const std::string& Titel, const std::string& Desc, s
 }
 
 TInputTextHook SetInputTextHook(TInputTextHook hook) {
-  TInputTextHook previous = std::move(Hook());
-  Hook() = std::move(hook);
-  return previous;
+  return std::exchange(Hook(), std::move(hook));
 }
 
 }  // namespace tlm

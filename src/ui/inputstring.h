@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/scopedhook.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,6 +43,8 @@ class TInputStringDialog : public QDialog {
 
  private:
   int Scaled(int n) const;
+  // The dialog's width beyond that of the text field.
+  int FieldSpare() const;
 };
 
 bool InputText(QPoint APos, const std::string& Titel, const std::string& Desc,
@@ -58,16 +62,6 @@ using TInputTextHook = std::function<bool(const TInputTextRequest&, std::string&
 // Installs a hook (empty to remove it) and returns the one it replaces.
 TInputTextHook SetInputTextHook(TInputTextHook hook);
 
-class TScopedInputTextHook {
- public:
-  explicit TScopedInputTextHook(TInputTextHook hook)
-      : previous_(SetInputTextHook(std::move(hook))) {}
-  ~TScopedInputTextHook() { SetInputTextHook(std::move(previous_)); }
-  TScopedInputTextHook(const TScopedInputTextHook&) = delete;
-  TScopedInputTextHook& operator=(const TScopedInputTextHook&) = delete;
-
- private:
-  TInputTextHook previous_;
-};
+using TScopedInputTextHook = TScopedHook<TInputTextHook, SetInputTextHook>;
 
 }  // namespace tlm

@@ -1,5 +1,4 @@
 #include "ui/msgdialogs.h"
-#include "ui/qtext.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +15,7 @@
 #include <limits>
 
 #include "env/translate.h"
+#include "ui/qtext.h"
 
 namespace tlm {
 
@@ -50,8 +50,6 @@ QScreen* NearestScreen(QPoint point) {
   }
   return best ? best : QGuiApplication::primaryScreen();
 }
-
-bool IsCenterPos(QPoint pos) { return pos == MainFormCenterPos || pos == ScreenCenterPos; }
 
 // Centres the form over the main (or active) window or on its screen's work area, and keeps
 // the result on the work area.
@@ -129,13 +127,13 @@ constexpr TButtonInfo kButtons[] = {
 // own size is known.
 class TMessageBox : public QMessageBox {
  public:
-  TMessageBox(QPoint pos, const QString& title) : pos_(pos), title_(title) {}
+  explicit TMessageBox(QPoint pos) : pos_(pos) {}
 
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
-    if (!title_.isEmpty()) {
-      const int wanted = fontMetrics().horizontalAdvance(title_) + 50;
+    if (const QString title = windowTitle(); !title.isEmpty()) {
+      const int wanted = fontMetrics().horizontalAdvance(title) + 50;
       if (width() < wanted) setFixedWidth(wanted);
     }
     if (IsCenterPos(pos_)) {
@@ -149,7 +147,6 @@ class TMessageBox : public QMessageBox {
 
  private:
   QPoint pos_;
-  QString title_;
 };
 
 TModalResult ResultOf(const QMessageBox& box) {
@@ -160,7 +157,7 @@ TModalResult ResultOf(const QMessageBox& box) {
 }
 
 TModalResult RunMessageBox(const TMessageBoxRequest& request, int timeout, QScreen* monitor) {
-  TMessageBox box(request.pos, Q(request.title));
+  TMessageBox box(request.pos);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   if (monitor) box.setScreen(monitor);
   box.setIcon(IconOf(request.type));
@@ -299,9 +296,7 @@ void SetFormPosition(QWidget* form, QPoint pos, bool above) {
 }
 
 TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
-  TMessageBoxHook previous = std::move(Hook());
-  Hook() = std::move(hook);
-  return previous;
+  return std::exchange(Hook(), std::move(hook));
 }
 
 TModalResult ShowMessageBox(const std::string& title, const std::string& msg, TMsgDlgType type,

@@ -24,6 +24,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/scopedhook.h"
+
 class QScreen;
 class QWidget;
 
@@ -40,6 +42,10 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 // Reserved dialog positions; every other point is the wanted top-left corner.
 inline constexpr QPoint MainFormCenterPos{-1, -1};
 inline constexpr QPoint ScreenCenterPos{-1, 0};
+// Whether pos is one of the two above.
+constexpr bool IsCenterPos(QPoint pos) {
+  return pos == MainFormCenterPos || pos == ScreenCenterPos;
+}
 
 // The translated default title of a message type; empty for mtCustom.
 std::string DefaultDialogTitle(TMsgDlgType type);
@@ -87,17 +93,7 @@ using TMessageBoxHook = std::function<TModalResult(const TMessageBoxRequest&)>;
 TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook);
 
 // Installs a hook for its lifetime and then restores the previous one.
-class TScopedMessageBoxHook {
- public:
-  explicit TScopedMessageBoxHook(TMessageBoxHook hook)
-      : previous_(SetMessageBoxHook(std::move(hook))) {}
-  ~TScopedMessageBoxHook() { SetMessageBoxHook(std::move(previous_)); }
-  TScopedMessageBoxHook(const TScopedMessageBoxHook&) = delete;
-  TScopedMessageBoxHook& operator=(const TScopedMessageBoxHook&) = delete;
-
- private:
-  TMessageBoxHook previous_;
-};
+using TScopedMessageBoxHook = TScopedHook<TMessageBoxHook, SetMessageBoxHook>;
 
 // Shows a modal message box and returns the button that closed it; Esc and the close box
 // give Cancel, or No, or OK, whichever the set has first. Timeout > 0 (seconds) closes an

@@ -1,5 +1,4 @@
 #include "ui/selectdlg.h"
-#include "ui/qtext.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -15,6 +14,7 @@
 #include <algorithm>
 
 #include "env/translate.h"
+#include "ui/qtext.h"
 
 namespace tlm {
 
@@ -261,8 +261,7 @@ int TSelectDialog::Execute(QPoint APos, const std::string& ATitle, const std::st
     imgIcon->show();
   }
 
-  const bool centred = APos == MainFormCenterPos || APos == ScreenCenterPos;
-  if (QScreen* monitor = centred ? ActiveMonitor() : QGuiApplication::screenAt(APos))
+  if (QScreen* monitor = IsCenterPos(APos) ? ActiveMonitor() : QGuiApplication::screenAt(APos))
     setScreen(monitor);
   FormShow();
   SetFormPosition(this, APos, false);
@@ -310,9 +309,7 @@ int ShowSelectDialog(const std::string& ATitle, const std::string& ACaption, TMs
 }
 
 TSelectDialogHook SetSelectDialogHook(TSelectDialogHook hook) {
-  TSelectDialogHook previous = std::move(Hook());
-  Hook() = std::move(hook);
-  return previous;
+  return std::exchange(Hook(), std::move(hook));
 }
 
 }  // namespace tlm

@@ -135,16 +135,6 @@ using TSelectDialogHook = std::function<int(const TSelectRequest&)>;
 // Installs a hook (empty to remove it) and returns the one it replaces.
 TSelectDialogHook SetSelectDialogHook(TSelectDialogHook hook);
 
-class TScopedSelectDialogHook {
- public:
-  explicit TScopedSelectDialogHook(TSelectDialogHook hook)
-      : previous_(SetSelectDialogHook(std::move(hook))) {}
-  ~TScopedSelectDialogHook() { SetSelectDialogHook(std::move(previous_)); }
-  TScopedSelectDialogHook(const TScopedSelectDialogHook&) = delete;
-  TScopedSelectDialogHook& operator=(const TScopedSelectDialogHook&) = delete;
-
- private:
-  TSelectDialogHook previous_;
-};
+using TScopedSelectDialogHook = TScopedHook<TSelectDialogHook, SetSelectDialogHook>;
 
 }  // namespace tlm

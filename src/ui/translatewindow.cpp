@@ -31,103 +31,70 @@ QString TrText(const char* domain, const QString& text) {
 }
 
 // Calls the setter only when the text changes, so that texts Qt derives from others
-// (an action's tool tip from its text) stay derived.
-template <typename Get, typename Set>
-void Translate(const char* domain, Get get, Set set) {
-  const QString text = get();
+// (an action's tool tip from its text) stay derived. Index is the item's number for
+// getters and setters that take one.
+template <typename T, typename Get, typename Set, typename... Index>
+void Translate(const char* domain, T* object, Get get, Set set, Index... index) {
+  const QString text = (object->*get)(index...);
   const QString translated = TrText(domain, text);
-  if (translated != text) set(translated);
+  if (translated != text) (object->*set)(index..., translated);
 }
 
 bool Excluded(const QObject* object) { return object->property("noTranslate").toBool(); }
 
 void TranslateAction(QAction* a, const char* domain) {
-  Translate(
-      domain, [&] { return a->text(); }, [&](const QString& t) { a->setText(t); });
-  Translate(
-      domain, [&] { return a->iconText(); }, [&](const QString& t) { a->setIconText(t); });
-  Translate(
-      domain, [&] { return a->toolTip(); }, [&](const QString& t) { a->setToolTip(t); });
-  Translate(
-      domain, [&] { return a->statusTip(); }, [&](const QString& t) { a->setStatusTip(t); });
-  Translate(
-      domain, [&] { return a->whatsThis(); }, [&](const QString& t) { a->setWhatsThis(t); });
+  Translate(domain, a, &QAction::text, &QAction::setText);
+  Translate(domain, a, &QAction::iconText, &QAction::setIconText);
+  Translate(domain, a, &QAction::toolTip, &QAction::setToolTip);
+  Translate(domain, a, &QAction::statusTip, &QAction::setStatusTip);
+  Translate(domain, a, &QAction::whatsThis, &QAction::setWhatsThis);
 }
 
 void TranslateWidget(QWidget* w, const char* domain) {
-  Translate(
-      domain, [&] { return w->windowTitle(); }, [&](const QString& t) { w->setWindowTitle(t); });
-  Translate(
-      domain, [&] { return w->toolTip(); }, [&](const QString& t) { w->setToolTip(t); });
-  Translate(
-      domain, [&] { return w->statusTip(); }, [&](const QString& t) { w->setStatusTip(t); });
-  Translate(
-      domain, [&] { return w->whatsThis(); }, [&](const QString& t) { w->setWhatsThis(t); });
+  Translate(domain, w, &QWidget::windowTitle, &QWidget::setWindowTitle);
+  Translate(domain, w, &QWidget::toolTip, &QWidget::setToolTip);
+  Translate(domain, w, &QWidget::statusTip, &QWidget::setStatusTip);
+  Translate(domain, w, &QWidget::whatsThis, &QWidget::setWhatsThis);
 
   if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-    Translate(
-        domain, [&] { return b->text(); }, [&](const QString& t) { b->setText(t); });
+    Translate(domain, b, &QAbstractButton::text, &QAbstractButton::setText);
   } else if (auto* l = qobject_cast<QLabel*>(w)) {
-    Translate(
-        domain, [&] { return l->text(); }, [&](const QString& t) { l->setText(t); });
+    Translate(domain, l, &QLabel::text, &QLabel::setText);
   } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
-    Translate(
-        domain, [&] { return g->title(); }, [&](const QString& t) { g->setTitle(t); });
+    Translate(domain, g, &QGroupBox::title, &QGroupBox::setTitle);
   } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    Translate(
-        domain, [&] { return e->placeholderText(); },
-        [&](const QString& t) { e->setPlaceholderText(t); });
+    Translate(domain, e, &QLineEdit::placeholderText, &QLineEdit::setPlaceholderText);
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
     if (qobject_cast<QFontComboBox*>(c)) return;
-    for (int i = 0; i < c->count(); ++i) {
-      Translate(
-          domain, [&] { return c->itemText(i); }, [&](const QString& t) { c->setItemText(i, t); });
-    }
+    for (int i = 0; i < c->count(); ++i)
+      Translate(domain, c, &QComboBox::itemText, &QComboBox::setItemText, i);
   } else if (auto* lw = qobject_cast<QListWidget*>(w)) {
-    for (int i = 0; i < lw->count(); ++i) {
-      QListWidgetItem* item = lw->item(i);
-      Translate(
-          domain, [&] { return item->text(); }, [&](const QString& t) { item->setText(t); });
-    }
+    for (int i = 0; i < lw->count(); ++i)
+      Translate(domain, lw->item(i), &QListWidgetItem::text, &QListWidgetItem::setText);
   } else if (auto* tab = qobject_cast<QTabWidget*>(w)) {
     for (int i = 0; i < tab->count(); ++i) {
-      Translate(
-          domain, [&] { return tab->tabText(i); },
-          [&](const QString& t) { tab->setTabText(i, t); });
-      Translate(
-          domain, [&] { return tab->tabToolTip(i); },
-          [&](const QString& t) { tab->setTabToolTip(i, t); });
+      Translate(domain, tab, &QTabWidget::tabText, &QTabWidget::setTabText, i);
+      Translate(domain, tab, &QTabWidget::tabToolTip, &QTabWidget::setTabToolTip, i);
     }
   } else if (auto* box = qobject_cast<QToolBox*>(w)) {
-    for (int i = 0; i < box->count(); ++i) {
-      Translate(
-          domain, [&] { return box->itemText(i); },
-          [&](const QString& t) { box->setItemText(i, t); });
-    }
+    for (int i = 0; i < box->count(); ++i)
+      Translate(domain, box, &QToolBox::itemText, &QToolBox::setItemText, i);
   } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
     if (QTreeWidgetItem* header = tree->headerItem()) {
-      for (int i = 0; i < header->columnCount(); ++i) {
-        Translate(
-            domain, [&] { return header->text(i); },
-            [&](const QString& t) { header->setText(i, t); });
-      }
+      for (int i = 0; i < header->columnCount(); ++i)
+        Translate(domain, header, &QTreeWidgetItem::text, &QTreeWidgetItem::setText, i);
     }
   } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
     for (int i = 0; i < table->columnCount(); ++i) {
-      if (QTableWidgetItem* item = table->horizontalHeaderItem(i)) {
-        Translate(
-            domain, [&] { return item->text(); }, [&](const QString& t) { item->setText(t); });
-      }
+      if (QTableWidgetItem* item = table->horizontalHeaderItem(i))
+        Translate(domain, item, &QTableWidgetItem::text, &QTableWidgetItem::setText);
     }
     for (int i = 0; i < table->rowCount(); ++i) {
-      if (QTableWidgetItem* item = table->verticalHeaderItem(i)) {
-        Translate(
-            domain, [&] { return item->text(); }, [&](const QString& t) { item->setText(t); });
-      }
+      if (QTableWidgetItem* item = table->verticalHeaderItem(i))
+        Translate(domain, item, &QTableWidgetItem::text, &QTableWidgetItem::setText);
     }
   } else if (auto* menu = qobject_cast<QMenu*>(w)) {
-    Translate(
-        domain, [&] { return menu->title(); }, [&](const QString& t) { menu->setTitle(t); });
+    Translate(domain, menu, &QMenu::title, &QMenu::setTitle);
   }
 }
 

@@ -220,6 +220,45 @@ TEST(QPainterCanvas, DashedPenLeavesGaps) {
   EXPECT_GE(gaps, 12);
 }
 
+// A bitmap is stretched onto its rectangle; BrushCopy paints one of its colours in the
+// brush colour, and a bitmap whose pixels do not fill it draws nothing.
+TEST(QPainterCanvas, BitmapsAreStretchedOntoTheirRectangle) {
+  constexpr TColor kGreen = 0x00FF00, kBlue = 0xFF0000;
+  const TBitmap checker{2, 1, {kRed, kGreen}};
+  struct Case {
+    const char* name;
+    TBitmap bitmap;
+    bool brushCopy;
+    QRgb left, right;  // at the centres of the two halves of the rectangle
+  } cases[] = {
+      {"stretched", checker, false, qRgb(255, 0, 0), qRgb(0, 255, 0)},
+      {"green in the brush colour", checker, true, qRgb(255, 0, 0), qRgb(0, 0, 255)},
+      {"too few pixels", TBitmap{2, 2, {kRed, kGreen}}, false, qRgb(255, 255, 255),
+       qRgb(255, 255, 255)},
+      {"no size", TBitmap{0, 1, {}}, true, qRgb(255, 255, 255), qRgb(255, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage image = WhiteImage(100, 50);
+    {
+      QPainter painter(&image);
+      TQPainterCanvas canvas(painter);
+      canvas.SetWindowOrg({0, 50});
+      canvas.SetBrushColor(kBlue);
+      const TIRect rect{20, 40, 80, 10};  // device (20, 10) to (80, 40)
+      if (c.brushCopy) {
+        canvas.BrushCopy(rect, c.bitmap, kGreen);
+      } else {
+        canvas.StretchDraw(rect, c.bitmap);
+      }
+    }
+    EXPECT_EQ(image.pixel(35, 25), c.left);
+    EXPECT_EQ(image.pixel(65, 25), c.right);
+    EXPECT_EQ(image.pixel(10, 25), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(50, 45), qRgb(255, 255, 255));
+  }
+}
+
 // One-pixel curves on 32-bit images are written straight into the pixels; whatever the
 // painter was told beyond plain copying still holds for them.
 TEST(QPainterCanvas, DirectCurvesHonourThePainterState) {
@@ -233,8 +272,7 @@ TEST(QPainterCanvas, DirectCurvesHonourThePainterState) {
       {"other format", QImage::Format_RGB888, [](QPainter&, TQPainterCanvas&) {},
        QRect(10, 20, 81, 31)},
       {"clipped", QImage::Format_RGB32,
-       [](QPainter& p, TQPainterCanvas&) { p.setClipRect(0, 0, 50, 100); },
-       QRect(10, 20, 40, 14)},
+       [](QPainter& p, TQPainterCanvas&) { p.setClipRect(0, 0, 50, 100); }, QRect(10, 20, 40, 14)},
       {"moved", QImage::Format_RGB32, [](QPainter& p, TQPainterCanvas&) { p.translate(5, 7); },
        QRect(15, 27, 81, 31)},
       // Drawn twice in exclusive-or mode, the line takes itself away again.

@@ -23,8 +23,7 @@ QImage White(int w, int h, QImage::Format format = QImage::Format_RGB32) {
 }
 
 bool Inked(const QImage& image, int x, int y) {
-  return x >= 0 && y >= 0 && x < image.width() && y < image.height() &&
-         image.pixel(x, y) != kWhite;
+  return x >= 0 && y >= 0 && x < image.width() && y < image.height() && image.pixel(x, y) != kWhite;
 }
 
 int InkCount(const QImage& image) {
@@ -86,7 +85,8 @@ TEST(ThinLines, CurvesLieWhereQtDrawsThem) {
        [](double t) {
          return QPointF(470 + 130 * std::cos(2 * M_PI * t), 150 + 130 * std::sin(2 * M_PI * t));
        }},
-      {"step", [](double t) { return QPointF(20.3 + 900 * t, 150.7 + 140 * std::tanh(60 * t - 30)); }},
+      {"step",
+       [](double t) { return QPointF(20.3 + 900 * t, 150.7 + 140 * std::tanh(60 * t - 30)); }},
       {"backwards", [](double t) { return QPointF(930 - 900 * t, 150.5 - 60 * t); }},
   };
   for (const Case& c : cases) {
@@ -146,8 +146,12 @@ TEST(ThinLines, DashesRunOnAcrossVertices) {
 }
 
 TEST(ThinLines, UnusablePatternsDrawSolid) {
-  for (const std::vector<double>& dashes :
-       {std::vector<double>{}, {6}, {6, 0}, {6, -1}, {6, std::nan("")}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}) {
+  for (const std::vector<double>& dashes : {std::vector<double>{},
+                                            {6},
+                                            {6, 0},
+                                            {6, -1},
+                                            {6, std::nan("")},
+                                            {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}) {
     QImage image = White(50, 4);
     Draw(image, {{0, 2}, {49, 2}}, dashes);
     EXPECT_EQ(Runs(image, 2), std::vector<int>{50});
@@ -164,14 +168,14 @@ TEST(ThinLines, ClippingChangesNoVisiblePixel) {
   } cases[] = {
       {"through", {{-150.3, -40.2}, {130.7, 90.9}, {20.2, 170.4}, {250.5, -80.1}}},
       {"steep", {{40.4, -200.6}, {60.1, 300.3}}},
-      {"wanders off", Sampled([](double t) {
-         return QPointF(-100 + 300 * t, 50 + 120 * std::sin(9 * t));
-       })},
+      {"wanders off",
+       Sampled([](double t) { return QPointF(-100 + 300 * t, 50 + 120 * std::sin(9 * t)); })},
   };
   for (const Case& c : cases) {
     for (bool dashed : {false, true}) {
       SCOPED_TRACE(c.name + (dashed ? " dashed" : " solid"));
-      const std::vector<double> dashes = dashed ? std::vector<double>{5, 2.5} : std::vector<double>{};
+      const std::vector<double> dashes =
+          dashed ? std::vector<double>{5, 2.5} : std::vector<double>{};
       QImage small = White(100, 100);
       Draw(small, c.points, dashes);
       // The same points on an image 400 pixels larger each way, shifted by 200 pixels.
@@ -185,8 +189,8 @@ TEST(ThinLines, ClippingChangesNoVisiblePixel) {
   }
   // Ends far beyond any int, and points that are not numbers, which interrupt the line.
   QImage image = White(50, 20);
-  Draw(image, {{-1e300, 5.5}, {1e300, 5.5}, {1e12, -1e12}, {inf, 3}, {std::nan(""), 4},
-               {2, 15}, {40, 15}},
+  Draw(image,
+       {{-1e300, 5.5}, {1e300, 5.5}, {1e12, -1e12}, {inf, 3}, {std::nan(""), 4}, {2, 15}, {40, 15}},
        {4, 4});
   int row5 = 0;
   for (int x = 0; x < 50; ++x) row5 += Inked(image, x, 5);

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
+
+#include "core/env_guard.h"
 
 namespace {
 
@@ -21,30 +22,19 @@ class Trash : public ::testing::Test {
     root_ = fs::path(testing::TempDir()) / ("tallowmere_trash_" + std::to_string(getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "home/.local/share");
-    Keep("HOME", (root_ / "home").string());
-    Keep("XDG_DATA_HOME", (root_ / "home/.local/share").string());
+    setenv("HOME", (root_ / "home").string().c_str(), 1);
+    setenv("XDG_DATA_HOME", (root_ / "home/.local/share").string().c_str(), 1);
     folder_ = root_ / "home/circuits";
     fs::create_directories(folder_ / "old");
     std::ofstream(folder_ / "old/filter.nwd") << "[Global]\n";
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  void Keep(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    setenv(name.c_str(), value.c_str(), 1);
-  }
 
+  tlm::test::EnvGuard env_{{"HOME", "XDG_DATA_HOME"}};
   fs::path root_, folder_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(Trash, MovesTheFolderToTheTrash) {

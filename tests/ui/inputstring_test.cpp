@@ -98,6 +98,7 @@ TEST(InputText, WideTextWidensDialogUntilFieldShowsIt) {
   ASSERT_LT(seen->textWidth + 100, area.width()) << "the text must fit on the screen";
   EXPECT_GT(seen->width, seen->defWidth);
   EXPECT_GE(seen->fieldWidth, seen->textWidth + 10);
+  EXPECT_LE(seen->fieldWidth, seen->textWidth + 30) << "no wider than the text needs";
 
   // Text wider than the screen: the dialog stays within the work area.
   test::WhenModalOpens([seen](QWidget* modal) {
