@@ -132,24 +132,6 @@ int RunGuarded(int (*command)(const Args&), const Args& args) {
   }
 }
 
-std::string FormatText(std::string pattern, std::initializer_list<std::string_view> args) {
-  std::string out;
-  out.reserve(pattern.size() + 32);
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-      const std::size_t k = static_cast<std::size_t>(pattern[i + 1] - '1');
-      if (k < args.size()) {
-        out += *(args.begin() + k);
-        ++i;
-        continue;
-      }
-    }
-    out += c;
-  }
-  return out;
-}
-
 bool WriteOutput(const std::string& fileName, std::string_view text, std::string& error) {
   if (fileName.empty() || fileName == "-") {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||

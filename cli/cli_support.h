@@ -11,6 +11,7 @@
 #include "analysis/circuit.h"
 #include "analysis/sweep.h"
 #include "commands.h"
+#include "env/safeformat.h"
 #include "persistence/circuitfile.h"
 
 namespace tlm::cli {
@@ -58,9 +59,6 @@ int Refuse(std::string_view message);
 // Runs a command; an exception that escapes it (out of memory, say) becomes a message and
 // ExitBadInput rather than an abort.
 int RunGuarded(int (*command)(const Args&), const Args& args);
-
-// %1, %2 ... of a (translated) pattern replaced by the arguments.
-std::string FormatText(std::string pattern, std::initializer_list<std::string_view> args);
 
 // Reads the circuit file; false with the message when it is missing, unreadable or refused.
 bool LoadCircuitFile(const std::string& fileName, TCircuitData& loaded, std::string& error);

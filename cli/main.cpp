@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   if (command == "csv") return tlm::cli::RunCsv(args);
   if (command == "netlist") return tlm::cli::RunNetlist(args);
   if (command == "plot") return tlm::cli::RunPlot(args);
-  tlm::cli::PrintError(tlm::cli::FormatText(tlm::Tr("unknown command \"%1\""), {command}));
+  tlm::cli::PrintError(tlm::FormatText(tlm::Tr("unknown command \"%1\""), {command}));
   PrintUsage(stderr);
   return tlm::cli::ExitBadInput;
 }

@@ -76,4 +76,22 @@ std::string SafeFormat(std::string_view fmt, const std::vector<TFormatArg>& args
   return TrDomain("units", "Format error: ") + std::string(fmt);
 }
 
+std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args) {
+  std::string out;
+  out.reserve(pattern.size() + 32);
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+      const std::size_t k = static_cast<std::size_t>(pattern[i + 1] - '1');
+      if (k < args.size()) {
+        out += *(args.begin() + k);
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace tlm

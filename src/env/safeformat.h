@@ -33,6 +33,11 @@ class TFormatArg {
 };
 
 std::string SafeFormat(std::string_view fmt, const std::vector<TFormatArg>& args);
+
+// %1 ... %9 of a (translated) pattern replaced by the arguments, so that a translation may
+// put them in another order. A number without an argument stays as it is; the arguments'
+// own text is never looked into.
+std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args);
 inline std::string SafeFormat(std::string_view fmt, std::initializer_list<TFormatArg> args) {
   return SafeFormat(fmt, std::vector<TFormatArg>(args));
 }

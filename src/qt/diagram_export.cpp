@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "env/numtext.h"
+#include "env/safeformat.h"
 #include "env/translate.h"
 #include "qt/qpainter_canvas.h"
 
@@ -20,14 +21,8 @@ namespace {
 constexpr int kSvgDpi = 254;
 constexpr int kPdfDpi = 1200;
 
-std::string Substitute(std::string Text, const std::string& Value) {
-  const std::size_t at = Text.find("%1");
-  if (at != std::string::npos) Text.replace(at, 2, Value);
-  return Text;
-}
-
 std::string CannotWrite(const std::string& FileName) {
-  return Substitute(Tr("Cannot write the file \"%1\"."), FileName);
+  return FormatText(Tr("Cannot write the file \"%1\"."), {FileName});
 }
 
 // The diagram on the page, with the window that SetWindow gives the engine. Dpi as for
@@ -114,12 +109,12 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
   Message.clear();
   const TExportFormat format = ExportFormatOf(FileName);
   if (format == efUnknown) {
-    Message = Substitute(Tr("Unknown picture format of \"%1\" (svg, pdf or png)."), FileName);
+    Message = FormatText(Tr("Unknown picture format of \"%1\" (svg, pdf or png)."), {FileName});
     return false;
   }
   if (format == efPng && (Dpi < kMinExportDpi || Dpi > kMaxExportDpi)) {
-    Message = Substitute(Tr("The resolution must lie between 30 and 600 dpi, not %1."),
-                         IntToZeroStr(Dpi, 0));
+    Message = FormatText(Tr("The resolution must lie between 30 and 600 dpi, not %1."),
+                         {IntToZeroStr(Dpi, 0)});
     return false;
   }
   const QSize field = PlotFieldSize(PageSize);

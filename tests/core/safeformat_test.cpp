@@ -49,5 +49,15 @@ TEST(SafeFormat, MismatchGivesErrorTextAndRawFormat) {
   }
 }
 
+// Numbered placeholders may stand in any order; arguments are inserted as they are, even
+// when they look like placeholders themselves.
+TEST(FormatText, ReplacesNumberedPlaceholders) {
+  EXPECT_EQ(FormatText("%2 before %1", {"one", "two"}), "two before one");
+  EXPECT_EQ(FormatText("%1 and %1", {"x"}), "x and x");
+  EXPECT_EQ(FormatText("\"%1\": %2", {"a%2.nwd", "refused"}), "\"a%2.nwd\": refused");
+  EXPECT_EQ(FormatText("%1 of %3, 100%", {"a", "b"}), "a of %3, 100%");
+  EXPECT_EQ(FormatText("%", {}), "%");
+}
+
 }  // namespace
 }  // namespace tlm
