@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "env/paths.h"
+
 namespace tlm {
 
 int ShellDeleteFolder(std::string_view folder, bool allowUndo) {
@@ -15,7 +17,7 @@ int ShellDeleteFolder(std::string_view folder, bool allowUndo) {
   // "x/.." names the parent and "." the working folder: deleting those would take far more
   // than the folder the name seems to stand for.
   const std::string_view last = folder.substr(folder.rfind('/') + 1);
-  if (last == "." || last == "..") return EINVAL;
+  if (!IsNotDotEntry(last)) return EINVAL;
   const std::filesystem::path path{std::string(folder)};
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(path, ec);
