@@ -60,7 +60,7 @@ class CliTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Dir = MakeTempDir();
-    for (const TCircuitFile& f : kFiles) WriteFile(Dir + "/" + f.Name, f.Text);
+    for (const TCircuitFile& f : kFiles) WriteAll(Dir + "/" + f.Name, f.Text);
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(Dir); }
 
@@ -276,7 +276,7 @@ TEST_F(CliTest, OutputFileHoldsWhatStdoutWouldShow) {
     ASSERT_EQ(toFile.ExitCode, 0) << toFile.Err;
     EXPECT_EQ(toFile.Out, "");
     const TRunResult toStdout = Cli({command, "@lowpass.nwd", "-o", "-"});
-    EXPECT_EQ(ReadFile(out), toStdout.Out);
+    EXPECT_EQ(ReadAll(out), toStdout.Out);
     EXPECT_FALSE(toStdout.Out.empty());
   }
 }
@@ -287,7 +287,7 @@ TEST_F(CliTest, PlotTakesOptionsWithEqualsAndTheCircuitAfterDoubleDash) {
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(r.Out, "");
   // The width in the PNG header: 190 mm at 100 dpi.
-  const std::string png = ReadFile(out);
+  const std::string png = ReadAll(out);
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(png[i]); };
@@ -296,10 +296,10 @@ TEST_F(CliTest, PlotTakesOptionsWithEqualsAndTheCircuitAfterDoubleDash) {
 
 TEST_F(CliTest, RefusedCircuitLeavesAnEarlierOutputFile) {
   const std::string out = Dir + "/kept.csv";
-  WriteFile(out, "earlier results\n");
+  WriteAll(out, "earlier results\n");
   EXPECT_EQ(Cli({"csv", "@input-node.nwd", "-o", out}).ExitCode, 2);
   EXPECT_EQ(Cli({"netlist", "@zero-r.nwd", "-o", out}).ExitCode, 2);
-  EXPECT_EQ(ReadFile(out), "earlier results\n");
+  EXPECT_EQ(ReadAll(out), "earlier results\n");
 }
 
 TEST_F(CliTest, NumbersDoNotFollowTheLocale) {

@@ -170,14 +170,14 @@ TEST_P(NgspiceCrossCheck, AgreesAtEveryPoint) {
   r = RunProgram({TALLOWMERE_CLI, "csv", example, "-o", csvPath});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
 
-  const std::map<std::string, std::string> vectors = CurveVectors(ReadFile(cir));
+  const std::map<std::string, std::string> vectors = CurveVectors(ReadAll(cir));
   ASSERT_FALSE(vectors.empty());
   std::string error;
   TCsv csv;
-  ASSERT_TRUE(ReadCsv(ReadFile(csvPath), csv, error)) << error;
+  ASSERT_TRUE(ReadCsv(ReadAll(csvPath), csv, error)) << error;
   ASSERT_EQ(csv.Rows.size(), 501u);
   std::vector<TSpicePoint> points;
-  ASSERT_TRUE(ReadRaw(ReadFile(raw), points, error)) << error;
+  ASSERT_TRUE(ReadRaw(ReadAll(raw), points, error)) << error;
   // One analysis per point lists them in an order of the simulator's choosing; the program's
   // sweep may run downwards.
   const bool downwards = csv.Rows.back()[0] < csv.Rows.front()[0];

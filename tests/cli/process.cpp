@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 extern char** environ;
@@ -24,16 +22,6 @@ std::string MakeTempDir() {
   buffer.push_back('\0');
   if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
   return std::string(buffer.data());
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
@@ -79,8 +67,8 @@ TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<st
   } else {
     result.Err = std::string("cannot start ") + argv[0] + ": " + std::strerror(rc);
   }
-  result.Out = ReadFile(outPath);
-  if (rc == 0) result.Err = ReadFile(errPath);
+  result.Out = ReadAll(outPath);
+  if (rc == 0) result.Err = ReadAll(errPath);
   std::remove(outPath.c_str());
   std::remove(errPath.c_str());
   rmdir(dir.c_str());

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_bytes.h"  // ReadAll and WriteAll, for the tests that use this
+
 namespace tlm::test {
 
 struct TRunResult {
@@ -17,8 +19,5 @@ TRunResult RunProgram(const std::vector<std::string>& argv,
 
 // A fresh folder below the test temp folder, removed by the caller's fixture if it likes.
 std::string MakeTempDir();
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
 
 }  // namespace tlm::test
