@@ -36,28 +36,16 @@ int Quadrant(double re, double im) {
   return im >= 0.0 ? 2 : 3;
 }
 
-// Keeps the caller's exception flags and gives the variable component its value back.
-class TCalcGuard {
+// Keeps the caller's exception flags; the sweep tests and clears them.
+class TFlagGuard {
  public:
-  TCalcGuard(TCircuit& circuit) : FCircuit(circuit) {
-    std::fegetexceptflag(&FFlags, FE_ALL_EXCEPT);
-    if (circuit.VarNdx >= 1 && circuit.VarNdx <= circuit.PartCount) {
-      FHasValue = true;
-      FValue = circuit.Parts[circuit.VarNdx].Value;
-    }
-  }
-  ~TCalcGuard() {
-    if (FHasValue) FCircuit.Parts[FCircuit.VarNdx].Value = FValue;
-    std::fesetexceptflag(&FFlags, FE_ALL_EXCEPT);
-  }
-  TCalcGuard(const TCalcGuard&) = delete;
-  TCalcGuard& operator=(const TCalcGuard&) = delete;
+  TFlagGuard() { std::fegetexceptflag(&FFlags, FE_ALL_EXCEPT); }
+  ~TFlagGuard() { std::fesetexceptflag(&FFlags, FE_ALL_EXCEPT); }
+  TFlagGuard(const TFlagGuard&) = delete;
+  TFlagGuard& operator=(const TFlagGuard&) = delete;
 
  private:
-  TCircuit& FCircuit;
   std::fexcept_t FFlags{};
-  bool FHasValue = false;
-  double FValue = 0.0;
 };
 
 }  // namespace
@@ -257,6 +245,7 @@ struct TVariantRun {
 
 void RunVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TScale& ScFreq, int v,
                 TVariantRun& Run, TNetwork& Net, TSweepWork& Work) {
+  // A copy: the variable component's own value in the caller's circuit is never touched.
   TCircuit circuit = Circuit;
   if (v > 0) circuit.Parts[circuit.VarNdx].Value = circuit.VarValues[v - 1];
   Run.Refs.Freq = &Run.Freq;
@@ -372,7 +361,7 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
   Circuit.VarCount = static_cast<std::int32_t>(Circuit.VarValues.size());
   const TNodeOrder order = OrderNodes(Circuit);
   const int variants = Circuit.VarCount + 1;
-  TCalcGuard guard(Circuit);
+  TFlagGuard guard;
 
   // The variants are independent; each is computed apart and taken over in their order, so
   // the outcome is that of one variant after the other.
