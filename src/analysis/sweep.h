@@ -99,12 +99,6 @@ struct TSweepWork {
 // calling thread only.
 bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcReporter& Reporter);
 
-// The frequency loop of variant v with the stamped network. False when the system cannot be
-// solved at some point: the points before it keep their new real and imaginary parts, the
-// rest of the variant's curves is not renewed. Throws EArithmeticFault.
-bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
-                  const TScale& ScFreq, int v, TResults& Results, TSweepWork& Work);
-
 // Amplitude and phase (degrees, continued across +-180 degrees) of one curve.
 void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, TFreqArr& Phase);
 
