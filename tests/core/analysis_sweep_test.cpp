@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 
 #include "analysis/sweep.h"
 #include "core/analysis_helpers.h"
