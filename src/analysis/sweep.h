@@ -31,8 +31,6 @@ struct TScales {
   TScale ScImag{true, scLin, -1.0, 1.0};
 };
 
-inline TScales DefaultScales() { return TScales{}; }
-
 inline constexpr std::int32_t NPkt = 500;  // frequency steps; every curve has NPkt + 1 points
 inline constexpr int MaxVariants = MaxVarValues + 1;
 inline constexpr int NCurves = 4 * MaxVariants;
