@@ -70,14 +70,15 @@ void PlanBatch(const TNetwork& Net, TBatchPlan& Plan) {
     }
   }
   for (int c = 0; c < BatchCols; ++c) Plan.ColSteps[c] = 0;
+  TMask stepRowMask[SysRoom + 1];  // the rows of reflection k as bits, for finding the runs
   for (int k = 1; k <= size; ++k) {
     int count = 0;
     Plan.StepRows[k][count++] = static_cast<std::int8_t>(k);
     for (int r = k + 1; r <= size; ++r)
       if (Plan.Pattern[r] & Bit(k)) Plan.StepRows[k][count++] = static_cast<std::int8_t>(r);
     Plan.StepRowCount[k] = static_cast<std::int8_t>(count);
-    Plan.StepRowMask[k] = 0;
-    for (int q = 0; q < count; ++q) Plan.StepRowMask[k] |= Bit(Plan.StepRows[k][q]);
+    stepRowMask[k] = 0;
+    for (int q = 0; q < count; ++q) stepRowMask[k] |= Bit(Plan.StepRows[k][q]);
     Plan.Pattern[k] |= Bit(k);
     TMask cols = 0;
     for (int q = 0; q < count; ++q) cols |= Plan.Pattern[Plan.StepRows[k][q]];
@@ -110,8 +111,8 @@ void PlanBatch(const TNetwork& Net, TBatchPlan& Plan) {
         if (Plan.ColSteps[j] & Bit(k)) cols |= Bit(j);
       bool extend = false;
       if (runs > Plan.BlockRuns[block] && Plan.Runs[runs - 1].Cols == cols) {
-        const TMask before = Plan.StepRowMask[Plan.RunSteps[steps - 1]];
-        const TMask now = Plan.StepRowMask[k];
+        const TMask before = stepRowMask[Plan.RunSteps[steps - 1]];
+        const TMask now = stepRowMask[k];
         const TMask lowest = now & (~now + 1);
         extend = (now & ~before) == 0 && ((before & ~now) & ~(lowest - 1)) == 0;
       }
