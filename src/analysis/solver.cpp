@@ -40,10 +40,6 @@ TNodeOrder OrderNodes(const TCircuit& Circuit) {
 
 namespace {
 
-int IndexOf(const TNodeOrder& Order, std::int32_t node) {
-  return node >= 0 && node <= Order.N ? Order.NodeMap[node] : 0;
-}
-
 // Raises the flags of the arithmetic that a dead store might let the compiler drop.
 void Keep(double v) {
   volatile double sink = v;
@@ -65,8 +61,8 @@ void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Ne
   for (int q = 1; q <= count; ++q) {
     const TPart& part = Circuit.Parts[q];
     if (part.Typ == ptOP) continue;
-    const int i = IndexOf(Order, part.KnP);
-    const int j = IndexOf(Order, part.KnN);
+    const int i = Order.IndexOf(part.KnP);
+    const int j = Order.IndexOf(part.KnN);
     if (i == 0 && j == 0) continue;
     double y;
     TCoefMatrix* m;
@@ -105,7 +101,7 @@ void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Ne
     if (part.Typ != ptOP) continue;
     const double pk = 1000.0 / part.Freq;
     Keep(pk);
-    const int k = IndexOf(Order, part.KnO);
+    const int k = Order.IndexOf(part.KnO);
     if (!isFree(k)) continue;
     for (int c = 1; c <= n; ++c) {
       Net.G[k][c] = 0.0;
@@ -117,13 +113,13 @@ void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Ne
     Net.G[k][k] = 1.0;
     // Summed, not assigned: with both inputs on one node their difference, and so the
     // output, is 0.
-    const int ip = IndexOf(Order, part.KnP);
+    const int ip = Order.IndexOf(part.KnP);
     if (ip == s) {
       Net.sA[k] += part.Value;
     } else if (ip != 0) {
       Net.Am[k][ip] -= part.Value;
     }
-    const int in = IndexOf(Order, part.KnN);
+    const int in = Order.IndexOf(part.KnN);
     if (in == s) {
       Net.sA[k] -= part.Value;
     } else if (in != 0) {

@@ -119,8 +119,7 @@ bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwo
   const int outputs = std::clamp<int>(Circuit.ONodeCount, 0, MaxOutNodes);
   std::array<int, MaxOutNodes + 1> index{};
   for (int k = 1; k <= outputs; ++k) {
-    const std::int32_t node = Circuit.OutNodes[k];
-    index[k] = node >= 0 && node <= Order.N ? Order.NodeMap[node] : 0;
+    index[k] = Order.IndexOf(Circuit.OutNodes[k]);
     if (index[k] < 1 || index[k] > n) throw EArithmeticFault(fkInvalid);
   }
 
