@@ -337,10 +337,12 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
   TFlagGuard guard;
 
   // The variants are independent; each is computed apart and taken over in their order, so
-  // the outcome is that of one variant after the other.
+  // the outcome is that of one variant after the other. Curves of outputs the circuit does
+  // not have stay as they are and are not copied to the runs and back.
+  const int outputs = Circuit.ONodeCount;
   std::vector<TVariantRun> runs(variants);
   for (int v = 0; v < variants; ++v) {
-    for (int k = 1; k <= MaxOutNodes; ++k) {
+    for (int k = 1; k <= outputs; ++k) {
       const int c = CurveIndex(v, k);
       runs[v].Real[k] = Results.Real[c];
       runs[v].Imag[k] = Results.Imag[c];
@@ -371,7 +373,7 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
   for (int v = 0; v < variants; ++v) {
     const TVariantRun& run = runs[v];
     std::copy_n(run.Freq.begin(), run.Reached, Results.Freq.begin());
-    for (int k = 1; k <= MaxOutNodes; ++k) {
+    for (int k = 1; k <= outputs; ++k) {
       const int c = CurveIndex(v, k);
       Results.Real[c] = run.Real[k];
       Results.Imag[c] = run.Imag[k];
