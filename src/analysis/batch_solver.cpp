@@ -82,7 +82,7 @@ void PlanBatch(const TNetwork& Net, TBatchPlan& Plan) {
     Plan.Pattern[k] |= Bit(k);
     TMask cols = 0;
     for (int q = 0; q < count; ++q) cols |= Plan.Pattern[Plan.StepRows[k][q]];
-    cols &= ~(Bit(k + 1) - 1);
+    cols &= ~Below(k + 1);
     for (int q = 0; q < count; ++q) Plan.Pattern[Plan.StepRows[k][q]] |= cols;
     for (TMask m = cols; m != 0; m &= m - 1) Plan.ColSteps[std::countr_zero(m)] |= Bit(k);
     Plan.ColSteps[size + 1] |= Bit(k);  // the right-hand side
@@ -306,7 +306,7 @@ __attribute__((always_inline)) inline bool SolveLanes(const TNetwork& Net, const
   }
   for (int i = size; i >= 1; --i) {
     TLanes sum = zero;
-    for (TMask m = Plan.Pattern[i] & ~(Bit(i + 1) - 1); m != 0; m &= m - 1) {
+    for (TMask m = Plan.Pattern[i] & ~Below(i + 1); m != 0; m &= m - 1) {
       const int c = std::countr_zero(m);
       sum += M[c][i] * xs[c];
     }

@@ -181,6 +181,9 @@ namespace {
 using TColMask = std::uint64_t;
 inline constexpr int GapMerge = 3;  // short gaps between changed columns are cheaper to sweep
 
+// The columns after c.
+TColMask After(int c) { return ~((TColMask{2} << c) - 1); }
+
 // acc[j] = sum over the rows of v[r] * M[r][j], then M[r][j] -= beta * acc[j] * v[r], for the
 // columns a ... e. Each column sums its rows in ascending order, as a column-by-column
 // reflection does, so the results do not depend on how the columns are grouped.
@@ -249,7 +252,7 @@ bool HouseholderSolve(int Rows, int Cols, TSysMatrix& M, TSysVector& x, TSysVect
 
     TColMask cols = 0;
     for (int q = 0; q < count; ++q) cols |= rowMask[rows[q]];
-    cols &= ~((TColMask{2} << k) - 1);  // only the columns after k
+    cols &= After(k);
     const TColMask touched = cols;
     while (cols != 0) {
       const int a = std::countr_zero(cols);
@@ -263,7 +266,7 @@ bool HouseholderSolve(int Rows, int Cols, TSysMatrix& M, TSysVector& x, TSysVect
         e += gap + 1;
       }
       ReflectColumns(M, rows, v, count, beta, a, e);
-      cols &= ~(e >= 63 ? ~TColMask{0} : ((TColMask{2} << e) - 1));
+      cols &= After(e);
     }
     for (int q = 0; q < count; ++q) rowMask[rows[q]] |= touched;
 
@@ -274,7 +277,7 @@ bool HouseholderSolve(int Rows, int Cols, TSysMatrix& M, TSysVector& x, TSysVect
   }
   for (int i = Cols; i >= 1; --i) {
     double sum = 0.0;
-    TColMask mask = rowMask[i] & ~((TColMask{2} << i) - 1);
+    TColMask mask = rowMask[i] & After(i);
     for (; mask != 0; mask &= mask - 1) {
       const int c = std::countr_zero(mask);
       sum += M[i][c] * x[c];
