@@ -80,7 +80,7 @@ class TCalcReporter {
 // be calculated, otherwise the (translated) reason.
 std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales);
 
-// Work space of the sweep, allocated once per calculation.
+// Work space of the sweep, allocated once per calculation by each thread that sweeps.
 struct TSweepWork {
   alignas(64) TSysMatrix M;
   alignas(64) TSysVector b, x, d;
