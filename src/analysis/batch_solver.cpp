@@ -70,18 +70,19 @@ void PlanBatch(const TNetwork& Net, TBatchPlan& Plan) {
     }
   }
   for (int c = 0; c < BatchCols; ++c) Plan.ColSteps[c] = 0;
+  TMask stepRowMask[SysRoom + 1];  // the rows of reflection k as bits, for finding the runs
   for (int k = 1; k <= size; ++k) {
     int count = 0;
     Plan.StepRows[k][count++] = static_cast<std::int8_t>(k);
     for (int r = k + 1; r <= size; ++r)
       if (Plan.Pattern[r] & Bit(k)) Plan.StepRows[k][count++] = static_cast<std::int8_t>(r);
     Plan.StepRowCount[k] = static_cast<std::int8_t>(count);
-    Plan.StepRowMask[k] = 0;
-    for (int q = 0; q < count; ++q) Plan.StepRowMask[k] |= Bit(Plan.StepRows[k][q]);
+    stepRowMask[k] = 0;
+    for (int q = 0; q < count; ++q) stepRowMask[k] |= Bit(Plan.StepRows[k][q]);
     Plan.Pattern[k] |= Bit(k);
     TMask cols = 0;
     for (int q = 0; q < count; ++q) cols |= Plan.Pattern[Plan.StepRows[k][q]];
-    cols &= ~(Bit(k + 1) - 1);
+    cols &= ~Below(k + 1);
     for (int q = 0; q < count; ++q) Plan.Pattern[Plan.StepRows[k][q]] |= cols;
     for (TMask m = cols; m != 0; m &= m - 1) Plan.ColSteps[std::countr_zero(m)] |= Bit(k);
     Plan.ColSteps[size + 1] |= Bit(k);  // the right-hand side
@@ -110,8 +111,8 @@ void PlanBatch(const TNetwork& Net, TBatchPlan& Plan) {
         if (Plan.ColSteps[j] & Bit(k)) cols |= Bit(j);
       bool extend = false;
       if (runs > Plan.BlockRuns[block] && Plan.Runs[runs - 1].Cols == cols) {
-        const TMask before = Plan.StepRowMask[Plan.RunSteps[steps - 1]];
-        const TMask now = Plan.StepRowMask[k];
+        const TMask before = stepRowMask[Plan.RunSteps[steps - 1]];
+        const TMask now = stepRowMask[k];
         const TMask lowest = now & (~now + 1);
         extend = (now & ~before) == 0 && ((before & ~now) & ~(lowest - 1)) == 0;
       }
@@ -130,35 +131,10 @@ void PlanBatch(const TNetwork& Net, TBatchPlan& Plan) {
 
 namespace {
 
-// Reflection k (vector v in rows rows[0 ... count - 1], factor beta) applied to C columns.
-// The stores go through a type that may alias anything, so everything else is held locally.
-template <class V, int C>
-__attribute__((always_inline)) inline void Reflect(const V* v, V beta, const std::int8_t* rows,
-                                                   int count, V* const* cols) {
-  V* p[C];
-#pragma GCC unroll 8
-  for (int c = 0; c < C; ++c) p[c] = cols[c];
-  V acc[C] = {};
-  for (int q = 0; q < count; ++q) {
-    const int r = rows[q];
-    const V vr = v[r];
-#pragma GCC unroll 8
-    for (int c = 0; c < C; ++c) acc[c] += vr * p[c][r];
-  }
-  V tau[C];
-#pragma GCC unroll 8
-  for (int c = 0; c < C; ++c) tau[c] = beta * acc[c];
-  for (int q = 0; q < count; ++q) {
-    const int r = rows[q];
-    const V vr = v[r];
-#pragma GCC unroll 8
-    for (int c = 0; c < C; ++c) p[c][r] = p[c][r] - tau[c] * vr;
-  }
-}
-
 // Reflections ks[0 ... nk - 1] applied in turn to the same C columns, where the rows of each
 // are the last rows of the one before: the update by one reflection and the sums of the next
-// are then made in one pass over the columns.
+// are then made in one pass over the columns. The stores go through a type that may alias
+// anything, so everything else is held locally.
 template <class V, int C>
 __attribute__((always_inline)) inline void ReflectRun(V (*M)[BatchColRoom], const TBatchPlan& Plan,
                                                       const V* beta, const std::int8_t* ks, int nk,
@@ -231,17 +207,6 @@ __attribute__((always_inline)) inline void ReflectRunSome(V (*M)[BatchColRoom],
       ReflectRun<V, C>(M, Plan, beta, ks, nk, cols);
     else
       ReflectRunSome<V, C - 1>(M, Plan, beta, ks, nk, cols, ncols);
-  }
-}
-
-template <class V, int C = BlockCols>
-__attribute__((always_inline)) inline void ReflectSome(const V* v, V beta, const std::int8_t* rows,
-                                                       int count, V* const* cols, int ncols) {
-  if constexpr (C > 0) {
-    if (ncols == C)
-      Reflect<V, C>(v, beta, rows, count, cols);
-    else
-      ReflectSome<V, C - 1>(v, beta, rows, count, cols, ncols);
   }
 }
 
@@ -335,12 +300,13 @@ __attribute__((always_inline)) inline bool SolveLanes(const TNetwork& Net, const
       int ncols = 0;
       for (int j = k + 1; j <= j1; ++j)
         if (Plan.ColSteps[j] & Bit(k)) active[ncols++] = M[j];
-      ReflectSome(col, beta[k], rows, count, active, ncols);
+      const std::int8_t step = static_cast<std::int8_t>(k);
+      ReflectRunSome(M, Plan, beta, &step, 1, active, ncols);
     }
   }
   for (int i = size; i >= 1; --i) {
     TLanes sum = zero;
-    for (TMask m = Plan.Pattern[i] & ~(Bit(i + 1) - 1); m != 0; m &= m - 1) {
+    for (TMask m = Plan.Pattern[i] & ~Below(i + 1); m != 0; m &= m - 1) {
       const int c = std::countr_zero(m);
       sum += M[c][i] * xs[c];
     }

@@ -36,7 +36,6 @@ struct TBatchPlan {
   std::uint32_t YColRows[MaxNode + 1] = {};         // rows with an admittance in each column
   std::int8_t StepRows[SysRoom + 1][SysRoom] = {};  // rows of reflection k, ascending, k first
   std::int8_t StepRowCount[SysRoom + 1] = {};
-  std::uint64_t StepRowMask[SysRoom + 1] = {};  // the rows of reflection k as bits
   // The finished reflections each block receives, in runs; block b has the runs
   // BlockRuns[b] ... BlockRuns[b + 1] - 1.
   std::int8_t RunSteps[BatchBlocks * SysRoom] = {};

@@ -18,6 +18,4 @@ struct TLineSettings {
   std::int32_t CvVarWidth = 1;
 };
 
-inline TLineSettings DefaultLineSettings() { return TLineSettings{}; }
-
 }  // namespace tlm

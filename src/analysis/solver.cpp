@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cfenv>
 #include <cmath>
 #include <cstring>
 
@@ -41,10 +40,6 @@ TNodeOrder OrderNodes(const TCircuit& Circuit) {
 
 namespace {
 
-int IndexOf(const TNodeOrder& Order, std::int32_t node) {
-  return node >= 0 && node <= Order.N ? Order.NodeMap[node] : 0;
-}
-
 // Raises the flags of the arithmetic that a dead store might let the compiler drop.
 void Keep(double v) {
   volatile double sink = v;
@@ -66,8 +61,8 @@ void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Ne
   for (int q = 1; q <= count; ++q) {
     const TPart& part = Circuit.Parts[q];
     if (part.Typ == ptOP) continue;
-    const int i = IndexOf(Order, part.KnP);
-    const int j = IndexOf(Order, part.KnN);
+    const int i = Order.IndexOf(part.KnP);
+    const int j = Order.IndexOf(part.KnN);
     if (i == 0 && j == 0) continue;
     double y;
     TCoefMatrix* m;
@@ -106,7 +101,7 @@ void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Ne
     if (part.Typ != ptOP) continue;
     const double pk = 1000.0 / part.Freq;
     Keep(pk);
-    const int k = IndexOf(Order, part.KnO);
+    const int k = Order.IndexOf(part.KnO);
     if (!isFree(k)) continue;
     for (int c = 1; c <= n; ++c) {
       Net.G[k][c] = 0.0;
@@ -118,13 +113,13 @@ void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Ne
     Net.G[k][k] = 1.0;
     // Summed, not assigned: with both inputs on one node their difference, and so the
     // output, is 0.
-    const int ip = IndexOf(Order, part.KnP);
+    const int ip = Order.IndexOf(part.KnP);
     if (ip == s) {
       Net.sA[k] += part.Value;
     } else if (ip != 0) {
       Net.Am[k][ip] -= part.Value;
     }
-    const int in = IndexOf(Order, part.KnN);
+    const int in = Order.IndexOf(part.KnN);
     if (in == s) {
       Net.sA[k] -= part.Value;
     } else if (in != 0) {
@@ -185,6 +180,9 @@ namespace {
 
 using TColMask = std::uint64_t;
 inline constexpr int GapMerge = 3;  // short gaps between changed columns are cheaper to sweep
+
+// The columns after c.
+TColMask After(int c) { return ~((TColMask{2} << c) - 1); }
 
 // acc[j] = sum over the rows of v[r] * M[r][j], then M[r][j] -= beta * acc[j] * v[r], for the
 // columns a ... e. Each column sums its rows in ascending order, as a column-by-column
@@ -254,7 +252,7 @@ bool HouseholderSolve(int Rows, int Cols, TSysMatrix& M, TSysVector& x, TSysVect
 
     TColMask cols = 0;
     for (int q = 0; q < count; ++q) cols |= rowMask[rows[q]];
-    cols &= ~((TColMask{2} << k) - 1);  // only the columns after k
+    cols &= After(k);
     const TColMask touched = cols;
     while (cols != 0) {
       const int a = std::countr_zero(cols);
@@ -268,7 +266,7 @@ bool HouseholderSolve(int Rows, int Cols, TSysMatrix& M, TSysVector& x, TSysVect
         e += gap + 1;
       }
       ReflectColumns(M, rows, v, count, beta, a, e);
-      cols &= ~(e >= 63 ? ~TColMask{0} : ((TColMask{2} << e) - 1));
+      cols &= After(e);
     }
     for (int q = 0; q < count; ++q) rowMask[rows[q]] |= touched;
 
@@ -279,7 +277,7 @@ bool HouseholderSolve(int Rows, int Cols, TSysMatrix& M, TSysVector& x, TSysVect
   }
   for (int i = Cols; i >= 1; --i) {
     double sum = 0.0;
-    TColMask mask = rowMask[i] & ~((TColMask{2} << i) - 1);
+    TColMask mask = rowMask[i] & After(i);
     for (; mask != 0; mask &= mask - 1) {
       const int c = std::countr_zero(mask);
       sum += M[i][c] * x[c];

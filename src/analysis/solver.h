@@ -42,6 +42,8 @@ struct TNodeOrder {
   std::array<std::int32_t, MaxNode + 1> NodeMap{};
   std::int32_t N = 0;
   std::int32_t n = -1;
+  // Equation index of a node; 0, as the reference node, for a node outside 0 ... N.
+  int IndexOf(std::int32_t node) const { return node >= 0 && node <= N ? NodeMap[node] : 0; }
 };
 
 // Node order of the circuit. An input node outside 1 ... N leaves the identity.

@@ -36,28 +36,16 @@ int Quadrant(double re, double im) {
   return im >= 0.0 ? 2 : 3;
 }
 
-// Keeps the caller's exception flags and gives the variable component its value back.
-class TCalcGuard {
+// Keeps the caller's exception flags; the sweep tests and clears them.
+class TFlagGuard {
  public:
-  TCalcGuard(TCircuit& circuit) : FCircuit(circuit) {
-    std::fegetexceptflag(&FFlags, FE_ALL_EXCEPT);
-    if (circuit.VarNdx >= 1 && circuit.VarNdx <= circuit.PartCount) {
-      FHasValue = true;
-      FValue = circuit.Parts[circuit.VarNdx].Value;
-    }
-  }
-  ~TCalcGuard() {
-    if (FHasValue) FCircuit.Parts[FCircuit.VarNdx].Value = FValue;
-    std::fesetexceptflag(&FFlags, FE_ALL_EXCEPT);
-  }
-  TCalcGuard(const TCalcGuard&) = delete;
-  TCalcGuard& operator=(const TCalcGuard&) = delete;
+  TFlagGuard() { std::fegetexceptflag(&FFlags, FE_ALL_EXCEPT); }
+  ~TFlagGuard() { std::fesetexceptflag(&FFlags, FE_ALL_EXCEPT); }
+  TFlagGuard(const TFlagGuard&) = delete;
+  TFlagGuard& operator=(const TFlagGuard&) = delete;
 
  private:
-  TCircuit& FCircuit;
   std::fexcept_t FFlags{};
-  bool FHasValue = false;
-  double FValue = 0.0;
 };
 
 }  // namespace
@@ -111,33 +99,27 @@ std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
 
 namespace {
 
-// Where one variant's sweep writes: the frequencies and the curves of outputs 1 ... 4.
-struct TCurveRefs {
-  TFreqArr* Freq;
-  std::array<TFreqData*, MaxOutNodes + 1> Real, Imag, Ampl, Phase;
+// One variant computed apart from the result storage, from a copy of its curves, so that it
+// can be taken over in the order of the variants.
+struct TVariantRun {
+  TFreqArr Freq{};
+  std::array<TFreqData, MaxOutNodes + 1> Real, Imag, Ampl, Phase;  // outputs 1 ... 4
   int Reached = 0;  // points whose frequency was written
+  bool Solved = false;
+  bool Faulted = false;
+  TFaultKind Fault = fkInvalid;
 };
 
-TCurveRefs CurvesOf(TResults& Results, int v) {
-  TCurveRefs refs{&Results.Freq, {}, {}, {}, {}};
-  for (int k = 1; k <= MaxOutNodes; ++k) {
-    const int c = CurveIndex(v, k);
-    refs.Real[k] = &Results.Real[c];
-    refs.Imag[k] = &Results.Imag[c];
-    refs.Ampl[k] = &Results.Ampl[c];
-    refs.Phase[k] = &Results.Phase[c];
-  }
-  return refs;
-}
-
-bool SweepInto(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
-               const TScale& ScFreq, TCurveRefs& Out, TSweepWork& Work) {
+// The frequency loop of one variant with its stamped network. False when the system cannot be
+// solved at some point: the points before it keep their new real and imaginary parts, the
+// rest of the variant's curves is not renewed. Throws EArithmeticFault.
+bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
+                  const TScale& ScFreq, TVariantRun& Run, TSweepWork& Work) {
   const int n = Net.n;
   const int outputs = std::clamp<int>(Circuit.ONodeCount, 0, MaxOutNodes);
   std::array<int, MaxOutNodes + 1> index{};
   for (int k = 1; k <= outputs; ++k) {
-    const std::int32_t node = Circuit.OutNodes[k];
-    index[k] = node >= 0 && node <= Order.N ? Order.NodeMap[node] : 0;
+    index[k] = Order.IndexOf(Circuit.OutNodes[k]);
     if (index[k] < 1 || index[k] > n) throw EArithmeticFault(fkInvalid);
   }
 
@@ -169,12 +151,15 @@ bool SweepInto(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork&
   }
   std::feclearexcept(FaultFlags);
 
+  // A point counts as reached once its frequency is written, solved or not.
+  auto reach = [&](int i) {
+    Run.Freq[i] = freq[i];
+    Run.Reached = i + 1;
+  };
   auto store = [&](int i, const double* re, const double* im) {
-    (*Out.Freq)[i] = freq[i];
-    Out.Reached = std::max(Out.Reached, i + 1);
     for (int k = 1; k <= outputs; ++k) {
-      Out.Real[k]->Data[i] = re[k];
-      Out.Imag[k]->Data[i] = im[k];
+      Run.Real[k].Data[i] = re[k];
+      Run.Imag[k].Data[i] = im[k];
     }
   };
 
@@ -200,6 +185,7 @@ bool SweepInto(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork&
           re[k] = Work.Batch.X(index[k], l);
           im[k] = Work.Batch.X(n + index[k], l);
         }
+        reach(i0 + l);
         store(i0 + l, re, im);
       }
       continue;
@@ -208,8 +194,7 @@ bool SweepInto(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork&
     // before the failure are kept and the fault is the one of the failing point.
     std::feclearexcept(FaultFlags);
     for (int i = i0; i < i0 + count; ++i) {
-      (*Out.Freq)[i] = freq[i];
-      Out.Reached = std::max(Out.Reached, i + 1);
+      reach(i);
       BuildSystem(Net, freq[i], Work.M, Work.b);
       const bool solved = HouseholderSolve(2 * n, 2 * n, Work.M, Work.x, Work.b, Work.d);
       ThrowOnFault();
@@ -230,47 +215,30 @@ bool SweepInto(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork&
 
   for (int k = 1; k <= outputs; ++k) {
     TFreqArr ampl, phase;
-    AmplitudeAndPhase(Out.Real[k]->Data, Out.Imag[k]->Data, ampl, phase);
+    AmplitudeAndPhase(Run.Real[k].Data, Run.Imag[k].Data, ampl, phase);
     ThrowOnFault();
     for (int i = 0; i <= NPkt; ++i)
       if (!std::isfinite(ampl[i]) || !std::isfinite(phase[i])) throw EArithmeticFault(fkInvalid);
-    Out.Ampl[k]->Data = ampl;
-    Out.Phase[k]->Data = phase;
-    SetDataRange(*Out.Real[k]);
-    SetDataRange(*Out.Imag[k]);
-    SetDataRange(*Out.Phase[k]);
-    SetDataRange(*Out.Ampl[k]);
+    Run.Ampl[k].Data = ampl;
+    Run.Phase[k].Data = phase;
+    SetDataRange(Run.Real[k]);
+    SetDataRange(Run.Imag[k]);
+    SetDataRange(Run.Phase[k]);
+    SetDataRange(Run.Ampl[k]);
   }
   return true;
 }
 
-// One variant computed apart from the result storage, from a copy of its curves, so that it
-// can be taken over in the order of the variants.
-struct TVariantRun {
-  TFreqArr Freq{};
-  std::array<TFreqData, MaxOutNodes + 1> Real, Imag, Ampl, Phase;
-  TCurveRefs Refs{};
-  bool Solved = false;
-  bool Faulted = false;
-  TFaultKind Fault = fkInvalid;
-};
-
 void RunVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TScale& ScFreq, int v,
                 TVariantRun& Run, TNetwork& Net, TSweepWork& Work) {
+  // A copy: the variable component's own value in the caller's circuit is never touched.
   TCircuit circuit = Circuit;
   if (v > 0) circuit.Parts[circuit.VarNdx].Value = circuit.VarValues[v - 1];
-  Run.Refs.Freq = &Run.Freq;
-  for (int k = 1; k <= MaxOutNodes; ++k) {
-    Run.Refs.Real[k] = &Run.Real[k];
-    Run.Refs.Imag[k] = &Run.Imag[k];
-    Run.Refs.Ampl[k] = &Run.Ampl[k];
-    Run.Refs.Phase[k] = &Run.Phase[k];
-  }
   try {
     std::feclearexcept(FaultFlags);
     StampCircuit(circuit, Order, Net);
     ThrowOnFault();
-    Run.Solved = SweepInto(circuit, Order, Net, ScFreq, Run.Refs, Work);
+    Run.Solved = SweepVariant(circuit, Order, Net, ScFreq, Run, Work);
   } catch (const EArithmeticFault& fault) {
     Run.Faulted = true;
     Run.Fault = fault.Kind();
@@ -278,12 +246,6 @@ void RunVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TScale& 
 }
 
 }  // namespace
-
-bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
-                  const TScale& ScFreq, int v, TResults& Results, TSweepWork& Work) {
-  TCurveRefs refs = CurvesOf(Results, v);
-  return SweepInto(Circuit, Order, Net, ScFreq, refs, Work);
-}
 
 void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, TFreqArr& Phase) {
   int h = 0;
@@ -372,13 +334,15 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
   Circuit.VarCount = static_cast<std::int32_t>(Circuit.VarValues.size());
   const TNodeOrder order = OrderNodes(Circuit);
   const int variants = Circuit.VarCount + 1;
-  TCalcGuard guard(Circuit);
+  TFlagGuard guard;
 
   // The variants are independent; each is computed apart and taken over in their order, so
-  // the outcome is that of one variant after the other.
+  // the outcome is that of one variant after the other. Curves of outputs the circuit does
+  // not have stay as they are and are not copied to the runs and back.
+  const int outputs = Circuit.ONodeCount;
   std::vector<TVariantRun> runs(variants);
   for (int v = 0; v < variants; ++v) {
-    for (int k = 1; k <= MaxOutNodes; ++k) {
+    for (int k = 1; k <= outputs; ++k) {
       const int c = CurveIndex(v, k);
       runs[v].Real[k] = Results.Real[c];
       runs[v].Imag[k] = Results.Imag[c];
@@ -408,8 +372,8 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
 
   for (int v = 0; v < variants; ++v) {
     const TVariantRun& run = runs[v];
-    std::copy_n(run.Freq.begin(), run.Refs.Reached, Results.Freq.begin());
-    for (int k = 1; k <= MaxOutNodes; ++k) {
+    std::copy_n(run.Freq.begin(), run.Reached, Results.Freq.begin());
+    for (int k = 1; k <= outputs; ++k) {
       const int c = CurveIndex(v, k);
       Results.Real[c] = run.Real[k];
       Results.Imag[c] = run.Imag[k];

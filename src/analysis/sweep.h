@@ -31,8 +31,6 @@ struct TScales {
   TScale ScImag{true, scLin, -1.0, 1.0};
 };
 
-inline TScales DefaultScales() { return TScales{}; }
-
 inline constexpr std::int32_t NPkt = 500;  // frequency steps; every curve has NPkt + 1 points
 inline constexpr int MaxVariants = MaxVarValues + 1;
 inline constexpr int NCurves = 4 * MaxVariants;
@@ -82,7 +80,7 @@ class TCalcReporter {
 // be calculated, otherwise the (translated) reason.
 std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales);
 
-// Work space of the sweep, allocated once per calculation.
+// Work space of the sweep, allocated once per calculation by each thread that sweeps.
 struct TSweepWork {
   alignas(64) TSysMatrix M;
   alignas(64) TSysVector b, x, d;
@@ -98,12 +96,6 @@ struct TSweepWork {
 // the variants, as if they had run one after the other, and the reporter is called on the
 // calling thread only.
 bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcReporter& Reporter);
-
-// The frequency loop of variant v with the stamped network. False when the system cannot be
-// solved at some point: the points before it keep their new real and imaginary parts, the
-// rest of the variant's curves is not renewed. Throws EArithmeticFault.
-bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
-                  const TScale& ScFreq, int v, TResults& Results, TSweepWork& Work);
 
 // Amplitude and phase (degrees, continued across +-180 degrees) of one curve.
 void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, TFreqArr& Phase);

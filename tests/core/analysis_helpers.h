@@ -18,11 +18,12 @@ struct PartDef {
   TPartType Typ;
   int KnP, KnN, KnO;
   double Value;
-  double Freq = 20.0;
+  double Freq = DefaultPartFreq;
 };
 
 // A component on the given nodes; the output node counts only for an amplifier.
-inline TPart MakePart(TPartType typ, int p, int n, int o, double value, double freq = 20.0) {
+inline TPart MakePart(TPartType typ, int p, int n, int o, double value,
+                      double freq = DefaultPartFreq) {
   TPart part = NewPart();
   part.Typ = typ;
   part.KnP = p;

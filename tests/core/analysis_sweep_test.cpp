@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 
 #include "analysis/sweep.h"
 #include "core/analysis_helpers.h"
@@ -12,6 +13,7 @@ namespace tlm {
 namespace {
 
 using testing::MakeCircuit;
+using testing::MakePart;
 using testing::RecordingReporter;
 
 constexpr double Sentinel = 1234.5;
@@ -426,36 +428,19 @@ const FaultCase kFaults[] = {
     {"InductorZero", [](TCircuit& c, TScales&) { c.Parts[2].Value = 0; }, fkDivByZero,
      "Floating point division by zero", false},
     {"ResistorBetweenInputAndGroundZero",
-     [](TCircuit& c, TScales&) {
-       TPart p = NewPart();
-       p.KnP = 1;
-       p.KnN = 0;
-       p.Value = 0;
-       AddPart(c, p);
-     },
-     fkDivByZero, "Floating point division by zero", false},
+     [](TCircuit& c, TScales&) { AddPart(c, MakePart(ptR, 1, 0, 0, 0)); }, fkDivByZero,
+     "Floating point division by zero", false},
     {"AmplifierCornerZero",
      [](TCircuit& c, TScales&) {
-       TPart p = NewPart();
-       p.Typ = ptOP;
-       p.KnP = 3;
-       p.KnN = 4;
-       p.KnO = 4;
-       p.Value = 1e5;
-       p.Freq = 0;
-       AddPart(c, p);
+       AddPart(c, MakePart(ptOP, 3, 4, 4, 1e5, 0));
        c.OutNodes[1] = 4;
      },
      fkDivByZero, "Floating point division by zero", false},
     {"LinearSweepFromZeroWithInductor",
      [](TCircuit& c, TScales& s) {
        s.ScFreq = {true, scLin, 0, 1e3};
-       TPart p = NewPart();  // an inductor at node 3, which gets equation index 1
-       p.Typ = ptL;
-       p.KnP = 3;
-       p.KnN = 0;
-       p.Value = 1e-3;
-       AddPart(c, p);
+       // An inductor at node 3, which gets equation index 1.
+       AddPart(c, MakePart(ptL, 3, 0, 0, 1e-3));
      },
      fkDivByZero, "Floating point division by zero", false},
     {"LinearSweepFromZero",
@@ -492,12 +477,6 @@ TEST_F(SweepFixture, FaultAfterSomePointsKeepsThem) {
   EXPECT_EQ(results->Real[0].Data[100], Sentinel);
   EXPECT_FALSE(Renewed(results->Ampl, 0));
 }
-
-}  // namespace
-}  // namespace tlm
-
-namespace tlm {
-namespace {
 
 TEST_F(SweepFixture, FaultInAMiddleVariantLeavesTheLaterOnesAlone) {
   TCircuit c = Divider();
