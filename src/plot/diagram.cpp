@@ -3,9 +3,9 @@
 #include <QDate>
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 
+#include "env/numtext.h"
 #include "env/translate.h"
 
 namespace tlm {
@@ -13,12 +13,6 @@ namespace tlm {
 namespace {
 
 constexpr TColor kBlack = 0;
-
-std::string IntText(int Value) {
-  char buf[16];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, Value);
-  return ec == std::errc() ? std::string(buf, end) : std::string();
-}
 
 constexpr double kLogLimit = 1e150;
 
@@ -265,7 +259,7 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
 }  // namespace
 
 std::string DiagramDateText(int Day, int Month, int Year) {
-  return IntText(Day) + "." + IntText(Month) + "." + IntText(Year);
+  return IntToZeroStr(Day, 1) + "." + IntToZeroStr(Month, 1) + "." + IntToZeroStr(Year, 1);
 }
 
 std::string TodayDateText() {
