@@ -78,10 +78,6 @@ struct TCurveSet {
   bool dB = false;
 };
 
-double UserScaleOf(const TUserScale& S, double Val) {
-  return (S.lin ? Val : Lg(Val)) * S.scfak + S.scoff;
-}
-
 // One curve per output and variant; the variable values first, the fixed value last, so
 // that it lies on top.
 void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveSet& Set,
@@ -99,7 +95,7 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
       if (!std::isnan(freqX[i])) Box.PrepareX(freqX[i], freqS[i], freqXd[i]);
     }
   }
-  // The scales cannot change while the curves are drawn; same arithmetic as UserScale.
+  // The scales cannot change while the curves are drawn.
   const TUserScale& sx = Plot.Xsc[0];
   const TUserScale& sy = Plot.Xsc[1];
   for (int o = 1; o <= outputs; ++o) {
@@ -116,10 +112,10 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
       const int c = CurveIndex(k, o);
       const TFreqArr& ys = (*Set.Y)[c].Data;
       for (int i = 0; i <= TResults::NPkt; ++i) {
-        const double yv = UserScaleOf(sy, Set.dB ? Decibel(ys[i]) : ys[i]);
+        const double yv = UserScaleValue(sy, Set.dB ? Decibel(ys[i]) : ys[i]);
         const int pen = i == 0 ? 3 : 2;
         if (Set.X != nullptr) {
-          Box.ClipPlot(Plot, pen, UserScaleOf(sx, (*Set.X)[c].Data[i]), yv);
+          Box.ClipPlot(Plot, pen, UserScaleValue(sx, (*Set.X)[c].Data[i]), yv);
         } else if (std::isnan(freqX[i])) {
           Box.ClipPlot(Plot, pen, freqX[i], yv);
         } else {

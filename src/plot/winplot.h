@@ -159,6 +159,11 @@ double RealMod(double a, double b);
 double Lg(double x);
 double PowerValue(double Base, double Exponent);
 
+// The plot coordinate of the data value Val on the scale S.
+inline double UserScaleValue(const TUserScale& S, double Val) {
+  return (S.lin ? Val : Lg(Val)) * S.scfak + S.scoff;
+}
+
 // Axis label writers; the decimal separator of labels is always a comma.
 std::string FloatToPlotStr(double Value, int n);
 std::string FloatToDigitsStr(int Digits, char DecSep, double Value);

@@ -182,8 +182,7 @@ void TPlot::DefUserScale(int varNr, TScaleTypes ScalTyp, double XLL, double XUR)
 
 double TPlot::UserScale(int varNr, double Val) const {
   const TUserScale* S = ScaleOf(varNr);
-  if (!S) return 1;
-  return (S->lin ? Val : Lg(Val)) * S->scfak + S->scoff;
+  return S ? UserScaleValue(*S, Val) : 1;
 }
 
 double TPlot::RelUserScale(int varNr, double Val) const {
