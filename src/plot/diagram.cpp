@@ -57,6 +57,20 @@ double Tame(double u) {
 
 double Sign(double v) { return v < 0 ? -1.0 : 1.0; }
 
+// Where the segment from the inside point (si, ti) to the outside point (so, to) crosses
+// the border of the normalised panel.
+void BorderCrossing(double si, double ti, double so, double to, double& s, double& t) {
+  const double ds = so - si;
+  const double dt = to - ti;
+  if (std::fabs(so) > std::fabs(to)) {
+    s = Sign(so);
+    t = ti + (s - si) * dt / ds;
+  } else {
+    t = Sign(to);
+    s = si + (t - ti) * ds / dt;
+  }
+}
+
 // In double precision and through the natural logarithm, several times quicker than log10
 // here: a curve sample needs no exact decades, and this runs for every point. A sample
 // that was never computed (NaN) stays one.
@@ -328,32 +342,18 @@ void TClipBox::ClipPlotAt(TPlot& Plot, int Pen, double s1, double x, double y) {
   y = DenormY(t1);
   const bool inNew = std::fabs(s1) <= 1 && std::fabs(t1) <= 1;
   const bool inLast = std::fabs(s0) <= 1 && std::fabs(t0) <= 1;
-  const double ds = s1 - s0;
-  const double dt = t1 - t0;
   if (Pen != 2) {
     Plot.CPlot(x, y, 3);
   } else if (inNew && inLast) {
     Plot.CPlot(x, y, 2);
   } else if (inNew) {
     double s, t;
-    if (std::fabs(s0) > std::fabs(t0)) {
-      s = Sign(s0);
-      t = t1 + (s - s1) * dt / ds;
-    } else {
-      t = Sign(t0);
-      s = s1 + (t - t1) * ds / dt;
-    }
+    BorderCrossing(s1, t1, s0, t0, s, t);
     Plot.CPlot(DenormX(Tame(s)), DenormY(Tame(t)), 3);
     Plot.CPlot(x, y, 2);
   } else if (inLast) {
     double s, t;
-    if (std::fabs(s1) > std::fabs(t1)) {
-      s = Sign(s1);
-      t = t0 + (s - s0) * dt / ds;
-    } else {
-      t = Sign(t1);
-      s = s0 + (t - t0) * ds / dt;
-    }
+    BorderCrossing(s0, t0, s1, t1, s, t);
     Plot.CPlot(DenormX(Tame(s)), DenormY(Tame(t)), 2);
   }
   FLastS = s1;
