@@ -624,7 +624,7 @@ void TPlot::SetTextStyle(int Style) {
 
 void TPlot::SetTextDir(double Angle) { TextAngle = static_cast<float>(Angle); }
 
-void TPlot::SelectPlotFont() {
+void TPlot::SelectPlotFont(TColor Color) {
   FSavedFont = PlotCanvas->Font();
   TFont f = FSavedFont;
   f.Name = TruncateCodePoints(FSavedFont.Name, 31);
@@ -634,6 +634,7 @@ void TPlot::SelectPlotFont() {
   const int angle = rnd(TextAngle * 10.0);
   f.Orientation = RotReverse ? -angle : angle;
   f.Antialiased = true;
+  f.Color = Color;
   PlotCanvas->SetFont(f);
 }
 
@@ -647,12 +648,7 @@ void TPlot::PlotStr(double X, double Y, const std::string& S, bool Format, int A
 void TPlot::PlotColStr(double X, double Y, const std::string& S, bool Format, int Align,
                        TColor Farbe) {
   if (!PlotCanvas) return;
-  SelectPlotFont();
-  {
-    TFont f = PlotCanvas->Font();
-    f.Color = Farbe;
-    PlotCanvas->SetFont(f);
-  }
+  SelectPlotFont(Farbe);
   std::string T = POEMConvert ? OemToUtf8(S) : S;
   {
     TIPoint anchor;

@@ -307,7 +307,7 @@ class TPlot {
 
  private:
   // The per-text font: made before a text is drawn, the previous one put back after.
-  void SelectPlotFont();
+  void SelectPlotFont(TColor Color);
   void ReleasePlotFont();
   void CPlotCode(double XIN, double YIN, int PenMode, int Mark);
   void DrawMark(double x, double y, int Mark);
