@@ -4,10 +4,8 @@
 // It draws through a TCanvas and knows nothing of any window system.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,19 +137,6 @@ struct TPrinterInfo {
   double PrintableWidthMM = 0;
   double PrintableHeightMM = 0;
 };
-
-// Rounds to the nearest integer, ties to even.
-inline std::int32_t rnd(double x) {
-  constexpr double lo = std::numeric_limits<std::int32_t>::min();
-  constexpr double hi = std::numeric_limits<std::int32_t>::max();
-  if (std::isnan(x)) return 0;
-  if (x <= lo) return std::numeric_limits<std::int32_t>::min();
-  if (x >= hi) return std::numeric_limits<std::int32_t>::max();
-  // Adding and taking away 1.5 * 2^52 leaves x rounded in the current mode, as rint does,
-  // without a library call; exact for every |x| below 2^51.
-  constexpr double kMagic = 6755399441055744.0;
-  return static_cast<std::int32_t>((x + kMagic) - kMagic);
-}
 
 // Mathematics helpers; Lg and PowerValue work in extended precision and round to double.
 double FloorValue(double x);
