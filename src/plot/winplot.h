@@ -291,6 +291,8 @@ class TPlot {
   void Axis(int varNr, double Pos, double Grob, int Teil, TAxisStyles AxStyle, unsigned TPFarbe);
 
  private:
+  // The window from Org over Ext stretched onto Size device units; Ratio follows.
+  void StretchWindow(const TIPoint& Org, const TIPoint& Ext, const TIPoint& Size);
   // The per-text font: made before a text is drawn, the previous one put back after.
   void SelectPlotFont(TColor Color);
   void ReleasePlotFont();
