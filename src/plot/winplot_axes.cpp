@@ -237,6 +237,40 @@ double DecadeBelow(double d) {
   return std::isfinite(p) && p > 0 ? p : 1.0;
 }
 
+// The ticks of one decade of a logarithmic axis: J + 1 major steps of A from the power of
+// ten, each followed by the fine ticks of its row; from major step Split on the Late row,
+// and a label only on every LabelEvery-th major step (0: on none).
+struct TDecadeRow {
+  int K;     // fine ticks after the major one
+  double B;  // their spacing
+};
+struct TDecadePattern {
+  int J;
+  double A;
+  int Split;
+  TDecadeRow Early, Late;
+  int LabelEvery;
+};
+
+// By the ratio q of the scale's ends, which covers D decades.
+const TDecadePattern& DecadePattern(double q, int D) {
+  // clang-format off
+  static constexpr TDecadePattern kUpTo2       {89, 0.1, 25, {3, 0.025}, {1, 0.05}, 2};
+  static constexpr TDecadePattern kUpTo5       {44, 0.2, 12, {3, 0.05},  {1, 0.1},  5};
+  static constexpr TDecadePattern kUpTo20      {17, 0.5, 5,  {4, 0.1},   {1, 0.25}, 2};
+  static constexpr TDecadePattern kTwoDecades  {8,  1,   5,  {4, 0.2},   {1, 0.5},  0};
+  static constexpr TDecadePattern kUpTo100     {8,  1,   5,  {9, 0.1},   {4, 0.2},  1};
+  static constexpr TDecadePattern kUpTo500000  {1,  4,   1,  {7, 0.5},   {4, 1},    1};
+  static constexpr TDecadePattern kPowersOfTen {0,  9,   1,  {9, 1},     {9, 1},    1};
+  // clang-format on
+  if (q <= 2) return kUpTo2;
+  if (q <= 5) return kUpTo5;
+  if (q <= 20) return kUpTo20;
+  if (q <= 100) return D == 2 ? kTwoDecades : kUpTo100;
+  if (q <= 500000) return kUpTo500000;
+  return kPowersOfTen;
+}
+
 }  // namespace
 
 double TPlot::GetGrid(int varNr) const {
@@ -406,11 +440,6 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
       CPlot(UserField.Left, Pos, 2);
     }
   } else {
-    struct TRow {
-      int K;
-      double b;
-      bool label;
-    };
     const double q = S.scend / S.scanf;
     const double lq = Lg(q);
     const bool usable = S.scanf > 0 && std::isfinite(lq) && std::fabs(lq) <= kMaxTicks / 100;
@@ -418,52 +447,22 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
     if (usable) {
       const int D = static_cast<int>(std::trunc(lq)) + 1;
       const int e0 = rnd(FloorValue(Lg(S.scanf) + 0.001));
-      int J;
-      double a;
-      // The tick pattern of one decade: major index j, then its row.
-      auto row = [&](int j) -> TRow {
-        if (q <= 2) return j < 25 ? TRow{3, 0.025, true} : TRow{1, 0.05, j % 2 == 0};
-        if (q <= 5) return j < 12 ? TRow{3, 0.05, true} : TRow{1, 0.1, j % 5 == 0};
-        if (q <= 20) return j < 5 ? TRow{4, 0.1, true} : TRow{1, 0.25, j % 2 == 0};
-        if (q <= 100) {
-          if (D == 2) return j < 5 ? TRow{4, 0.2, true} : TRow{1, 0.5, false};
-          return j < 5 ? TRow{9, 0.1, true} : TRow{4, 0.2, true};
-        }
-        if (q <= 500000) return j == 0 ? TRow{7, 0.5, true} : TRow{4, 1, true};
-        return TRow{9, 1, true};
-      };
-      if (q <= 2) {
-        J = 89;
-        a = 0.1;
-      } else if (q <= 5) {
-        J = 44;
-        a = 0.2;
-      } else if (q <= 20) {
-        J = 17;
-        a = 0.5;
-      } else if (q <= 100) {
-        J = 8;
-        a = 1;
-      } else if (q <= 500000) {
-        J = 1;
-        a = 4;
-      } else {
-        J = 0;
-        a = 9;
-      }
+      const TDecadePattern& P = DecadePattern(q, D);
       for (int d = 0; d <= D; ++d) {
         const double p = PowerValue(10, d + e0);
-        for (int j = 0; j <= J; ++j) {
-          const TRow rw = row(j);
+        for (int j = 0; j <= P.J; ++j) {
+          const bool late = j >= P.Split;
+          const TDecadeRow& rw = late ? P.Late : P.Early;
+          const bool label = !late || (P.LabelEvery > 0 && j % P.LabelEvery == 0);
           for (int k = 0; k <= rw.K; ++k) {
-            const double v = static_cast<double>(
-                p * (1.0L + static_cast<long double>(j) * a + static_cast<long double>(k) * rw.b));
+            const double v = static_cast<double>(p * (1.0L + static_cast<long double>(j) * P.A +
+                                                      static_cast<long double>(k) * rw.B));
             if (!(S.scanf < v && v < S.scend)) continue;
             const double u = UserScale(n, v);
             at(u, 2);
             if (k == 0) {
               if (AxStyle.Has(asGrid)) grid(u);
-              if (text && rw.label) AxisLabel(S, n, v, 0, dx, dy, align, AxStyle, Farbe, Pos, 0);
+              if (text && label) AxisLabel(S, n, v, 0, dx, dy, align, AxStyle, Farbe, Pos, 0);
               tick(u, AxisProperties.XG);
             } else {
               tick(u, AxisProperties.XF);
