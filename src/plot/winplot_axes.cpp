@@ -51,6 +51,13 @@ std::string ToChars(double v, std::chars_format fmt, int precision) {
   return std::string(buf, res.ptr) + std::string(static_cast<std::size_t>(extra), '0');
 }
 
+// The exponent of a scientific to_chars text whose 'e' stands at position e.
+int ExponentAt(const std::string& s, std::size_t e) {
+  int exp = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp);
+  return exp;
+}
+
 // Scientific notation "1.23E-5" / "1.23E+5": mantissa with `digits` significant digits,
 // exponent with its sign and at least one digit.
 std::string Scientific(double v, int digits) {
@@ -58,8 +65,7 @@ std::string Scientific(double v, int digits) {
   const std::size_t e = s.find('e');
   if (e == std::string::npos) return s;
   const std::string mant = s.substr(0, e);
-  int exp = 0;
-  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp);
+  const int exp = ExponentAt(s, e);
   return mant + "E" + (exp < 0 ? "-" : "+") + std::to_string(std::abs(exp));
 }
 
@@ -67,14 +73,11 @@ std::string Scientific(double v, int digits) {
 std::string GeneralOneDigit(double v) {
   if (v == 0) return "0";
   const std::string s = ToChars(v, std::chars_format::scientific, 0);  // "-5e+01"
-  const std::size_t e = s.find('e');
-  int exp = 0;
-  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp);
+  const int exp = ExponentAt(s, s.find('e'));
   const bool negative = s[0] == '-';
   const char digit = s[negative ? 1 : 0];
   std::string out = negative ? "-" : "";
-  if (exp > 0) return out + digit + "E" + std::to_string(exp);
-  if (exp < -5) return out + digit + "E" + std::to_string(exp);
+  if (exp > 0 || exp < -5) return out + digit + "E" + std::to_string(exp);
   if (exp == 0) return out + digit;
   return out + "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digit;
 }
