@@ -298,8 +298,6 @@ class TPlot {
   void ReleasePlotFont();
   void CPlotCode(double XIN, double YIN, int PenMode, int Mark);
   void DrawMark(double x, double y, int Mark);
-  void HorzGridLine(double y, TColor Farbe, TColor RastFarbe);
-  void VertGridLine(double x, TColor Farbe, TColor RastFarbe);
   void AxisLabel(const TUserScale& S, int n, double v, int m, double dx, double dy, int Align,
                  TAxisStyles AxStyle, TColor Farbe, double Pos, double Shift);
   const TUserScale* ScaleOf(int varNr) const;

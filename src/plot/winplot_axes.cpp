@@ -310,20 +310,6 @@ int TPlot::GetFGrid(int varNr, double Grob) const {
 
 // --- axes ---
 
-void TPlot::HorzGridLine(double y, TColor Farbe, TColor RastFarbe) {
-  if (RastFarbe != clAxisColor) PenColor(RastFarbe);
-  CPlot(UserField.Left, y, 3);
-  CPlot(UserField.Right, y, 2);
-  if (RastFarbe != clAxisColor) PenColor(Farbe);
-}
-
-void TPlot::VertGridLine(double x, TColor Farbe, TColor RastFarbe) {
-  if (RastFarbe != clAxisColor) PenColor(RastFarbe);
-  CPlot(x, UserField.Top, 3);
-  CPlot(x, UserField.Bottom, 2);
-  if (RastFarbe != clAxisColor) PenColor(Farbe);
-}
-
 void TPlot::AxisLabel(const TUserScale& S, int n, double v, int m, double dx, double dy, int Align,
                       TAxisStyles AxStyle, TColor Farbe, double Pos, double Shift) {
   std::string text;
@@ -391,11 +377,17 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
       CPlot(u, Pos + t, 2);
     }
   };
+  // Grid lines across the user field, in their own colour unless clAxisColor.
   auto grid = [&](double u) {
-    if (vertical)
-      HorzGridLine(u, Farbe, RastFarbe);
-    else
-      VertGridLine(u, Farbe, RastFarbe);
+    if (RastFarbe != clAxisColor) PenColor(RastFarbe);
+    if (vertical) {
+      CPlot(UserField.Left, u, 3);
+      CPlot(UserField.Right, u, 2);
+    } else {
+      CPlot(u, UserField.Top, 3);
+      CPlot(u, UserField.Bottom, 2);
+    }
+    if (RastFarbe != clAxisColor) PenColor(Farbe);
   };
 
   if (S.lin) {
