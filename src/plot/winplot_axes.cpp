@@ -427,13 +427,8 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
         }
       }
     }
-    if (vertical) {
-      CPlot(Pos, UserField.Top, 3);
-      CPlot(Pos, UserField.Bottom, 2);
-    } else {
-      CPlot(UserField.Right, Pos, 3);
-      CPlot(UserField.Left, Pos, 2);
-    }
+    at(vertical ? UserField.Top : UserField.Right, 3);
+    at(vertical ? UserField.Bottom : UserField.Left, 2);
   } else {
     const double q = S.scend / S.scanf;
     const double lq = Lg(q);
