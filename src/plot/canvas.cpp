@@ -1,8 +1,5 @@
 #include "plot/canvas.h"
 
-#include <cmath>
-#include <limits>
-
 namespace tlm {
 
 namespace {
@@ -10,15 +7,6 @@ namespace {
 // 0.1 mm and 0.01 inch per logical unit.
 constexpr double kMetricUnitsPerInch = 254.0;
 constexpr double kInchUnitsPerInch = 100.0;
-
-std::int32_t RoundToInt(double v) {
-  if (!(v == v)) return 0;
-  constexpr double lo = std::numeric_limits<std::int32_t>::min();
-  constexpr double hi = std::numeric_limits<std::int32_t>::max();
-  if (v <= lo) return std::numeric_limits<std::int32_t>::min();
-  if (v >= hi) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::nearbyint(v));
-}
 
 }  // namespace
 
@@ -59,7 +47,7 @@ void TCanvasMapping::DeviceToLogical(double DpiX, double DpiY, double Dx, double
 int TCanvas::PointSizeToHeight(int Points) const {
   // A point is 1/72 inch; the logical unit is 0.1 mm (0.01 inch with the inch mapping).
   const double perInch = MapMode() == mmInch ? kInchUnitsPerInch : kMetricUnitsPerInch;
-  return RoundToInt(Points * perInch / 72.0);
+  return rnd(Points * perInch / 72.0);
 }
 
 void TCanvas::TextAnchor(TIPoint, int, const std::string&) {}
@@ -94,13 +82,13 @@ void TCanvas::SetViewportExt(TIPoint Ext) {
 TIPoint TCanvas::LPtoDP(TIPoint Pt) const {
   double dx, dy;
   FMapping.LogicalToDevice(DpiX(), DpiY(), Pt.X, Pt.Y, dx, dy);
-  return {RoundToInt(dx), RoundToInt(dy)};
+  return {rnd(dx), rnd(dy)};
 }
 
 TIPoint TCanvas::DPtoLP(TIPoint Pt) const {
   double lx, ly;
   FMapping.DeviceToLogical(DpiX(), DpiY(), Pt.X, Pt.Y, lx, ly);
-  return {RoundToInt(lx), RoundToInt(ly)};
+  return {rnd(lx), rnd(ly)};
 }
 
 }  // namespace tlm

@@ -3,11 +3,26 @@
 // (0.1 mm with the metric mapping, y growing upward); a canvas turns them into device
 // units through the mapping set by the engine's window operations. Implementations
 // exist for QPainter devices and for recording primitives in tests.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace tlm {
+
+// Rounds to the nearest integer, ties to even.
+inline std::int32_t rnd(double x) {
+  constexpr double lo = std::numeric_limits<std::int32_t>::min();
+  constexpr double hi = std::numeric_limits<std::int32_t>::max();
+  if (std::isnan(x)) return 0;
+  if (x <= lo) return std::numeric_limits<std::int32_t>::min();
+  if (x >= hi) return std::numeric_limits<std::int32_t>::max();
+  // Adding and taking away 1.5 * 2^52 leaves x rounded in the current mode, as rint does,
+  // without a library call; exact for every |x| below 2^51.
+  constexpr double kMagic = 6755399441055744.0;
+  return static_cast<std::int32_t>((x + kMagic) - kMagic);
+}
 
 // red + 256 * green + 65536 * blue
 using TColor = std::int32_t;

@@ -3,9 +3,9 @@
 #include <QDate>
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 
+#include "env/numtext.h"
 #include "env/translate.h"
 
 namespace tlm {
@@ -13,12 +13,6 @@ namespace tlm {
 namespace {
 
 constexpr TColor kBlack = 0;
-
-std::string IntText(int Value) {
-  char buf[16];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, Value);
-  return ec == std::errc() ? std::string(buf, end) : std::string();
-}
 
 constexpr double kLogLimit = 1e150;
 
@@ -63,6 +57,20 @@ double Tame(double u) {
 
 double Sign(double v) { return v < 0 ? -1.0 : 1.0; }
 
+// Where the segment from the inside point (si, ti) to the outside point (so, to) crosses
+// the border of the normalised panel.
+void BorderCrossing(double si, double ti, double so, double to, double& s, double& t) {
+  const double ds = so - si;
+  const double dt = to - ti;
+  if (std::fabs(so) > std::fabs(to)) {
+    s = Sign(so);
+    t = ti + (s - si) * dt / ds;
+  } else {
+    t = Sign(to);
+    s = si + (t - ti) * ds / dt;
+  }
+}
+
 // In double precision and through the natural logarithm, several times quicker than log10
 // here: a curve sample needs no exact decades, and this runs for every point. A sample
 // that was never computed (NaN) stays one.
@@ -84,10 +92,6 @@ struct TCurveSet {
   bool dB = false;
 };
 
-double UserScaleOf(const TUserScale& S, double Val) {
-  return (S.lin ? Val : Lg(Val)) * S.scfak + S.scoff;
-}
-
 // One curve per output and variant; the variable values first, the fixed value last, so
 // that it lies on top.
 void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveSet& Set,
@@ -105,7 +109,7 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
       if (!std::isnan(freqX[i])) Box.PrepareX(freqX[i], freqS[i], freqXd[i]);
     }
   }
-  // The scales cannot change while the curves are drawn; same arithmetic as UserScale.
+  // The scales cannot change while the curves are drawn.
   const TUserScale& sx = Plot.Xsc[0];
   const TUserScale& sy = Plot.Xsc[1];
   for (int o = 1; o <= outputs; ++o) {
@@ -122,10 +126,10 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
       const int c = CurveIndex(k, o);
       const TFreqArr& ys = (*Set.Y)[c].Data;
       for (int i = 0; i <= TResults::NPkt; ++i) {
-        const double yv = UserScaleOf(sy, Set.dB ? Decibel(ys[i]) : ys[i]);
+        const double yv = UserScaleValue(sy, Set.dB ? Decibel(ys[i]) : ys[i]);
         const int pen = i == 0 ? 3 : 2;
         if (Set.X != nullptr) {
-          Box.ClipPlot(Plot, pen, UserScaleOf(sx, (*Set.X)[c].Data[i]), yv);
+          Box.ClipPlot(Plot, pen, UserScaleValue(sx, (*Set.X)[c].Data[i]), yv);
         } else if (std::isnan(freqX[i])) {
           Box.ClipPlot(Plot, pen, freqX[i], yv);
         } else {
@@ -265,7 +269,7 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
 }  // namespace
 
 std::string DiagramDateText(int Day, int Month, int Year) {
-  return IntText(Day) + "." + IntText(Month) + "." + IntText(Year);
+  return IntToZeroStr(Day, 1) + "." + IntToZeroStr(Month, 1) + "." + IntToZeroStr(Year, 1);
 }
 
 std::string TodayDateText() {
@@ -338,32 +342,18 @@ void TClipBox::ClipPlotAt(TPlot& Plot, int Pen, double s1, double x, double y) {
   y = DenormY(t1);
   const bool inNew = std::fabs(s1) <= 1 && std::fabs(t1) <= 1;
   const bool inLast = std::fabs(s0) <= 1 && std::fabs(t0) <= 1;
-  const double ds = s1 - s0;
-  const double dt = t1 - t0;
   if (Pen != 2) {
     Plot.CPlot(x, y, 3);
   } else if (inNew && inLast) {
     Plot.CPlot(x, y, 2);
   } else if (inNew) {
     double s, t;
-    if (std::fabs(s0) > std::fabs(t0)) {
-      s = Sign(s0);
-      t = t1 + (s - s1) * dt / ds;
-    } else {
-      t = Sign(t0);
-      s = s1 + (t - t1) * ds / dt;
-    }
+    BorderCrossing(s1, t1, s0, t0, s, t);
     Plot.CPlot(DenormX(Tame(s)), DenormY(Tame(t)), 3);
     Plot.CPlot(x, y, 2);
   } else if (inLast) {
     double s, t;
-    if (std::fabs(s1) > std::fabs(t1)) {
-      s = Sign(s1);
-      t = t0 + (s - s0) * dt / ds;
-    } else {
-      t = Sign(t1);
-      s = s0 + (t - t0) * ds / dt;
-    }
+    BorderCrossing(s0, t0, s1, t1, s, t);
     Plot.CPlot(DenormX(Tame(s)), DenormY(Tame(t)), 2);
   }
   FLastS = s1;

@@ -75,7 +75,7 @@ class TClipBox {
 
  private:
   double Fcx = 0, Fcy = 0, Fhx = 1, Fhy = 1;
-  double FRx = 1, FRy = 1;  // 1 / Fhx, 1 / Fhy
+  double FRx = 1, FRy = 1;          // 1 / Fhx, 1 / Fhy
   double FLastS = -1, FLastT = -1;  // the last point, normalised and kept finite
   bool FHasLast = true;             // false after a missing (NaN) sample
 };

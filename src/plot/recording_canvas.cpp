@@ -1,6 +1,7 @@
 #include "plot/recording_canvas.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tlm {
 
@@ -37,25 +38,21 @@ void TRecordingCanvas::LineTo(int X, int Y) {
   FPos = {X, Y};
 }
 
-void TRecordingCanvas::FillRect(const TIRect& Rect) {
-  TRecordedFill fill;
+TRecordedFill& TRecordingCanvas::AddFill(TRecordedFillKind Kind, std::vector<TIPoint> Points) {
+  TRecordedFill& fill = Fills.emplace_back();
   fill.Seq = FSeq++;
-  fill.Kind = rfRect;
-  fill.Points = {{Rect.Left, Rect.Top}, {Rect.Right, Rect.Bottom}};
+  fill.Kind = Kind;
+  fill.Points = std::move(Points);
   fill.Color = FBrushColor;
   fill.PenColor = FPenColor;
-  Fills.push_back(fill);
+  return fill;
 }
 
-void TRecordingCanvas::Polygon(const std::vector<TIPoint>& Points) {
-  TRecordedFill fill;
-  fill.Seq = FSeq++;
-  fill.Kind = rfPolygon;
-  fill.Points = Points;
-  fill.Color = FBrushColor;
-  fill.PenColor = FPenColor;
-  Fills.push_back(fill);
+void TRecordingCanvas::FillRect(const TIRect& Rect) {
+  AddFill(rfRect, {{Rect.Left, Rect.Top}, {Rect.Right, Rect.Bottom}});
 }
+
+void TRecordingCanvas::Polygon(const std::vector<TIPoint>& Points) { AddFill(rfPolygon, Points); }
 
 void TRecordingCanvas::TextAnchor(TIPoint Anchor, int Align, const std::string& Text) {
   FAnchor = Anchor;
@@ -83,15 +80,9 @@ int TRecordingCanvas::TextWidth(const std::string& Text) const {
 }
 
 void TRecordingCanvas::StretchDraw(const TIRect& Rect, const TBitmap& Bitmap) {
-  TRecordedFill fill;
-  fill.Seq = FSeq++;
-  fill.Kind = rfBitmap;
-  fill.Points = {{Rect.Left, Rect.Top}, {Rect.Right, Rect.Bottom}};
-  fill.Color = FBrushColor;
-  fill.PenColor = FPenColor;
+  TRecordedFill& fill = AddFill(rfBitmap, {{Rect.Left, Rect.Top}, {Rect.Right, Rect.Bottom}});
   fill.BitmapWidth = Bitmap.Width;
   fill.BitmapHeight = Bitmap.Height;
-  Fills.push_back(fill);
 }
 
 void TRecordingCanvas::BrushCopy(const TIRect& Rect, const TBitmap& Bitmap, TColor Replaced) {

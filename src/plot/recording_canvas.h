@@ -78,6 +78,9 @@ class TRecordingCanvas : public TCanvas {
   double DpiY() const override { return FDpi; }
 
  private:
+  // A fill in the current brush and pen, numbered in sequence.
+  TRecordedFill& AddFill(TRecordedFillKind Kind, std::vector<TIPoint> Points);
+
   std::size_t FSeq = 0;
   double FDpi;
   TIPoint FAnchor;

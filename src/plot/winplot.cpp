@@ -192,13 +192,7 @@ void TPlot::SetClipWindow(const TIRect& Rect) {
 void TPlot::SetScreenWindow(TShowMargin ShowRand, const TIPoint& Size) {
   if (!PlotCanvas) return;
   const TIRect& w = ShowRand == shMargin ? PaperField : WindField;
-  PlotCanvas->SetMapMode(mmAnisotropic);
-  PlotCanvas->SetWindowOrg({w.Left, w.Top});
-  PlotCanvas->SetWindowExt({w.Right - w.Left, w.Bottom - w.Top});
-  PlotCanvas->SetViewportOrg({0, 0});
-  PlotCanvas->SetViewportExt(Size);
-  const double den = static_cast<double>(Size.Y) * (PlotField.Right - PlotField.Left);
-  if (den != 0) Ratio = Size.X * (PlotField.Top - PlotField.Bottom) / den;
+  StretchWindow({w.Left, w.Top}, {w.Right - w.Left, w.Bottom - w.Top}, Size);
 }
 
 void TPlot::SetScreenWindowEx(const TIPoint& WinSize, const TFPoint& Origin, const TFPoint& Zoom) {
@@ -216,13 +210,17 @@ void TPlot::SetScreenWindowEx(const TIPoint& WinSize, const TFPoint& Origin, con
   const int ch = rnd(h / zy);
   const int sy = h < ch ? h - ch : 0;
   const int oy = rnd(percent(Origin.Y) * sy);
+  StretchWindow({WindField.Left + ox, WindField.Top + oy}, {cw, ch}, WinSize);
+}
+
+void TPlot::StretchWindow(const TIPoint& Org, const TIPoint& Ext, const TIPoint& Size) {
   PlotCanvas->SetMapMode(mmAnisotropic);
-  PlotCanvas->SetWindowOrg({WindField.Left + ox, WindField.Top + oy});
-  PlotCanvas->SetWindowExt({cw, ch});
+  PlotCanvas->SetWindowOrg(Org);
+  PlotCanvas->SetWindowExt(Ext);
   PlotCanvas->SetViewportOrg({0, 0});
-  PlotCanvas->SetViewportExt(WinSize);
-  const double den = static_cast<double>(WinSize.Y) * (PlotField.Right - PlotField.Left);
-  if (den != 0) Ratio = WinSize.X * (PlotField.Top - PlotField.Bottom) / den;
+  PlotCanvas->SetViewportExt(Size);
+  const double den = static_cast<double>(Size.Y) * (PlotField.Right - PlotField.Left);
+  if (den != 0) Ratio = Size.X * (PlotField.Top - PlotField.Bottom) / den;
 }
 
 void TPlot::GetActWindow(std::uint16_t& x, std::uint16_t& y) const {
@@ -624,7 +622,7 @@ void TPlot::SetTextStyle(int Style) {
 
 void TPlot::SetTextDir(double Angle) { TextAngle = static_cast<float>(Angle); }
 
-void TPlot::SelectPlotFont() {
+void TPlot::SelectPlotFont(TColor Color) {
   FSavedFont = PlotCanvas->Font();
   TFont f = FSavedFont;
   f.Name = TruncateCodePoints(FSavedFont.Name, 31);
@@ -634,6 +632,7 @@ void TPlot::SelectPlotFont() {
   const int angle = rnd(TextAngle * 10.0);
   f.Orientation = RotReverse ? -angle : angle;
   f.Antialiased = true;
+  f.Color = Color;
   PlotCanvas->SetFont(f);
 }
 
@@ -647,12 +646,7 @@ void TPlot::PlotStr(double X, double Y, const std::string& S, bool Format, int A
 void TPlot::PlotColStr(double X, double Y, const std::string& S, bool Format, int Align,
                        TColor Farbe) {
   if (!PlotCanvas) return;
-  SelectPlotFont();
-  {
-    TFont f = PlotCanvas->Font();
-    f.Color = Farbe;
-    PlotCanvas->SetFont(f);
-  }
+  SelectPlotFont(Farbe);
   std::string T = POEMConvert ? OemToUtf8(S) : S;
   {
     TIPoint anchor;

@@ -4,10 +4,8 @@
 // It draws through a TCanvas and knows nothing of any window system.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -140,24 +138,16 @@ struct TPrinterInfo {
   double PrintableHeightMM = 0;
 };
 
-// Rounds to the nearest integer, ties to even.
-inline std::int32_t rnd(double x) {
-  constexpr double lo = std::numeric_limits<std::int32_t>::min();
-  constexpr double hi = std::numeric_limits<std::int32_t>::max();
-  if (std::isnan(x)) return 0;
-  if (x <= lo) return std::numeric_limits<std::int32_t>::min();
-  if (x >= hi) return std::numeric_limits<std::int32_t>::max();
-  // Adding and taking away 1.5 * 2^52 leaves x rounded in the current mode, as rint does,
-  // without a library call; exact for every |x| below 2^51.
-  constexpr double kMagic = 6755399441055744.0;
-  return static_cast<std::int32_t>((x + kMagic) - kMagic);
-}
-
 // Mathematics helpers; Lg and PowerValue work in extended precision and round to double.
 double FloorValue(double x);
 double RealMod(double a, double b);
 double Lg(double x);
 double PowerValue(double Base, double Exponent);
+
+// The plot coordinate of the data value Val on the scale S.
+inline double UserScaleValue(const TUserScale& S, double Val) {
+  return (S.lin ? Val : Lg(Val)) * S.scfak + S.scoff;
+}
 
 // Axis label writers; the decimal separator of labels is always a comma.
 std::string FloatToPlotStr(double Value, int n);
@@ -301,13 +291,13 @@ class TPlot {
   void Axis(int varNr, double Pos, double Grob, int Teil, TAxisStyles AxStyle, unsigned TPFarbe);
 
  private:
+  // The window from Org over Ext stretched onto Size device units; Ratio follows.
+  void StretchWindow(const TIPoint& Org, const TIPoint& Ext, const TIPoint& Size);
   // The per-text font: made before a text is drawn, the previous one put back after.
-  void SelectPlotFont();
+  void SelectPlotFont(TColor Color);
   void ReleasePlotFont();
   void CPlotCode(double XIN, double YIN, int PenMode, int Mark);
   void DrawMark(double x, double y, int Mark);
-  void HorzGridLine(double y, TColor Farbe, TColor RastFarbe);
-  void VertGridLine(double x, TColor Farbe, TColor RastFarbe);
   void AxisLabel(const TUserScale& S, int n, double v, int m, double dx, double dy, int Align,
                  TAxisStyles AxStyle, TColor Farbe, double Pos, double Shift);
   const TUserScale* ScaleOf(int varNr) const;

@@ -51,6 +51,13 @@ std::string ToChars(double v, std::chars_format fmt, int precision) {
   return std::string(buf, res.ptr) + std::string(static_cast<std::size_t>(extra), '0');
 }
 
+// The exponent of a scientific to_chars text whose 'e' stands at position e.
+int ExponentAt(const std::string& s, std::size_t e) {
+  int exp = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp);
+  return exp;
+}
+
 // Scientific notation "1.23E-5" / "1.23E+5": mantissa with `digits` significant digits,
 // exponent with its sign and at least one digit.
 std::string Scientific(double v, int digits) {
@@ -58,8 +65,7 @@ std::string Scientific(double v, int digits) {
   const std::size_t e = s.find('e');
   if (e == std::string::npos) return s;
   const std::string mant = s.substr(0, e);
-  int exp = 0;
-  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp);
+  const int exp = ExponentAt(s, e);
   return mant + "E" + (exp < 0 ? "-" : "+") + std::to_string(std::abs(exp));
 }
 
@@ -67,14 +73,11 @@ std::string Scientific(double v, int digits) {
 std::string GeneralOneDigit(double v) {
   if (v == 0) return "0";
   const std::string s = ToChars(v, std::chars_format::scientific, 0);  // "-5e+01"
-  const std::size_t e = s.find('e');
-  int exp = 0;
-  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp);
+  const int exp = ExponentAt(s, s.find('e'));
   const bool negative = s[0] == '-';
   const char digit = s[negative ? 1 : 0];
   std::string out = negative ? "-" : "";
-  if (exp > 0) return out + digit + "E" + std::to_string(exp);
-  if (exp < -5) return out + digit + "E" + std::to_string(exp);
+  if (exp > 0 || exp < -5) return out + digit + "E" + std::to_string(exp);
   if (exp == 0) return out + digit;
   return out + "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digit;
 }
@@ -182,8 +185,7 @@ void TPlot::DefUserScale(int varNr, TScaleTypes ScalTyp, double XLL, double XUR)
 
 double TPlot::UserScale(int varNr, double Val) const {
   const TUserScale* S = ScaleOf(varNr);
-  if (!S) return 1;
-  return (S->lin ? Val : Lg(Val)) * S->scfak + S->scoff;
+  return S ? UserScaleValue(*S, Val) : 1;
 }
 
 double TPlot::RelUserScale(int varNr, double Val) const {
@@ -238,6 +240,40 @@ double DecadeBelow(double d) {
   return std::isfinite(p) && p > 0 ? p : 1.0;
 }
 
+// The ticks of one decade of a logarithmic axis: J + 1 major steps of A from the power of
+// ten, each followed by the fine ticks of its row; from major step Split on the Late row,
+// and a label only on every LabelEvery-th major step (0: on none).
+struct TDecadeRow {
+  int K;     // fine ticks after the major one
+  double B;  // their spacing
+};
+struct TDecadePattern {
+  int J;
+  double A;
+  int Split;
+  TDecadeRow Early, Late;
+  int LabelEvery;
+};
+
+// By the ratio q of the scale's ends, which covers D decades.
+const TDecadePattern& DecadePattern(double q, int D) {
+  // clang-format off
+  static constexpr TDecadePattern kUpTo2       {89, 0.1, 25, {3, 0.025}, {1, 0.05}, 2};
+  static constexpr TDecadePattern kUpTo5       {44, 0.2, 12, {3, 0.05},  {1, 0.1},  5};
+  static constexpr TDecadePattern kUpTo20      {17, 0.5, 5,  {4, 0.1},   {1, 0.25}, 2};
+  static constexpr TDecadePattern kTwoDecades  {8,  1,   5,  {4, 0.2},   {1, 0.5},  0};
+  static constexpr TDecadePattern kUpTo100     {8,  1,   5,  {9, 0.1},   {4, 0.2},  1};
+  static constexpr TDecadePattern kUpTo500000  {1,  4,   1,  {7, 0.5},   {4, 1},    1};
+  static constexpr TDecadePattern kPowersOfTen {0,  9,   1,  {9, 1},     {9, 1},    1};
+  // clang-format on
+  if (q <= 2) return kUpTo2;
+  if (q <= 5) return kUpTo5;
+  if (q <= 20) return kUpTo20;
+  if (q <= 100) return D == 2 ? kTwoDecades : kUpTo100;
+  if (q <= 500000) return kUpTo500000;
+  return kPowersOfTen;
+}
+
 }  // namespace
 
 double TPlot::GetGrid(int varNr) const {
@@ -273,20 +309,6 @@ int TPlot::GetFGrid(int varNr, double Grob) const {
 }
 
 // --- axes ---
-
-void TPlot::HorzGridLine(double y, TColor Farbe, TColor RastFarbe) {
-  if (RastFarbe != clAxisColor) PenColor(RastFarbe);
-  CPlot(UserField.Left, y, 3);
-  CPlot(UserField.Right, y, 2);
-  if (RastFarbe != clAxisColor) PenColor(Farbe);
-}
-
-void TPlot::VertGridLine(double x, TColor Farbe, TColor RastFarbe) {
-  if (RastFarbe != clAxisColor) PenColor(RastFarbe);
-  CPlot(x, UserField.Top, 3);
-  CPlot(x, UserField.Bottom, 2);
-  if (RastFarbe != clAxisColor) PenColor(Farbe);
-}
 
 void TPlot::AxisLabel(const TUserScale& S, int n, double v, int m, double dx, double dy, int Align,
                       TAxisStyles AxStyle, TColor Farbe, double Pos, double Shift) {
@@ -355,11 +377,17 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
       CPlot(u, Pos + t, 2);
     }
   };
+  // Grid lines across the user field, in their own colour unless clAxisColor.
   auto grid = [&](double u) {
-    if (vertical)
-      HorzGridLine(u, Farbe, RastFarbe);
-    else
-      VertGridLine(u, Farbe, RastFarbe);
+    if (RastFarbe != clAxisColor) PenColor(RastFarbe);
+    if (vertical) {
+      CPlot(UserField.Left, u, 3);
+      CPlot(UserField.Right, u, 2);
+    } else {
+      CPlot(u, UserField.Top, 3);
+      CPlot(u, UserField.Bottom, 2);
+    }
+    if (RastFarbe != clAxisColor) PenColor(Farbe);
   };
 
   if (S.lin) {
@@ -399,19 +427,9 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
         }
       }
     }
-    if (vertical) {
-      CPlot(Pos, UserField.Top, 3);
-      CPlot(Pos, UserField.Bottom, 2);
-    } else {
-      CPlot(UserField.Right, Pos, 3);
-      CPlot(UserField.Left, Pos, 2);
-    }
+    at(vertical ? UserField.Top : UserField.Right, 3);
+    at(vertical ? UserField.Bottom : UserField.Left, 2);
   } else {
-    struct TRow {
-      int K;
-      double b;
-      bool label;
-    };
     const double q = S.scend / S.scanf;
     const double lq = Lg(q);
     const bool usable = S.scanf > 0 && std::isfinite(lq) && std::fabs(lq) <= kMaxTicks / 100;
@@ -419,52 +437,22 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
     if (usable) {
       const int D = static_cast<int>(std::trunc(lq)) + 1;
       const int e0 = rnd(FloorValue(Lg(S.scanf) + 0.001));
-      int J;
-      double a;
-      // The tick pattern of one decade: major index j, then its row.
-      auto row = [&](int j) -> TRow {
-        if (q <= 2) return j < 25 ? TRow{3, 0.025, true} : TRow{1, 0.05, j % 2 == 0};
-        if (q <= 5) return j < 12 ? TRow{3, 0.05, true} : TRow{1, 0.1, j % 5 == 0};
-        if (q <= 20) return j < 5 ? TRow{4, 0.1, true} : TRow{1, 0.25, j % 2 == 0};
-        if (q <= 100) {
-          if (D == 2) return j < 5 ? TRow{4, 0.2, true} : TRow{1, 0.5, false};
-          return j < 5 ? TRow{9, 0.1, true} : TRow{4, 0.2, true};
-        }
-        if (q <= 500000) return j == 0 ? TRow{7, 0.5, true} : TRow{4, 1, true};
-        return TRow{9, 1, true};
-      };
-      if (q <= 2) {
-        J = 89;
-        a = 0.1;
-      } else if (q <= 5) {
-        J = 44;
-        a = 0.2;
-      } else if (q <= 20) {
-        J = 17;
-        a = 0.5;
-      } else if (q <= 100) {
-        J = 8;
-        a = 1;
-      } else if (q <= 500000) {
-        J = 1;
-        a = 4;
-      } else {
-        J = 0;
-        a = 9;
-      }
+      const TDecadePattern& P = DecadePattern(q, D);
       for (int d = 0; d <= D; ++d) {
         const double p = PowerValue(10, d + e0);
-        for (int j = 0; j <= J; ++j) {
-          const TRow rw = row(j);
+        for (int j = 0; j <= P.J; ++j) {
+          const bool late = j >= P.Split;
+          const TDecadeRow& rw = late ? P.Late : P.Early;
+          const bool label = !late || (P.LabelEvery > 0 && j % P.LabelEvery == 0);
           for (int k = 0; k <= rw.K; ++k) {
-            const double v = static_cast<double>(
-                p * (1.0L + static_cast<long double>(j) * a + static_cast<long double>(k) * rw.b));
+            const double v = static_cast<double>(p * (1.0L + static_cast<long double>(j) * P.A +
+                                                      static_cast<long double>(k) * rw.B));
             if (!(S.scanf < v && v < S.scend)) continue;
             const double u = UserScale(n, v);
             at(u, 2);
             if (k == 0) {
               if (AxStyle.Has(asGrid)) grid(u);
-              if (text && rw.label) AxisLabel(S, n, v, 0, dx, dy, align, AxStyle, Farbe, Pos, 0);
+              if (text && label) AxisLabel(S, n, v, 0, dx, dy, align, AxStyle, Farbe, Pos, 0);
               tick(u, AxisProperties.XG);
             } else {
               tick(u, AxisProperties.XF);

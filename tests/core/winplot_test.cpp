@@ -517,11 +517,7 @@ TEST(PlotWithoutCanvas, OperationsHaveNoEffect) {
   EXPECT_EQ(plot.PenColor(), 0);
 }
 
-TEST(PlotOem, OemTextIsConvertedBeforeDrawing) {
-  TRecordingCanvas canvas;
-  TPlot plot(&canvas);
-  plot.SetPlotField({21.0, 29.4}, {1, 1, 1, 1});
-  plot.StartPlot(true, 15);
+TEST_F(PlotTest, OemTextIsConvertedBeforeDrawing) {
   plot.OEMConvert(true);
   plot.PlotColStr(2, 2,
                   std::string("\x81"
