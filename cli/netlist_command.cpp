@@ -59,20 +59,6 @@ std::string NodeName(int node, int variant) {
   return node == 0 ? "0" : std::to_string(node) + Suffix(variant);
 }
 
-// The frequency points exactly as the sweep accumulates them.
-std::vector<double> SweepFrequencies(const TScale& scale) {
-  std::vector<double> points(NPkt + 1);
-  const bool linear = scale.Mode == scLin;
-  const double delta = linear ? (scale.SEnd - scale.SBeg) / NPkt : 0.0;
-  const double q = linear ? 0.0 : std::exp(std::log(scale.SEnd / scale.SBeg) / NPkt);
-  double f = scale.SBeg;
-  for (double& point : points) {
-    point = f;
-    f = linear ? f + delta : f * q;
-  }
-  return points;
-}
-
 // A single ".ac" line where the simulator's own points are the program's: a linear sweep
 // adds the same step, a decade sweep multiplies by exp(ln 10 / N) from the start. Otherwise
 // one single-point analysis per frequency.
@@ -96,8 +82,10 @@ std::string AnalysisLines(const TScale& scale) {
                      (scale.Mode == scLin ? "linear" : "logarithmic") +
                      "; no single sweep of the simulator\n"
                      "* hits them exactly, so each point is an analysis of its own.\n";
-  for (double f : SweepFrequencies(scale)) {
-    const std::string point = Number(f);
+  // The netlist is only written for a circuit that was calculated, so no step faulted.
+  const TSweepFrequencies sweep = SweepFrequencies(scale);
+  for (int i = 0; i <= sweep.Last; ++i) {
+    const std::string point = Number(sweep.Freq[i]);
     text += ".ac lin 1 " + point + " " + point + "\n";
   }
   return text;

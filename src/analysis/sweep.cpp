@@ -50,6 +50,32 @@ class TFlagGuard {
 
 }  // namespace
 
+TSweepFrequencies SweepFrequencies(const TScale& ScFreq) {
+  TSweepFrequencies out;
+  std::feclearexcept(FaultFlags);
+  const bool linear = ScFreq.Mode == scLin;
+  double delta = 0.0;
+  double q = 0.0;
+  if (linear) {
+    delta = (ScFreq.SEnd - ScFreq.SBeg) / NPkt;
+  } else {
+    q = std::exp(std::log(ScFreq.SEnd / ScFreq.SBeg) / NPkt);
+  }
+  ThrowOnFault();
+  double f = ScFreq.SBeg;
+  for (int i = 0; i <= NPkt; ++i) {
+    out.Freq[i] = f;
+    f = linear ? f + delta : f * q;
+    out.StepFault = std::fetestexcept(FaultFlags);
+    if (out.StepFault != 0) {
+      out.Last = i;
+      break;
+    }
+  }
+  std::feclearexcept(FaultFlags);
+  return out;
+}
+
 std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
   if (Circuit.PartCount <= 0) return Tr("The circuit has no components.");
   if (Circuit.PartCount > MaxParts) return Tr("The circuit has more than 50 components.");
@@ -123,33 +149,11 @@ bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwo
     if (index[k] < 1 || index[k] > n) throw EArithmeticFault(fkInvalid);
   }
 
-  std::feclearexcept(FaultFlags);
-  const bool linear = ScFreq.Mode == scLin;
-  double delta = 0.0;
-  double q = 0.0;
-  if (linear) {
-    delta = (ScFreq.SEnd - ScFreq.SBeg) / NPkt;
-  } else {
-    q = std::exp(std::log(ScFreq.SEnd / ScFreq.SBeg) / NPkt);
-  }
-  ThrowOnFault();
-
-  // The frequencies are accumulated point by point. A fault in a step only shows after the
-  // point before it has been computed.
-  std::array<double, NPkt + 1> freq;
-  int last = NPkt;
-  int stepFault = 0;
-  double f = ScFreq.SBeg;
-  for (int i = 0; i <= NPkt; ++i) {
-    freq[i] = f;
-    f = linear ? f + delta : f * q;
-    stepFault = std::fetestexcept(FaultFlags);
-    if (stepFault != 0) {
-      last = i;
-      break;
-    }
-  }
-  std::feclearexcept(FaultFlags);
+  // A fault in a frequency step only shows after the point before it has been computed.
+  const TSweepFrequencies sweep = SweepFrequencies(ScFreq);
+  const TFreqArr& freq = sweep.Freq;
+  const int last = sweep.Last;
+  const int stepFault = sweep.StepFault;
 
   // A point counts as reached once its frequency is written, solved or not.
   auto reach = [&](int i) {

@@ -97,6 +97,17 @@ struct TSweepWork {
 // calling thread only.
 bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcReporter& Reporter);
 
+// The frequency points of a sweep, accumulated from SBeg by a constant step (linear) or
+// factor (logarithmic) exactly as the calculation does. Last is the last point written:
+// NPkt, or the point after which a step raised the arithmetic faults StepFault (cleared
+// again). Throws EArithmeticFault when the step itself cannot be worked out.
+struct TSweepFrequencies {
+  TFreqArr Freq{};
+  int Last = NPkt;
+  int StepFault = 0;
+};
+TSweepFrequencies SweepFrequencies(const TScale& ScFreq);
+
 // Amplitude and phase (degrees, continued across +-180 degrees) of one curve.
 void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, TFreqArr& Phase);
 
