@@ -6,7 +6,6 @@
 // names of variant v carrying "_v" and v, so that one analysis yields every curve.
 #include <QFileInfo>
 #include <QString>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -17,6 +16,7 @@
 
 #include "cli_support.h"
 #include "commands.h"
+#include "env/textutils.h"
 #include "env/translate.h"
 
 namespace tlm::cli {
@@ -32,11 +32,6 @@ int PrintNetlistUsage() {
          "netlist goes to the standard output.\n"
          "\n"
          "Exit status: 0 success, 2 the file, the circuit or the command line was refused.\n"));
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // A title or comment must stay on its line.
@@ -98,9 +93,9 @@ std::vector<std::string> ElementNames(const TCircuit& circuit) {
   std::set<std::string> used;
   for (int q = 1; q <= circuit.PartCount; ++q) {
     std::string name = PartName(circuit.Parts[q]);
-    if (!used.insert(Lower(name)).second) {
+    if (!used.insert(AsciiLower(name)).second) {
       name += "_" + std::to_string(q);
-      used.insert(Lower(name));
+      used.insert(AsciiLower(name));
     }
     names[q] = name;
   }
@@ -117,7 +112,7 @@ void WriteVariant(const TCircuit& circuit, const std::vector<std::string>& names
     if (v > 0 && q == circuit.VarNdx) value = circuit.VarValues[v - 1];
     const std::string name = names[q] + sfx;
     if (p.Typ == ptOP) {
-      const std::string base = Lower(names[q]);
+      const std::string base = AsciiLower(names[q]);
       const std::string a = base + "_a" + sfx;
       const std::string b = base + "_b" + sfx;
       text += "* " + name + ": gain " + Number(value) + ", corner " + Number(p.Freq) +

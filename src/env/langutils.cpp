@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "env/paths.h"
+#include "env/textutils.h"
 #include "env/translate.h"
 
 namespace tlm {
@@ -27,14 +28,6 @@ struct TLangState {
 TLangState& State() {
   static TLangState state;
   return state;
-}
-
-char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-std::string Lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = ToLower(c);
-  return out;
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -87,10 +80,10 @@ bool IsCLocaleValue(const std::string& v) {
 
 void ReplaceAllNoCase(std::string& text, const std::string& pattern, const std::string& value) {
   if (pattern.empty()) return;
-  const std::string lowPattern = Lower(pattern);
+  const std::string lowPattern = AsciiLower(pattern);
   std::size_t pos = 0;
   while (pos + pattern.size() <= text.size()) {
-    if (Lower(text.substr(pos, pattern.size())) == lowPattern) {
+    if (AsciiLower(text.substr(pos, pattern.size())) == lowPattern) {
       text.replace(pos, pattern.size(), value);
       pos += value.size();
     } else {
@@ -201,7 +194,7 @@ std::string SystemLanguageCode() {
        {UserLanguageVariable(), variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG")}) {
     if (value.empty() || IsCLocaleValue(value)) continue;
     if (value.size() >= 2 && IsAsciiLetter(value[0]) && IsAsciiLetter(value[1])) {
-      return Lower(value.substr(0, 2));
+      return AsciiLower(value.substr(0, 2));
     }
   }
   return "en";
@@ -210,7 +203,7 @@ std::string SystemLanguageCode() {
 bool IsOption(const std::string& arg, const std::string& name) {
   // An empty name would be a prefix of every option: a bare "-" selects nothing.
   if (arg.empty() || arg.size() > name.size()) return false;
-  return Lower(arg) == Lower(name.substr(0, arg.size()));
+  return AsciiLower(arg) == AsciiLower(name.substr(0, arg.size()));
 }
 
 bool OptionValue(std::string& arg, const std::string& name) {
@@ -249,8 +242,8 @@ std::string ReadIniValue(const std::string& fileName, const std::string& section
   content.resize(static_cast<std::size_t>(in.gcount()));
   if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
 
-  const std::string wantSection = Lower(section);
-  const std::string wantKey = Lower(key);
+  const std::string wantSection = AsciiLower(section);
+  const std::string wantKey = AsciiLower(key);
   bool inSection = false;
   std::size_t start = 0;
   while (start < content.size()) {
@@ -262,12 +255,12 @@ std::string ReadIniValue(const std::string& fileName, const std::string& section
     if (line[0] == '[') {
       const auto closing = line.find(']');
       inSection =
-          closing != std::string::npos && Lower(Trim(line.substr(1, closing - 1))) == wantSection;
+          closing != std::string::npos && AsciiLower(Trim(line.substr(1, closing - 1))) == wantSection;
       continue;
     }
     if (!inSection) continue;
     const auto eq = line.find('=');
-    if (eq == std::string::npos || Lower(Trim(line.substr(0, eq))) != wantKey) continue;
+    if (eq == std::string::npos || AsciiLower(Trim(line.substr(0, eq))) != wantKey) continue;
     std::string value = Trim(line.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {

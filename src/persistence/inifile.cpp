@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "env/safeformat.h"
+#include "env/textutils.h"
 #include "env/translate.h"
 
 namespace tlm {
@@ -51,24 +52,6 @@ std::string Fold(std::string_view s) {
       .toCaseFolded()
       .toUtf8()
       .toStdString();
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Decodes one code point at `i`; invalid sequences give U+FFFD and consume one byte.

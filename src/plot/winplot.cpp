@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "env/textutils.h"
+
 namespace tlm {
 
 namespace {
@@ -29,19 +31,6 @@ constexpr char16_t kCp437High[128] = {
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Texts in the engine are UTF-8; with OEMConvert each byte is taken as a DOS character.
 std::string OemToUtf8(const std::string& s) {
   std::string out;
@@ -56,12 +45,6 @@ std::string WithoutMarkup(const std::string& s) {
   for (char ch : s)
     if (ch != '^' && ch != '_') m += ch;
   return m;
-}
-
-std::string Lower(std::string s) {
-  for (char& ch : s)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return s;
 }
 
 // Removes the last code point of a UTF-8 text.
@@ -572,7 +555,7 @@ void TPlot::PlotCrosshair(const TIPoint& Center, TColor FCol, TPenStyle FStyle, 
 void TPlot::SetTextFont(const std::string& FName) {
   if (!PlotCanvas) return;
   TFont f = PlotCanvas->Font();
-  if (Lower(f.Name) == Lower(FName)) return;
+  if (AsciiLower(f.Name) == AsciiLower(FName)) return;
   f.Name = FName;
   PlotCanvas->SetFont(f);
 }

@@ -1,0 +1,13 @@
+#pragma once
+// Small helpers for UTF-8 texts.
+#include <string>
+
+namespace tlm {
+
+// Appends the UTF-8 form of one code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t c);
+
+// A..Z turned into a..z; every other byte stays, so UTF-8 texts keep their other letters.
+std::string AsciiLower(std::string s);
+
+}  // namespace tlm
