@@ -11,8 +11,16 @@ tallowmere_install_packages || exit 1
 build="$TALLOWMERE_ROOT/build"
 targets=(tallowmere-cli tallowmere_catalogs)
 [ -f "$TALLOWMERE_ROOT/app/CMakeLists.txt" ] && targets+=(tallowmere)
-tallowmere_configure "$build" >/dev/null &&
-  cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" >/dev/null || exit 1
+# Quiet when all goes well; the compiler's own messages when it does not.
+log=$(mktemp)
+if ! { tallowmere_configure "$build" &&
+  cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "The build failed; the messages above say why." >&2
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"
 bin="$build/bin"
 if [ -x "$bin/tallowmere" ]; then
   exec "$bin/tallowmere" "$@"

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "analysis/sweep.h"
+#include "fuzz_entry.h"
 #include "persistence/circuitfile.h"
 #include "persistence/inifile.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_entry.h"
 #include "persistence/inifile.h"
 
 namespace {

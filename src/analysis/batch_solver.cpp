@@ -4,13 +4,6 @@
 #include <bit>
 #include <cmath>
 
-// Fused multiply-adds would round differently from the single solve.
-#if defined(__clang__)
-#pragma clang fp contract(off)
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
-
 namespace tlm {
 
 namespace {

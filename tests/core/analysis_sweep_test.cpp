@@ -12,9 +12,9 @@
 namespace tlm {
 namespace {
 
-using testing::MakeCircuit;
-using testing::MakePart;
-using testing::RecordingReporter;
+using test::MakeCircuit;
+using test::MakePart;
+using test::RecordingReporter;
 
 constexpr double Sentinel = 1234.5;
 
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"DecibelConstant", scdB, 0.5, 0.5, -12.4867, 0.4238, 1e-4},
                       RangeCase{"DecibelSpan", scdB, 0.001, 1, -66.02, 6.02, 1e-2},
                       RangeCase{"LogConstant", scLog, 0.5, 0.5, 0.2375, 1.05, 1e-15}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(AutoRange, WithoutCurvesLeavesTheScale) {
   auto data = std::make_unique<TDataMatrix>();
@@ -365,10 +365,10 @@ const RefusalCase kRefusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Checks, RefusalTest, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CheckCircuit, AcceptsTheLimits) {
-  TCircuit c = testing::WorstCaseCircuit();
+  TCircuit c = test::WorstCaseCircuit();
   EXPECT_EQ(CheckCircuit(c, TScales{}), "");
   TScales lin;
   lin.ScFreq = {true, scLin, -100, 100};  // a linear axis may start below 0
@@ -463,7 +463,7 @@ const FaultCase kFaults[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SweepFixture, FaultAfterSomePointsKeepsThem) {
   // A linear axis whose accumulated steps reach 0 Hz exactly at point 100.

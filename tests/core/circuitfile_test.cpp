@@ -412,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Files, CircuitEncodings,
                                                        "e \xCE\xA9",
                                                        "Gr\xC3\xBC\xC3\x9F"
                                                        "e \xCE\xA9"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct Refusal {
   const char* name;
@@ -455,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NegativeCount", "[MultiVal]\nCount=-1\n", "Count", "-1"},
         Refusal{"HugeCount", "[MultiVal]\nCount=2000000000\n", "Count", "2000000000"},
         Refusal{"ScaleType", "[ImagPart]\nScaleType=3\n", "ScaleType", "3"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct Unsaveable {
   const char* name;
@@ -496,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
                      c.VarValues.assign(20, 1.0);
                    },
                    "Count", "20"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CircuitFile, MissingFileKeepsTheCircuit) {
   TCircuitData data = RcLowPass();

@@ -4,8 +4,6 @@ file(GLOB TALLOWMERE_TEST_PO_FILES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/data/locale/*/*.po)
 tallowmere_catalogs_target(tallowmere_test_catalogs ${CMAKE_BINARY_DIR}/testdata/locale
   ${TALLOWMERE_TEST_PO_FILES})
-if(TARGET tallowmere_core_tests)
-  add_dependencies(tallowmere_core_tests tallowmere_test_catalogs)
-  target_compile_definitions(tallowmere_core_tests PRIVATE
-    TALLOWMERE_TEST_CATALOGS="${CMAKE_BINARY_DIR}/testdata/locale")
-endif()
+add_dependencies(tallowmere_core_tests tallowmere_test_catalogs)
+target_compile_definitions(tallowmere_core_tests PRIVATE
+  TALLOWMERE_TEST_CATALOGS="${CMAKE_BINARY_DIR}/testdata/locale")
