@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <new>
 
 #include "env/translate.h"
 
@@ -125,11 +126,18 @@ int Refuse(std::string_view message) {
 }
 
 int RunGuarded(int (*command)(const Args&), const Args& args) {
+  std::string what;
   try {
     return command(args);
+  } catch (const std::bad_alloc&) {
+    what = Tr("out of memory");
   } catch (const std::exception& e) {
-    return Refuse(e.what());
+    what = e.what();
+  } catch (...) {
+    what = "unknown exception";
   }
+  PrintError(FormatText(Tr("internal fault: %1"), {what}));
+  return ExitInternalFault;
 }
 
 bool WriteOutput(const std::string& fileName, std::string_view text, std::string& error) {

@@ -19,6 +19,7 @@ namespace tlm::cli {
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitCalcFailed = 1;
 inline constexpr int ExitBadInput = 2;
+inline constexpr int ExitInternalFault = 3;  // a fault of the tool itself, not of its input
 
 // "CIRCUIT.nwd [-o OUT]" with "--help"; "-o -" or no "-o" means stdout.
 struct TCircuitArgs {
@@ -56,8 +57,9 @@ int PrintHelp(const std::string& text);
 // PrintError and ExitBadInput.
 int Refuse(std::string_view message);
 
-// Runs a command; an exception that escapes it (out of memory, say) becomes a message and
-// ExitBadInput rather than an abort.
+// Runs a command. An exception that escapes it is no fault of the input: an internal fault,
+// memory running out or anything unforeseen becomes "internal fault: ..." and
+// ExitInternalFault rather than an abort.
 int RunGuarded(int (*command)(const Args&), const Args& args);
 
 // Reads the circuit file; false with the message when it is missing, unreadable or refused.
@@ -76,7 +78,7 @@ class TCollectingReporter : public TCalcReporter {
   void Report(TCalcReportKind Kind, const std::string& Message) override;
   void ReportUnsolvable(int Variant, const std::string& Message) override;
   bool Refused = false;
-  std::string FirstMessage;  // of a refusal or a fault
+  std::string FirstMessage;   // of a refusal or a fault
   std::vector<int> Unsolved;  // variants, ascending
 };
 

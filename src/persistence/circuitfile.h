@@ -7,7 +7,7 @@
 
 #include "analysis/circuit.h"
 #include "analysis/line_settings.h"
-#include "analysis/sweep.h"
+#include "analysis/results.h"
 
 namespace tlm {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "analysis/line_settings.h"
-#include "analysis/sweep.h"
+#include "analysis/results.h"
 #include "plot/winplot.h"
 
 namespace tlm {
