@@ -12,7 +12,7 @@
 #include "analysis/sweep.h"
 #include "fuzz_entry.h"
 #include "persistence/circuitfile.h"
-#include "persistence/inifile.h"
+#include "env/inifile.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_entry.h"
-#include "persistence/inifile.h"
+#include "env/inifile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "env/numtext.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
-#include "persistence/inifile.h"
+#include "env/inifile.h"
 
 namespace tlm {
 

@@ -10,7 +10,7 @@
 
 #include "core/file_bytes.h"
 #include "env/decimal.h"
-#include "persistence/inifile.h"
+#include "env/inifile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "persistence/inifile.h"
+#include "env/inifile.h"
 
 #include <QFile>
 #include <QFileInfo>
