@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "analysis/sweep.h"
+#include "env/inifile.h"
 #include "fuzz_entry.h"
 #include "persistence/circuitfile.h"
-#include "env/inifile.h"
 
 namespace {
 

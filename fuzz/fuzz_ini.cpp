@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_entry.h"
 #include "env/inifile.h"
+#include "fuzz_entry.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "env/inifile.h"
 #include "env/numtext.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
-#include "env/inifile.h"
 
 namespace tlm {
 
