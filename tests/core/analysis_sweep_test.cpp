@@ -44,15 +44,16 @@ struct SweepFixture : ::testing::Test {
 TEST_F(SweepFixture, DefaultLogarithmicAxis) {
   TCircuit c = RcLowPass();
   ASSERT_TRUE(Run(c));
-  EXPECT_EQ(std::exp(std::log(1e5 / 10.0) / NPkt), 1.0185913880541169);
+  // Each point is the one before times q = (1e5 / 10)^(1/500), rounded at every step.
+  const double q = 1.0185913880541169;
   EXPECT_EQ(results->Freq[0], 10.0);
   EXPECT_EQ(results->Freq[1], 10.185913880541168);  // 10 * q
+  for (int i = 1; i <= NPkt; ++i) ASSERT_EQ(results->Freq[i], results->Freq[i - 1] * q) << i;
   EXPECT_NEAR(results->Freq[250], 1000.0, 1e-9);
   EXPECT_NEAR(results->Freq[500], 100000.0, 1e-6);
-  // Accumulated point by point, not 10 * q^500.
-  double f = 10.0;
-  for (int i = 0; i < NPkt; ++i) f *= 1.0185913880541169;
-  EXPECT_EQ(results->Freq[500], f);
+  // So the last point carries the rounding of 500 steps, not that of 10 * q^500
+  // (99999.999999997061).
+  EXPECT_EQ(results->Freq[500], 99999.999999996959);
   EXPECT_TRUE(reporter.Messages.empty());
 }
 
