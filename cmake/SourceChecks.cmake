@@ -1,6 +1,6 @@
 # Checks over the sources, run by ctest:
-# - every .cpp and .h under the project's folders is in some target's list, so that a file
-#   missed in a list never silently drops out of the build;
+# - every .cpp and .h under the project's folders, and every translation catalog, is in some
+#   target's list, so that a file missed in a list never silently drops out of the build;
 # - the core's sources include nothing from the graphical Qt modules nor from qt/ or ui/.
 
 function(tallowmere_collect_targets dir out)
@@ -17,11 +17,14 @@ tallowmere_collect_targets(${PROJECT_SOURCE_DIR} TALLOWMERE_ALL_TARGETS)
 set(TALLOWMERE_LISTED_SOURCES)
 foreach(target ${TALLOWMERE_ALL_TARGETS})
   get_target_property(type ${target} TYPE)
-  if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+  if(type STREQUAL "INTERFACE_LIBRARY")
     continue()
   endif()
   get_target_property(dir ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
+  if(NOT sources)
+    continue()
+  endif()
   foreach(source ${sources})
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE)
     list(APPEND TALLOWMERE_LISTED_SOURCES ${source})
@@ -34,8 +37,8 @@ string(REPLACE ";" "\n" listed "${TALLOWMERE_LISTED_SOURCES}")
 file(WRITE ${TALLOWMERE_LISTED_FILE} "${listed}\n")
 
 # Folders whose files must be listed; bench/ only when the benchmarks are built here.
-set(TALLOWMERE_CHECKED_FOLDERS src tests cli app fuzz)
-if(TARGET bench_sweep)
+set(TALLOWMERE_CHECKED_FOLDERS src tests cli app fuzz resources)
+if(TALLOWMERE_BENCHMARKS_BUILT)
   list(APPEND TALLOWMERE_CHECKED_FOLDERS bench)
 endif()
 add_test(NAME sources.all_listed

@@ -1,10 +1,10 @@
 # cmake -DROOT=<source dir> -DFOLDERS=<a;b> -DLISTED=<file> -P check_listed.cmake
-# Fails naming every .cpp and .h below the folders that LISTED (one path a line) lacks.
+# Fails naming every .cpp, .h and .po below the folders that LISTED (one path a line) lacks.
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS ${LISTED} listed)
 set(missing)
 foreach(folder ${FOLDERS})
-  file(GLOB_RECURSE found ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
+  file(GLOB_RECURSE found ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.po)
   foreach(source ${found})
     if(NOT source IN_LIST listed)
       list(APPEND missing ${source})
