@@ -19,8 +19,9 @@ log=$dir/tidy.log
 run-clang-tidy -p "$dir" -j "$(nproc)" -quiet \
   -header-filter="^$TALLOWMERE_ROOT/(src|cli)/" "$files" >"$log" 2>&1
 status=$?
-# Each finding once, without the progress lines.
-grep -E ': (warning|error): ' "$log" | sed -E 's/\x1b\[[0-9;]*m//g' | sort -u
+# Each finding once, without the progress lines and colours.
+sed -i -E 's/\x1b\[[0-9;]*m//g' "$log"
+grep -E ': (warning|error): ' "$log" | sort -u
 if [ $status -ne 0 ] || grep -qE ': (warning|error): ' "$log"; then
   echo "tidy: findings above (full output in $log)" >&2
   exit 1

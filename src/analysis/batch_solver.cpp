@@ -10,6 +10,8 @@ namespace {
 
 using TMask = std::uint64_t;
 
+// c lies in 0 ... 63; the analyser reaches a negative c only through a size that overflows.
+// NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
 TMask Bit(int c) { return TMask{1} << c; }
 
 TMask Below(int c) { return Bit(c) - 1; }

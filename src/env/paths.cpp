@@ -40,10 +40,10 @@ std::string HomeFolder() {
   std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
   passwd entry{};
   passwd* result = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
-      IsAbsolutePath(result->pw_dir ? result->pw_dir : ""))
-    return std::string(TrimTrailingSeparators(result->pw_dir));
-  return {};
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) != 0 || !result)
+    return {};
+  const char* dir = result->pw_dir ? result->pw_dir : "";
+  return IsAbsolutePath(dir) ? std::string(TrimTrailingSeparators(dir)) : std::string();
 }
 
 // XDG_DOCUMENTS_DIR from user-dirs.dirs, a shell fragment of lines such as
