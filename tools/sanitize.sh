@@ -6,6 +6,8 @@ TALLOWMERE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$TALLOWMERE_ROOT/tools/setup.sh"
 
 tallowmere_install_packages || exit 1
+# GCC's flow warnings misfire on instrumented code; the ordinary build checks the warnings.
+export TALLOWMERE_WERROR=0
 tallowmere_build "$TALLOWMERE_ROOT/build-asan" -DTALLOWMERE_SANITIZE=address,undefined \
   -DTALLOWMERE_BUILD_BENCHMARKS=OFF || exit 1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}

@@ -8,6 +8,8 @@ TALLOWMERE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 dir=$TALLOWMERE_ROOT/build-tsan
 
 tallowmere_install_packages || exit 1
+# GCC's flow warnings misfire on instrumented code; the ordinary build checks the warnings.
+export TALLOWMERE_WERROR=0
 tallowmere_configure "$dir" -DTALLOWMERE_SANITIZE=thread -DTALLOWMERE_BUILD_BENCHMARKS=OFF &&
   cmake --build "$dir" --parallel "$(nproc)" --target tallowmere_core_tests || exit 1
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
