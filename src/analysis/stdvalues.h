@@ -16,7 +16,7 @@ inline constexpr int kSeriesCount = 4;
 struct TSeriesInfo {
   const char* Caption;  // "E6" ... "E24/48"; not translated
   int Count;
-  int Digits;  // decimals written for the factor 1
+  int Digits;                     // decimals written for the factor 1
   std::array<double, 24> Values;  // mantissas of one decade, 1 up to below 10
 };
 
@@ -27,8 +27,8 @@ inline constexpr std::array<int, 4> SeriesFactors = {1, 10, 100, 1000};
 
 // The unit prefixes offered for one kind.
 struct TPrefixes {
-  int Default;   // button selected before a start value is applied
-  int FirstPfx;  // row of the first letter in the prefix table (1 ... 10)
+  int Default;           // button selected before a start value is applied
+  int FirstPfx;          // row of the first letter in the prefix table (1 ... 10)
   const char* Prefixes;  // UTF-8, one button per character; a blank is "no prefix"
 };
 
@@ -55,11 +55,11 @@ double PreviousSeriesValue(TSeries series, double x);
 
 // Where the standard values dialog puts a start value.
 struct TStartPlacement {
-  bool Applies = false;  // x is positive and finite
-  int FactorIndex = 0;   // 0 ... 2
-  int PrefixRow = 0;     // row of the prefix table the value belongs to (may be outside 1 ... 10)
-  int PrefixButton = -1; // button of the kind, -1 when the kind has none for that row
-  double Mantissa = 0;   // x / 10^e, 1 up to below 10
+  bool Applies = false;   // x is positive and finite
+  int FactorIndex = 0;    // 0 ... 2
+  int PrefixRow = 0;      // row of the prefix table the value belongs to (may be outside 1 ... 10)
+  int PrefixButton = -1;  // button of the kind, -1 when the kind has none for that row
+  double Mantissa = 0;    // x / 10^e, 1 up to below 10
 };
 
 TStartPlacement PlaceStartValue(TPartType typ, double x);

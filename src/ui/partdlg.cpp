@@ -317,10 +317,9 @@ void TPartDialog::done(int result) {
 
 bool ConfirmDropVarValues(const TPart& Old) {
   return ConfirmDialog(
-      "Tallowmere",
-      SafeFormat(Tr("%s is variable. Its variable values do not fit another kind of "
-                    "component and will be removed. Continue?"),
-                 {PartName(Old)}));
+      "Tallowmere", SafeFormat(Tr("%s is variable. Its variable values do not fit another kind of "
+                                  "component and will be removed. Continue?"),
+                               {PartName(Old)}));
 }
 
 std::string MaxPartsText() { return Tr("Max. number of components: ") + std::to_string(MaxParts); }

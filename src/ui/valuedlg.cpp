@@ -79,12 +79,12 @@ TValueDialog::TValueDialog(QWidget* parent)
 
   rgSeries = new QGroupBox("Value series", this);
   rgSeries->setObjectName("rgSeries");
-  auto* seriesLayout = new QVBoxLayout(rgSeries);
+  auto* seriesLayout = new QGridLayout(rgSeries);
   FSeriesGroup = new QButtonGroup(this);
   for (int s = 0; s < kSeriesCount; ++s) {
     SeriesButtons[s] = new QRadioButton(SeriesInfo(static_cast<TSeries>(s)).Caption, rgSeries);
     SeriesButtons[s]->setProperty("noTranslate", true);
-    seriesLayout->addWidget(SeriesButtons[s]);
+    seriesLayout->addWidget(SeriesButtons[s], s / 2, s % 2);
     FSeriesGroup->addButton(SeriesButtons[s], s);
   }
 
@@ -186,7 +186,8 @@ void TValueDialog::LayoutList() {
   const int columns = ListColumns(series);
   const int rows = (SeriesInfo(series).Count + columns - 1) / columns;
   const QSize room = lbSeries->viewport()->size();
-  lbSeries->setGridSize(QSize(std::max(1, room.width() / columns - 1), std::max(1, room.height() / rows)));
+  lbSeries->setGridSize(
+      QSize(std::max(1, room.width() / columns - 1), std::max(1, room.height() / rows)));
 }
 
 void TValueDialog::FillList(int index) {
@@ -197,7 +198,7 @@ void TValueDialog::FillList(int index) {
   lbSeries->clear();
   for (int i = 0; i < info.Count; ++i) {
     auto* item = new QListWidgetItem(Q(SeriesEntryText(series, i, factor)), lbSeries);
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(Qt::AlignCenter);
   }
   LayoutList();
   if (index >= 0 && index < info.Count) {
@@ -256,8 +257,8 @@ void TValueDialog::ApplyStartValue(double x) {
   const int index = NearestSeriesIndex(SelSeries[FTyp], place.Mantissa);
   FillList(index);
   if (index >= 0 && place.PrefixButton >= 0) {
-    edValue->setText(Q(SeriesEntryText(SelSeries[FTyp], index, place.FactorIndex) +
-                       SelectedLetter()));
+    edValue->setText(
+        Q(SeriesEntryText(SelSeries[FTyp], index, place.FactorIndex) + SelectedLetter()));
   } else {
     // No button or no series value fits: the value itself, returned as it came.
     FShown = TShownValue{x, StartValueText(place, x)};
@@ -271,7 +272,8 @@ bool TValueDialog::Execute(const std::string& ACaption, TPartType Typ, double& V
   lbUnits->setText(Q(PartUnits[FTyp]));
   SetPrefixButtons(FTyp);
   const int def = PartPrefixes(FTyp).Default;
-  CheckOnly(FPrefixGroup, def < static_cast<int>(PrefixButtons.size()) ? PrefixButtons[def] : nullptr);
+  CheckOnly(FPrefixGroup,
+            def < static_cast<int>(PrefixButtons.size()) ? PrefixButtons[def] : nullptr);
   CheckOnly(FSeriesGroup, SeriesButtons[SelSeries[FTyp]]);
   ApplyStartValue(Value);
   lbSeries->setFocus();
@@ -297,8 +299,8 @@ void TValueDialog::done(int result) {
     double value = 0;
     const bool kept = FShown && text == FShown->Text;
     // An empty field names no value; it is refused like any other unreadable text.
-    if (!kept && (edValue->text().trimmed().isEmpty() ||
-                  !ReadValueText(text, PartUnits[FTyp], value))) {
+    if (!kept &&
+        (edValue->text().trimmed().isEmpty() || !ReadValueText(text, PartUnits[FTyp], value))) {
       ErrorDialog(Tr("Error in value specification!"));
       edValue->setFocus();
       return;

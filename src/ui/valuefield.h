@@ -21,8 +21,8 @@ QIcon ButtonPicture(TButtonPicture picture, int size = 16);
 class TNumberSpin : public QSpinBox {
   Q_OBJECT
  public:
-  using QSpinBox::QSpinBox;
   using QSpinBox::lineEdit;
+  using QSpinBox::QSpinBox;
 };
 
 // Gives the spin box the range lo ... hi widened to include value, then the value; no

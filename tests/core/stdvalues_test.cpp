@@ -40,16 +40,14 @@ TEST_F(StdValues, NearestIndexUsesMidpointsAndGoesUpOnOne) {
     int index;
   };
   const Case cases[] = {
-      {csE12, 4.9, 8},    // 4.7
-      {csE12, 5.15, 9},   // the midpoint between 4.7 and 5.6 goes up
-      {csE6, 3.9, 3},     // 3.3: below the midpoint 4.0
-      {csE6, 4.0, 4},     // 4.7
-      {csE12, 1.0, 0},
-      {csE12, 9.0, 11},   // 8.2: below (8.2 + 10) / 2
-      {csE12, 9.1, -1},   // no value in this decade
-      {csE6, 8.2, 5},     // 6.8: below (6.8 + 10) / 2
-      {csE6, 8.4, -1},
-      {csE12, 0.49, -1},
+      {csE12, 4.9, 8},                     // 4.7
+      {csE12, 5.15, 9},                    // the midpoint between 4.7 and 5.6 goes up
+      {csE6, 3.9, 3},                      // 3.3: below the midpoint 4.0
+      {csE6, 4.0, 4},                      // 4.7
+      {csE12, 1.0, 0},  {csE12, 9.0, 11},  // 8.2: below (8.2 + 10) / 2
+      {csE12, 9.1, -1},                    // no value in this decade
+      {csE6, 8.2, 5},                      // 6.8: below (6.8 + 10) / 2
+      {csE6, 8.4, -1},  {csE12, 0.49, -1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(NearestSeriesIndex(c.series, c.mantissa), c.index) << c.mantissa;

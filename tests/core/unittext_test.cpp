@@ -40,14 +40,9 @@ TEST(ReadValueText, AcceptsUnitsAndTypingHelps) {
     double value;
   };
   const Case cases[] = {
-      {"2.2 k Ohm", "Ohm", true, 2200},
-      {"4.7k\u03A9", "Ohm", true, 4700},
-      {"10u", "F", true, 1e-5},
-      {"10\u03BCF", "F", true, 1e-5},
-      {"50f", "F", true, 5e-14},
-      {"2k2", "Ohm", false, 0},
-      {"4,7k", "Ohm", false, 0},
-      {"4.7kF", "Ohm", false, 0},
+      {"2.2 k Ohm", "Ohm", true, 2200}, {"4.7k\u03A9", "Ohm", true, 4700}, {"10u", "F", true, 1e-5},
+      {"10\u03BCF", "F", true, 1e-5},   {"50f", "F", true, 5e-14},         {"2k2", "Ohm", false, 0},
+      {"4,7k", "Ohm", false, 0},        {"4.7kF", "Ohm", false, 0},
   };
   for (const Case& c : cases) {
     double v = -1;
