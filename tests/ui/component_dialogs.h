@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
 #include <QTest>
 #include <functional>
 #include <ostream>
@@ -53,6 +54,12 @@ inline void Retype(QWidget* field, const QString& text) {
 // button may be wider than its label.
 inline void ClickRadio(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+// A click on a row of a list.
+inline void ClickRow(QListWidget* list, int row) {
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(row)).center());
 }
 
 // Records every message box and answers with `answer`.
