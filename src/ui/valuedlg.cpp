@@ -186,8 +186,9 @@ void TValueDialog::LayoutList() {
   const int columns = ListColumns(series);
   const int rows = (SeriesInfo(series).Count + columns - 1) / columns;
   const QSize room = lbSeries->viewport()->size();
+  // A little room below the last row: the view wraps an item that reaches the bottom edge.
   lbSeries->setGridSize(
-      QSize(std::max(1, room.width() / columns - 1), std::max(1, room.height() / rows)));
+      QSize(std::max(1, room.width() / columns - 1), std::max(1, (room.height() - 4) / rows)));
 }
 
 void TValueDialog::FillList(int index) {

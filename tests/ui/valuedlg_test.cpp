@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <array>
+#include <set>
 
 #include "component_dialogs.h"
 
@@ -234,6 +236,35 @@ TEST_F(ValueDialog, RemembersTheSeriesPerKindForTheRun) {
   EXPECT_EQ(s.series, csE24);
   EXPECT_EQ(s.list.size(), 24);
   EXPECT_EQ(s.unit, "Ohm");
+}
+
+TEST_F(ValueDialog, ListShowsEverySeriesValueInItsColumns) {
+  struct Layout {
+    int columns = 0;
+    bool allInside = true;
+  };
+  std::array<Layout, kSeriesCount> seen;
+  double value = 1000;
+  Seen s;
+  EXPECT_FALSE(Run(ptR, value, s, [&](TValueDialog* d) {
+    for (int series = 0; series < kSeriesCount; ++series) {
+      ClickRadio(d->SeriesButtons[series]);
+      QApplication::processEvents();
+      std::set<int> lefts;
+      for (int i = 0; i < d->lbSeries->count(); ++i) {
+        const QRect r = d->lbSeries->visualItemRect(d->lbSeries->item(i));
+        lefts.insert(r.left());
+        if (!d->lbSeries->viewport()->rect().contains(r)) seen[series].allInside = false;
+      }
+      seen[series].columns = static_cast<int>(lefts.size());
+    }
+    QTest::keyClick(d, Qt::Key_Escape);
+  }));
+  const int columns[] = {1, 2, 3, 3};
+  for (int series = 0; series < kSeriesCount; ++series) {
+    EXPECT_EQ(seen[series].columns, columns[series]) << series;
+    EXPECT_TRUE(seen[series].allInside) << series;
+  }
 }
 
 }  // namespace
