@@ -322,6 +322,10 @@ bool ConfirmDropVarValues(const TPart& Old) {
                                {PartName(Old)}));
 }
 
+bool ConfirmRemovePart(const TPart& Part) {
+  return ConfirmDialog("Tallowmere", SafeFormat(Tr("Remove %s from circuit?"), {PartName(Part)}));
+}
+
 std::string MaxPartsText() { return Tr("Max. number of components: ") + std::to_string(MaxParts); }
 
 }  // namespace tlm

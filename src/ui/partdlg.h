@@ -88,6 +88,9 @@ class TPartDialog : public QDialog {
 // it was); true for Yes. For ApplyPartEdit.
 bool ConfirmDropVarValues(const TPart& Old);
 
+// The question of the Delete command ("Remove R1 from circuit?"); true for Yes.
+bool ConfirmRemovePart(const TPart& Part);
+
 // "Max. number of components: 50", translated.
 std::string MaxPartsText();
 

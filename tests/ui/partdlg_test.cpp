@@ -310,5 +310,19 @@ TEST_F(PartDialog, EditingTheVariableComponentIntoAnotherKindAsksFirst) {
   EXPECT_EQ(MaxPartsText(), "Max. number of components: 50");
 }
 
+TEST(PartCommandQuestions, RemoveAsksWithTheComponentsName) {
+  TPart c = NewPart();
+  c.Typ = ptC;
+  c.Nr = 12;
+  for (TModalResult answer : {mrYes, mrNo}) {
+    MessageLog log(answer);
+    EXPECT_EQ(ConfirmRemovePart(c), answer == mrYes);
+    ASSERT_EQ(log.shown.size(), 1u);
+    EXPECT_EQ(log.shown[0].title, "Tallowmere");
+    EXPECT_EQ(log.shown[0].text, "Remove C12 from circuit?");
+    EXPECT_EQ(log.shown[0].buttons, static_cast<TMsgDlgButtons>(mbYes | mbNo));
+  }
+}
+
 }  // namespace
 }  // namespace tlm
