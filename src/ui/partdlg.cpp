@@ -15,6 +15,7 @@
 
 #include "env/safeformat.h"
 #include "env/translate.h"
+#include "ui/editorlimits.h"
 #include "ui/msgdialogs.h"
 #include "ui/qtext.h"
 #include "ui/translatewindow.h"

@@ -179,8 +179,8 @@ namespace {
 
 // R1 (variable, values 10 and 20), C1, OP1.
 TCircuit VariableFixture() {
-  TCircuit c = testing::MakeCircuit(
-      {{ptR, 1, 2, 0, 100}, {ptC, 2, 0, 0, 1e-9}, {ptOP, 2, 3, 4, 1e5}}, 1, {4});
+  TCircuit c =
+      test::MakeCircuit({{ptR, 1, 2, 0, 100}, {ptC, 2, 0, 0, 1e-9}, {ptOP, 2, 3, 4, 1e5}}, 1, {4});
   c.VarNdx = 1;
   c.VarValues = {10.0, 20.0};
   return c;
