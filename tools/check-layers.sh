@@ -14,7 +14,10 @@ widget_modules=(QtWidgets QtSvgWidgets QtOpenGLWidgets QtPrintSupport)
 # header of MODULES and no header below the LAYERS folders.
 check_layer() {
   local root=$1 qt=$2 m name
-  local -a folders=($3) modules=($4) layers=($5)
+  local -a folders modules layers
+  read -ra folders <<<"$3"
+  read -ra modules <<<"$4"
+  read -ra layers <<<"$5"
   declare -A forbidden=()
   for m in "${modules[@]}"; do
     [ -d "$qt/$m" ] || continue

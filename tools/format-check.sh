@@ -2,7 +2,7 @@
 # Fails naming every tracked C++ file that clang-format (with the repository's .clang-format)
 # would change. Fix them with: clang-format -i FILE...
 set -uo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
 if ((${#files[@]} == 0)); then
   echo "format-check: no sources found" >&2
