@@ -142,7 +142,7 @@ const TCliCase kCases[] = {
     {"NetlistUnsolvableIsWritten", {"netlist", "@gap.nwd"}, 0, "VIN 1 0 DC 0 AC 1", ""},
     {"NetlistUnknownOption", {"netlist", "@lowpass.nwd", "-x"}, 2, "-", "unknown option"},
     {"NetlistTryHelp", {"netlist", "-x"}, 2, "-", "try \"tallowmere-cli netlist --help\""},
-    {"PlotHelp", {"plot", "-h"}, 0, "Usage: tallowmere-cli plot CIRCUIT.nwd [--nyquist]", ""},
+    {"PlotHelp", {"plot", "-h"}, 0, "Usage: tallowmere-cli plot CIRCUIT.nwd|- [--nyquist]", ""},
     {"PlotHelpBeforeOtherErrors",
      {"plot", "--help", "--bogus"},
      0,
