@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/case_name.h"
 #include "core/file_bytes.h"
 #include "env/decimal.h"
 #include "persistence/inifile.h"
@@ -230,6 +231,8 @@ struct NumberForm {
   const char* text;
 };
 
+void PrintTo(const NumberForm& c, std::ostream* os) { *os << c.text; }
+
 class CircuitNumberForms : public CircuitFile, public ::testing::WithParamInterface<NumberForm> {};
 
 TEST_P(CircuitNumberForms, WritesValueInNormalForm) {
@@ -245,15 +248,15 @@ TEST_P(CircuitNumberForms, WritesValueInNormalForm) {
   EXPECT_NEAR(back.Circuit.Parts[1].Value, GetParam().value, std::fabs(GetParam().value) * 1e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, CircuitNumberForms,
-                         ::testing::Values(NumberForm{47e-9, "47.000E-9"},
-                                           NumberForm{4.7e3, "4.7000E3"}, NumberForm{0, "0.00000"},
-                                           NumberForm{1e7, "10.000E6"}, NumberForm{-90, "-90.000"},
-                                           // below the smallest prefix
-                                           NumberForm{5e-16, "0.50000E-15"},
-                                           NumberForm{1e-18, "1.0000E-18"},
-                                           NumberForm{-2.2e-20, "-22.000E-21"},
-                                           NumberForm{4.9e-324, "4.9407E-324"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, CircuitNumberForms,
+    ::testing::Values(NumberForm{47e-9, "47.000E-9"}, NumberForm{4.7e3, "4.7000E3"},
+                      NumberForm{0, "0.00000"}, NumberForm{1e7, "10.000E6"},
+                      NumberForm{-90, "-90.000"},
+                      // below the smallest prefix
+                      NumberForm{5e-16, "0.50000E-15"}, NumberForm{1e-18, "1.0000E-18"},
+                      NumberForm{-2.2e-20, "-22.000E-21"}, NumberForm{4.9e-324, "4.9407E-324"}),
+    [](const auto& info) { return tlm::test::CaseName(info.index, info.param.text); });
 
 TEST_F(CircuitFile, SavingASmallerCircuitKeepsOldSections) {
   TCircuitData big;
@@ -324,6 +327,8 @@ struct OutputCase {
   std::vector<int> nodes;
 };
 
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class CircuitOutputs : public CircuitFile, public ::testing::WithParamInterface<OutputCase> {};
 
 TEST_P(CircuitOutputs, ReadsNodesUpToAFault) {
@@ -338,11 +343,11 @@ TEST_P(CircuitOutputs, ReadsNodesUpToAFault) {
   EXPECT_TRUE(message.empty()) << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CircuitOutputs,
-                         ::testing::Values(OutputCase{"3,4", {3, 4}}, OutputCase{"3,x", {3}},
-                                           OutputCase{"x", {}},
-                                           OutputCase{"1,2,3,25", {1, 2, 3, 25}},
-                                           OutputCase{" 7 ", {7}}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CircuitOutputs,
+    ::testing::Values(OutputCase{"3,4", {3, 4}}, OutputCase{"3,x", {3}}, OutputCase{"x", {}},
+                      OutputCase{"1,2,3,25", {1, 2, 3, 25}}, OutputCase{" 7 ", {7}}),
+    [](const auto& info) { return tlm::test::CaseName(info.index, info.param.text); });
 
 // A file written under one decimal separator loads under the other.
 TEST_F(CircuitFile, ReadsBothDecimalSeparators) {
@@ -372,6 +377,8 @@ struct EncodedFile {
   std::string rawDesc;      // description as the file holds it
   std::string description;  // and as UTF-8
 };
+
+void PrintTo(const EncodedFile& c, std::ostream* os) { *os << c.name; }
 
 class CircuitEncodings : public CircuitFile, public ::testing::WithParamInterface<EncodedFile> {};
 
@@ -417,6 +424,8 @@ struct Refusal {
   const char* key;
   const char* value;
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class CircuitRefusals : public CircuitFile, public ::testing::WithParamInterface<Refusal> {};
 
@@ -511,6 +520,8 @@ struct Unsaveable {
   const char* key;
   const char* value;
 };
+
+void PrintTo(const Unsaveable& c, std::ostream* os) { *os << c.name; }
 
 class CircuitUnsaveable : public CircuitFile, public ::testing::WithParamInterface<Unsaveable> {};
 
