@@ -245,7 +245,8 @@ bool WriteOutput(const std::string& fileName, std::string_view text, std::string
     error = FormatText(Tr("cannot write to the standard output: %1"), {reason});
     return false;
   }
-  if (WriteOutputFile(fileName, text, reason)) return true;
+  // Results can be computed again: they need not wait for the disk.
+  if (WriteOutputFile(fileName, text, reason, TOutputSync::osNone)) return true;
   error = FormatText(Tr("cannot write \"%1\": %2"), {fileName, reason});
   return false;
 }

@@ -75,7 +75,8 @@ bool CloseChecked(int fd, bool ok, int& error) {
 }
 
 // A device, pipe or socket, or an ordinary file that must keep its inode.
-bool WriteInPlace(const std::string& path, bool ordinary, std::string_view bytes, int& error) {
+bool WriteInPlace(const std::string& path, bool ordinary, std::string_view bytes, bool sync,
+                  int& error) {
   // An ordinary file is cut only after the open succeeded, never by a failed attempt.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
@@ -84,7 +85,7 @@ bool WriteInPlace(const std::string& path, bool ordinary, std::string_view bytes
   }
   bool ok = WriteAll(fd, bytes, error);
   if (ok && ordinary) {
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fdatasync(fd) != 0) {
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || (sync && ::fdatasync(fd) != 0)) {
       error = errno;
       ok = false;
     }
@@ -111,14 +112,14 @@ int CreateTemporary(const std::string& path, std::string& tempName, int& error) 
 
 // `existing` is null for a new name.
 bool Replace(const std::string& path, const struct stat* existing, std::string_view bytes,
-             int& error) {
+             bool sync, int& error) {
   std::string tempName;
   const int fd = CreateTemporary(path, tempName, error);
   if (fd < 0) {
     // A folder we may not write into, but a file we may: write it as the shell would.
     if (existing && (error == EACCES || error == EPERM || error == EROFS) &&
         ::access(path.c_str(), W_OK) == 0)
-      return WriteInPlace(path, true, bytes, error);
+      return WriteInPlace(path, true, bytes, sync, error);
     return false;
   }
   bool ok = WriteAll(fd, bytes, error);
@@ -132,7 +133,7 @@ bool Replace(const std::string& path, const struct stat* existing, std::string_v
       ok = false;
     }
   }
-  if (ok && ::fdatasync(fd) != 0) {
+  if (ok && sync && ::fdatasync(fd) != 0) {
     error = errno;
     ok = false;
   }
@@ -147,7 +148,9 @@ bool Replace(const std::string& path, const struct stat* existing, std::string_v
 
 }  // namespace
 
-bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& reason) {
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& reason,
+                     TOutputSync sync) {
+  const bool toDisk = sync == TOutputSync::osDisk;
   reason.clear();
   if (path.empty()) {
     reason = SystemReason(ENOENT);
@@ -170,16 +173,16 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
       reason = SystemReason(errno);
       return false;
     }
-    ok = Replace(target, nullptr, bytes, error);
+    ok = Replace(target, nullptr, bytes, toDisk, error);
   } else if (S_ISDIR(st.st_mode)) {
     reason = Tr("It is a folder.");
     return false;
   } else if (!S_ISREG(st.st_mode)) {
-    ok = WriteInPlace(target, false, bytes, error);
+    ok = WriteInPlace(target, false, bytes, false, error);
   } else if (st.st_nlink > 1) {
-    ok = WriteInPlace(target, true, bytes, error);
+    ok = WriteInPlace(target, true, bytes, toDisk, error);
   } else {
-    ok = Replace(target, &st, bytes, error);
+    ok = Replace(target, &st, bytes, toDisk, error);
   }
   if (!ok) reason = SystemReason(error);
   return ok;

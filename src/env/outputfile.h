@@ -13,10 +13,15 @@
 
 namespace tlm {
 
+// Whether the bytes are forced onto the disk before the rename. The user's own files (circuits,
+// settings) are; results that can be computed again need not wait for the disk.
+enum class TOutputSync { osDisk, osNone };
+
 // False with the reason (the system's text, or a translated one for a folder or a name that
 // is not UTF-8) when the file could not be written; an existing ordinary file is then as it
 // was, except when it had to be written in place.
-bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& reason);
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& reason,
+                     TOutputSync sync = TOutputSync::osDisk);
 
 // True when both names lead to the same existing file (through links or other names).
 bool IsSameFile(const std::string& a, const std::string& b);
