@@ -179,6 +179,9 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
     return false;
   } else if (!S_ISREG(st.st_mode)) {
     ok = WriteInPlace(target, false, bytes, false, error);
+  } else if (::access(target.c_str(), W_OK) != 0) {
+    // A file its owner made read-only stays as it is, as with the shell's ">".
+    error = errno;
   } else if (st.st_nlink > 1) {
     ok = WriteInPlace(target, true, bytes, toDisk, error);
   } else {

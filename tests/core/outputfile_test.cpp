@@ -157,9 +157,10 @@ TEST_F(OutputFile, WritesIntoDevicesThatStayDevices) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"full", "null"}));
 }
 
-// Root passes every permission check, so the user without rights is played by a child
-// process that gives up root.
-TEST_F(OutputFile, ReadOnlyFolderTakesAWritableFileInPlaceButNoNewOne) {
+// A read-only folder takes a writable file in place but no new one; a read-only file is not
+// replaced. Root passes every permission check, so the user without rights is played by a
+// child process that gives up root.
+TEST_F(OutputFile, PermissionsAreThoseOfTheShell) {
   const std::string folder = Path("ro");
   const std::string file = folder + "/kept.csv";
   ASSERT_TRUE(fs::create_directory(folder));
@@ -170,6 +171,13 @@ TEST_F(OutputFile, ReadOnlyFolderTakesAWritableFileInPlaceButNoNewOne) {
     ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
   }
+  // A read-only file in a folder that would let us replace it.
+  const std::string locked = Path("locked.csv");
+  WriteAll(locked, "locked\n");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  if (root) {
+    ASSERT_EQ(::chown(locked.c_str(), kNobody, kNobody), 0);
+  }
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
   const pid_t child = root ? ::fork() : 0;
   ASSERT_GE(child, 0);
@@ -178,7 +186,9 @@ TEST_F(OutputFile, ReadOnlyFolderTakesAWritableFileInPlaceButNoNewOne) {
     std::string reason;
     const bool inPlace = WriteOutputFile(file, "new\n", reason);
     const bool created = WriteOutputFile(folder + "/new.csv", "x", reason);
-    const int code = inPlace && !created && reason == "Permission denied" ? 0 : 1;
+    const bool refusedNew = !created && reason == "Permission denied";
+    const bool readOnly = WriteOutputFile(locked, "x", reason);
+    const int code = inPlace && refusedNew && !readOnly && reason == "Permission denied" ? 0 : 1;
     if (root) ::_exit(code);
     EXPECT_EQ(code, 0) << reason;
   } else {
@@ -188,6 +198,7 @@ TEST_F(OutputFile, ReadOnlyFolderTakesAWritableFileInPlaceButNoNewOne) {
   }
   EXPECT_EQ(ReadAll(file), "new\n");
   EXPECT_FALSE(fs::exists(folder + "/new.csv"));
+  EXPECT_EQ(ReadAll(locked), "locked\n");
   ::chmod(folder.c_str(), 0755);
 }
 
