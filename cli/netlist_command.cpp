@@ -176,7 +176,8 @@ bool SpiceNetlist(const TCircuit& circuit, const TScales& scales, const std::str
       "* \"ngspice -b -r OUT.raw FILE\" writes every node voltage into a rawfile instead.\n";
   for (int v = 0; v < variants; ++v)
     for (int k = 1; k <= circuit.ONodeCount; ++k) {
-      const std::string node = NodeName(circuit.OutNodes[k], v);
+      // Quoted: the simulator would read "2_v1" as the number 2 and fail.
+      const std::string node = "\"" + NodeName(circuit.OutNodes[k], v) + "\"";
       text += ".print ac vm(" + node + ") vp(" + node + ")\n";
     }
   text += ".end\n";
