@@ -35,10 +35,6 @@ bool TakeCircuit(const std::string& arg, TCircuitArgs& parsed, std::string& erro
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Qt's own notes about the environment (a missing runtime folder, fonts) are no concern of
 // the tool's user; what Qt reports as a failure keeps the tool's prefix.
 void QtMessageToStderr(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -59,9 +55,12 @@ bool IsLanguageOption(const std::string& arg) {
 Args StartCli(int argc, const char* const* argv) {
   qInstallMessageHandler(QtMessageToStderr);
   Args language, rest;
+  bool optionsDone = false;  // after "--" every argument is a name
   for (int i = 1; i < argc; ++i) {
     if (!argv[i]) continue;
-    (IsLanguageOption(argv[i]) ? language : rest).emplace_back(argv[i]);
+    const std::string arg = argv[i];
+    optionsDone = optionsDone || arg == "--";
+    (!optionsDone && IsLanguageOption(arg) ? language : rest).push_back(arg);
   }
   // The tool and its drawing helper share one configuration file.
   SetCommandLine(language);
