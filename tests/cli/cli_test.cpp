@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -252,11 +253,23 @@ TEST_F(CliTest, CsvLayoutHasAColumnGroupPerVariantAndOutput) {
   for (const std::string& line : lines)
     EXPECT_EQ(std::count(line.begin(), line.end(), ','), 32) << line;
 
-  // 17 significant digits: the first step of the default axis, exactly as accumulated.
+  // The first step of the default axis, exactly as accumulated.
   const std::vector<std::string> low = Lines(Cli({"csv", "@lowpass.nwd"}).Out);
   ASSERT_EQ(low.size(), 502u);
   EXPECT_EQ(low[1].substr(0, 3), "10,");
   EXPECT_EQ(low[2].substr(0, low[2].find(',')), "10.185913880541168");
+  // Every cell is the shortest text that reads back as its double.
+  for (std::size_t i = 1; i < low.size(); ++i) {
+    std::istringstream in(low[i]);
+    for (std::string cell; std::getline(in, cell, ',');) {
+      double value = 0;
+      const auto read = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+      ASSERT_TRUE(read.ec == std::errc() && read.ptr == cell.data() + cell.size()) << cell;
+      char shortest[32];
+      const auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
+      ASSERT_EQ(std::string(shortest, written.ptr), cell);
+    }
+  }
 }
 
 TEST_F(CliTest, UnsolvableVariantLeavesOnlyItsCellsEmpty) {
