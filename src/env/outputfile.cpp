@@ -160,13 +160,24 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
     reason = Tr("The file name is not valid UTF-8.");
     return false;
   }
-  std::string target = path;
   int error = 0;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) {
+      reason = Tr("It is a folder.");
+      return false;
+    }
+    // Opened by the name given: links under /proc/self/fd lead to pipes that have no name.
+    const bool ok = WriteInPlace(path, false, bytes, false, error);
+    if (!ok) reason = SystemReason(error);
+    return ok;
+  }
+  // An ordinary file, or none: the rename needs the real name behind any links.
+  std::string target = path;
   if (!ResolveLinks(target, error)) {
     reason = SystemReason(error);
     return false;
   }
-  struct stat st {};
   bool ok = false;
   if (::stat(target.c_str(), &st) != 0) {
     if (errno != ENOENT) {
@@ -174,10 +185,8 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
       return false;
     }
     ok = Replace(target, nullptr, bytes, toDisk, error);
-  } else if (S_ISDIR(st.st_mode)) {
-    reason = Tr("It is a folder.");
-    return false;
   } else if (!S_ISREG(st.st_mode)) {
+    // Changed under our feet since the first look; written as it is now.
     ok = WriteInPlace(target, false, bytes, false, error);
   } else if (::access(target.c_str(), W_OK) != 0) {
     // A file its owner made read-only stays as it is, as with the shell's ">".

@@ -375,6 +375,10 @@ TEST_F(CliTest, StandardOutputByEveryName) {
   const TRunResult closed = Cli({"csv", "@lowpass.nwd"}, {}, {"", true});
   EXPECT_EQ(closed.ExitCode, 2);
   EXPECT_EQ(closed.Err, "tallowmere-cli: cannot write to the standard output: Broken pipe\n");
+  // The same pipe through its link, which names no file to replace: it is opened as it is.
+  const TRunResult link = Cli({"csv", "@lowpass.nwd", "-o", "/proc/self/fd/1"}, {}, {"", true});
+  EXPECT_EQ(link.ExitCode, 2);
+  EXPECT_EQ(link.Err, "tallowmere-cli: cannot write \"/proc/self/fd/1\": Broken pipe\n");
 }
 
 // Writing never turns a device or a pipe into an ordinary file.
