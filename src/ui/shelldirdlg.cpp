@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -43,6 +44,8 @@ constexpr int kDesignWidth = 801;
 constexpr int kDesignHeight = 406;
 constexpr int kRightWidth = 390;
 constexpr int kRootWidth = 96;
+// How long the tree keeps the selected folder in view while the folders around it are read.
+constexpr int kFollowLoadMs = 3000;
 
 std::string Dlg(const char* text) { return TrDomain("dialogs", text); }
 
@@ -70,8 +73,11 @@ class TFileListModel : public QFileSystemModel {
   }
 
   QVariant data(const QModelIndex& index, int role) const override {
-    if (index.column() == 1 && role == Qt::DisplayRole && !isDir(index))
+    if (role == Qt::DisplayRole && index.column() == 1 && !isDir(index))
       return Q(SizeText(false, false, DecimalSeparator(), size(index)));
+    // The date in the language of the texts around it.
+    if (role == Qt::DisplayRole && index.column() == 3)
+      return QLocale(Q(CurrentLanguage())).toString(lastModified(index), QLocale::ShortFormat);
     return QFileSystemModel::data(index, role);
   }
 };
@@ -162,6 +168,7 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
   connect(ShellTreeView, &QWidget::customContextMenuRequested, this,
           &TShellDirDialog::TreeContextMenu);
   top->addWidget(ShellTreeView, 1);
+  ShellTreeView->viewport()->installEventFilter(this);
 
   Panel1 = new QWidget(PanelLeft);
   Panel1->setFixedHeight(scaled(91));
@@ -174,6 +181,7 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
   cbxFiles = new QCheckBox(Q(Dlg("Show files")), Panel1);
   cbxFiles->setObjectName("cbxFiles");
   row1->addWidget(cbxFiles);
+  connect(cbxFiles, &QCheckBox::toggled, this, [this](bool on) { ShowFileList(on); });
   auto smallButton = [&](const char* name, const char* hint, const char* icon,
                          QStyle::StandardPixmap fallback) {
     auto* b = new QToolButton(Panel1);
@@ -369,6 +377,23 @@ void TShellDirDialog::SelectInTree(const std::string& folder) {
   ShellTreeView->setCurrentIndex(index);
   ShellTreeView->scrollTo(index);
   ShellTreeView->expand(index);
+  // The model reads folders in the background; the folders above appear only then.
+  FPendingScroll = folder;
+  FPendingSince.start();
+}
+
+void TShellDirDialog::TreeFolderLoaded() {
+  if (FPendingScroll.empty()) return;
+  const QModelIndex index = FTreeModel->index(Q(FPendingScroll));
+  // Given up when the user has gone elsewhere meanwhile, or once the folders have long
+  // been read.
+  if (!index.isValid() || ShellTreeView->currentIndex() != index ||
+      FPendingSince.elapsed() > kFollowLoadMs) {
+    FPendingScroll.clear();
+    return;
+  }
+  ShellTreeView->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  ShellTreeView->expand(index);
 }
 
 void TShellDirDialog::GoToFolder(std::string folder) {
@@ -393,6 +418,14 @@ void TShellDirDialog::GoToFolder(std::string folder) {
 void TShellDirDialog::ConnectTree() {
   connect(ShellTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TShellDirDialog::TreeSelectionChanged);
+  // Rows arrive in batches after a folder has been read and are sorted later; each step may
+  // move the selection.
+  connect(FTreeModel, &QFileSystemModel::directoryLoaded, this, &TShellDirDialog::TreeFolderLoaded,
+          Qt::QueuedConnection);
+  connect(FTreeModel, &QAbstractItemModel::rowsInserted, this, &TShellDirDialog::TreeFolderLoaded,
+          Qt::QueuedConnection);
+  connect(FTreeModel, &QAbstractItemModel::layoutChanged, this, &TShellDirDialog::TreeFolderLoaded,
+          Qt::QueuedConnection);
 }
 
 void TShellDirDialog::TreeSelectionChanged() {
@@ -464,10 +497,13 @@ void TShellDirDialog::ShowFileList(bool show) {
 
 void TShellDirDialog::FitListColumns() {
   if (!isVisible() || !PanelRight->isVisible()) return;
-  const int x = std::max(1, ShellListView->fontMetrics().horizontalAdvance(QLatin1Char('X')));
+  // In average character widths; the name takes what the details leave.
+  const int x = std::max(1, ShellListView->fontMetrics().averageCharWidth());
   const int units = ShellListView->viewport()->width() / x;
-  const int widths[] = {std::max(units - 48, 10), 12, 15, 17};
-  for (int i = 0; i < 4; ++i) ShellListView->setColumnWidth(i, widths[i] * x);
+  const int details[] = {10, 13, 15};
+  const int name = std::max(units - details[0] - details[1] - details[2] - 1, 16);
+  ShellListView->setColumnWidth(0, name * x);
+  for (int i = 0; i < 3; ++i) ShellListView->setColumnWidth(i + 1, details[i] * x);
 }
 
 void TShellDirDialog::FillHistory() {
@@ -605,10 +641,20 @@ void TShellDirDialog::showEvent(QShowEvent* event) {
   KeepOnWorkArea(this);
   if (const std::string folder = TypedFolder(); !folder.empty() && folder != TreePath())
     GoToFolder(folder);
-  if (ShellTreeView->currentIndex().isValid())
-    ShellTreeView->scrollTo(ShellTreeView->currentIndex());
+  // The view has its size only now: scroll the selection into view once more.
+  FPendingScroll = TreePath();
+  FPendingSince.start();
+  QTimer::singleShot(0, this, &TShellDirDialog::TreeFolderLoaded);
   ShellTreeView->setFocus();
   QTimer::singleShot(0, this, &TShellDirDialog::FitListColumns);
+}
+
+bool TShellDirDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Once the user scrolls or clicks, the tree no longer pulls the selection back into view.
+  if (watched == ShellTreeView->viewport() &&
+      (event->type() == QEvent::Wheel || event->type() == QEvent::MouseButtonPress))
+    FPendingScroll.clear();
+  return QDialog::eventFilter(watched, event);
 }
 
 void TShellDirDialog::resizeEvent(QResizeEvent* event) {

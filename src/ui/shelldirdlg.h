@@ -7,6 +7,7 @@
 // Test seam: while a folder chooser hook is installed, Execute shows nothing and returns
 // the hook's answer (with the folder it leaves in `folder` when it returns true).
 #include <QDialog>
+#include <QElapsedTimer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,6 +90,7 @@ class TShellDirDialog : public QDialog {
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QToolButton* RootButton(TDirRoot root) const;
@@ -97,6 +99,7 @@ class TShellDirDialog : public QDialog {
   void SelectInTree(const std::string& folder);
   void ConnectTree();
   void TreeSelectionChanged();
+  void TreeFolderLoaded();
   void PathTextEdited();
   void FollowPathText();
   void SetPathText(const std::string& text);
@@ -118,6 +121,8 @@ class TShellDirDialog : public QDialog {
   int FLeftWidth = 0;
   int FRightWidth = 0;
   std::string FResult;
+  std::string FPendingScroll;
+  QElapsedTimer FPendingSince;
   QButtonGroup* FRootGroup;
   QFileSystemModel* FTreeModel = nullptr;
   QFileSystemModel* FFileModel;
