@@ -1,10 +1,7 @@
 #include "env/foldertree.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +12,7 @@
 #include <string>
 
 #include "core/env_guard.h"
+#include "core/folder_lock.h"
 
 namespace {
 
@@ -40,33 +38,14 @@ class FolderTree : public ::testing::Test {
     setenv("HOME", home_.c_str(), 1);
   }
   void TearDown() override {
-    if (!locked_.empty()) SetLocked(locked_, false);
     std::error_code ec;
     fs::remove_all(root_, ec);
-  }
-
-  // Makes the entries of `folder` impossible to delete: read-only for a user, immutable for
-  // root, whom permissions do not stop. False when the file system offers neither.
-  bool SetLocked(const fs::path& folder, bool locked) {
-    if (geteuid() != 0) {
-      fs::permissions(folder, locked ? fs::perms(0555) : fs::perms(0755));
-      return true;
-    }
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = locked ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    if (ok) locked_ = locked ? folder : fs::path();
-    return ok;
   }
 
   tlm::test::EnvGuard env_{{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
                             "XDG_CACHE_HOME", "XDG_DESKTOP_DIR", "XDG_DOCUMENTS_DIR",
                             "XDG_DOWNLOAD_DIR"}};
-  fs::path root_, home_, locked_;
+  fs::path root_, home_;
 };
 
 TEST_F(FolderTree, CountsFoldersAndFilesAndDeletesReadOnlyFiles) {
@@ -126,7 +105,8 @@ TEST_F(FolderTree, AFileThatStaysKeepsItsFolderAndTheFoldersAbove) {
   Touch(base / "a/locked/stays.nwd");
   Touch(base / "a/goes.nwd");
   Touch(base / "b/goes.nwd");
-  if (!SetLocked(base / "a/locked", true)) GTEST_SKIP() << "no way to lock a folder here";
+  tlm::test::TFolderLock lock(base / "a/locked");
+  if (!lock.Locked()) GTEST_SKIP() << "no way to lock a folder here";
 
   TDeleteCounts counts;
   ASSERT_TRUE(DeleteFolderTree(base.string(), counts));
