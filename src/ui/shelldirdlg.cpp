@@ -416,7 +416,10 @@ void TShellDirDialog::GoToFolder(std::string folder) {
 }
 
 void TShellDirDialog::ConnectTree() {
+  // A click moves the current node before it selects it: both changes count.
   connect(ShellTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &TShellDirDialog::TreeSelectionChanged);
+  connect(ShellTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TShellDirDialog::TreeSelectionChanged);
   // Rows arrive in batches after a folder has been read and are sorted later; each step may
   // move the selection.
@@ -631,8 +634,9 @@ void TShellDirDialog::RefreshTree() {
 
 void TShellDirDialog::TreeContextMenu(const QPoint& pos) {
   const QModelIndex index = ShellTreeView->indexAt(pos);
-  if (index.isValid()) ShellTreeView->setCurrentIndex(index);
-  UpdateState();
+  if (index.isValid())
+    ShellTreeView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  TreeSelectionChanged();
   PopupMenu->exec(ShellTreeView->viewport()->mapToGlobal(pos));
 }
 

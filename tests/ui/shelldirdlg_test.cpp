@@ -191,6 +191,21 @@ TEST_F(ShellDir, TypingIsNeverRewrittenWhileTheTreeFollows) {
   }
 }
 
+TEST_F(ShellDir, ARightClickSelectsAndThePathBoxShowsIt) {
+  std::string folder = data_ + "/a/b", shown, selected;
+  Run(folder, [&](TShellDirDialog* d) {
+    auto* model = qobject_cast<QFileSystemModel*>(d->ShellTreeView->model());
+    const QModelIndex a = model->index(QString::fromStdString(data_ + "/a"));
+    d->ShellTreeView->scrollTo(a);
+    const QPoint at = d->ShellTreeView->visualRect(a).center();
+    QTest::mouseClick(d->ShellTreeView->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    shown = PathEdit()->text().toStdString();
+    selected = d->TreePath();
+  });
+  EXPECT_EQ(selected, data_ + "/a");
+  EXPECT_EQ(shown, data_ + "/a");
+}
+
 TEST_F(ShellDir, DeletesForGoodWithCountsAndKeepsBarsInPaths) {
   const fs::path base = root_ / "data/old|set";
   fs::create_directories(base / "one");
