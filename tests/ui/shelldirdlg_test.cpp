@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -122,6 +124,56 @@ TEST_F(ShellDir, TypedFolderComesBackAbsoluteWithSeparator) {
   ASSERT_EQ(dialog_->History().size(), 4u);
   EXPECT_EQ(dialog_->History()[0], "/");
   EXPECT_EQ(dialog_->History()[3], data_ + "/a");
+}
+
+TEST_F(ShellDir, HistoryKeepsTheLatestFifteen) {
+  for (int i = 0; i < 16; ++i) {
+    const std::string name = data_ + "/f" + std::to_string(i);
+    fs::create_directories(name);
+    std::string folder = data_;
+    ASSERT_TRUE(Run(folder, [&](TShellDirDialog*) {
+      TypeInPathBox(name);
+      QTest::keyClick(PathEdit(), Qt::Key_Return);
+    }));
+  }
+  const auto& history = dialog_->History();
+  ASSERT_EQ(history.size(), 15u);
+  EXPECT_EQ(history.front(), data_ + "/f15");
+  EXPECT_EQ(history.back(), data_ + "/f1");
+  EXPECT_EQ(dialog_->cbxSelectedDir->count(), 15);
+  EXPECT_EQ(dialog_->cbxSelectedDir->itemText(0).toStdString(), data_ + "/f15");
+
+  // A history entry picked from the list is where the tree goes.
+  std::string folder = data_, tree;
+  Run(folder, [&](TShellDirDialog* d) {
+    d->cbxSelectedDir->setFocus();
+    QTest::keyClick(d->cbxSelectedDir, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(d->cbxSelectedDir->view(), Qt::Key_Down);
+    QTest::keyClick(d->cbxSelectedDir->view(), Qt::Key_Return);
+    tree = d->TreePath();
+  });
+  EXPECT_EQ(tree, data_ + "/f14");
+}
+
+TEST_F(ShellDir, RefreshKeepsTheSelectionAndTheVolumeLine) {
+  std::string folder = data_ + "/a", before, after, followed, volume, noVolume;
+  Run(folder, [&](TShellDirDialog* d) {
+    before = d->TreePath();
+    fs::create_directories(root_ / "data/a/new");
+    QTest::keyClick(d->ShellTreeView, Qt::Key_F5);
+    after = d->TreePath();
+    volume = d->laVolHint->text().toStdString();
+    // The refreshed tree still reports to the path box.
+    d->GoToFolder(data_ + "/a/new");
+    followed = PathEdit()->text().toStdString();
+    TypeInPathBox(data_ + "/missing");
+    noVolume = d->laVolHint->text().toStdString();
+  });
+  EXPECT_EQ(before, data_ + "/a");
+  EXPECT_EQ(after, data_ + "/a");
+  EXPECT_EQ(followed, data_ + "/a/new");
+  EXPECT_NE(volume.find(" free of "), std::string::npos) << volume;
+  EXPECT_EQ(noVolume, "");
 }
 
 TEST_F(ShellDir, EnterIsRefusedUntilThePathIsAnExistingFolder) {
