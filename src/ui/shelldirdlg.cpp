@@ -433,8 +433,11 @@ void TShellDirDialog::ConnectTree() {
 
 void TShellDirDialog::TreeSelectionChanged() {
   const std::string path = TreePath();
-  // While the tree follows typing, the text being typed stays as it is.
-  if (!FFollowingText && !path.empty()) SetPathText(path);
+  // Only a move to another folder shows it: the model re-sorting its rows reports the same
+  // selection again. While the tree follows typing, the text being typed stays as it is.
+  const bool moved = path != FShownTreePath;
+  FShownTreePath = path;
+  if (moved && !FFollowingText && !path.empty()) SetPathText(path);
   if (PanelRight->isVisible()) {
     const QString folder = Q(path.empty() ? TypedFolder() : path);
     ShellListView->setRootIndex(FFileModel->setRootPath(folder));

@@ -122,6 +122,7 @@ class TShellDirDialog : public QDialog {
   int FRightWidth = 0;
   std::string FResult;
   std::string FPendingScroll;
+  std::string FShownTreePath;
   QElapsedTimer FPendingSince;
   QButtonGroup* FRootGroup;
   QFileSystemModel* FTreeModel = nullptr;

@@ -227,13 +227,14 @@ TEST_F(ShellDir, TypingIsNeverRewrittenWhileTheTreeFollows) {
         QTest::keyClicks(PathEdit(), QString(QChar(c.typed[i])));
         QTest::qWait(15);  // past the pause, so the tree follows each folder as it appears
         const std::string typed = c.typed.substr(0, i + 1);
+        for (const auto& [prefix, tree] : c.checks) {
+          // A loaded machine may take longer to read the folders.
+          if (prefix == typed && !QTest::qWaitFor([&] { return d->TreePath() == tree; }, 3000))
+            wrongTree.push_back(typed + ": " + d->TreePath());
+        }
         if (PathEdit()->text().toStdString() != typed ||
             PathEdit()->cursorPosition() != static_cast<int>(typed.size()))
           rewritten.push_back(typed + " -> " + PathEdit()->text().toStdString());
-        for (const auto& [prefix, tree] : c.checks) {
-          if (prefix == typed && d->TreePath() != tree)
-            wrongTree.push_back(typed + ": " + d->TreePath());
-        }
       }
       QTest::keyClick(PathEdit(), Qt::Key_Return);
     })) << c.typed;
