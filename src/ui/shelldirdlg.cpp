@@ -47,8 +47,6 @@ constexpr int kRootWidth = 96;
 // How long the tree keeps the selected folder in view while the folders around it are read.
 constexpr int kFollowLoadMs = 3000;
 
-std::string Dlg(const char* text) { return TrDomain("dialogs", text); }
-
 TShellDirHook& Hook() {
   static TShellDirHook hook;
   return hook;
@@ -66,9 +64,18 @@ class TFileListModel : public QFileSystemModel {
   using QFileSystemModel::QFileSystemModel;
 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    static constexpr const char* kTitles[] = {"Name", "Size", "Type", "Modified"};
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
-      return Q(TrDomain("dialogs", kTitles[section]));
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+      switch (section) {
+        case 0:
+          return Q(TrDomain("dialogs", "Name"));
+        case 1:
+          return Q(TrDomain("dialogs", "Size"));
+        case 2:
+          return Q(TrDomain("dialogs", "Type"));
+        case 3:
+          return Q(TrDomain("dialogs", "Modified"));
+      }
+    }
     return QFileSystemModel::headerData(section, orientation, role);
   }
 
@@ -93,7 +100,7 @@ std::string VolumeText(const std::string& folder) {
   const QStorageInfo volume(Q(AddSeparator(folder)));
   if (!volume.isValid() || !volume.isReady() || volume.bytesTotal() <= 0) return {};
   const char sep = DecimalSeparator();
-  return SizeText(false, false, sep, volume.bytesAvailable()) + Dlg(" free of ") +
+  return SizeText(false, false, sep, volume.bytesAvailable()) + TrDomain("dialogs", " free of ") +
          SizeText(false, false, sep, volume.bytesTotal());
 }
 
@@ -101,7 +108,7 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMaximizeButtonHint) {
   setObjectName("ShellDirDlg");
-  setWindowTitle(Q(Dlg("Select directory")));
+  setWindowTitle(Q(TrDomain("dialogs", "Select directory")));
   setSizeGripEnabled(true);
   const int s96 = ScaleForMonitor(96, this);
   auto scaled = [s96](int n) { return n * s96 / 96; };
@@ -127,11 +134,11 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
   roots->setSpacing(1);
   FRootGroup = new QButtonGroup(this);
   FRootGroup->setExclusive(true);
-  auto rootButton = [&](const char* name, const char* caption, const char* icon,
+  auto rootButton = [&](const char* name, const std::string& caption, const char* icon,
                         QStyle::StandardPixmap fallback, TDirRoot root) {
     auto* b = new QToolButton(panRoot);
     b->setObjectName(name);
-    b->setText(Q(Dlg(caption)));
+    b->setText(Q(caption));
     b->setIcon(ThemeIcon(this, icon, fallback));
     b->setIconSize(QSize(scaled(32), scaled(32)));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -143,14 +150,14 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
     roots->addWidget(b);
     return b;
   };
-  spbDesktop =
-      rootButton("spbDesktop", "Desktop", "user-desktop", QStyle::SP_DesktopIcon, drDesktop);
-  spbMyFiles =
-      rootButton("spbMyFiles", "Documents", "folder-documents", QStyle::SP_DirIcon, drDocuments);
-  spbComputer =
-      rootButton("spbComputer", "Computer", "computer", QStyle::SP_ComputerIcon, drComputer);
-  spbNetwork =
-      rootButton("spbNetwork", "Network", "network-workgroup", QStyle::SP_DriveNetIcon, drNetwork);
+  spbDesktop = rootButton("spbDesktop", TrDomain("dialogs", "Desktop"), "user-desktop",
+                          QStyle::SP_DesktopIcon, drDesktop);
+  spbMyFiles = rootButton("spbMyFiles", TrDomain("dialogs", "Documents"), "folder-documents",
+                          QStyle::SP_DirIcon, drDocuments);
+  spbComputer = rootButton("spbComputer", TrDomain("dialogs", "Computer"), "computer",
+                           QStyle::SP_ComputerIcon, drComputer);
+  spbNetwork = rootButton("spbNetwork", TrDomain("dialogs", "Network"), "network-workgroup",
+                          QStyle::SP_DriveNetIcon, drNetwork);
   roots->addStretch(1);
   spbComputer->setChecked(true);
   connect(FRootGroup, &QButtonGroup::idClicked, this, [this](int id) {
@@ -175,27 +182,30 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
   auto* bottom = new QVBoxLayout(Panel1);
   bottom->setContentsMargins(0, scaled(4), 0, 0);
   auto* row1 = new QHBoxLayout;
-  auto* label = new QLabel(Q(Dlg("Directory:")), Panel1);
+  auto* label = new QLabel(Q(TrDomain("dialogs", "Directory:")), Panel1);
   row1->addWidget(label);
   row1->addStretch(1);
-  cbxFiles = new QCheckBox(Q(Dlg("Show files")), Panel1);
+  cbxFiles = new QCheckBox(Q(TrDomain("dialogs", "Show files")), Panel1);
   cbxFiles->setObjectName("cbxFiles");
   row1->addWidget(cbxFiles);
   connect(cbxFiles, &QCheckBox::toggled, this, [this](bool on) { ShowFileList(on); });
-  auto smallButton = [&](const char* name, const char* hint, const char* icon,
+  auto smallButton = [&](const char* name, const std::string& hint, const char* icon,
                          QStyle::StandardPixmap fallback) {
     auto* b = new QToolButton(Panel1);
     b->setObjectName(name);
-    b->setToolTip(Q(Dlg(hint)));
+    b->setToolTip(Q(hint));
     b->setIcon(ThemeIcon(this, icon, fallback));
     b->setAutoRaise(true);
     b->setFixedSize(scaled(21), scaled(21));
     row1->addWidget(b);
     return b;
   };
-  spbHome = smallButton("spbHome", "Go to default folder", "go-home", QStyle::SP_DirHomeIcon);
-  spbUp = smallButton("spbUp", "One folder up", "go-up", QStyle::SP_FileDialogToParent);
-  spbNew = smallButton("spbNew", "Create new folder", "folder-new", QStyle::SP_FileDialogNewFolder);
+  spbHome = smallButton("spbHome", TrDomain("dialogs", "Go to default folder"), "go-home",
+                        QStyle::SP_DirHomeIcon);
+  spbUp = smallButton("spbUp", TrDomain("dialogs", "One folder up"), "go-up",
+                      QStyle::SP_FileDialogToParent);
+  spbNew = smallButton("spbNew", TrDomain("dialogs", "Create new folder"), "folder-new",
+                       QStyle::SP_FileDialogNewFolder);
   connect(spbHome, &QToolButton::clicked, this, &TShellDirDialog::spbHomeClick);
   connect(spbUp, &QToolButton::clicked, this, &TShellDirDialog::spbUpClick);
   connect(spbNew, &QToolButton::clicked, this, &TShellDirDialog::NewFolder);
@@ -206,7 +216,7 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
   cbxSelectedDir->setEditable(true);
   cbxSelectedDir->setInsertPolicy(QComboBox::NoInsert);
   cbxSelectedDir->setMaxVisibleItems(kHistorySize);
-  cbxSelectedDir->setToolTip(Q(Dlg("Directory")));
+  cbxSelectedDir->setToolTip(Q(TrDomain("dialogs", "Directory")));
   // The box completes from the history only; a folder name is never pushed into the text.
   cbxSelectedDir->setCompleter(nullptr);
   label->setBuddy(cbxSelectedDir);
@@ -222,10 +232,10 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
   laVolHint->setTextFormat(Qt::PlainText);
   laVolHint->setProperty("noTranslate", true);
   row3->addWidget(laVolHint, 1);
-  btbOK = new QPushButton(Q(Dlg("OK")), Panel1);
+  btbOK = new QPushButton(Q(TrDomain("dialogs", "OK")), Panel1);
   btbOK->setObjectName("btbOK");
   btbOK->setDefault(true);
-  btbCancel = new QPushButton(Q(Dlg("Cancel")), Panel1);
+  btbCancel = new QPushButton(Q(TrDomain("dialogs", "Cancel")), Panel1);
   btbCancel->setObjectName("btbCancel");
   // Enter means OK wherever the focus is, also on Cancel.
   btbCancel->setAutoDefault(false);
@@ -257,17 +267,17 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
 
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName("PopupMenu");
-  QAction* create = PopupMenu->addAction(Q(Dlg("Create folder")));
+  QAction* create = PopupMenu->addAction(Q(TrDomain("dialogs", "Create folder")));
   create->setObjectName("miCreate");
   connect(create, &QAction::triggered, this, &TShellDirDialog::NewFolder);
-  QAction* remove = PopupMenu->addAction(Q(Dlg("Delete folder")));
+  QAction* remove = PopupMenu->addAction(Q(TrDomain("dialogs", "Delete folder")));
   remove->setObjectName("miDelete");
   connect(remove, &QAction::triggered, this, &TShellDirDialog::DeleteFolder);
   PopupMenu->addSeparator();
-  QAction* update = PopupMenu->addAction(Q(Dlg("Update")));
+  QAction* update = PopupMenu->addAction(Q(TrDomain("dialogs", "Update")));
   update->setObjectName("miUpdate");
   connect(update, &QAction::triggered, this, &TShellDirDialog::RefreshTree);
-  PopupMenu->addAction(Q(Dlg("Cancel")))->setObjectName("miCancel");
+  PopupMenu->addAction(Q(TrDomain("dialogs", "Cancel")))->setObjectName("miCancel");
 
   FFollowTimer = new QTimer(this);
   FFollowTimer->setSingleShot(true);
@@ -305,7 +315,7 @@ bool TShellDirDialog::Execute(const std::string& caption, const TShellDirOptions
 
   FillHistory();
   spbHome->setVisible(!FDefaultDir.empty());
-  spbHome->setToolTip(Q(Dlg("Default: ") + FDefaultDir));
+  spbHome->setToolTip(Q(TrDomain("dialogs", "Default: ") + FDefaultDir));
   spbNetwork->setEnabled(!NetworkShares().empty());
   GoToFolder(folder);
   if (TreePath().empty()) SetPathText(CleanFolder(ExpandHomeFolder(folder)));
@@ -409,8 +419,10 @@ void TShellDirDialog::GoToFolder(std::string folder) {
     if (folder.empty()) folder = UserHomeFolder();
     if (folder.empty()) folder = "/";
   }
-  const std::string network = CommonFolder(NetworkShares());
-  const bool onNetwork = !network.empty() && network != "/" && IsInFolder(network, folder);
+  const std::vector<std::string> shares = NetworkShares();
+  const bool onNetwork = std::any_of(shares.begin(), shares.end(), [&](const std::string& share) {
+    return IsInFolder(share, folder);
+  });
   SetRoot(onNetwork ? drNetwork : drComputer);
   SelectInTree(folder);
 }
@@ -551,7 +563,7 @@ void TShellDirDialog::spbHomeClick() {
   if (FolderExists(FDefaultDir)) {
     GoToFolder(FDefaultDir);
   } else {
-    PathError(SafeFormat(Dlg("Directory not found:\r\n%s!"), {FDefaultDir}));
+    PathError(SafeFormat(TrDomain("dialogs", "Directory not found:\r\n%s!"), {FDefaultDir}));
     std::erase(DirList, CleanFolder(FDefaultDir));
     FillHistory();
   }
@@ -562,13 +574,13 @@ void TShellDirDialog::NewFolder() {
   const std::string base = TreePath().empty() ? TypedFolder() : TreePath();
   if (base.empty()) return;
   std::string name;
-  if (!InputText(MainFormCenterPos, base, Dlg("New subdirectory:"), name)) return;
+  if (!InputText(MainFormCenterPos, base, TrDomain("dialogs", "New subdirectory:"), name)) return;
   if (!IsValidFolderName(name)) {
-    PathError(SafeFormat(Dlg("Invalid directory name:\r\n%s!"), {name}));
+    PathError(SafeFormat(TrDomain("dialogs", "Invalid directory name:\r\n%s!"), {name}));
   } else if (const std::string path = AddSeparator(base) + name; CreateFolders(path)) {
     GoToFolder(path);
   } else {
-    PathError(SafeFormat(Dlg("Could not create directory:\r\n%s!"), {path}));
+    PathError(SafeFormat(TrDomain("dialogs", "Could not create directory:\r\n%s!"), {path}));
   }
   ShellTreeView->setFocus();
 }
@@ -581,39 +593,43 @@ void TShellDirDialog::DeleteFolder() {
     case fgFree:
       break;
     case fgInvalid:
-      PathError(SafeFormat(Dlg("Error deleting directory:\r\n%s!"), {path}));
+      PathError(SafeFormat(TrDomain("dialogs", "Error deleting directory:\r\n%s!"), {path}));
       return;
     case fgRoot:
-      PathError(Dlg("The root directory cannot be deleted!"));
+      PathError(TrDomain("dialogs", "The root directory cannot be deleted!"));
       return;
     case fgHome:
-      PathError(SafeFormat(Dlg("The home directory cannot be deleted:\r\n%s!"), {path}));
+      PathError(
+          SafeFormat(TrDomain("dialogs", "The home directory cannot be deleted:\r\n%s!"), {path}));
       return;
     case fgStandard:
-      PathError(SafeFormat(Dlg("A standard directory cannot be deleted:\r\n%s!"), {path}));
+      PathError(SafeFormat(TrDomain("dialogs", "A standard directory cannot be deleted:\r\n%s!"),
+                           {path}));
       return;
     case fgHoldsProtected:
-      PathError(SafeFormat(Dlg("This directory holds %s and cannot be deleted:\r\n%s!"),
-                           {guarded, path}));
+      PathError(
+          SafeFormat(TrDomain("dialogs", "This directory holds %s and cannot be deleted:\r\n%s!"),
+                     {guarded, path}));
       return;
   }
-  const int answer =
-      ShowSelectDialog(Dlg("Delete directory"), SafeFormat(Dlg("Delete \"%s\""), {path}),
-                       mtConfirmation, fsBold, {Dlg("Definitely"), Dlg("To trash")}, "", 0, -1, "");
+  const int answer = ShowSelectDialog(
+      TrDomain("dialogs", "Delete directory"),
+      SafeFormat(TrDomain("dialogs", "Delete \"%s\""), {path}), mtConfirmation, fsBold,
+      {TrDomain("dialogs", "Definitely"), TrDomain("dialogs", "To trash")}, "", 0, -1, "");
   if (answer < 0) return;
   spbUpClick();
   if ((answer & 0xFF) == 1) {
     if (ShellDeleteFolder(path, true) == 0)
-      PathInfo(SafeFormat(Dlg("%s moved to Trash!"), {path}));
+      PathInfo(SafeFormat(TrDomain("dialogs", "%s moved to Trash!"), {path}));
     else
-      PathError(SafeFormat(Dlg("Error deleting directory:\r\n%s!"), {path}));
+      PathError(SafeFormat(TrDomain("dialogs", "Error deleting directory:\r\n%s!"), {path}));
   } else {
     TDeleteCounts counts;
     if (DeleteFolderTree(path, counts) && counts.errors == 0)
-      PathInfo(
-          SafeFormat(Dlg("%u directories with %u files deleted!"), {counts.folders, counts.files}));
+      PathInfo(SafeFormat(TrDomain("dialogs", "%u directories with %u files deleted!"),
+                          {counts.folders, counts.files}));
     else
-      PathError(SafeFormat(Dlg("Error deleting directory:\r\n%s!"), {path}));
+      PathError(SafeFormat(TrDomain("dialogs", "Error deleting directory:\r\n%s!"), {path}));
   }
   RefreshTree();
 }

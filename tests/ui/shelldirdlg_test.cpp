@@ -440,7 +440,9 @@ TEST_F(ShellDir, HomeButtonOnlyWithAFolderThatExists) {
     QTest::keyClick(dialog_.get(), Qt::Key_Escape);
   });
   folder = data_;
+  const fs::path workingFolder = fs::current_path();
   EXPECT_FALSE(dialog_->Execute("x", options, folder));
+  EXPECT_EQ(fs::current_path(), workingFolder);
   EXPECT_TRUE(visible);
   EXPECT_EQ(tree, options.homeDir);
   EXPECT_EQ(shown, std::vector<std::string>{"Directory not found:\r\n" + options.homeDir + "!"});
