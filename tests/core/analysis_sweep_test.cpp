@@ -8,6 +8,7 @@
 
 #include "analysis/sweep.h"
 #include "core/analysis_helpers.h"
+#include "env/decimal.h"
 
 namespace tlm {
 namespace {
@@ -357,6 +358,33 @@ TEST(AmplitudeAndPhase, ZeroSampleKeepsThePhaseOfThePointBefore) {
   EXPECT_EQ(phase[0], 0.0);
   // The first point with H != 0 starts the curve as point 0 would: in (-180, 180].
   EXPECT_NEAR(phase[1], -180.0 + std::atan(0.01) * 180 / std::numbers::pi, 1e-12);
+}
+
+TEST(FaultText, NamesTheComponentAndTheFrequency) {
+  struct {
+    TFaultKind kind;
+    TFaultPlace place;
+    char sep;
+    const char* text;
+  } cases[] = {
+      {fkDivByZero, {"L1", true, false, 0.0}, '.', "Floating point division by zero (L1 at 0 Hz)"},
+      {fkInvalid,
+       {"", true, false, 1591.6},
+       '.',
+       "Invalid floating point operation (at 1.5916 kHz)"},
+      {fkInvalid,
+       {"", true, false, 1591.6},
+       ',',
+       "Invalid floating point operation (at 1,5916 kHz)"},
+      {fkOverflow, {"", true, true, 2e4}, '.', "Floating point overflow (after 20 kHz)"},
+      {fkOverflow, {"R3", false, false, 0.0}, '.', "Floating point overflow (R3)"},
+      {fkInvalid, {}, '.', "Invalid floating point operation"},
+  };
+  for (const auto& c : cases) {
+    SetDecimalSeparator(c.sep);
+    EXPECT_EQ(FaultText(c.kind, c.place), c.text);
+  }
+  SetDecimalSeparator(0);
 }
 
 struct RefusalCase {
