@@ -3,7 +3,7 @@
 # would change. Fix them with: clang-format -i FILE...
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
-mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
+mapfile -t files < <(git ls-files -- '*.cpp' '*.h' | sort -u)
 if ((${#files[@]} == 0)); then
   echo "format-check: no sources found" >&2
   exit 1

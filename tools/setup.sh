@@ -9,6 +9,7 @@ TALLOWMERE_PACKAGES=(
   # The default clang with its matching sanitizer runtime and tools, none of them pinned.
   clang libclang-rt-dev clang-format clang-tidy
   fonts-liberation fonts-dejavu-core
+  poppler-utils
 )
 
 tallowmere_install_packages() {

@@ -26,8 +26,9 @@ class TIniFile {
   // a file that exists but cannot be read gives false, a message naming the file and the
   // system's error text in `error`, and leaves the object as it was.
   bool Load(std::string& error);
-  // Writes the whole text to the named file. The file is replaced atomically, so a
-  // failed save leaves the old file as it was. On failure `error` holds the message.
+  // Writes the whole text to the named file through WriteOutputFile: an ordinary file is
+  // replaced in one step, flushed to the disk, so a failed save leaves the old file as it
+  // was. On failure `error` holds the message.
   bool UpdateFile(std::string& error) const;
 
   // The file's bytes: decoding them never fails.
@@ -53,8 +54,8 @@ class TIniFile {
   bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
   // Existing keys change in place, new keys go to the end of their section, new sections
-  // to the end of the file. Line breaks in a value become blanks: the value must stay on
-  // its line.
+  // to the end of the file. Values are written as they are, blanks included, except that
+  // line breaks become blanks: the value must stay on its line.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int value);
   void WriteBool(std::string_view section, std::string_view key, bool value);
