@@ -10,7 +10,9 @@ dir=$TALLOWMERE_ROOT/build-tsan
 tallowmere_install_packages || exit 1
 # GCC's flow warnings misfire on instrumented code; the ordinary build checks the warnings.
 export TALLOWMERE_WERROR=0
-tallowmere_configure "$dir" -DTALLOWMERE_SANITIZE=thread -DTALLOWMERE_BUILD_BENCHMARKS=OFF &&
+# -O1 and line tables only, as for the other sanitizer run.
+tallowmere_configure "$dir" -DTALLOWMERE_SANITIZE=thread -DTALLOWMERE_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" &&
   cmake --build "$dir" --parallel "$(nproc)" --target tallowmere_core_tests || exit 1
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 # ThreadSanitizer cannot map its shadow memory under the high address randomisation of newer
