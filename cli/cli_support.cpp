@@ -139,7 +139,7 @@ std::string CircuitDisplayName(const std::string& fileName) {
 namespace {
 
 // As large as a circuit file may be; one byte more tells an oversized input.
-constexpr std::size_t kMaxInputBytes = 4 * 1024 * 1024;
+constexpr std::size_t kMaxInputBytes = std::size_t{4} * 1024 * 1024;
 
 bool ReadStandardInput(std::string& bytes, std::string& reason) {
   bytes.clear();

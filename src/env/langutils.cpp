@@ -203,7 +203,7 @@ std::string SystemLanguageCode(const std::string& catalogFolder) {
   while (start <= list.size()) {
     auto end = list.find(':', start);
     if (end == std::string::npos) end = list.size();
-    const std::string code = codeOf(list.substr(start, end - start));
+    std::string code = codeOf(list.substr(start, end - start));
     if (code == "en" || (!code.empty() && HasCatalogs(code, catalogFolder))) return code;
     start = end + 1;
   }

@@ -206,7 +206,7 @@ std::vector<std::string> UserStandardFolders() {
 
 std::string ExpandHomeFolder(std::string_view path) {
   if (path != "~" && !path.starts_with("~/")) return std::string(path);
-  const std::string home = HomeFolder();
+  std::string home = HomeFolder();
   if (home.empty()) return std::string(path);
   path.remove_prefix(1);
   if (path.empty()) return home;
