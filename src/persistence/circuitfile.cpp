@@ -22,6 +22,8 @@ constexpr const char* kGlobal = "Global";
 constexpr const char* kMultiVal = "MultiVal";
 constexpr const char* kFixLine = "FixLine";
 constexpr const char* kVarLine = "VarLine";
+constexpr const char* kLowerSection = "Phase";
+constexpr const char* kLowerKey = "LowerPanel";
 
 std::string PartSection(int i) { return "Part" + IntToZeroStr(i, 2); }
 std::string VarValueKey(int i) { return "Value" + IntToZeroStr(i, 2); }
@@ -218,6 +220,9 @@ bool ReadCircuitFor(const TIniFile& Ini, TCircuitData& Data, std::string& Messag
     if (!ReadScaleFor(Ini, ScaleSections[i], ScaleOf(d.Scales, i), Message, purpose)) return false;
   ReadLine(Ini, kFixLine, d.Lines.CvFixStyle, d.Lines.CvFixWidth, d.Lines.CvFixColors);
   ReadLine(Ini, kVarLine, d.Lines.CvVarStyle, d.Lines.CvVarWidth, d.Lines.CvVarColors);
+  // Any other number, from a later program, falls back to the phase.
+  d.Lower =
+      Ini.ReadInteger(kLowerSection, kLowerKey, lpPhase) == lpGroupDelay ? lpGroupDelay : lpPhase;
   Data = std::move(d);
   return true;
 }
@@ -266,6 +271,11 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
   const TLineSettings& l = Data.Lines;
   WriteLine(Ini, kFixLine, l.CvFixStyle, l.CvFixWidth, l.CvFixColors);
   WriteLine(Ini, kVarLine, l.CvVarStyle, l.CvVarWidth, l.CvVarColors);
+  // Only written when it differs from what a file without it means.
+  if (Data.Lower == lpGroupDelay)
+    Ini.WriteInteger(kLowerSection, kLowerKey, lpGroupDelay);
+  else
+    Ini.DeleteKey(kLowerSection, kLowerKey);
 }
 
 bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& Message,
