@@ -102,7 +102,7 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
       {"bandwidth_hz", Tr("Bandwidth") + hz},
       {"unity_gain_freq_hz", Tr("Unity-gain frequency") + hz},
       {"phase_margin_deg", Tr("Phase margin") + " (\u00B0)"},
-      {"phase_cross_freq_hz", Tr("-180\u00B0 frequency") + hz},
+      {"phase_cross_freq_hz", Tr("-180° frequency") + hz},
       {"gain_margin_db", Tr("Gain margin") + " (dB)"},
   };
   for (const TMeasurement& m : Measurements) {
