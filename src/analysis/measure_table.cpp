@@ -58,6 +58,17 @@ std::string JsonString(const std::string& text) {
 
 }  // namespace
 
+std::string ValueWithUnit(double Value, const std::string& Unit) {
+  int prefix = kPrefixNone;
+  std::string mantissa = FormatMantissa(4, DecimalSeparator(), Value, prefix);
+  // "330 Ω" rather than "330.0 Ω": the value as typed, not as a column of equal width.
+  if (mantissa.find(DecimalSeparator()) != std::string::npos) {
+    while (mantissa.back() == '0') mantissa.pop_back();
+    if (mantissa.back() == DecimalSeparator()) mantissa.pop_back();
+  }
+  return mantissa + " " + std::string(PrefixLetter(prefix)) + Unit;
+}
+
 std::string VariantText(const TCircuit& Circuit, int Variant) {
   if (Circuit.VarValues.empty() || Circuit.VarNdx < 1 || Circuit.VarNdx > Circuit.PartCount)
     return {};
@@ -67,15 +78,7 @@ std::string VariantText(const TCircuit& Circuit, int Variant) {
                            ? Circuit.VarValues[Variant - 1]
                            : part.Value;
   static constexpr const char* kUnits[] = {"\u03A9", "H", "F"};
-  int prefix = kPrefixNone;
-  std::string mantissa = FormatMantissa(4, DecimalSeparator(), value, prefix);
-  // "330 Ω" rather than "330.0 Ω": the value as typed, not as a column of equal width.
-  if (mantissa.find(DecimalSeparator()) != std::string::npos) {
-    while (mantissa.back() == '0') mantissa.pop_back();
-    if (mantissa.back() == DecimalSeparator()) mantissa.pop_back();
-  }
-  return PartName(part) + " = " + mantissa + " " + std::string(PrefixLetter(prefix)) +
-         kUnits[part.Typ];
+  return PartName(part) + " = " + ValueWithUnit(value, kUnits[part.Typ]);
 }
 
 std::string CurveText(const TCircuit& Circuit, int Variant, int Output) {

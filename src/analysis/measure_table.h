@@ -29,6 +29,10 @@ struct TMeasureTable {
   std::vector<TMeasureRow> Rows;
 };
 
+// "330 Ω", "3.3 kΩ", "772.7 Hz": 4 significant digits without trailing zeros, the user's
+// decimal separator, a prefix letter and the unit.
+std::string ValueWithUnit(double Value, const std::string& Unit);
+
 // "R2 = 330 Ω" for variant v of a circuit with a variable component; empty without one.
 std::string VariantText(const TCircuit& Circuit, int Variant);
 

@@ -5,6 +5,7 @@
 
 #include "analysis/measure_table.h"
 #include "env/numtext.h"
+#include "plot/recording_canvas.h"
 
 namespace tlm {
 
@@ -48,7 +49,7 @@ void FillCurves(const TCircuit& Circuit, const TDiagramData& D, TReadout& R, int
   }
 }
 
-std::string FreqText(double f) { return FloatToPrefixStr(f, 4, " ") + "Hz"; }
+std::string FreqText(double f) { return ValueWithUnit(f, "Hz"); }
 std::string FixedText(double v, int decimals) { return FloatToFixedStr(v, 9, decimals); }
 std::string AmplitudeText(double a, bool dB) {
   return dB ? FixedText(a, 2) + " dB" : FloatToPrefixStr(a, 4);
@@ -218,8 +219,7 @@ std::vector<std::string> ReadoutLines(const TReadout& R) {
       text += "Re = " + FixedText(c.Real, 4) + ", Im = " + FixedText(c.Imag, 4);
     } else {
       text += AmplitudeText(c.Amplitude, R.Decibels) + ", " + FixedText(c.Phase, 1) + "\u00B0";
-      if (R.ShowDelay && !std::isnan(c.Delay))
-        text += ", " + FloatToPrefixStr(c.Delay, 4, " ") + "s";
+      if (R.ShowDelay && !std::isnan(c.Delay)) text += ", " + ValueWithUnit(c.Delay, "s");
     }
     lines.push_back(text);
   }
@@ -235,6 +235,18 @@ std::vector<std::string> MarkerDeltaLines(const TReadout& First, const TReadout&
     lines.push_back(Second.Curves[i].Label + ": \u0394dB = " + FixedText(d.Decibels[i], 2) +
                     ", \u0394\u00B0 = " + FixedText(d.Degrees[i], 1));
   return lines;
+}
+
+TFPoint ScreenPointToPlot(const TIPoint& Pixel, const TFPoint& PageSize, const TIPoint& Size) {
+  // The mapping alone is wanted; a recording canvas keeps it without drawing.
+  TRecordingCanvas canvas;
+  TPlot plot(&canvas);
+  SetPageField(plot, PageSize);
+  SetScreenView(plot, Size);
+  const TIPoint logical = canvas.DPtoLP(Pixel);
+  TFPoint at;
+  plot.InvCScale(logical.X, logical.Y, at.X, at.Y);
+  return at;
 }
 
 void DrawReadout(TPlot& Plot, const TReadout& R, const TMarkers& Markers) {

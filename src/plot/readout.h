@@ -70,6 +70,10 @@ class TMarkers {
 std::vector<std::string> ReadoutLines(const TReadout& R);
 std::vector<std::string> MarkerDeltaLines(const TReadout& First, const TReadout& Second);
 
+// The plot coordinates of the device pixel Pixel on a drawing area of Size pixels that shows
+// the page's plot field stretched as SetScreenView stretches it.
+TFPoint ScreenPointToPlot(const TIPoint& Pixel, const TFPoint& PageSize, const TIPoint& Size);
+
 // Draws the cross-hair of R, each pinned marker's cross-hair and the box near R's centre (or,
 // without a valid R, the markers' box) through the engine's current canvas and page.
 void DrawReadout(TPlot& Plot, const TReadout& R, const TMarkers& Markers);

@@ -200,6 +200,8 @@ TEST(MeasureTable, TextsUnitsAndMissingQuantities) {
   EXPECT_EQ(t.Rows[0].Curve, "Output 1, R1 = 1 k\u03A9");
   EXPECT_EQ(t.Rows[1].Curve, "Output 1, R1 = 330 \u03A9");
   EXPECT_EQ(MeasureCellText(std::nullopt, ','), "\u2014");
+  EXPECT_EQ(ValueWithUnit(772.7, "Hz"), "772.7 Hz");
+  EXPECT_EQ(ValueWithUnit(2.5e-5, "s"), "25 \u00B5s");
   EXPECT_EQ(MeasureCellText(1591.5494309189535, ','), "1591,549431");
 
   const std::string json = MeasureTableJson(t);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "analysis/measure_table.h"
 #include "core/analysis_helpers.h"
 #include "env/decimal.h"
 #include "env/numtext.h"
@@ -73,7 +74,7 @@ TEST_F(ReadoutTest, TextsAndDrawing) {
   ASSERT_EQ(r.Curves.size(), 2u);
   const std::vector<std::string> lines = ReadoutLines(r);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "f = " + FloatToPrefixStr(results->Freq[250], 4, " ") + "Hz");
+  EXPECT_EQ(lines[0], "f = " + ValueWithUnit(results->Freq[250], "Hz"));
   EXPECT_EQ(lines[1].rfind("Output 1, R1 = 1 k\u03A9: ", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2].rfind("Output 1, R1 = 330 \u03A9: ", 0), 0u) << lines[2];
   EXPECT_NE(lines[1].find(" dB, "), std::string::npos);
@@ -116,7 +117,7 @@ TEST_F(ReadoutTest, MarkersAndTheirDifferences) {
                    DecibelOf(results->Ampl[0].Data[299]) - DecibelOf(results->Ampl[0].Data[100]));
   EXPECT_DOUBLE_EQ(d.Degrees[1], results->Phase[CurveIndex(1, 1)].Data[299] -
                                      results->Phase[CurveIndex(1, 1)].Data[100]);
-  EXPECT_EQ(MarkerDeltaLines(a, b)[0], "\u0394f = " + FloatToPrefixStr(d.Freq, 4, " ") + "Hz");
+  EXPECT_EQ(MarkerDeltaLines(a, b)[0], "\u0394f = " + ValueWithUnit(d.Freq, "Hz"));
   // Moving stops at the last point; a third pin replaces the older marker.
   markers.Move(circuit, data, plot.PlotField, 1000);
   EXPECT_EQ(markers.Pinned().back().Point, NPkt);
