@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <cstdlib>
 #include <memory>
 
 #include "core/analysis_helpers.h"
@@ -37,7 +36,6 @@ TEST(ReadoutView, CrossHairOverTheKeptImage) {
   QPainter painter(&image);
   PaintReadoutOnScreen(painter, r, TMarkers{}, DefaultPageSize, size);
   painter.end();
-  if (const char* keep = std::getenv("TALLOWMERE_KEEP_IMAGE")) image.save(keep);
   // Below the box, in the lower panel, the column under the pointer is the cross-hair's grey.
   int grey = 0;
   for (int y = size.height() / 2; y < size.height() * 9 / 10; ++y) {
