@@ -1,6 +1,7 @@
 #include "analysis/group_delay.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -18,13 +19,13 @@ bool CalculateGroupDelay(const TCircuit& Circuit, const TResults& Results,
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const int variants = std::clamp(Circuit.VarCount, 0, MaxVarValues);
   const int outputs = std::clamp(Circuit.ONodeCount, 0, MaxOutNodes);
-  bool any = false;
-  std::vector<TComplex> h, slope;
-  for (int v = 0; v <= variants; ++v) {
+  std::atomic<bool> any{false};
+  ForEachVariant(variants + 1, [&](int v) {
     TPointSolver solver(Circuit, v);
-    any = any || solver.Valid();
+    if (solver.Valid()) any = true;
+    std::vector<TComplex> h, slope;
     for (int k = 1; k <= outputs; ++k) Delay[CurveIndex(v, k)].Data.fill(nan);
-    if (!solver.Valid() || !IsSolved(Solved, v)) continue;
+    if (!solver.Valid() || !IsSolved(Solved, v)) return;
     for (int i = 0; i <= NPkt; ++i) {
       if (!solver.Solve(Results.Freq[i], h, &slope)) continue;
       for (int k = 1; k <= outputs; ++k)
@@ -42,7 +43,7 @@ bool CalculateGroupDelay(const TCircuit& Circuit, const TResults& Results,
       curve.DMin = lo <= hi ? lo : nan;
       curve.DMax = lo <= hi ? hi : nan;
     }
-  }
+  });
   return any;
 }
 

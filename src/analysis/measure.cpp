@@ -115,10 +115,14 @@ class TCurveMeasurer {
 
   // The phase at x in degrees, continued from the sample j, which lies close to x.
   bool PhaseNear(int j, double x, double& phase) {
-    if (!FSolver.Solve(f[j], FH)) return false;
-    const TComplex hj = FH[FOutput];
-    if (!FSolver.Solve(x, FH) || hj == TComplex{}) return false;
-    phase = p[j] + std::arg(FH[FOutput] / hj) * kDegPerRad;
+    // The search for one crossing asks again and again from the same sample.
+    if (FNearJ != j) {
+      if (!FSolver.Solve(f[j], FH)) return false;
+      FNearH = FH[FOutput];
+      FNearJ = j;
+    }
+    if (!FSolver.Solve(x, FH) || FNearH == TComplex{}) return false;
+    phase = p[j] + std::arg(FH[FOutput] / FNearH) * kDegPerRad;
     return true;
   }
 
@@ -184,6 +188,8 @@ class TCurveMeasurer {
   int FOutput;
   std::vector<double> f, a, p;
   std::vector<TComplex> FH, FSlope;
+  int FNearJ = -1;
+  TComplex FNearH;
 };
 
 }  // namespace
@@ -200,25 +206,30 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
     if (descending) std::reverse(out.begin(), out.end());
     return out;
   };
-  std::vector<std::unique_ptr<TPointSolver>> solvers;
-  for (int v = 0; v <= variants; ++v) solvers.push_back(std::make_unique<TPointSolver>(Circuit, v));
   for (int k = 1; k <= outputs; ++k) {
     for (int v = 0; v <= variants; ++v) {
       TMeasurement& m = all.emplace_back();
       m.Variant = v;
       m.Output = k;
-      if (!IsSolved(Solved, v) || !solvers[v]->Valid()) continue;
-      const int c = CurveIndex(v, k);
-      auto finite = [](const TFreqArr& d) {
-        return std::all_of(d.begin(), d.end(), [](double x) { return std::isfinite(x); });
-      };
-      if (!finite(Results.Freq) || !finite(Results.Ampl[c].Data) || !finite(Results.Phase[c].Data))
-        continue;
-      TCurveMeasurer(*solvers[v], k, ascending(Results.Freq), ascending(Results.Ampl[c].Data),
-                     ascending(Results.Phase[c].Data))
-          .Run(m);
     }
   }
+  auto finite = [](const TFreqArr& d) {
+    return std::all_of(d.begin(), d.end(), [](double x) { return std::isfinite(x); });
+  };
+  const std::vector<double> freq = ascending(Results.Freq);
+  // Each variant has its own network; its measurements are its own entries of the list.
+  ForEachVariant(variants + 1, [&](int v) {
+    if (!IsSolved(Solved, v) || !finite(Results.Freq)) return;
+    TPointSolver solver(Circuit, v);
+    if (!solver.Valid()) return;
+    for (int k = 1; k <= outputs; ++k) {
+      const int c = CurveIndex(v, k);
+      if (!finite(Results.Ampl[c].Data) || !finite(Results.Phase[c].Data)) continue;
+      TCurveMeasurer(solver, k, freq, ascending(Results.Ampl[c].Data),
+                     ascending(Results.Phase[c].Data))
+          .Run(all[(k - 1) * (variants + 1) + v]);
+    }
+  });
   return all;
 }
 

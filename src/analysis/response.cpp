@@ -1,8 +1,12 @@
 #include "analysis/response.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cfenv>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 #include "analysis/sweep.h"
 
@@ -65,6 +69,25 @@ void SlopeRightSide(const TNetwork& Net, double fk, const TSysVector& x, TSysVec
   }
 }
 
+// Solves with the factor HouseholderSolve left in M and d for a further right-hand side: each
+// reflection's vector is column k from row k down (u on the diagonal), beta = 1 / (u sigma)
+// with sigma = -d[k]; entries outside the pattern are 0 and add nothing.
+void SolveWithFactor(int Size, const TSysMatrix& M, const TSysVector& d, TSysVector& rhs,
+                     TSysVector& x) {
+  for (int k = 1; k <= Size; ++k) {
+    const double beta = 1.0 / (M[k][k] * -d[k]);
+    double tau = 0.0;
+    for (int r = k; r <= Size; ++r) tau += M[r][k] * rhs[r];
+    tau = beta * tau;
+    for (int r = k; r <= Size; ++r) rhs[r] = rhs[r] - tau * M[r][k];
+  }
+  for (int i = Size; i >= 1; --i) {
+    double sum = 0.0;
+    for (int c = i + 1; c <= Size; ++c) sum += M[i][c] * x[c];
+    x[i] = (rhs[i] - sum) / d[i];
+  }
+}
+
 }  // namespace
 
 TPointSolver::TPointSolver(const TCircuit& Circuit, int Variant)
@@ -101,11 +124,9 @@ bool TPointSolver::Solve(double f, std::vector<TComplex>& H, std::vector<TComple
     BuildSystem(*FNet, f, w.M, w.b);
     if (!HouseholderSolve(2 * n, 2 * n, w.M, w.x, w.b, w.d)) return false;
     if (Slope != nullptr) {
-      // M dx = db - dM x, with M built afresh as the solve overwrote it.
-      const double fk = f / 1000.0;
-      SlopeRightSide(*FNet, fk, w.x, w.rhs);
-      BuildSystem(*FNet, f, w.M, w.b);
-      if (!HouseholderSolve(2 * n, 2 * n, w.M, w.dx, w.rhs, w.d)) return false;
+      // M dx = db - dM x, with the factor of M that the solve left.
+      SlopeRightSide(*FNet, f / 1000.0, w.x, w.rhs);
+      SolveWithFactor(2 * n, w.M, w.d, w.rhs, w.dx);
     }
   } catch (const EArithmeticFault&) {
     return false;
@@ -123,6 +144,25 @@ bool TPointSolver::Solve(double f, std::vector<TComplex>& H, std::vector<TComple
       return false;
   }
   return true;
+}
+
+void ForEachVariant(int Count, const std::function<void(int)>& Work) {
+  std::atomic<int> next{0};
+  auto worker = [&] {
+    for (int v; (v = next.fetch_add(1)) < Count;) Work(v);
+  };
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = std::min({4u, hardware, static_cast<unsigned>(std::max(Count, 1))});
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;  // the threads there are share the rest
+    }
+  }
+  worker();
+  for (std::thread& t : helpers) t.join();
 }
 
 bool IsSolved(const TSolvedVariants& Solved, int Variant) {

@@ -5,6 +5,8 @@
 
 #include "analysis/measure_table.h"
 #include "env/numtext.h"
+#include "env/safeformat.h"
+#include "env/translate.h"
 #include "plot/recording_canvas.h"
 
 namespace tlm {
@@ -75,16 +77,23 @@ void DrawCross(TPlot& Plot, const TFPoint& At, TColor Color, TPenStyle Style) {
   Plot.PlotCrosshair(c, Color, Style, pmCopy);
 }
 
-void DrawBox(TPlot& Plot, const TFPoint& At, const std::vector<TBoxLine>& Lines) {
+void DrawBox(TPlot& Plot, const TFPoint& At, std::vector<TBoxLine> Lines) {
   if (Lines.empty()) return;
   constexpr double kText = 0.3, kLine = 0.45, kPad = 0.15, kSample = 0.3, kGap = 0.4;
+  // Twenty variants of four outputs do not fit on a page: the lines that do, and a count.
+  const TFRect& P = Plot.PlotField;
+  const auto room = static_cast<std::size_t>(std::max(2.0, (P.Top - P.Bottom - 2 * kPad) / kLine));
+  if (Lines.size() > room) {
+    const std::size_t rest = Lines.size() - (room - 1);
+    Lines.resize(room - 1);
+    Lines.push_back({false, kBlack, FormatText(Tr("and %1 more"), {std::to_string(rest)})});
+  }
   Plot.SetTextHeight(kText);
   double width = 0;
   for (const TBoxLine& l : Lines)
     width = std::max(width, Plot.GetTextWidth(l.Text) + (l.Sample ? kSample + kPad : 0));
   const double w = width + 2 * kPad;
   const double h = Lines.size() * kLine + 2 * kPad;
-  const TFRect& P = Plot.PlotField;
   // Right of and below the pointer, turned over where the page ends.
   double left = At.X + kGap;
   if (left + w > P.Right) left = At.X - kGap - w;

@@ -101,6 +101,28 @@ TEST_F(ReadoutTest, TextsAndDrawing) {
   EXPECT_EQ(canvas.Fills.front().Color, 0xFFFFFF);
 }
 
+// Eighty curves do not fit on the page: the box ends with the count of those left out and
+// stays inside the plot field.
+TEST_F(ReadoutTest, BoxOfEightyCurvesEndsWithACount) {
+  data.ONodeCount = 4;
+  data.VarCount = 19;
+  const TReadout r = FindReadout(circuit, data, plot.PlotField, Over(0, 250));
+  ASSERT_EQ(r.Curves.size(), 80u);
+  canvas.Clear();
+  DrawReadout(plot, r, TMarkers{});
+  ASSERT_FALSE(canvas.Texts.empty());
+  const std::size_t shown = canvas.Texts.size() - 1;
+  EXPECT_LT(shown, 81u);
+  EXPECT_EQ(canvas.Texts.back().Text, "and " + std::to_string(81 - shown) + " more");
+  TIPoint topLeft, bottomRight;
+  plot.CScale(plot.PlotField.Left, plot.PlotField.Top, topLeft.X, topLeft.Y);
+  plot.CScale(plot.PlotField.Right, plot.PlotField.Bottom, bottomRight.X, bottomRight.Y);
+  for (const TRecordedText& t : canvas.Texts) {
+    EXPECT_GE(t.Pos.Y, bottomRight.Y);
+    EXPECT_LE(t.Pos.Y, topLeft.Y);
+  }
+}
+
 TEST_F(ReadoutTest, MarkersAndTheirDifferences) {
   TMarkers markers;
   markers.Pin(FindReadout(circuit, data, plot.PlotField, Over(0, 100)));
