@@ -41,7 +41,7 @@ void FillCurves(const TCircuit& Circuit, const TDiagramData& D, TReadout& R, int
       rc.Color = v == 0 ? D.Lines.CvFixColors[k] : D.Lines.CvVarColors[k];
       rc.Label = CurveText(Circuit, v, k);
       const double a = res.Ampl[c].Data[R.Point];
-      rc.Amplitude = R.Decibels ? DecibelOf(a) : a;
+      rc.Amplitude = R.Decibels && !std::isnan(a) ? DecibelOf(a) : a;
       rc.Phase = res.Phase[c].Data[R.Point];
       rc.Delay =
           R.ShowDelay ? (*D.GroupDelay)[c].Data[R.Point] : std::numeric_limits<double>::quiet_NaN();
@@ -224,6 +224,11 @@ std::vector<std::string> ReadoutLines(const TReadout& R) {
   lines.push_back("f = " + FreqText(R.Freq));
   for (const TReadoutCurve& c : R.Curves) {
     std::string text = c.Label + ": ";
+    // A point that a failed variant never reached.
+    if (std::isnan(c.Amplitude) || std::isnan(c.Phase) || std::isnan(c.Real)) {
+      lines.push_back(text + "\u2014");
+      continue;
+    }
     if (R.Kind == dkNyquist) {
       text += "Re = " + FixedText(c.Real, 4) + ", Im = " + FixedText(c.Imag, 4);
     } else {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "analysis/measure_table.h"
@@ -121,6 +122,17 @@ TEST_F(ReadoutTest, BoxOfEightyCurvesEndsWithACount) {
     EXPECT_GE(t.Pos.Y, bottomRight.Y);
     EXPECT_LE(t.Pos.Y, topLeft.Y);
   }
+}
+
+TEST_F(ReadoutTest, PointsNeverCalculatedReadAsMissing) {
+  const int c = CurveIndex(1, 1);
+  results->Ampl[c].Data[250] = results->Phase[c].Data[250] = NAN;
+  results->Real[c].Data[250] = results->Imag[c].Data[250] = NAN;
+  const std::vector<std::string> lines =
+      ReadoutLines(FindReadout(circuit, data, plot.PlotField, Over(1, 250)));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "Output 1, R1 = 330 \u03A9: \u2014");
+  EXPECT_NE(lines[1].find(" dB, "), std::string::npos);
 }
 
 TEST_F(ReadoutTest, MarkersAndTheirDifferences) {
