@@ -76,7 +76,7 @@ class TCollectingReporter : public TCalcReporter {
   void Report(TCalcReportKind Kind, const std::string& Message) override;
   void ReportUnsolvable(int Variant, const std::string& Message) override;
   bool Refused = false;
-  std::string FirstMessage;   // of a refusal or a fault
+  std::string FirstMessage;  // of a refusal or a fault
   std::vector<int> Unsolved;  // variants, ascending
 };
 
