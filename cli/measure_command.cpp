@@ -9,6 +9,7 @@
 #include "analysis/measure_table.h"
 #include "cli_support.h"
 #include "commands.h"
+#include "env/decimal.h"
 #include "env/translate.h"
 
 namespace tlm::cli {
@@ -48,6 +49,8 @@ int RunMeasureChecked(const Args& args) {
   if (!CalculateCircuit(parsed.Circuit, loaded.Circuit, loaded.Scales, *results, reporter))
     return reporter.Refused ? ExitBadInput : ExitCalcFailed;
   const std::vector<bool> solved = SolvedVariants(parsed.Circuit, loaded.Circuit, reporter);
+  // The variable values in the curves' names are numbers of the output too.
+  SetDecimalSeparator('.');
   const TMeasureTable table =
       MakeMeasureTable(loaded.Circuit, loaded.Scales, Measure(loaded.Circuit, *results, solved));
   const std::string text = json ? MeasureTableJson(table) : MeasureTableText(table);
