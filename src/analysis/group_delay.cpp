@@ -19,12 +19,24 @@ bool CalculateGroupDelay(const TCircuit& Circuit, const TResults& Results,
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const int variants = std::clamp(Circuit.VarCount, 0, MaxVarValues);
   const int outputs = std::clamp(Circuit.ONodeCount, 0, MaxOutNodes);
+  auto clear = [&](int v) {
+    for (int k = 1; k <= outputs; ++k) {
+      TFreqData& curve = Delay[CurveIndex(v, k)];
+      curve.Data.fill(nan);
+      curve.DMin = curve.DMax = nan;
+    }
+  };
+  // Checked here, so that the helper threads never translate a refusal.
+  if (!CheckCircuit(Circuit, TScales{}).empty()) {
+    for (int v = 0; v <= variants; ++v) clear(v);
+    return false;
+  }
   std::atomic<bool> any{false};
   ForEachVariant(variants + 1, [&](int v) {
     TPointSolver solver(Circuit, v);
     if (solver.Valid()) any = true;
     std::vector<TComplex> h, slope;
-    for (int k = 1; k <= outputs; ++k) Delay[CurveIndex(v, k)].Data.fill(nan);
+    clear(v);
     if (!solver.Valid() || !IsSolved(Solved, v)) return;
     for (int i = 0; i <= NPkt; ++i) {
       if (!solver.Solve(Results.Freq[i], h, &slope)) continue;

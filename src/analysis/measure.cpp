@@ -217,6 +217,8 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
     return std::all_of(d.begin(), d.end(), [](double x) { return std::isfinite(x); });
   };
   const std::vector<double> freq = ascending(Results.Freq);
+  // Checked here, so that the helper threads never translate a refusal.
+  if (!CheckCircuit(Circuit, TScales{}).empty()) return all;
   // Each variant has its own network; its measurements are its own entries of the list.
   ForEachVariant(variants + 1, [&](int v) {
     if (!IsSolved(Solved, v) || !finite(Results.Freq)) return;

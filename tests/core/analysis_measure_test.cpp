@@ -188,6 +188,27 @@ TEST(GroupDelay, MatchesTheClosedForms) {
   }
 }
 
+// An unsolved variant has no delay and no say in the axis, whatever its curves held before.
+TEST(GroupDelay, UnsolvedVariantsAndRefusedCircuits) {
+  TCircuit c = RcLowPass();
+  c.VarNdx = 2;
+  c.VarValues = {10e-6};
+  Calculated calc = CalculateOver(c, LogAxis(1, 1e6));
+  auto delay = std::make_unique<TDataMatrix>();
+  for (TFreqData& d : *delay) d.DMin = d.DMax = 1.0;  // left from an earlier calculation
+  ASSERT_TRUE(CalculateGroupDelay(calc.Circuit, *calc.Results, {true, false}, *delay));
+  const TFreqData& v1 = (*delay)[CurveIndex(1, 1)];
+  EXPECT_TRUE(std::all_of(v1.Data.begin(), v1.Data.end(), [](double x) { return std::isnan(x); }));
+  TScale axis;
+  GroupDelayRange(axis, *delay, 1, 1);
+  EXPECT_LT(axis.SEnd, 2 * R * C);
+
+  calc.Circuit.InNode = 9;
+  EXPECT_FALSE(CalculateGroupDelay(calc.Circuit, *calc.Results, {}, *delay));
+  EXPECT_TRUE(std::isnan((*delay)[0].Data[0]));
+  EXPECT_TRUE(Measure(calc.Circuit, *calc.Results).front().MaxValue == std::nullopt);
+}
+
 TEST(MeasureTable, TextsUnitsAndMissingQuantities) {
   TCircuit c = RcLowPass();
   c.VarNdx = 1;
