@@ -53,7 +53,8 @@ struct TMarkerDelta {
 };
 TMarkerDelta MarkerDelta(const TReadout& First, const TReadout& Second);
 
-// Pinned markers: at most two; a third pin starts again from the newest.
+// Pinned markers: at most two; a third pin replaces the older one. They hold the values of
+// the results they were pinned on: clear them after a new calculation.
 class TMarkers {
  public:
   void Pin(const TReadout& R);
