@@ -18,14 +18,15 @@ namespace {
 
 int PrintMeasureUsage() {
   return PrintHelp(
-      Tr("Usage: tallowmere-cli measure CIRCUIT.nwd [--json] [-o FILE]\n"
+      Tr("Usage: tallowmere-cli measure CIRCUIT.nwd|- [--json] [-o FILE|-]\n"
          "\n"
          "Calculates the circuit and measures every output and variant: the value at the\n"
          "lowest frequency, maximum and minimum, the -3 dB frequencies around the maximum\n"
          "and the bandwidth between them, the unity-gain frequency with the phase margin and\n"
          "the -180° crossing with the gain margin. Amplitudes are in the unit of the\n"
          "amplitude axis; — (null in JSON) marks a quantity that does not exist within\n"
-         "the frequency axis. Without -o the table goes to the standard output.\n"
+         "the frequency axis. \"-\" as the circuit reads it from the standard input; without\n"
+         "-o, or with \"-o -\", the table goes to the standard output.\n"
          "\n"
          "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
          "command line was refused.\n"));
@@ -41,14 +42,16 @@ int RunMeasureChecked(const Args& args) {
   std::string error;
   if (!ParseCircuitArgs(args, parsed, error, options)) return UsageError("measure", error);
   if (parsed.Help) return PrintMeasureUsage();
+  if (!CheckOutputIsNotInput(parsed, error)) return Refuse(error);
   TCircuitData loaded;
   if (!LoadCircuitFile(parsed.Circuit, loaded, error)) return Refuse(error);
 
+  const std::string name = CircuitDisplayName(parsed.Circuit);
   auto results = std::make_unique<TResults>();
   TCollectingReporter reporter;
-  if (!CalculateCircuit(parsed.Circuit, loaded.Circuit, loaded.Scales, *results, reporter))
+  if (!CalculateCircuit(name, loaded.Circuit, loaded.Scales, *results, reporter))
     return reporter.Refused ? ExitBadInput : ExitCalcFailed;
-  const std::vector<bool> solved = SolvedVariants(parsed.Circuit, loaded.Circuit, reporter);
+  const std::vector<bool> solved = SolvedVariants(name, loaded.Circuit, reporter);
   // The variable values in the curves' names are numbers of the output too.
   SetDecimalSeparator('.');
   const TMeasureTable table =
