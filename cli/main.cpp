@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "env/langutils.h"
 #include "env/translate.h"
+#include "env/version.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     return tlm::cli::ExitOk;
   }
   if (command == "--version") {
-    std::printf("tallowmere-cli %s\n", TALLOWMERE_VERSION);
+    std::fputs(tlm::VersionReport("tallowmere-cli").c_str(), stdout);
     return tlm::cli::ExitOk;
   }
   tlm::cli::Args args(argv + 2, argv + argc);

@@ -9,6 +9,7 @@
 #include "env/paths.h"
 #include "env/textutils.h"
 #include "env/translate.h"
+#include "env/version.h"
 
 namespace tlm {
 
@@ -299,6 +300,6 @@ std::string UsageText() {
          "  --version     show the version and exit\n";
 }
 
-std::string VersionText() { return ProgramBaseName() + " " + TALLOWMERE_VERSION + "\n"; }
+std::string VersionText() { return VersionReport(ProgramBaseName()); }
 
 }  // namespace tlm

@@ -7,6 +7,7 @@
 
 #include "env/numtext.h"
 #include "env/translate.h"
+#include "env/version.h"
 
 namespace tlm {
 
@@ -148,7 +149,7 @@ void DrawCommon(TPlot& Plot, const TDiagramData& D) {
   Plot.SetTextHeight(0.5);
   Plot.PlotColStr(P.Left + 0.5, P.Top, D.Description, true, 6, kBlack);
   Plot.SetTextHeight(0.3);
-  Plot.PlotColStr(P.Left + 0.2, P.Bottom + 0.25, "Tallowmere (Vers. 4.1)", true, 1, kBlack);
+  Plot.PlotColStr(P.Left + 0.2, P.Bottom + 0.25, VerName(), true, 1, kBlack);
   Plot.PlotColStr(P.Right - 0.2, P.Bottom + 0.25,
                   DiagramFileCaption(D.SchName, D.Date.empty() ? TodayDateText() : D.Date), false,
                   7, kBlack);

@@ -1,4 +1,5 @@
 #include "env/langutils.h"
+#include "env/version.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -303,7 +304,7 @@ TEST(LangUtils, HelpAndVersion) {
     }
   }
   ASSERT_TRUE(tlm::HelpOrVersionRequested({"--version"}, text));
-  EXPECT_EQ(text, tlm::ProgramBaseName() + " " + TALLOWMERE_VERSION + "\n");
+  EXPECT_EQ(text.rfind(tlm::ProgramBaseName() + " " + tlm::ProgramVersion() + "\n", 0), 0u);
   // The first of them decides.
   ASSERT_TRUE(tlm::HelpOrVersionRequested({"--version", "--help"}, text));
   EXPECT_EQ(text, tlm::VersionText());
