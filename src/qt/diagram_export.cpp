@@ -1,5 +1,6 @@
 #include "qt/diagram_export.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -49,16 +50,34 @@ bool DrawTrueScale(QPaintDevice& Device, const TDiagramData& Data, const TFPoint
   return painter.end();
 }
 
-// Field is the page's plot field as PlotFieldSize gives it, not empty.
-bool WriteSvg(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
-              const QString& File) {
-  QSvgGenerator svg;
-  svg.setFileName(File);
+// Field is the page's plot field as PlotFieldSize gives it, not empty, here and below.
+bool DrawSvg(QSvgGenerator& svg, const TDiagramData& Data, const TFPoint& PageSize,
+             const QSize& Field) {
   svg.setResolution(kSvgDpi);
   svg.setSize(Field);
   svg.setViewBox(QRect(QPoint(0, 0), Field));
   svg.setTitle(QString::fromStdString(Data.Description));
   return DrawTrueScale(svg, Data, PageSize, kSvgDpi);
+}
+
+QImage PngImage(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field, int Dpi) {
+  const QSize pixels(static_cast<int>(std::lround(Field.width() * Dpi / 254.0)),
+                     static_cast<int>(std::lround(Field.height() * Dpi / 254.0)));
+  QImage image(pixels, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  const int dotsPerMeter = static_cast<int>(std::lround(Dpi / 0.0254));
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
+  image.fill(Qt::white);
+  if (!DrawTrueScale(image, Data, PageSize, Dpi)) return QImage();
+  return image;
+}
+
+bool WriteSvg(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
+              const QString& File) {
+  QSvgGenerator svg;
+  svg.setFileName(File);
+  return DrawSvg(svg, Data, PageSize, Field);
 }
 
 bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
@@ -76,15 +95,8 @@ bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Fi
 
 bool WritePng(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
               const QString& File, int Dpi) {
-  const QSize pixels(static_cast<int>(std::lround(Field.width() * Dpi / 254.0)),
-                     static_cast<int>(std::lround(Field.height() * Dpi / 254.0)));
-  QImage image(pixels, QImage::Format_RGB32);
-  if (image.isNull()) return false;
-  const int dotsPerMeter = static_cast<int>(std::lround(Dpi / 0.0254));
-  image.setDotsPerMeterX(dotsPerMeter);
-  image.setDotsPerMeterY(dotsPerMeter);
-  image.fill(Qt::white);
-  return DrawTrueScale(image, Data, PageSize, Dpi) && image.save(File, "PNG");
+  const QImage image = PngImage(Data, PageSize, Field, Dpi);
+  return !image.isNull() && image.save(File, "PNG");
 }
 
 }  // namespace
@@ -161,6 +173,23 @@ QImage RenderDiagramImage(const TDiagramData& Data, const TFPoint& PageSize, con
   painter.setRenderHint(QPainter::Antialiasing, Antialiased);
   PaintDiagramOnScreen(painter, Data, PageSize, Size);
   return image;
+}
+
+QByteArray DiagramSvg(const TDiagramData& Data, const TFPoint& PageSize) {
+  const QSize field = PlotFieldSize(PageSize);
+  if (field.width() <= 0 || field.height() <= 0) return {};
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  if (!DrawSvg(svg, Data, PageSize, field)) return {};
+  return buffer.data();
+}
+
+QImage DiagramPng(const TDiagramData& Data, const TFPoint& PageSize, int Dpi) {
+  const QSize field = PlotFieldSize(PageSize);
+  if (field.width() <= 0 || field.height() <= 0) return {};
+  return PngImage(Data, PageSize, field, Dpi);
 }
 
 }  // namespace tlm
