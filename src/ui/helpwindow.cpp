@@ -1,5 +1,6 @@
 #include "ui/helpwindow.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QShortcut>
@@ -59,8 +60,8 @@ bool THelpWindow::ShowDocument(const std::string& FileName) {
 }
 
 THelpWindow* ShowHelp(QWidget* Owner, const std::string& FileName) {
-  THelpWindow* window = Owner ? Owner->findChild<THelpWindow*>(QString(), Qt::FindDirectChildrenOnly)
-                              : nullptr;
+  THelpWindow* window =
+      Owner ? Owner->findChild<THelpWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
   const bool made = window == nullptr;
   if (made) window = new THelpWindow(Owner);
   if (!window->ShowDocument(FileName)) {
@@ -80,6 +81,14 @@ THelpWindow* ShowHelp(QWidget* Owner) {
   if (file.empty()) file = HelpFileName(ExecutableFolder() + "help");
   return ShowHelp(Owner, file);
 }
+
+std::string InformationBoxText() {
+  const std::string exe = QCoreApplication::applicationFilePath().toStdString();
+  return InformationText(VerName(), FileDateText(exe),
+                         CopyrightText(ProgramVersionInfo(), "Copyright (C) Brackenlore"));
+}
+
+void ShowInformation() { InfoDialog(InformationBoxText()); }
 
 void CloseHelp(QWidget* Owner) {
   if (!Owner) return;

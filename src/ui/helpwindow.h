@@ -34,6 +34,10 @@ class THelpWindow : public QWidget {
 // nullptr then.
 THelpWindow* ShowHelp(QWidget* Owner, const std::string& FileName);
 THelpWindow* ShowHelp(QWidget* Owner);
+// The information box: VerName and the executable's date, then the copyright line.
+std::string InformationBoxText();
+void ShowInformation();
+
 // Closes the help window of Owner, if there is one (when the main window closes).
 void CloseHelp(QWidget* Owner);
 
