@@ -7,6 +7,8 @@
 
 #include "env/langutils.h"
 #include "env/paths.h"
+#include "env/startargs.h"
+#include "persistence/circuitfile.h"
 #include "persistence/hlistbox.h"
 #include "persistence/inifile.h"
 
@@ -114,6 +116,21 @@ bool StoreSettings(const TSettingsLocation& Where, const TSettings& Settings) {
   if (SaveSettings(Where, Settings, error)) return true;
   std::fprintf(stderr, "%s: %s\n", Where.PrgName.c_str(), error.c_str());
   return false;
+}
+
+bool LoadStartCircuit(const TStartArguments& Args, TSettings& Settings, TCircuitData& Data,
+                      std::string& Message) {
+  Message.clear();
+  const std::string start = Args.Circuits.empty() ? Settings.SchName : Args.LastCircuit();
+  Settings.SchName.clear();
+  if (start.empty()) return false;
+  bool notFound = false;
+  if (!LoadCircuit(start, Data, Message, &notFound)) {
+    if (notFound) std::erase(Settings.History, start);
+    return false;
+  }
+  Settings.SchName = start;
+  return true;
 }
 
 TWindowState StartWindowState(int Saved) { return Saved == wsMaximized ? wsMaximized : wsNormal; }

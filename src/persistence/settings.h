@@ -15,6 +15,9 @@
 
 namespace tlm {
 
+struct TCircuitData;
+struct TStartArguments;
+
 inline constexpr const char* kVendorFolder = "Brackenlore";
 
 enum TWindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
@@ -69,6 +72,14 @@ TSettings LoadSettings(const TSettingsLocation& Where);
 bool SaveSettings(const TSettingsLocation& Where, const TSettings& Settings, std::string& error);
 // SaveSettings, and on failure one line on standard error.
 bool StoreSettings(const TSettingsLocation& Where, const TSettings& Settings);
+
+// The first show's circuit: the last one named on the command line, else Settings.SchName,
+// loaded into Data. On success Settings.SchName names it. A missing file is reported in
+// Message ("File "%s" not found!") and dropped from Settings.History; on any failure
+// Settings.SchName is cleared, so that no name of a circuit that is not open stays behind.
+// False with an empty Message when there is nothing to open.
+bool LoadStartCircuit(const TStartArguments& Args, TSettings& Settings, TCircuitData& Data,
+                      std::string& Message);
 
 // The window state to start with: a saved minimised state, or any unknown number, starts
 // normal.

@@ -10,6 +10,7 @@
 #include "core/env_guard.h"
 #include "core/file_bytes.h"
 #include "env/startargs.h"
+#include "persistence/circuitfile.h"
 
 namespace {
 
@@ -131,6 +132,42 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenIsReportedAndLeftAsItWas) {
   where = tlm::SettingsLocation(Prog(), "tallowmere");
   EXPECT_FALSE(tlm::SaveSettings(where, tlm::DefaultSettings(Docs()), error));
   EXPECT_TRUE(fs::is_directory(UserIni()));
+}
+
+TEST_F(SettingsTest, TheStartCircuit) {
+  const std::string example = TALLOWMERE_SOURCE_DIR "/examples/rc-lowpass.nwd";
+  fs::copy_file(example, root_ / "docs" / "filter.nwd");
+  tlm::TSettings s = tlm::DefaultSettings(Docs());
+  s.History = {Docs() + "/gone.nwd", Docs() + "/filter.nwd"};
+  tlm::TCircuitData data;
+  std::string message;
+
+  // A bare name on the command line is opened from the working folder, and wins over "Last".
+  s.SchName = Docs() + "/gone.nwd";
+  auto args = tlm::ParseStartArguments({"-lang:de", "filter"}, s.DataPath, "/elsewhere");
+  ASSERT_TRUE(tlm::LoadStartCircuit(args, s, data, message)) << message;
+  EXPECT_EQ(s.SchName, Docs() + "/filter.nwd");
+  EXPECT_EQ(data.Circuit.Description, "RC low pass, corner frequency 1.59 kHz");
+
+  // "Last" names a deleted file: reported, dropped from the recent files, nothing left open.
+  s.SchName = Docs() + "/gone.nwd";
+  const tlm::TCircuitData before = data;
+  EXPECT_FALSE(tlm::LoadStartCircuit(tlm::TStartArguments{}, s, data, message));
+  EXPECT_EQ(message, "File \"" + Docs() + "/gone.nwd\" not found!");
+  EXPECT_EQ(s.SchName, "");
+  EXPECT_EQ(s.History, std::vector<std::string>{Docs() + "/filter.nwd"});
+  EXPECT_EQ(data.Circuit.Description, before.Circuit.Description);
+
+  // A file that is refused stays in the list but is not the open circuit either.
+  fs::create_directory(root_ / "docs" / "bad.nwd");
+  s.SchName = Docs() + "/bad.nwd";
+  EXPECT_FALSE(tlm::LoadStartCircuit(tlm::TStartArguments{}, s, data, message));
+  EXPECT_NE(message, "");
+  EXPECT_EQ(s.SchName, "");
+
+  // Nothing to open: a new circuit.
+  EXPECT_FALSE(tlm::LoadStartCircuit(tlm::TStartArguments{}, s, data, message));
+  EXPECT_EQ(message, "");
 }
 
 TEST(SettingsWindowPlace, RestoredClientRect) {
