@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -82,12 +83,25 @@ TEST_F(DiagramOutputTest, PrintsOnePortraitPageNamedAfterTheCircuit) {
   EXPECT_TRUE(info.contains(QStringLiteral("Title:           Tallowmere: RC filter")))
       << info.toStdString();
   EXPECT_TRUE(info.contains(QStringLiteral("Pages:           1"))) << info.toStdString();
-  EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size: +595[.0-9]* x 84[12]"))))
+      << info.toStdString();
   EXPECT_TRUE(info.contains(QStringLiteral("Page rot:        0"))) << info.toStdString();
   // The page is drawn at true size from the printable area: the title line is on it.
   const QString text = Poppler("pdftotext", {Path("job.pdf"), QStringLiteral("-")});
   EXPECT_TRUE(text.contains(QStringLiteral("Tallowmere (Vers. 4.1)"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("RC filter"))) << text.toStdString();
+
+  // True size from the printable area's corner: the title starts at the page's 1 cm margin
+  // inside the printer's 5 mm, the version text 2 mm further in.
+  const QString boxes = Poppler("pdftotext", {QStringLiteral("-bbox"), Path("job.pdf"), "-"});
+  const auto xMin = [&](const QString& word) {
+    const QRegularExpression re("xMin=\"([0-9.]+)\"[^>]*>" + QRegularExpression::escape(word) +
+                                "<");
+    const QRegularExpressionMatch m = re.match(boxes);
+    return m.hasMatch() ? m.captured(1).toDouble() * 25.4 / 72 : -1.0;
+  };
+  EXPECT_NEAR(xMin(QStringLiteral("RC")), 15.0, 0.4) << boxes.toStdString();
+  EXPECT_NEAR(xMin(QStringLiteral("Tallowmere")), 17.0, 0.4) << boxes.toStdString();
 }
 
 TEST_F(DiagramOutputTest, PaperSizeInPortraitOrder) {
