@@ -5,7 +5,7 @@
 //
 //   TSettingsLocation where = ProgramSettingsLocation();   // creates the vendor folder
 //   TSettings s = LoadSettings(where);
-//   ...                                                    // the session changes s
+//   ...                                                    // the window changes s
 //   StoreSettings(where, s);                               // one line on stderr on failure
 #include <QMargins>
 #include <QRect>
