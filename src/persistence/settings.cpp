@@ -8,6 +8,7 @@
 #include "env/langutils.h"
 #include "env/paths.h"
 #include "env/startargs.h"
+#include "env/translate.h"
 #include "persistence/circuitfile.h"
 #include "persistence/hlistbox.h"
 #include "persistence/inifile.h"
@@ -45,7 +46,8 @@ TSettingsLocation SettingsLocation(const std::string& PrgPath, const std::string
     if (!CreateFolders(where.AppPath)) where.AppPath.clear();
   }
   if (where.AppPath.empty()) where.AppPath = where.DataPath;
-  where.IniName = JoinFileName(where.AppPath, PrgName, "ini");
+  // Without any folder of the user's the file would land in whatever folder is current.
+  if (!where.AppPath.empty()) where.IniName = JoinFileName(where.AppPath, PrgName, "ini");
   const std::string preset = JoinFileName(where.PrgPath, PrgName, "ini");
   if (IsFile(where.IniName)) {
     where.ReadName = where.IniName;
@@ -71,7 +73,8 @@ TSettings LoadSettings(const TSettingsLocation& Where, std::string& error) {
   if (Where.ReadName.empty()) return s;
   TIniFile ini(Where.ReadName);
   if (!ini.Load(error)) return s;
-  s.DataPath = ini.ReadString(kConfig, "WorkDir", Where.DataPath);
+  s.DataPath = ini.ReadString(kConfig, "WorkDir", "");
+  if (s.DataPath.empty()) s.DataPath = Where.DataPath;
   s.SchName = ini.ReadString(kConfig, "Last", "");
   s.FormPos.Left = ini.ReadInteger(kForm, "Left", s.FormPos.Left);
   s.FormPos.Top = ini.ReadInteger(kForm, "Top", s.FormPos.Top);
@@ -95,6 +98,10 @@ TSettings LoadSettings(const TSettingsLocation& Where) {
 
 bool SaveSettings(const TSettingsLocation& Where, const TSettings& Settings, std::string& error) {
   error.clear();
+  if (Where.IniName.empty()) {
+    error = Tr("The settings cannot be saved: no home or configuration folder is known.");
+    return false;
+  }
   TIniFile ini(Where.IniName);
   if (!ini.Load(error)) return false;
   ini.WriteString(kConfig, "WorkDir", Settings.DataPath);

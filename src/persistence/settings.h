@@ -46,14 +46,14 @@ struct TSettingsLocation {
   std::string PrgName;   // executable name without extension
   std::string DataPath;  // default working folder: the Documents folder
   std::string AppPath;   // folder of the settings file
-  std::string IniName;   // the user's settings file: the only one ever written
+  std::string IniName;   // the user's settings file, the only one ever written; "" without a home
   std::string ReadName;  // the file read: IniName, or the preset beside the executable, or ""
 };
 
 // Fixes the locations: AppPath = the configuration folder + "Brackenlore" (created with its
 // parents), or the Documents folder when that fails; IniName = AppPath/PrgName.ini (no ".ini"
-// when PrgName holds a dot); ReadName = IniName when it exists, else PrgPath/PrgName.ini when
-// that exists, else empty.
+// when PrgName holds a dot; "" when no folder of the user's is known); ReadName = IniName when it
+// exists, else PrgPath/PrgName.ini when that exists, else empty.
 TSettingsLocation SettingsLocation(const std::string& PrgPath, const std::string& PrgName);
 // The same for the running executable.
 TSettingsLocation ProgramSettingsLocation();

@@ -110,6 +110,13 @@ TEST_F(SettingsTest, LocationsOffTheUsualPath) {
   const tlm::TSettingsLocation where = tlm::SettingsLocation(Prog(), "tallowmere");
   EXPECT_EQ(where.AppPath, Docs());
   EXPECT_EQ(where.IniName, Docs() + "/tallowmere.ini");
+
+  // Without any folder of the user's nothing is written into the current folder.
+  tlm::TSettingsLocation nowhere = where;
+  nowhere.IniName.clear();
+  std::string error;
+  EXPECT_FALSE(tlm::SaveSettings(nowhere, tlm::DefaultSettings(""), error));
+  EXPECT_NE(error, "");
 }
 
 TEST_F(SettingsTest, AFileThatCannotBeWrittenIsReportedAndLeftAsItWas) {
