@@ -146,6 +146,7 @@ std::string ReadLanguageOptions() {
   bool portable = false;
   std::string location;
   for (const std::string& param : CommandLine()) {
+    if (param == "--") break;  // the rest are circuit names
     if (param.size() < 2 || param[0] != '-') continue;
     const std::string option = param.substr(param[1] == '-' ? 2 : 1);
     if (option.empty()) continue;

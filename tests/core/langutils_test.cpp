@@ -164,7 +164,8 @@ TEST_F(LanguageChoiceTest, OptionSpellings) {
       {{"-x:de"}, "en"},
       {{"/lang:de"}, "en"},  // a path, not an option
       {{"lang:de"}, "en"},
-      {{"-", "--", "-:de"}, "en"},
+      {{"-", "-:de"}, "en"},
+      {{"--", "-lang:de"}, "en"},  // after "--" a circuit name
       {{"circuit.nwd"}, "en"},
       {{}, "en"},
   };
