@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
@@ -12,11 +15,13 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "qt/diagram_export.h"
+#include "ui/modal_driver.h"
 #include "ui/msgdialogs.h"
 
 namespace tlm {
@@ -173,6 +178,42 @@ TEST_F(DiagramOutputTest, AFailedExportIsReportedInAnErrorBox) {
   EXPECT_TRUE(ExportDiagramReported(data, DefaultPageSize, Path("a.pdf").toStdString()));
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_TRUE(QFile::exists(Path("a.pdf")));
+}
+
+// The save dialog as the user sees it: the circuit's name proposed in the working folder, the
+// picture kind chosen by the filter.
+TEST_F(DiagramOutputTest, ExportDialogProposesTheCircuitInTheWorkingFolder) {
+  const std::string folder = dir.path().toStdString();
+  struct {
+    int filter;  // -1: cancel
+    const char* written;
+  } cases[] = {{0, "lowpass.svg"}, {2, "lowpass.png"}, {-1, nullptr}};
+  for (const auto& c : cases) {
+    QString proposed, title;
+    test::WhenModalOpens([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      title = dialog->windowTitle();
+      proposed = dialog->selectedFiles().value(0);
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      if (c.filter < 0) {
+        QTest::keyClick(name, Qt::Key_Escape);
+        return;
+      }
+      dialog->selectNameFilter(ExportFilters()[c.filter]);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    const bool written =
+        ExportDiagramInteractive(nullptr, data, DefaultPageSize, folder, "/elsewhere/lowpass.nwd");
+    EXPECT_EQ(title, ExportDialogTitle());
+    EXPECT_EQ(proposed, dir.filePath(QStringLiteral("lowpass")));
+    EXPECT_EQ(written, c.written != nullptr);
+    if (c.written) {
+      EXPECT_TRUE(QFile::exists(dir.filePath(c.written))) << c.written;
+    }
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(DiagramOutputTest, ClipboardHoldsSvgAndAnImageOfThePlotField) {
