@@ -10,10 +10,12 @@
 #include <QPrinterInfo>
 #include <QThread>
 #include <utility>
+#include <vector>
 
 #include "env/paths.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
+#include "persistence/settings.h"
 #include "qt/diagram_export.h"
 #include "ui/msgdialogs.h"
 
@@ -58,6 +60,18 @@ TFPoint UpdatePaperSize(const QPrinter* Printer) {
   plot.GetPaperSize(info, width, height);
   if (width > height) std::swap(width, height);
   return TFPoint{width, height};
+}
+
+std::string SelectPrinter(QPrinter& Printer, const QStringList& Installed,
+                          const QString& DefaultName, const std::string& Saved) {
+  std::vector<std::string> names;
+  for (const QString& name : Installed) names.push_back(name.toStdString());
+  const std::string chosen = ChoosePrinter(names, DefaultName.toStdString(), Saved);
+  if (!chosen.empty()) {
+    Printer.setPrinterName(QString::fromStdString(chosen));
+    Printer.setPageOrientation(QPageLayout::Portrait);
+  }
+  return PrinterNameToKeep(chosen, Saved);
 }
 
 TPrinterStatus ShowPrinterStatus(bool PrinterInstalled, const std::string& PrtName) {

@@ -25,6 +25,12 @@ TDiagramData DrawableData(const TDiagramData& Data, bool Calculated);
 // side in X. Without a printer (or one that reports nothing) 21.0 x 29.48.
 TFPoint UpdatePaperSize(const QPrinter* Printer);
 
+// Selects on Printer the installed printer named Saved, else the default one, in portrait
+// order, and returns the name to keep as PrtName: the selected printer's, or Saved while no
+// printer is installed (Printer is then left alone).
+std::string SelectPrinter(QPrinter& Printer, const QStringList& Installed,
+                          const QString& DefaultName, const std::string& Saved);
+
 struct TPrinterStatus {
   std::string Text;       // for the status line
   bool CanPrint = false;  // the Print command and its shortcut

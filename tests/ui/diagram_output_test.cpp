@@ -123,6 +123,14 @@ TEST_F(DiagramOutputTest, PaperSizeInPortraitOrder) {
   EXPECT_DOUBLE_EQ(none.Y, 29.48);
 }
 
+TEST_F(DiagramOutputTest, NoPrinterInstalledKeepsTheSavedName) {
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setPageOrientation(QPageLayout::Landscape);
+  EXPECT_EQ(SelectPrinter(printer, {}, QString(), "Office|2"), "Office|2");
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+}
+
 TEST_F(DiagramOutputTest, PrinterStatusAndTheQuestionKeepTheWholeName) {
   const TPrinterStatus none = ShowPrinterStatus(false, "Lab");
   EXPECT_EQ(none.Text, " No printer installed");
