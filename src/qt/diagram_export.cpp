@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "env/numtext.h"
+#include "env/outputfile.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
 #include "qt/qpainter_canvas.h"
@@ -21,10 +22,6 @@ namespace {
 // One SVG user unit is one logical unit of the engine: 0.1 mm.
 constexpr int kSvgDpi = 254;
 constexpr int kPdfDpi = 1200;
-
-std::string CannotWrite(const std::string& FileName) {
-  return FormatText(Tr("Cannot write the file \"%1\"."), {FileName});
-}
 
 // The diagram on the page, with the window that SetWindow gives the engine. Dpi as for
 // the canvas.
@@ -50,9 +47,11 @@ bool DrawTrueScale(QPaintDevice& Device, const TDiagramData& Data, const TFPoint
   return painter.end();
 }
 
-// Field is the page's plot field as PlotFieldSize gives it, not empty, here and below.
-bool DrawSvg(QSvgGenerator& svg, const TDiagramData& Data, const TFPoint& PageSize,
-             const QSize& Field) {
+// Field is the page's plot field as PlotFieldSize gives it, not empty.
+bool WriteSvg(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
+              QIODevice& Out) {
+  QSvgGenerator svg;
+  svg.setOutputDevice(&Out);
   svg.setResolution(kSvgDpi);
   svg.setSize(Field);
   svg.setViewBox(QRect(QPoint(0, 0), Field));
@@ -60,29 +59,9 @@ bool DrawSvg(QSvgGenerator& svg, const TDiagramData& Data, const TFPoint& PageSi
   return DrawTrueScale(svg, Data, PageSize, kSvgDpi);
 }
 
-QImage PngImage(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field, int Dpi) {
-  const QSize pixels(static_cast<int>(std::lround(Field.width() * Dpi / 254.0)),
-                     static_cast<int>(std::lround(Field.height() * Dpi / 254.0)));
-  QImage image(pixels, QImage::Format_RGB32);
-  if (image.isNull()) return image;
-  const int dotsPerMeter = static_cast<int>(std::lround(Dpi / 0.0254));
-  image.setDotsPerMeterX(dotsPerMeter);
-  image.setDotsPerMeterY(dotsPerMeter);
-  image.fill(Qt::white);
-  if (!DrawTrueScale(image, Data, PageSize, Dpi)) return QImage();
-  return image;
-}
-
-bool WriteSvg(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
-              const QString& File) {
-  QSvgGenerator svg;
-  svg.setFileName(File);
-  return DrawSvg(svg, Data, PageSize, Field);
-}
-
 bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
-              const QString& File) {
-  QPdfWriter pdf(File);
+              QIODevice& Out) {
+  QPdfWriter pdf(&Out);
   pdf.setResolution(kPdfDpi);
   pdf.setCreator(QStringLiteral("Tallowmere"));
   pdf.setTitle(QString::fromStdString(Data.Description));
@@ -93,10 +72,17 @@ bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Fi
   return DrawTrueScale(pdf, Data, PageSize, kPdfDpi);
 }
 
-bool WritePng(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
-              const QString& File, int Dpi) {
-  const QImage image = PngImage(Data, PageSize, Field, Dpi);
-  return !image.isNull() && image.save(File, "PNG");
+bool WritePng(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field, QIODevice& Out,
+              int Dpi) {
+  const QSize pixels(static_cast<int>(std::lround(Field.width() * Dpi / 254.0)),
+                     static_cast<int>(std::lround(Field.height() * Dpi / 254.0)));
+  QImage image(pixels, QImage::Format_RGB32);
+  if (image.isNull()) return false;
+  const int dotsPerMeter = static_cast<int>(std::lround(Dpi / 0.0254));
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
+  image.fill(Qt::white);
+  return DrawTrueScale(image, Data, PageSize, Dpi) && image.save(&Out, "PNG");
 }
 
 }  // namespace
@@ -116,15 +102,11 @@ QSize PlotFieldSize(const TFPoint& PageSize) {
                page.WindField.Top - page.WindField.Bottom);
 }
 
-bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std::string& FileName,
-                   int Dpi, std::string& Message) {
+bool RenderDiagramFile(const TDiagramData& Data, const TFPoint& PageSize, TExportFormat Format,
+                       int Dpi, std::string& Bytes, std::string& Message) {
+  Bytes.clear();
   Message.clear();
-  const TExportFormat format = ExportFormatOf(FileName);
-  if (format == efUnknown) {
-    Message = FormatText(Tr("Unknown picture format of \"%1\" (svg, pdf or png)."), {FileName});
-    return false;
-  }
-  if (format == efPng && (Dpi < kMinExportDpi || Dpi > kMaxExportDpi)) {
+  if (Format == efPng && (Dpi < kMinExportDpi || Dpi > kMaxExportDpi)) {
     Message = FormatText(Tr("The resolution must lie between 30 and 600 dpi, not %1."),
                          {IntToZeroStr(Dpi, 0)});
     return false;
@@ -134,23 +116,48 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
     Message = Tr("The page is too small for a diagram.");
     return false;
   }
-  const QString file = QString::fromStdString(FileName);
+  QByteArray data;
   bool ok = false;
-  switch (format) {
-    case efSvg:
-      ok = WriteSvg(Data, PageSize, field, file);
-      break;
-    case efPdf:
-      ok = WritePdf(Data, PageSize, field, file);
-      break;
-    case efPng:
-      ok = WritePng(Data, PageSize, field, file, Dpi);
-      break;
-    case efUnknown:
-      break;
+  {
+    // The picture is complete in memory before any file is touched.
+    QBuffer out(&data);
+    out.open(QIODevice::WriteOnly);
+    switch (Format) {
+      case efSvg:
+        ok = WriteSvg(Data, PageSize, field, out);
+        break;
+      case efPdf:
+        ok = WritePdf(Data, PageSize, field, out);
+        break;
+      case efPng:
+        ok = WritePng(Data, PageSize, field, out, Dpi);
+        break;
+      case efUnknown:
+        Message = Tr("Unknown picture format (svg, pdf or png).");
+        return false;
+    }
   }
-  if (!ok) Message = CannotWrite(FileName);
-  return ok;
+  if (!ok || data.isEmpty()) {
+    Message = Tr("The diagram could not be drawn.");
+    return false;
+  }
+  Bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
+  return true;
+}
+
+bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std::string& FileName,
+                   int Dpi, std::string& Message) {
+  Message.clear();
+  const TExportFormat format = ExportFormatOf(FileName);
+  if (format == efUnknown) {
+    Message = FormatText(Tr("Unknown picture format of \"%1\" (svg, pdf or png)."), {FileName});
+    return false;
+  }
+  std::string bytes, reason;
+  if (!RenderDiagramFile(Data, PageSize, format, Dpi, bytes, Message)) return false;
+  if (WriteOutputFile(FileName, bytes, reason)) return true;
+  Message = FormatText(Tr("Cannot write the file \"%1\": %2"), {FileName, reason});
+  return false;
 }
 
 void PaintDiagramOnScreen(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize,
@@ -176,20 +183,16 @@ QImage RenderDiagramImage(const TDiagramData& Data, const TFPoint& PageSize, con
 }
 
 QByteArray DiagramSvg(const TDiagramData& Data, const TFPoint& PageSize) {
-  const QSize field = PlotFieldSize(PageSize);
-  if (field.width() <= 0 || field.height() <= 0) return {};
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  QSvgGenerator svg;
-  svg.setOutputDevice(&buffer);
-  if (!DrawSvg(svg, Data, PageSize, field)) return {};
-  return buffer.data();
+  std::string bytes, message;
+  if (!RenderDiagramFile(Data, PageSize, efSvg, 0, bytes, message)) return {};
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 QImage DiagramPng(const TDiagramData& Data, const TFPoint& PageSize, int Dpi) {
-  const QSize field = PlotFieldSize(PageSize);
-  if (field.width() <= 0 || field.height() <= 0) return {};
-  return PngImage(Data, PageSize, field, Dpi);
+  std::string bytes, message;
+  if (!RenderDiagramFile(Data, PageSize, efPng, Dpi, bytes, message)) return {};
+  return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
+                          static_cast<int>(bytes.size()), "PNG");
 }
 
 }  // namespace tlm
