@@ -9,6 +9,7 @@ endif()
 set(id org.brackenlore.Tallowmere)
 set(expected
   bin/tallowmere-cli
+  bin/tallowmere-cli-plot
   share/tallowmere/locale/de/LC_MESSAGES/default.mo
   share/tallowmere/locale/de/LC_MESSAGES/runtime.mo
   share/tallowmere/help/fq-help-e.html
