@@ -1,5 +1,4 @@
 #include "env/langutils.h"
-#include "env/version.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "core/env_guard.h"
 #include "core/file_bytes.h"
 #include "env/translate.h"
+#include "env/version.h"
 
 namespace {
 
