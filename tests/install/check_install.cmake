@@ -100,14 +100,13 @@ check(version ${PREFIX}/bin/tallowmere-cli --version)
 if(NOT check_output MATCHES "^tallowmere-cli [0-9]+\\.[0-9]+\\.[0-9]+\nCopyright")
   message(FATAL_ERROR "unexpected --version: ${check_output}")
 endif()
-check(plot ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LANGUAGE=de
+check(plot ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
       ${PREFIX}/bin/tallowmere-cli plot ${PREFIX}/share/tallowmere/examples/rc-lowpass.nwd
       -o ${PREFIX}/rc-lowpass.svg)
 if(NOT EXISTS ${PREFIX}/rc-lowpass.svg)
   message(FATAL_ERROR "the installed tool wrote no picture")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env LANGUAGE=de
-                ${PREFIX}/bin/tallowmere-cli csv ${PREFIX}/missing.nwd
+execute_process(COMMAND ${PREFIX}/bin/tallowmere-cli csv --lang=de ${PREFIX}/missing.nwd
                 OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT err MATCHES "nicht gefunden")
   message(FATAL_ERROR "the installed tool speaks no German: ${err}")
