@@ -87,8 +87,9 @@ class TCurveMeasurer {
     }
 
     // H is real and negative where the continued phase passes -180 degrees or a whole
-    // number of turns from it.
-    if (const auto j = FirstTurnCrossing()) {
+    // number of turns from it. A half turn of the phase at a zero of H is a jump, not a
+    // crossing: the search ends beside it with the phase still far from the target.
+    for (std::optional<int> j = FirstTurnCrossing(0); j; j = FirstTurnCrossing(*j + 1)) {
       const double target = *j == last ? CrossTarget(p[*j], p[*j]) : CrossTarget(p[*j], p[*j + 1]);
       auto cross = [&](double x, double& g) {
         double phase;
@@ -100,9 +101,12 @@ class TCurveMeasurer {
           *j == last || p[*j] == target
               ? f[*j]
               : RefineRoot(cross, f[*j], f[*j + 1], p[*j] - target, p[*j + 1] - target);
+      double residual = 0;
+      if (!cross(fc, residual) || std::fabs(residual) > 1e-3) continue;
       m.CrossFreq = fc;
       double amp;
       if (Amplitude(fc, amp) && amp > 0) m.GainMargin = -20.0 * std::log10(amp);
+      break;
     }
   }
 
@@ -157,10 +161,10 @@ class TCurveMeasurer {
     return 180 + 360 * turns;
   }
 
-  // The first sample from which the phase reaches an odd multiple of 180 degrees.
-  std::optional<int> FirstTurnCrossing() const {
+  // The first sample from From on from which the phase reaches an odd multiple of 180 degrees.
+  std::optional<int> FirstTurnCrossing(int From) const {
     const int last = static_cast<int>(f.size()) - 1;
-    for (int i = 0; i <= last; ++i) {
+    for (int i = From; i <= last; ++i) {
       if (std::fmod(std::fabs(p[i]), 360.0) == 180.0) return i;
       if (i == last || !(f[i + 1] > f[i])) continue;
       const double target = CrossTarget(p[i], p[i + 1]);
