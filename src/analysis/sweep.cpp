@@ -1,6 +1,7 @@
 #include "analysis/sweep.h"
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <cfenv>
 #include <cfloat>
@@ -280,6 +281,18 @@ void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, T
     Phase[i] = re == 0.0 && im == 0.0 ? 0.0 : (turn + h) * 180.0;
     Ampl[i] = std::sqrt(re * re + im * im);
   }
+}
+
+void MarkResultsMissing(TResults& Results) {
+  for (TDataMatrix* m : {&Results.Ampl, &Results.Phase, &Results.Real, &Results.Imag})
+    for (TFreqData& curve : *m) curve.Data.fill(std::numeric_limits<double>::quiet_NaN());
+}
+
+void HideVariant(TResults& Results, int v) {
+  if (v < 0 || v >= MaxVariants) return;
+  for (TDataMatrix* m : {&Results.Ampl, &Results.Phase, &Results.Real, &Results.Imag})
+    for (int k = 1; k <= MaxOutNodes; ++k)
+      (*m)[CurveIndex(v, k)].Data.fill(std::numeric_limits<double>::quiet_NaN());
 }
 
 void SetDataRange(TFreqData& Curve) {
