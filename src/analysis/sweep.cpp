@@ -1,11 +1,11 @@
 #include "analysis/sweep.h"
 
 #include <algorithm>
-#include <limits>
 #include <atomic>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <system_error>

@@ -116,6 +116,12 @@ bool TCircuitDocument::Recalculate(TCalcReporter& reporter) {
   return FCalculated;
 }
 
+void TCircuitDocument::DropResults() {
+  FCalculated = false;
+  FResults->Calculated = false;
+  Notify(deCalculated);
+}
+
 std::string DocumentTitle(const std::string& schName, const std::string& verName) {
   std::string title = SafeFormat(Tr("Calculation of frequency responses %s "), {verName});
   if (schName.empty()) return title + Tr(" [unknown]");

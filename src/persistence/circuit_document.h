@@ -95,6 +95,8 @@ class TCircuitDocument {
   // Calculates the circuit; the automatic axis limits are taken over. Variants that could not
   // be solved are not drawn. Calculated tells the result.
   bool Recalculate(TCalcReporter& reporter);
+  // The results are no longer shown (a Show that failed before its calculation).
+  void DropResults();
 
  private:
   void Notify(TDocumentEvent event, const std::string& name = {}, TChangeKind kind = chCircuit);

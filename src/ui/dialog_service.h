@@ -47,8 +47,7 @@ class TDialogService {
   virtual std::string OpenFileName(const TFileDialogRequest& request) = 0;
   virtual std::string SaveFileName(const TFileDialogRequest& request) = 0;
   // A colour as red + 256 * green + 65536 * blue; nothing when cancelled.
-  virtual std::optional<std::int32_t> ChooseColor(const std::string& title,
-                                                  std::int32_t color) = 0;
+  virtual std::optional<std::int32_t> ChooseColor(const std::string& title, std::int32_t color) = 0;
   // The system's error tone (a refused key, a refused value).
   virtual void Beep() = 0;
 };

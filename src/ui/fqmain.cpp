@@ -122,12 +122,13 @@ void TMainForm::CreateActions() {
     auto* a = new QAction(T(caption), this);
     a->setObjectName(QString::fromLatin1(name));
     a->setShortcuts(QList<QKeySequence>(keys));
-    connect(a, &QAction::triggered, this, [this, slot] { Guarded([this, slot] { (this->*slot)(); }); });
+    connect(a, &QAction::triggered, this,
+            [this, slot] { Guarded([this, slot] { (this->*slot)(); }); });
     return a;
   };
   ItemNew = action("ItemNew", "&New ..", {QKeySequence::New}, &TMainForm::ItemNewClick);
-  ItemLoad = action("ItemLoad", "&Load ..", {Qt::Key_F3, QKeySequence::Open},
-                    &TMainForm::ItemLoadClick);
+  ItemLoad =
+      action("ItemLoad", "&Load ..", {Qt::Key_F3, QKeySequence::Open}, &TMainForm::ItemLoadClick);
   ItemSave = new QAction(T("&Save .."), this);
   ItemSave->setObjectName(QStringLiteral("ItemSave"));
   ItemSave->setShortcuts({Qt::Key_F2, QKeySequence::Save});
@@ -135,12 +136,13 @@ void TMainForm::CreateActions() {
   ItemSaveAs = new QAction(T("Save &as .."), this);
   ItemSaveAs->setObjectName(QStringLiteral("ItemSaveAs"));
   ItemSaveAs->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
-  connect(ItemSaveAs, &QAction::triggered, this, [this] { Guarded([this] { ItemSaveAsClick(); }); });
-  ItemQuit = action("ItemQuit", "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)},
-                    &TMainForm::ItemQuitClick);
+  connect(ItemSaveAs, &QAction::triggered, this,
+          [this] { Guarded([this] { ItemSaveAsClick(); }); });
+  ItemQuit =
+      action("ItemQuit", "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &TMainForm::ItemQuitClick);
   ItemShow = action("ItemShow", "&Show", {Qt::Key_F5}, &TMainForm::btnShowClick);
-  ItemCopy = action("ItemCopy", "&Copy", {QKeySequence(Qt::CTRL | Qt::Key_C)},
-                    &TMainForm::btnCopyClick);
+  ItemCopy =
+      action("ItemCopy", "&Copy", {QKeySequence(Qt::CTRL | Qt::Key_C)}, &TMainForm::btnCopyClick);
   ItemExport = action("ItemExport", "&Export", {QKeySequence(Qt::CTRL | Qt::Key_E)},
                       &TMainForm::btnExportClick);
   ItemPrint = action("ItemPrint", "&Print", {QKeySequence(Qt::CTRL | Qt::Key_P)},
@@ -375,7 +377,10 @@ void TMainForm::UpdateView() {
     TWindowReporter reporter(true);
     ok = FDocument.Recalculate(reporter);
   }
-  if (!ok) Dialogs().Error(kAppTitle, Tr("Error during data processing!"));
+  if (!ok) {
+    Dialogs().Error(kAppTitle, Tr("Error during data processing!"));
+    FDocument.DropResults();
+  }
   GrafikFeld->Invalidate();
 }
 

@@ -116,7 +116,8 @@ QWidget* TMainForm::CreateLinesPage() {
       b->setIconSize(QSize(32, 8));
       group->addButton(b);
       col->addWidget(b);
-      connect(b, &QRadioButton::clicked, this, [this] { Guarded([this] { DataModifiedClick(); }); });
+      connect(b, &QRadioButton::clicked, this,
+              [this] { Guarded([this] { DataModifiedClick(); }); });
       return b;
     };
     solid = radio("Solid", Qt::SolidLine);
@@ -163,7 +164,8 @@ void TMainForm::ReadLineSettings() {
   };
   // nearbyint rounds ties to even; the limits hold also for a width not yet left.
   const auto width = [](const TFloatRangeEdit* field) {
-    return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(field->ClampedValue()) * 10));
+    return static_cast<std::int32_t>(
+        std::nearbyint(static_cast<double>(field->ClampedValue()) * 10));
   };
   TLineSettings lines = FDocument.Data().Lines;
   lines.CvFixStyle = style(rbFixDashed, rbFixDotted);

@@ -32,8 +32,8 @@ bool ReadAxisValue(const QLineEdit* field, double& value) {
 }  // namespace
 
 std::vector<QLineEdit*> TMainForm::MarkedFields() const {
-  return {edDescription, edInput, edOutputs, edFrFrom, edFrTo, edAmFrom, edAmTo,
-          edPhFrom,      edPhTo,  edRtFrom,  edRtTo,   edItFrom, edItTo, edLwFix, edLwVar};
+  return {edDescription, edInput,  edOutputs, edFrFrom, edFrTo, edAmFrom, edAmTo, edPhFrom,
+          edPhTo,        edRtFrom, edRtTo,    edItFrom, edItTo, edLwFix,  edLwVar};
 }
 
 void TMainForm::ShowScales() {

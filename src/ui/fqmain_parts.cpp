@@ -45,7 +45,8 @@ std::string PartValueText(const TCircuit& c, int place) {
 QLineEdit* NodeField(QWidget* parent, const char* name, const char* text) {
   auto* field = new QLineEdit(QString::fromLatin1(text), parent);
   field->setObjectName(QString::fromLatin1(name));
-  field->setMaximumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00,00,00,00")) + 12);
+  field->setMaximumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00,00,00,00")) +
+                         12);
   return field;
 }
 
@@ -92,7 +93,8 @@ QWidget* TMainForm::CreateDataPanel() {
     auto* b = new QPushButton(T(caption), gbCircuit);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, slot] { Guarded([this, slot] { (this->*slot)(); }); });
+    connect(b, &QPushButton::clicked, this,
+            [this, slot] { Guarded([this, slot] { (this->*slot)(); }); });
     buttons->addWidget(b);
     return b;
   };

@@ -9,7 +9,9 @@ namespace tlm {
 
 TRecentFilesMenu::TRecentFilesMenu(QMenu* menu, THistoryList& list) : FMenu(menu), FList(list) {}
 
-int TRecentFilesMenu::Count() const { return FMenu ? static_cast<int>(FMenu->actions().size()) : 0; }
+int TRecentFilesMenu::Count() const {
+  return FMenu ? static_cast<int>(FMenu->actions().size()) : 0;
+}
 
 TMenuEntry TRecentFilesMenu::Entry(int index) const {
   TMenuEntry entry;

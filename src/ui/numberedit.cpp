@@ -294,9 +294,9 @@ bool TNumUpDown::SetAssociate(QWidget* field) {
   if (field && parentWidget()) {
     for (TNumUpDown* other : parentWidget()->findChildren<TNumUpDown*>()) {
       if (other != this && other->FAssociate == field) {
-        Dialogs().Error("", SafeFormat(TrDomain("runtime", "%s is already associated with %s"),
-                                       {field->objectName().toStdString(),
-                                        other->objectName().toStdString()}));
+        Dialogs().Error(
+            "", SafeFormat(TrDomain("runtime", "%s is already associated with %s"),
+                           {field->objectName().toStdString(), other->objectName().toStdString()}));
         return false;
       }
     }
@@ -319,8 +319,8 @@ void TNumUpDown::AlignToAssociate() {
   if (!FAssociate) return;
   const QRect f = FAssociate->geometry();
   setFixedSize(16, FAssociate->sizeHint().height());
-  const bool inLayout = parentWidget() && parentWidget()->layout() &&
-                        parentWidget()->layout()->indexOf(this) >= 0;
+  const bool inLayout =
+      parentWidget() && parentWidget()->layout() && parentWidget()->layout()->indexOf(this) >= 0;
   if (!inLayout) {
     const int x = FAlignButton == abRight ? f.right() + 1 : f.left() - 16;
     setGeometry(x, f.top(), 16, f.height());
@@ -329,9 +329,7 @@ void TNumUpDown::AlignToAssociate() {
 
 QRect TNumUpDown::rUp() const { return {0, 0, width(), height() / 2 + 1}; }
 
-QRect TNumUpDown::rDown() const {
-  return {0, height() / 2, width(), height() - height() / 2};
-}
+QRect TNumUpDown::rDown() const { return {0, height() / 2, width(), height() - height() / 2}; }
 
 void TNumUpDown::StepUp() {
   if (FAssociate) FAssociate->IncrementValue(FIncrement);

@@ -14,7 +14,15 @@
 
 namespace tlm {
 
-enum TNumFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency, ffNormalized, ffPrefix };
+enum TNumFloatFormat {
+  ffGeneral,
+  ffExponent,
+  ffFixed,
+  ffNumber,
+  ffCurrency,
+  ffNormalized,
+  ffPrefix
+};
 
 class TCustomNumEdit : public QLineEdit {
   Q_OBJECT

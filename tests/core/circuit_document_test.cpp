@@ -56,8 +56,8 @@ TEST_F(DocumentTest, EachKindOfChangeMarksAndDropsWhatItTouches) {
     bool modified;
     bool calculated;
   };
-  for (const Case& c : {Case{chCircuit, true, false}, Case{chView, true, true},
-                        Case{chControls, false, true}}) {
+  for (const Case& c :
+       {Case{chCircuit, true, false}, Case{chView, true, true}, Case{chControls, false, true}}) {
     ASSERT_TRUE(doc.Recalculate(reporter));
     doc.ClearModified();
     events.clear();
@@ -141,8 +141,8 @@ TEST_F(DocumentTest, AFailedLoadOrSaveLeavesTheCircuitNameAndMark) {
 TEST_F(DocumentTest, TheDiagramKeepsWhatWasCalculatedAndHidesUnsolvedVariants) {
   doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
     // Variant 1 (the capacitor at 0) leaves node 3 without an equation.
-    d.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}},
-                            1, {2});
+    d.Circuit =
+        MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
     d.Circuit.VarNdx = 3;
     d.Circuit.VarValues = {0.0, 2e-9};
     return true;
