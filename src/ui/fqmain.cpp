@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -72,6 +73,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   GrafikFeld->SetSource([this](TDiagramData& data) { return FillDiagram(data); });
   layout->addWidget(GrafikFeld, 1);
   layout->addWidget(CreateDataPanel(), 0);
+  // Wide enough for its pages; the diagram takes the rest.
+  pnlData->setMaximumWidth(
+      std::max(pnlData->minimumSizeHint().width(), pnlData->fontMetrics().averageCharWidth() * 46));
   setCentralWidget(central);
 
   StatusText = new QLabel(this);
@@ -236,6 +240,7 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
     case deReplaced:
       ClearModified();  // so that the node fields take the new circuit's nodes
       edDescription->setText(Q(FDocument.Data().Circuit.Description));
+      edDescription->setCursorPosition(0);
       ShowParts();
       ShowScales();
       ShowLineSettings();
@@ -250,6 +255,7 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
       UpdateTitle();
       break;
     case deCalculated:
+      if (FDocument.Calculated()) ShowAutoLimits();
       break;
   }
   GrafikFeld->Invalidate();

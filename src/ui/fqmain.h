@@ -54,6 +54,8 @@ class TMainForm : public QMainWindow {
   void NewCircuit();
   void ShowParts();
   void ShowScales();
+  // The limits that the calculation set into the fields of the automatic axes.
+  void ShowAutoLimits();
   // Node and axis fields into the circuit; the first bad field is reported and gets the focus.
   bool ReadControls();
   // Whether the circuit or any field was changed; DataModified stays as it is.

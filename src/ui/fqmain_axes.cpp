@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -28,7 +29,7 @@ QLineEdit* AxisField(QWidget* parent, const char* name) {
 // "from:" [field] unit "to:" [field] unit in one row of the grid.
 void FromToRow(QGridLayout* grid, int row, QLineEdit* from, QLineEdit* to, QLabel* unitFrom,
                QLabel* unitTo) {
-  QWidget* parent = grid->parentWidget();
+  QWidget* parent = from->parentWidget();
   auto* fromLabel = new QLabel(T("from:"), parent);
   fromLabel->setBuddy(from);
   auto* toLabel = new QLabel(T("to:"), parent);
@@ -39,8 +40,8 @@ void FromToRow(QGridLayout* grid, int row, QLineEdit* from, QLineEdit* to, QLabe
   grid->addWidget(toLabel, row, 3);
   grid->addWidget(to, row, 4);
   if (unitTo) grid->addWidget(unitTo, row, 5);
-  grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(4, 1);
+  grid->setColumnMinimumWidth(2, parent->fontMetrics().horizontalAdvance(QStringLiteral("Hz")));
+  grid->setColumnStretch(6, 1);
 }
 
 QRadioButton* Radio(QWidget* parent, const char* name, const char* caption) {
@@ -63,14 +64,19 @@ QWidget* TMainForm::CreateBodePage() {
   auto* layout = new QVBoxLayout(page);
 
   auto* freq = new QGroupBox(T("Frequency axis"), page);
-  auto* fg = new QGridLayout(freq);
+  auto* fv = new QVBoxLayout(freq);
+  auto* fr = new QHBoxLayout;
+  auto* fg = new QGridLayout;
+  fv->addLayout(fr);
+  fv->addLayout(fg);
   rbFrLin = Radio(freq, "rbFrLin", "linear");
   rbFrLog = Radio(freq, "rbFrLog", "logarithmic");
   auto* frGroup = new QButtonGroup(freq);
   frGroup->addButton(rbFrLin);
   frGroup->addButton(rbFrLog);
-  fg->addWidget(rbFrLin, 0, 0, 1, 2);
-  fg->addWidget(rbFrLog, 0, 3, 1, 3);
+  fr->addWidget(rbFrLin);
+  fr->addWidget(rbFrLog);
+  fr->addStretch(1);
   edFrFrom = AxisField(freq, "edFrFrom");
   edFrTo = AxisField(freq, "edFrTo");
   FromToRow(fg, 1, edFrFrom, edFrTo, new QLabel(T("Hz"), freq), new QLabel(T("Hz"), freq));
@@ -79,15 +85,20 @@ QWidget* TMainForm::CreateBodePage() {
   layout->addWidget(freq);
 
   auto* ampl = new QGroupBox(T("Amplitude axis"), page);
-  auto* ag = new QGridLayout(ampl);
+  auto* av = new QVBoxLayout(ampl);
+  auto* ar = new QHBoxLayout;
+  auto* ag = new QGridLayout;
+  av->addLayout(ar);
+  av->addLayout(ag);
   rbAmLin = Radio(ampl, "rbAmLin", "linear");
   rbAmLog = Radio(ampl, "rbAmLog", "logarithmic");
   rbAmdB = Radio(ampl, "rbAmdB", "dB");
   auto* amGroup = new QButtonGroup(ampl);
-  for (QRadioButton* b : {rbAmLin, rbAmLog, rbAmdB}) amGroup->addButton(b);
-  ag->addWidget(rbAmLin, 0, 0, 1, 2);
-  ag->addWidget(rbAmLog, 0, 2, 1, 2);
-  ag->addWidget(rbAmdB, 0, 4, 1, 2);
+  for (QRadioButton* b : {rbAmLin, rbAmLog, rbAmdB}) {
+    amGroup->addButton(b);
+    ar->addWidget(b);
+  }
+  ar->addStretch(1);
   cbAmAuto = AutoBox(ampl, "cbAmAuto");
   ag->addWidget(cbAmAuto, 1, 0, 1, 6);
   edAmFrom = AxisField(ampl, "edAmFrom");

@@ -54,6 +54,19 @@ void TMainForm::ShowScales() {
   axis(s.ScImag, cbItAuto, edItFrom, edItTo);
 }
 
+void TMainForm::ShowAutoLimits() {
+  const TScales& s = FDocument.Data().Scales;
+  const auto axis = [](const TScale& scale, QCheckBox* box, QLineEdit* from, QLineEdit* to) {
+    if (!box->isChecked()) return;
+    from->setText(Q(AxisText(scale.SBeg)));
+    to->setText(Q(AxisText(scale.SEnd)));
+  };
+  axis(s.ScAmpl, cbAmAuto, edAmFrom, edAmTo);
+  axis(s.ScPhase, cbPhAuto, edPhFrom, edPhTo);
+  axis(s.ScReal, cbRtAuto, edRtFrom, edRtTo);
+  axis(s.ScImag, cbItAuto, edItFrom, edItTo);
+}
+
 bool TMainForm::ReadControls() {
   QLineEdit* bad = nullptr;
   FDocument.Change(Tr("Read fields"), chControls, [&](TCircuitData& d) {

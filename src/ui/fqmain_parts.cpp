@@ -79,7 +79,9 @@ QWidget* TMainForm::CreateDataPanel() {
   const QFontMetrics fm = lvParts->fontMetrics();
   lvParts->setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("OP00")) + 16);
   lvParts->setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("4.700k (1.000k,2.200k)")));
-  lvParts->header()->setStretchLastSection(true);
+  lvParts->header()->setStretchLastSection(false);
+  lvParts->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  lvParts->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   partsLabel->setBuddy(lvParts);
   circuit->addWidget(lvParts, 1);
   connect(lvParts, &QTreeWidget::itemSelectionChanged, this,
@@ -172,6 +174,7 @@ void TMainForm::ShowParts() {
                 << Q(std::to_string(part.KnP) + " - " + std::to_string(part.KnN));
       }
       auto* row = new QTreeWidgetItem(lvParts, columns);
+      row->setToolTip(1, columns[1]);
       row->setData(0, Qt::UserRole, i);
     }
   }
