@@ -9,6 +9,7 @@
 #include "env/translate.h"
 #include "ui/dialog_service.h"
 #include "ui/fqmain.h"
+#include "ui/fqmain_diagram.h"
 #include "ui/translatewindow.h"
 
 namespace {
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
   tlm::LoadQtTranslation();
 
   tlm::TMainForm form;
+  // For the start-up measurement (bench/startup.sh): end once the first diagram is on screen.
+  if (qEnvironmentVariableIsSet("TALLOWMERE_QUIT_AFTER_PAINT"))
+    QObject::connect(form.GrafikFeld, &tlm::TDiagramView::Rendered, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
   form.show();
   form.StartWith(CircuitArgument(args));
   return app.exec();

@@ -36,6 +36,7 @@ void TDiagramView::resizeEvent(QResizeEvent* event) {
 
 void TDiagramView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  bool rendered = false;
   if (!FValid) {
     FValid = true;
     FImage = QImage();
@@ -45,6 +46,7 @@ void TDiagramView::paintEvent(QPaintEvent*) {
       FImage = RenderDiagramImage(data, FPageSize, FGrSize);
       FImage.setDevicePixelRatio(devicePixelRatioF());
       ++FRenderCount;
+      rendered = true;
     }
   }
   if (FImage.isNull()) {
@@ -52,6 +54,7 @@ void TDiagramView::paintEvent(QPaintEvent*) {
     return;
   }
   painter.drawImage(QPoint(0, 0), FImage);
+  if (rendered) emit Rendered();
 }
 
 }  // namespace tlm

@@ -29,6 +29,10 @@ class TDiagramView : public QWidget {
   // The image as painted last; null while nothing is drawn.
   const QImage& Image() const { return FImage; }
 
+ signals:
+  // A diagram was rendered and painted.
+  void Rendered();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
