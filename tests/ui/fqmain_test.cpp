@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -329,6 +330,25 @@ TEST_F(MainFormTest, DeleteAsksAndKeepsTheVariableValuesOnTheirComponent) {
             (std::vector<std::string>{"Remove C1 from circuit?", "Remove C1 from circuit?"}));
   EXPECT_EQ(Rows(), std::vector<std::string>{"R1, 1.000k (2.000k), 1 - 2"});
   EXPECT_TRUE(Doc().DataModified());
+}
+
+}  // namespace
+}  // namespace tlm
+
+namespace tlm {
+namespace {
+
+TEST_F(MainFormTest, CopyTakesTheSelectedTextOfAFieldOrElseTheDiagram) {
+  form->StartWith(WriteLowPass("a.nwd"));
+  QApplication::clipboard()->clear();
+  form->edDescription->setFocus();
+  form->edDescription->setSelection(0, 3);
+  QTest::keyClick(form->edDescription, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "low");
+  EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+  form->edDescription->deselect();
+  QTest::keyClick(form->edDescription, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_FALSE(QApplication::clipboard()->image().isNull());
 }
 
 }  // namespace
