@@ -227,9 +227,10 @@ void TFloatEdit::focusOutEvent(QFocusEvent* event) {
 void TFloatEdit::ReportLater(const std::string& message) {
   PendingReport() = this;
   QTimer::singleShot(0, this, [this, message] {
-    Dialogs().Error("", message);
+    // Back into the field first, so that closing the box returns the focus here.
     setFocus(Qt::OtherFocusReason);
     selectAll();
+    Dialogs().Error("", message);
     QTimer::singleShot(0, [] { PendingReport() = nullptr; });
   });
 }
