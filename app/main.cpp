@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "env/langutils.h"
+#include "env/safeformat.h"
 #include "env/translate.h"
 #include "ui/dialog_service.h"
 #include "ui/fqmain.h"
@@ -25,7 +26,8 @@ class TApplication : public QApplication {
     } catch (const std::exception& e) {
       tlm::Dialogs().Error(tlm::kAppTitle, e.what());
     } catch (...) {
-      tlm::Dialogs().Error(tlm::kAppTitle, tlm::TrDomain("runtime", "Unexpected error: %s"));
+      tlm::Dialogs().Error(
+          tlm::kAppTitle, tlm::SafeFormat(tlm::TrDomain("runtime", "Unexpected error: %s"), {"?"}));
     }
     return false;
   }

@@ -115,6 +115,47 @@ bool DeletePart(TCircuit& Circuit, int Place) {
   return true;
 }
 
+bool CanAddPart(const TCircuit& Circuit) {
+  return Circuit.PartCount >= 0 && Circuit.PartCount < MaxParts;
+}
+
+bool EditDropsVarValues(const TCircuit& Circuit, int Place, const TPart& Edited) {
+  if (Place < 1 || Place > Circuit.PartCount || Place > MaxParts) return false;
+  return Place == Circuit.VarNdx && !Circuit.VarValues.empty() &&
+         Circuit.Parts[Place].Typ != Edited.Typ;
+}
+
+bool ApplyPartEdit(TCircuit& Circuit, int Place, const TPart& Edited,
+                   const std::function<bool(const TPart& Old)>& ConfirmDrop) {
+  if (Place < 1 || Place > Circuit.PartCount || Place > MaxParts) return false;
+  const bool drop = EditDropsVarValues(Circuit, Place, Edited);
+  if (drop && !(ConfirmDrop && ConfirmDrop(Circuit.Parts[Place]))) return false;
+  Circuit.Parts[Place] = Edited;
+  if (drop) {
+    Circuit.VarNdx = 0;
+    Circuit.VarValues.clear();
+    Circuit.VarCount = 0;
+  }
+  return true;
+}
+
+bool CanBeVariable(const TCircuit& Circuit, int Place) {
+  return Place >= 1 && Place <= Circuit.PartCount && Place <= MaxParts &&
+         Circuit.Parts[Place].Typ != ptOP;
+}
+
+TVarArr VarValuesFor(const TCircuit& Circuit, int Place) {
+  return Place >= 1 && Place == Circuit.VarNdx ? Circuit.VarValues : TVarArr{};
+}
+
+bool SetVarValues(TCircuit& Circuit, int Place, TVarArr Values) {
+  if (!CanBeVariable(Circuit, Place) || Values.size() > static_cast<std::size_t>(MaxVarValues))
+    return false;
+  Circuit.VarNdx = Values.empty() ? 0 : Place;
+  Circuit.VarValues = std::move(Values);
+  return true;
+}
+
 void SetEmptyCircuit(TCircuit& Circuit) {
   const std::int32_t varNdx = Circuit.VarNdx;
   Circuit = TCircuit{};

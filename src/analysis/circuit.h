@@ -4,6 +4,7 @@
 // Lists count from 1; place 0 of the fixed arrays is unused.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,31 @@ bool AddPart(TCircuit& Circuit, const TPart& Part);
 // Removes the component at Place (1 ... PartCount); the variable marking stays with its
 // component. False for a place out of range.
 bool DeletePart(TCircuit& Circuit, int Place);
+
+// Whether New may add a component: the table holds fewer than MaxParts.
+bool CanAddPart(const TCircuit& Circuit);
+
+// Whether storing Edited at Place drops the variable values: the variable component turned
+// into another kind, whose unit they do not have (and an amplifier cannot be variable).
+bool EditDropsVarValues(const TCircuit& Circuit, int Place, const TPart& Edited);
+
+// Stores the edited component at Place (1 ... PartCount). When EditDropsVarValues holds,
+// ConfirmDrop is asked first (with the component as it was); yes drops the variable values,
+// no leaves the circuit unchanged. False when nothing was stored.
+bool ApplyPartEdit(TCircuit& Circuit, int Place, const TPart& Edited,
+                   const std::function<bool(const TPart& Old)>& ConfirmDrop);
+
+// Whether the Variable command applies to Place: a component there that is no amplifier.
+bool CanBeVariable(const TCircuit& Circuit, int Place);
+
+// The list the variable values dialog starts with for Place: the circuit's values when
+// Place is the variable component, else none.
+TVarArr VarValuesFor(const TCircuit& Circuit, int Place);
+
+// Makes Place the variable component with Values; an empty list leaves the circuit without
+// one. False (nothing changed) for a place that cannot be variable or more than
+// MaxVarValues values.
+bool SetVarValues(TCircuit& Circuit, int Place, TVarArr Values);
 
 // No components, input node 1, one output node 2, no variable values, no description.
 // VarNdx keeps its value; it has no effect while VarValues is empty.

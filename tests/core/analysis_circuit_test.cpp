@@ -173,3 +173,104 @@ TEST(HighestNode, CountsAmplifierOutputsOnly) {
 
 }  // namespace
 }  // namespace tlm
+
+namespace tlm {
+namespace {
+
+// R1 (variable, values 10 and 20), C1, OP1.
+TCircuit VariableFixture() {
+  TCircuit c = testing::MakeCircuit(
+      {{ptR, 1, 2, 0, 100}, {ptC, 2, 0, 0, 1e-9}, {ptOP, 2, 3, 4, 1e5}}, 1, {4});
+  c.VarNdx = 1;
+  c.VarValues = {10.0, 20.0};
+  return c;
+}
+
+TEST(PartCommands, CanAddUntilTheTableIsFull) {
+  TCircuit c;
+  EXPECT_TRUE(CanAddPart(c));
+  for (int i = 0; i < MaxParts; ++i) AddPart(c, NewPart());
+  EXPECT_FALSE(CanAddPart(c));
+}
+
+TEST(PartCommands, NumbersOneAboveTheLargestAfterGapsAndDeletes) {
+  TCircuit c;
+  for (int nr : {1, 2, 5}) {
+    TPart r = NewPart();
+    ++c.PartCount;
+    r.Nr = nr;
+    c.Parts[c.PartCount] = r;
+  }
+  ASSERT_TRUE(AddPart(c, NewPart()));
+  EXPECT_EQ(PartName(c.Parts[4]), "R6");
+  ASSERT_TRUE(DeletePart(c, 4));
+  ASSERT_TRUE(AddPart(c, NewPart()));
+  EXPECT_EQ(PartName(c.Parts[4]), "R6");
+}
+
+TEST(PartCommands, KindChangeOfTheVariableComponentAsksBeforeDroppingItsValues) {
+  struct Case {
+    const char* name;
+    int place;
+    TPartType newTyp;
+    bool answer;
+    bool asked, stored, valuesKept;
+  };
+  const Case cases[] = {
+      {"variable R stays R", 1, ptR, false, false, true, true},
+      {"variable R becomes C, yes", 1, ptC, true, true, true, false},
+      {"variable R becomes OP, no", 1, ptOP, false, true, false, true},
+      {"another component changes kind", 2, ptL, false, false, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TCircuit c = VariableFixture();
+    TPart edited = c.Parts[k.place];
+    edited.Typ = k.newTyp;
+    edited.Value = 42;
+    bool asked = false;
+    EXPECT_EQ(EditDropsVarValues(c, k.place, edited), k.asked);
+    const bool stored = ApplyPartEdit(c, k.place, edited, [&](const TPart& old) {
+      asked = true;
+      EXPECT_EQ(PartName(old), PartName(VariableFixture().Parts[k.place]));
+      return k.answer;
+    });
+    EXPECT_EQ(asked, k.asked);
+    EXPECT_EQ(stored, k.stored);
+    EXPECT_EQ(c.Parts[k.place].Value, k.stored ? 42.0 : VariableFixture().Parts[k.place].Value);
+    EXPECT_EQ(c.VarNdx, k.valuesKept ? 1 : 0);
+    EXPECT_EQ(c.VarValues.size(), k.valuesKept ? 2u : 0u);
+  }
+  TCircuit c = VariableFixture();
+  EXPECT_FALSE(ApplyPartEdit(c, 4, NewPart(), {}));
+  EXPECT_FALSE(ApplyPartEdit(c, 1, c.Parts[2], {}));  // no one to ask: nothing dropped
+  EXPECT_EQ(c.Parts[1].Typ, ptR);
+}
+
+TEST(PartCommands, VariableButtonAndValues) {
+  TCircuit c = VariableFixture();
+  EXPECT_TRUE(CanBeVariable(c, 1));
+  EXPECT_TRUE(CanBeVariable(c, 2));
+  EXPECT_FALSE(CanBeVariable(c, 3));  // amplifier
+  EXPECT_FALSE(CanBeVariable(c, 0));
+  EXPECT_FALSE(CanBeVariable(c, 4));
+
+  EXPECT_EQ(VarValuesFor(c, 1), (TVarArr{10.0, 20.0}));
+  EXPECT_TRUE(VarValuesFor(c, 2).empty());
+
+  // Values for another component replace the previous ones.
+  ASSERT_TRUE(SetVarValues(c, 2, {1e-9, 2e-9}));
+  EXPECT_EQ(c.VarNdx, 2);
+  EXPECT_EQ(c.VarValues, (TVarArr{1e-9, 2e-9}));
+  EXPECT_FALSE(SetVarValues(c, 3, {1.0}));
+  EXPECT_FALSE(SetVarValues(c, 1, TVarArr(MaxVarValues + 1, 1.0)));
+  EXPECT_EQ(c.VarNdx, 2);
+  ASSERT_TRUE(SetVarValues(c, 1, TVarArr(MaxVarValues, 1.0)));
+  // An empty list for any component leaves no variable component.
+  ASSERT_TRUE(SetVarValues(c, 2, {}));
+  EXPECT_EQ(c.VarNdx, 0);
+  EXPECT_TRUE(c.VarValues.empty());
+}
+
+}  // namespace
+}  // namespace tlm

@@ -1,0 +1,331 @@
+#include "ui/partdlg.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "env/safeformat.h"
+#include "env/translate.h"
+#include "ui/msgdialogs.h"
+#include "ui/qtext.h"
+#include "ui/translatewindow.h"
+#include "ui/valuedlg.h"
+#include "ui/valuefield.h"
+
+namespace tlm {
+
+namespace {
+
+constexpr int kDesignWidth = 376;
+constexpr int kDesignHeight = 216;
+// What the kind change proposes for an amplifier.
+constexpr const char* kGainText = "10M";
+constexpr const char* kFreqText = "20";
+constexpr double kGain = 1e7;
+constexpr int kProposedOutput = 2;
+
+void MakeBold(QWidget* w) {
+  QFont font = w->font();
+  font.setBold(true);
+  w->setFont(font);
+}
+
+TNumberSpin* NewSpin(QWidget* parent, const char* name) {
+  auto* spin = new TNumberSpin(parent);
+  spin->setObjectName(name);
+  spin->setRange(0, MaxNode);
+  spin->setAlignment(Qt::AlignRight);
+  spin->setAccelerated(true);
+  return spin;
+}
+
+// The retained room keeps the dialog's layout still while amplifier rows come and go.
+void KeepRoom(QWidget* w) {
+  QSizePolicy policy = w->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  w->setSizePolicy(policy);
+}
+
+}  // namespace
+
+TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      FValueDialog(valueDialog) {
+  setObjectName("PartDialog");
+  setWindowTitle("Edit component");
+
+  rgTyp = new QGroupBox("Component type", this);
+  rgTyp->setObjectName("rgTyp");
+  auto* typLayout = new QVBoxLayout(rgTyp);
+  FTypGroup = new QButtonGroup(this);
+  const char* kinds[] = {"Resistor", "Inductor", "Capacitor", "Operational amplifier"};
+  for (int t = ptR; t <= ptOP; ++t) {
+    rbTyp[t] = new QRadioButton(kinds[t], rgTyp);
+    typLayout->addWidget(rbTyp[t]);
+    FTypGroup->addButton(rbTyp[t], t);
+  }
+  rbTyp[ptR]->setChecked(true);
+
+  gbName = new QGroupBox("Component name", this);
+  edTyp = new QLineEdit(gbName);
+  edTyp->setObjectName("edTyp");
+  edTyp->setReadOnly(true);
+  edTyp->setFocusPolicy(Qt::NoFocus);
+  edTyp->setProperty("noTranslate", true);
+  MakeBold(edTyp);
+  edTyp->setFixedWidth(edTyp->fontMetrics().horizontalAdvance("OPW") + 12);
+  udNumber = NewSpin(gbName, "udNumber");
+  udNumber->setRange(1, MaxPartNr);
+  MakeBold(udNumber);
+  edNumber = udNumber->lineEdit();
+  auto* nameLayout = new QHBoxLayout(gbName);
+  nameLayout->addWidget(edTyp);
+  nameLayout->addWidget(udNumber, 1);
+
+  gbValues = new QGroupBox("Component description", this);
+  lbDesc = new QLabel("Note:", gbValues);
+  edDesc = new QLineEdit(gbValues);
+  edDesc->setObjectName("edDesc");
+  lbDesc->setBuddy(edDesc);
+  lbValue = new QLabel("Value:", gbValues);
+  edValue = new QLineEdit(gbValues);
+  edValue->setObjectName("edValue");
+  InstallTypingHelps(edValue);
+  lbValue->setBuddy(edValue);
+  lbUnits = new QLabel(gbValues);
+  lbUnits->setProperty("noTranslate", true);
+  lbUnits->setMinimumWidth(lbUnits->fontMetrics().horizontalAdvance("Ohm") + 4);
+  btnValue = new QToolButton(gbValues);
+  btnValue->setObjectName("btnValue");
+  btnValue->setIcon(ButtonPicture(bpUseStandard));
+  btnValue->setToolTip("Use standard value");
+  lbFreq = new QLabel("f(g):", gbValues);
+  edFreq = new QLineEdit(gbValues);
+  edFreq->setObjectName("edFreq");
+  InstallTypingHelps(edFreq);
+  lbFreq->setBuddy(edFreq);
+  lbFreqUn = new QLabel("Hz", gbValues);
+  for (QWidget* w : {static_cast<QWidget*>(btnValue), static_cast<QWidget*>(lbFreq),
+                     static_cast<QWidget*>(edFreq), static_cast<QWidget*>(lbFreqUn)})
+    KeepRoom(w);
+  auto* valuesLayout = new QGridLayout(gbValues);
+  valuesLayout->addWidget(lbDesc, 0, 0);
+  valuesLayout->addWidget(edDesc, 0, 1, 1, 3);
+  valuesLayout->addWidget(lbValue, 1, 0);
+  valuesLayout->addWidget(edValue, 1, 1);
+  valuesLayout->addWidget(lbUnits, 1, 2);
+  valuesLayout->addWidget(btnValue, 1, 3);
+  valuesLayout->addWidget(lbFreq, 2, 0);
+  valuesLayout->addWidget(edFreq, 2, 1);
+  valuesLayout->addWidget(lbFreqUn, 2, 2);
+  valuesLayout->setColumnStretch(1, 1);
+
+  gbKnoten = new QGroupBox("Connection nodes:", this);
+  lbKnP = new QLabel("Pin 1:", gbKnoten);
+  udKnP = NewSpin(gbKnoten, "udKnP");
+  edKnP = udKnP->lineEdit();
+  lbKnP->setBuddy(udKnP);
+  lbKnN = new QLabel("Pin 2:", gbKnoten);
+  udKnN = NewSpin(gbKnoten, "udKnN");
+  edKnN = udKnN->lineEdit();
+  lbKnN->setBuddy(udKnN);
+  lbKnO = new QLabel("Output:", gbKnoten);
+  udKnO = NewSpin(gbKnoten, "udKnO");
+  edKnO = udKnO->lineEdit();
+  lbKnO->setBuddy(udKnO);
+  KeepRoom(lbKnO);
+  KeepRoom(udKnO);
+  auto* nodesLayout = new QGridLayout(gbKnoten);
+  nodesLayout->addWidget(lbKnP, 0, 0);
+  nodesLayout->addWidget(udKnP, 0, 1);
+  nodesLayout->addWidget(lbKnN, 1, 0);
+  nodesLayout->addWidget(udKnN, 1, 1);
+  nodesLayout->addWidget(lbKnO, 2, 0);
+  nodesLayout->addWidget(udKnO, 2, 1);
+  nodesLayout->setColumnStretch(1, 1);
+
+  OKBtn = new QPushButton("OK", this);
+  OKBtn->setDefault(true);
+  CancelBtn = new QPushButton("Cancel", this);
+  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(OKBtn);
+  buttons->addWidget(CancelBtn);
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(rgTyp, 0, 0, 2, 1);
+  grid->addWidget(gbName, 0, 1);
+  grid->addWidget(gbKnoten, 1, 1, 2, 1);
+  grid->addWidget(gbValues, 2, 0, 2, 1);
+  grid->addLayout(buttons, 3, 1);
+  grid->setColumnStretch(0, 3);
+  grid->setColumnStretch(1, 2);
+
+  setTabOrder(edValue, edFreq);
+  setTabOrder(edFreq, edDesc);
+  setTabOrder(edDesc, udKnP);
+  setTabOrder(udKnP, udKnN);
+  setTabOrder(udKnN, udKnO);
+  setTabOrder(udKnO, udNumber);
+  setTabOrder(udNumber, rbTyp[ptR]);
+  setTabOrder(rbTyp[ptR], OKBtn);
+  setTabOrder(OKBtn, CancelBtn);
+
+  connect(FTypGroup, &QButtonGroup::idClicked, this, [this] { rgTypClick(); });
+  connect(btnValue, &QToolButton::clicked, this, [this] { btnValueClick(); });
+
+  TranslateWindow(this, "default");
+  // Laid out once with the amplifier's rows, the widest labels of both kinds.
+  rbTyp[ptOP]->setChecked(true);
+  KindChange();
+  const QSize hint = sizeHint();
+  setFixedSize(std::max(hint.width(), ScaleForMonitor(kDesignWidth, this)),
+               std::max(hint.height(), ScaleForMonitor(kDesignHeight, this)));
+  rbTyp[ptR]->setChecked(true);
+  KindChange();
+  SetFormPosition(this, ScreenCenterPos, false);
+}
+
+TPartType TPartDialog::SelectedTyp() const {
+  return static_cast<TPartType>(std::clamp(FTypGroup->checkedId(), 0, 3));
+}
+
+void TPartDialog::ShowValue(const TShownValue& value) {
+  FValue = value;
+  const QSignalBlocker block(edValue);
+  edValue->setText(Q(value.Text));
+}
+
+void TPartDialog::ShowFreq(const TShownValue& freq) {
+  FFreq = freq;
+  const QSignalBlocker block(edFreq);
+  edFreq->setText(Q(freq.Text));
+}
+
+bool TPartDialog::ReadValue(double& value) const {
+  return ReadShownValue(FValue, edValue->text().toStdString(), PartUnits[SelectedTyp()], value);
+}
+
+bool TPartDialog::ReadFreq(double& freq) const {
+  return ReadShownValue(FFreq, edFreq->text().toStdString(), "Hz", freq);
+}
+
+void TPartDialog::KindChange() {
+  const TPartType typ = SelectedTyp();
+  const bool amplifier = typ == ptOP;
+  edTyp->setText(PartLetters[typ]);
+  lbUnits->setText(PartUnits[typ]);
+  lbValue->setText(Q(Tr(amplifier ? "Gain:" : "Value:")));
+  lbKnP->setText(Q(Tr(amplifier ? "Input (+):" : "Pin 1:")));
+  lbKnN->setText(Q(Tr(amplifier ? "Input (-):" : "Pin 2:")));
+  for (QWidget* w : {static_cast<QWidget*>(lbFreq), static_cast<QWidget*>(edFreq),
+                     static_cast<QWidget*>(lbFreqUn), static_cast<QWidget*>(lbKnO),
+                     static_cast<QWidget*>(udKnO)})
+    w->setVisible(amplifier);
+  btnValue->setVisible(!amplifier);
+  if (amplifier) {
+    ShowValue({kGain, kGainText});
+    ShowFreq({DefaultPartFreq, kFreqText});
+    // Node 0 is no output; the calculation would refuse it only later.
+    if (udKnO->value() == 0) SetSpin(udKnO, 0, MaxNode, kProposedOutput);
+  } else {
+    ShowValue(tlm::ShowValue(PartDefaults[typ]));
+    SetSpin(udKnO, 0, MaxNode, 0);
+  }
+}
+
+void TPartDialog::rgTypClick() { KindChange(); }
+
+void TPartDialog::btnValueClick() {
+  const TPartType typ = SelectedTyp();
+  if (typ == ptOP || !FValueDialog) return;
+  double value = 0;
+  if (!ReadValue(value)) value = 0;
+  const std::string name = PartLetters[typ] + std::to_string(udNumber->value());
+  const std::string caption = SafeFormat(Tr("Select standard value for %s"), {name});
+  if (FValueDialog->Execute(caption, typ, value)) ShowValue(tlm::ShowValue(value));
+}
+
+bool TPartDialog::Execute(TPart& APart) {
+  const TPartType typ = APart.Typ <= ptOP ? APart.Typ : ptR;
+  {
+    const QSignalBlocker block(FTypGroup);
+    rbTyp[typ]->setChecked(true);
+  }
+  SetSpin(udKnO, 0, MaxNode, 0);
+  KindChange();
+  // A number or node outside the usual range (from a file) is kept rather than clamped.
+  SetSpin(udKnP, 0, MaxNode, APart.KnP);
+  SetSpin(udKnN, 0, MaxNode, APart.KnN);
+  SetSpin(udKnO, 0, MaxNode, APart.KnO);
+  SetSpin(udNumber, 1, MaxPartNr, APart.Nr);
+  {
+    const QSignalBlocker block(edDesc);
+    edDesc->setText(Q(APart.Desc));
+  }
+  ShowValue(tlm::ShowValue(APart.Value));
+  ShowFreq(tlm::ShowValue(APart.Freq));
+  edValue->setFocus();
+  edValue->selectAll();
+
+  if (exec() != QDialog::Accepted) return false;
+  TPart part = APart;
+  part.Typ = SelectedTyp();
+  part.KnP = udKnP->value();
+  part.KnN = udKnN->value();
+  part.KnO = udKnO->value();
+  part.Nr = udNumber->value();
+  part.Desc = edDesc->text().toStdString();
+  ReadValue(part.Value);
+  if (part.Typ == ptOP) ReadFreq(part.Freq);
+  APart = std::move(part);
+  return true;
+}
+
+void TPartDialog::done(int result) {
+  if (result == QDialog::Accepted) {
+    double value = 0;
+    if (!ReadValue(value)) {
+      ErrorDialog(Tr("Error in value specification!"));
+      edValue->setFocus();
+      return;
+    }
+    if (SelectedTyp() == ptOP && !ReadFreq(value)) {
+      ErrorDialog(Tr("Error in value specification!"));
+      edFreq->setFocus();
+      return;
+    }
+    if (udKnP->value() == udKnN->value()) {
+      ErrorDialog(Tr("Multiple use of nodes!"));
+      return;
+    }
+  }
+  QDialog::done(result);
+}
+
+bool ConfirmDropVarValues(const TPart& Old) {
+  return ConfirmDialog(
+      "Tallowmere", SafeFormat(Tr("%s is variable. Its variable values do not fit another kind of "
+                                  "component and will be removed. Continue?"),
+                               {PartName(Old)}));
+}
+
+bool ConfirmRemovePart(const TPart& Part) {
+  return ConfirmDialog("Tallowmere", SafeFormat(Tr("Remove %s from circuit?"), {PartName(Part)}));
+}
+
+std::string MaxPartsText() { return Tr("Max. number of components: ") + std::to_string(MaxParts); }
+
+}  // namespace tlm

@@ -1,0 +1,93 @@
+#include "ui/valuefield.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "env/unittext.h"
+
+namespace tlm {
+
+void InstallTypingHelps(QLineEdit* field) {
+  QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
+    const QString helped = QString::fromStdString(ApplyTypingHelps(text.toStdString()));
+    if (helped == text) return;
+    // Each replacement keeps the length in characters, so the cursor position still fits.
+    const int cursor = field->cursorPosition();
+    field->setText(helped);
+    field->setCursorPosition(cursor);
+  });
+}
+
+QIcon ButtonPicture(TButtonPicture picture, int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double s = size / 16.0;
+  p.scale(s, s);
+  const QColor ink(40, 40, 40), plus(0, 128, 0), minus(190, 0, 0);
+  auto pen = [&p](const QColor& c, double w) {
+    p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  };
+  auto letterE = [&](double x) {
+    pen(QColor(0, 70, 160), 1.6);
+    p.drawPolyline(QPolygonF({{x + 6, 3}, {x, 3}, {x, 13}, {x + 6, 13}}));
+    p.drawLine(QPointF(x, 8), QPointF(x + 5, 8));
+  };
+  switch (picture) {
+    case bpAdd:
+      pen(plus, 2.4);
+      p.drawLine(QPointF(8, 3), QPointF(8, 13));
+      p.drawLine(QPointF(3, 8), QPointF(13, 8));
+      break;
+    case bpEdit: {
+      // A pencil over a line.
+      pen(ink, 1.2);
+      p.drawLine(QPointF(2, 14.5), QPointF(14, 14.5));
+      QPainterPath pencil;
+      pencil.moveTo(3, 13);
+      pencil.lineTo(4, 10);
+      pencil.lineTo(11.5, 2.5);
+      pencil.lineTo(13.5, 4.5);
+      pencil.lineTo(6, 12);
+      pencil.closeSubpath();
+      p.setBrush(QColor(230, 170, 40));
+      p.drawPath(pencil);
+      break;
+    }
+    case bpDelete:
+      pen(minus, 2.4);
+      p.drawLine(QPointF(3, 8), QPointF(13, 8));
+      break;
+    case bpAddStandard:
+      letterE(2);
+      pen(plus, 1.8);
+      p.drawLine(QPointF(12, 5), QPointF(12, 11));
+      p.drawLine(QPointF(9, 8), QPointF(15, 8));
+      break;
+    case bpUseStandard:
+      letterE(2);
+      pen(ink, 1.4);
+      p.drawPolyline(QPolygonF({{10, 9}, {12, 12}, {15, 4}}));
+      break;
+    case bpDeleteAll:
+      pen(minus, 2.2);
+      p.drawLine(QPointF(4, 4), QPointF(12, 12));
+      p.drawLine(QPointF(12, 4), QPointF(4, 12));
+      break;
+  }
+  p.end();
+  return QIcon(pixmap);
+}
+
+void SetSpin(QSpinBox* spin, int lo, int hi, int value) {
+  const QSignalBlocker block(spin);
+  spin->setRange(std::min(lo, value), std::max(hi, value));
+  spin->setValue(value);
+}
+
+}  // namespace tlm
