@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QPointer>
 #include <filesystem>
 
 #include "ui/inputstring.h"
 #include "ui/msgdialogs.h"
+#include "ui/partdlg.h"
 #include "ui/qtext.h"
+#include "ui/valuedlg.h"
+#include "ui/varvaldlg.h"
 
 namespace tlm {
 
@@ -95,5 +99,39 @@ std::optional<std::int32_t> TQtDialogService::ChooseColor(const std::string& tit
 }
 
 void TQtDialogService::Beep() { QApplication::beep(); }
+
+struct TQtDialogService::TComponentDialogs {
+  QPointer<QWidget> owner;
+  QPointer<TValueDialog> value;
+  QPointer<TPartDialog> part;
+  QPointer<TVarValueDialog> var;
+};
+
+TQtDialogService::~TQtDialogService() { delete FComponent; }
+
+void TQtDialogService::CreateComponentDialogs() {
+  if (!FComponent) FComponent = new TComponentDialogs;
+  TComponentDialogs& d = *FComponent;
+  QWidget* owner = Parent();
+  if (d.part && d.var && d.value && d.owner == owner) return;
+  // A new main window: the dialogs of the old one went with it, or are given up now.
+  delete d.part;
+  delete d.var;
+  delete d.value;
+  d.owner = owner;
+  d.value = new TValueDialog(owner);
+  d.part = new TPartDialog(d.value, owner);
+  d.var = new TVarValueDialog(d.value, owner);
+}
+
+bool TQtDialogService::EditPart(TPart& part) {
+  CreateComponentDialogs();
+  return FComponent->part->Execute(part);
+}
+
+bool TQtDialogService::EditVarValues(const TPart& part, TVarArr& values) {
+  CreateComponentDialogs();
+  return FComponent->var->Execute(part, values);
+}
 
 }  // namespace tlm

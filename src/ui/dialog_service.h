@@ -7,13 +7,14 @@
 //   tlm::TScopedDialogService use(&answers);
 //   form.ItemLoadClick();                      // the open dialog is answered by `answers`
 //
-// Further dialogs (component editor, value dialogs, directory chooser, export and printer
-// set-up) are added here as further virtual functions with a Qt body in dialog_service.cpp.
+// Further dialogs (directory chooser, export and printer set-up) are added here as further
+// virtual functions with a Qt body in dialog_service.cpp.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/circuit.h"
 #include "ui/selectdlg.h"
 
 class QWidget;
@@ -50,6 +51,10 @@ class TDialogService {
   virtual std::optional<std::int32_t> ChooseColor(const std::string& title, std::int32_t color) = 0;
   // The system's error tone (a refused key, a refused value).
   virtual void Beep() = 0;
+  // The component editor on `part`; true (with the edited component) for OK.
+  virtual bool EditPart(TPart& part) = 0;
+  // The variable values of `part`; true (with the list in ascending order) for OK.
+  virtual bool EditVarValues(const TPart& part, TVarArr& values) = 0;
 };
 
 // The service in use: the installed one, else the Qt implementation.
@@ -82,6 +87,15 @@ class TQtDialogService : public TDialogService {
   std::string SaveFileName(const TFileDialogRequest& request) override;
   std::optional<std::int32_t> ChooseColor(const std::string& title, std::int32_t color) override;
   void Beep() override;
+  bool EditPart(TPart& part) override;
+  bool EditVarValues(const TPart& part, TVarArr& values) override;
+  ~TQtDialogService() override;
+
+ private:
+  // Created on first use over the main window and reused, as the window lives.
+  void CreateComponentDialogs();
+  struct TComponentDialogs;
+  TComponentDialogs* FComponent = nullptr;
 };
 
 // The name with "." + ext added when it has no extension.

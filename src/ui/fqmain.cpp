@@ -415,8 +415,7 @@ void TMainForm::pcDiagramChange() { GrafikFeld->Invalidate(); }
 // ---- keys ----
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lvParts && event->type() == QEvent::FocusOut)
-    Guarded([this] { lvPartsExit(); });
+  if (watched == lvParts && event->type() == QEvent::FocusOut) Guarded([this] { lvPartsExit(); });
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
     return QMainWindow::eventFilter(watched, event);
   auto* widget = qobject_cast<QWidget*>(watched);

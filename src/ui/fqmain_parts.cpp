@@ -14,6 +14,7 @@
 #include "env/translate.h"
 #include "ui/dialog_service.h"
 #include "ui/fqmain.h"
+#include "ui/partdlg.h"
 #include "ui/qtext.h"
 
 namespace tlm {
@@ -21,10 +22,6 @@ namespace tlm {
 namespace {
 
 QString T(const char* text) { return Q(Tr(text)); }
-
-// Until the component editor and the variable values dialog exist, their commands stay off.
-constexpr bool kPartDialogReady = false;
-constexpr bool kVarDialogReady = false;
 
 std::string ValueText(double value) { return FloatToPrefixStr(value, 4); }
 
@@ -104,8 +101,6 @@ QWidget* TMainForm::CreateDataPanel() {
   btnEdit = button("btnEdit", "Edit", &TMainForm::btnEditClick);
   btnDel = button("btnDel", "Delete", &TMainForm::btnDelClick);
   btnVar = button("btnVar", "Variable", &TMainForm::btnVarClick);
-  btnNew->setEnabled(kPartDialogReady);
-  btnEdit->setEnabled(kPartDialogReady);
   circuit->addLayout(buttons);
 
   gbNodes = new QGroupBox(T("Nodes"), gbCircuit);
@@ -188,8 +183,8 @@ void TMainForm::ShowParts() {
 
 void TMainForm::SetVarButton() {
   const int place = SelectedPart();
-  const bool fits = place > 0 && FDocument.Data().Circuit.Parts[place].Typ != ptOP;
-  btnVar->setEnabled(fits && kVarDialogReady);
+  btnVar->setEnabled(CanBeVariable(FDocument.Data().Circuit, place));
+  btnEdit->setEnabled(place > 0);
   btnDel->setEnabled(place > 0);
 }
 
@@ -197,17 +192,52 @@ void TMainForm::lvPartsClick() { SetVarButton(); }
 
 void TMainForm::lvPartsExit() { SetVarButton(); }
 
-// The component editor is reached through the dialog service once it exists.
 void TMainForm::btnNewClick() {
-  if (FDocument.Data().Circuit.PartCount >= MaxParts) {
-    Dialogs().Error(kAppTitle, Tr("Max. number of components: ") + std::to_string(MaxParts));
+  if (!CanAddPart(FDocument.Data().Circuit)) {
+    Dialogs().Error(kAppTitle, MaxPartsText());
     return;
   }
+  TPart part = NewPart();
+  if (!Dialogs().EditPart(part)) return;
+  FDocument.Change(Tr("New"), chCircuit, [&](TCircuitData& d) { return AddPart(d.Circuit, part); });
+  ShowParts();
 }
 
-void TMainForm::btnEditClick() {}
+void TMainForm::btnEditClick() {
+  const int place = SelectedPart();
+  if (place <= 0) return;
+  const TPart old = FDocument.Data().Circuit.Parts[place];
+  TPart part = old;
+  if (!Dialogs().EditPart(part)) return;
+  const bool stored =
+      FDocument.Change(Tr("Edit") + " " + PartName(old), chCircuit, [&](TCircuitData& d) {
+        return ApplyPartEdit(d.Circuit, place, part, [](const TPart& was) {
+          return Dialogs().Confirm(
+              kAppTitle,
+              SafeFormat(Tr("%s is variable. Its variable values do not fit another kind of "
+                            "component and will be removed. Continue?"),
+                         {PartName(was)}));
+        });
+      });
+  if (!stored) return;
+  ShowParts();
+  UpdateView();
+}
 
-void TMainForm::btnVarClick() {}
+void TMainForm::btnVarClick() {
+  const int place = SelectedPart();
+  const TCircuit& c = FDocument.Data().Circuit;
+  if (!CanBeVariable(c, place)) return;
+  const TPart part = c.Parts[place];
+  TVarArr values = VarValuesFor(c, place);
+  if (!Dialogs().EditVarValues(part, values)) return;
+  const bool stored =
+      FDocument.Change(Tr("Variable") + " " + PartName(part), chCircuit,
+                       [&](TCircuitData& d) { return SetVarValues(d.Circuit, place, values); });
+  if (!stored) return;
+  ShowParts();
+  UpdateView();
+}
 
 void TMainForm::btnDelClick() {
   const int place = SelectedPart();

@@ -1,6 +1,7 @@
 #pragma once
 // A dialog service that answers in place of the user and records what was asked.
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ class TDialogDouble : public TDialogService {
   std::deque<bool> confirms;
   std::deque<std::string> files;
   std::deque<std::optional<std::int32_t>> colors;
+  // The component editor and the variable values dialog: each answer edits what it gets and
+  // returns true for OK.
+  std::deque<std::function<bool(TPart&)>> partEdits;
+  std::deque<std::function<bool(TVarArr&)>> varEdits;
 
   std::vector<TShown> shown;
   std::vector<TFileDialogRequest> fileRequests;
@@ -67,6 +72,20 @@ class TDialogDouble : public TDialogService {
     return Take(colors, std::optional<std::int32_t>());
   }
   void Beep() override { ++beeps; }
+  bool EditPart(TPart& part) override {
+    shown.push_back({"part", {}, PartName(part)});
+    if (partEdits.empty()) return false;
+    auto edit = std::move(partEdits.front());
+    partEdits.pop_front();
+    return edit(part);
+  }
+  bool EditVarValues(const TPart& part, TVarArr& values) override {
+    shown.push_back({"var", {}, PartName(part)});
+    if (varEdits.empty()) return false;
+    auto edit = std::move(varEdits.front());
+    varEdits.pop_front();
+    return edit(values);
+  }
 
  private:
   template <typename T>

@@ -353,3 +353,106 @@ TEST_F(MainFormTest, CopyTakesTheSelectedTextOfAFieldOrElseTheDiagram) {
 
 }  // namespace
 }  // namespace tlm
+
+namespace tlm {
+namespace {
+
+// The component commands through the editor and the variable values dialog.
+class ComponentCommandsTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    form->Document().Change("Circuit", chCircuit, [](TCircuitData& d) {
+      d.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
+      d.Circuit.Parts[1].Nr = 5;  // R5
+      d.Circuit.VarNdx = 1;
+      d.Circuit.VarValues = {2e3, 3e3};
+      return true;
+    });
+    form->ShowParts();
+    form->ClearModified();
+  }
+  void Select(int row) { form->lvParts->setCurrentItem(form->lvParts->topLevelItem(row)); }
+};
+
+TEST_F(ComponentCommandsTest, NewTakesTheNextNumberOfItsKindAndCancelAddsNothing) {
+  form->btnNew->click();  // cancelled
+  EXPECT_EQ(Doc().Data().Circuit.PartCount, 2);
+  EXPECT_FALSE(Doc().DataModified());
+  dialogs.partEdits = {[](TPart& p) {
+    p.Typ = ptR;
+    p.Nr = 1;
+    p.KnP = 2;
+    p.KnN = 0;
+    p.Value = 470;
+    return true;
+  }};
+  form->btnNew->click();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"R5, 1.000k (2.000k,3.000k), 1 - 2",
+                                              "R6, 470.0, 2 - 0", "C1, 0.1000µ, 2 - 0"}));
+  EXPECT_TRUE(Doc().DataModified());
+}
+
+TEST_F(ComponentCommandsTest, NewRefusesTheFiftyFirstComponent) {
+  form->Document().Change("Full", chCircuit, [](TCircuitData& d) {
+    while (AddPart(d.Circuit, MakePart(ptR, 1, 0, 0, 1e3))) {
+    }
+    return true;
+  });
+  form->btnNew->click();
+  EXPECT_EQ(dialogs.Texts("error"), std::vector<std::string>{"Max. number of components: 50"});
+  EXPECT_TRUE(dialogs.Texts("part").empty());
+  EXPECT_EQ(Doc().Data().Circuit.PartCount, MaxParts);
+}
+
+TEST_F(ComponentCommandsTest, EditStoresAndCalculatesAndAskedNoLeavesTheCircuit) {
+  Select(1);  // C1
+  dialogs.partEdits = {[](TPart& p) {
+    p.Value = 1e-6;
+    return true;
+  }};
+  form->btnEdit->click();
+  EXPECT_EQ(Rows()[1], "C1, 1.000µ, 2 - 0");
+  EXPECT_TRUE(Doc().Calculated());
+  // A change of kind of the variable R5 asks before its values go; No keeps all.
+  Select(0);
+  dialogs.partEdits = {[](TPart& p) {
+    p.Typ = ptL;
+    return true;
+  }};
+  form->lvParts->itemDoubleClicked(form->lvParts->topLevelItem(0), 0);
+  ASSERT_EQ(dialogs.Texts("confirm").size(), 1u);
+  EXPECT_EQ(Doc().Data().Circuit.Parts[1].Typ, ptR);
+  EXPECT_EQ(Doc().Data().Circuit.VarValues.size(), 2u);
+}
+
+TEST_F(ComponentCommandsTest, VariableValuesReplaceOrAnEmptyListRemovesThem) {
+  Select(1);  // C1 takes the values from R5
+  dialogs.varEdits = {[](TVarArr& v) {
+    EXPECT_TRUE(v.empty());
+    v = {2e-7};
+    return true;
+  }};
+  form->btnVar->click();
+  EXPECT_EQ(Rows(),
+            (std::vector<std::string>{"R5, 1.000k, 1 - 2", "C1, 0.1000µ (0.2000µ), 2 - 0"}));
+  Select(0);
+  dialogs.varEdits = {[](TVarArr& v) {
+    v.clear();
+    return true;
+  }};
+  form->btnVar->click();
+  EXPECT_TRUE(Doc().Data().Circuit.VarValues.empty());
+  EXPECT_EQ(Rows()[1], "C1, 0.1000µ, 2 - 0");
+}
+
+TEST_F(ComponentCommandsTest, DeletingTheVariableComponentLeavesNone) {
+  Select(0);  // R5, the variable one
+  dialogs.confirms = {true};
+  form->btnDel->click();
+  EXPECT_EQ(Rows(), std::vector<std::string>{"C1, 0.1000µ, 2 - 0"});
+  EXPECT_TRUE(Doc().Data().Circuit.VarValues.empty());
+}
+
+}  // namespace
+}  // namespace tlm
