@@ -456,3 +456,26 @@ TEST_F(ComponentCommandsTest, DeletingTheVariableComponentLeavesNone) {
 
 }  // namespace
 }  // namespace tlm
+
+namespace tlm {
+namespace {
+
+TEST_F(MainFormTest, AMissingRecentFileIsNamedWholeAndLeavesTheMenu) {
+  const std::string a = WriteLowPass("a.nwd");
+  const std::string gone = WriteLowPass("gone.nwd");
+  form->StartWith(gone);
+  form->StartWith(a);
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(gone)));
+  ASSERT_EQ(form->ItemFileList->actions().size(), 2);
+  // The handler removes the very entry that was clicked.
+  form->ItemFileList->actions()[1]->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(dialogs.Texts("error"), std::vector<std::string>{"File \"" + gone + "\" not found!"});
+  EXPECT_EQ(Doc().FileList().Items(), std::vector<std::string>{a});
+  ASSERT_EQ(form->ItemFileList->actions().size(), 1);
+  EXPECT_TRUE(form->ItemFileList->actions()[0]->isChecked());
+  EXPECT_EQ(Doc().SchName(), a);
+}
+
+}  // namespace
+}  // namespace tlm
