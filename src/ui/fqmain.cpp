@@ -94,6 +94,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
   for (QLineEdit* field : MarkedFields())
     connect(field, &QLineEdit::textEdited, this, [this] { setWindowModified(true); });
+  // The title line of the diagram follows the description as it is typed.
+  connect(edDescription, &QLineEdit::textChanged, GrafikFeld, &TDiagramView::Invalidate);
   FDocument.SetListener([this](const TDocumentChange& change) { DocumentChanged(change); });
   qApp->installEventFilter(this);
   SetMainForm(this);

@@ -220,7 +220,6 @@ class TMainForm : public QMainWindow {
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;
   bool FShowingLines = false;
-  bool FClosingAsked = false;
 };
 
 // The title text "Tallowmere" of the main window's message boxes.

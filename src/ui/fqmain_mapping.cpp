@@ -124,6 +124,7 @@ bool TMainForm::CircuitModified() {
 void TMainForm::ClearModified() {
   for (QLineEdit* field : MarkedFields()) field->setModified(false);
   FDocument.ClearModified();
+  setWindowModified(false);
 }
 
 }  // namespace tlm
