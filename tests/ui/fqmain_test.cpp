@@ -18,6 +18,7 @@
 
 #include "core/analysis_helpers.h"
 #include "env/decimal.h"
+#include "env/translate.h"
 #include "persistence/circuitfile.h"
 #include "ui/dialog_double.h"
 #include "ui/fqmain_diagram.h"
@@ -475,6 +476,31 @@ TEST_F(MainFormTest, AMissingRecentFileIsNamedWholeAndLeavesTheMenu) {
   ASSERT_EQ(form->ItemFileList->actions().size(), 1);
   EXPECT_TRUE(form->ItemFileList->actions()[0]->isChecked());
   EXPECT_EQ(Doc().SchName(), a);
+}
+
+}  // namespace
+}  // namespace tlm
+
+namespace tlm {
+namespace {
+
+TEST(MainFormGerman, CaptionsQuestionsAndFieldReportsSpeakGerman) {
+  ASSERT_TRUE(SwitchLanguage("de"));
+  test::TDialogDouble dialogs;
+  TScopedDialogService use(&dialogs);
+  {
+    TMainForm form;
+    EXPECT_EQ(form.ItemNew->text(), "&Neu ..");
+    EXPECT_EQ(form.pcDiagram->tabText(0), "Bode-Diagramm");
+    EXPECT_NE(form.windowTitle().indexOf(QString::fromUtf8("[unbekannt]")), -1);
+    form.edDescription->setText("x");
+    form.edDescription->setModified(true);
+    form.ItemNewClick();
+    EXPECT_EQ(dialogs.Texts("confirm"), std::vector<std::string>{"Schaltung speichern?"});
+    EXPECT_EQ(form.edLwFix->RangeMessage(),
+              QString::fromUtf8("Fehler bei Bereichsprüfung (0.1 .. 10.0)").toStdString());
+  }
+  SwitchLanguage("en");
 }
 
 }  // namespace
