@@ -60,7 +60,7 @@ QCheckBox* AutoBox(QWidget* parent, const char* name) {
 
 QWidget* TMainForm::CreateBodePage() {
   auto* page = new QWidget(this);
-  page->setObjectName(QStringLiteral("tsFreq"));
+  page->setObjectName(QStringLiteral("tsFreqContent"));
   auto* layout = new QVBoxLayout(page);
 
   auto* freq = new QGroupBox(T("Frequency axis"), page);
@@ -127,7 +127,7 @@ QWidget* TMainForm::CreateBodePage() {
 
 QWidget* TMainForm::CreateNyquistPage() {
   auto* page = new QWidget(this);
-  page->setObjectName(QStringLiteral("tsOk"));
+  page->setObjectName(QStringLiteral("tsOkContent"));
   auto* layout = new QVBoxLayout(page);
   const auto axis = [&](const char* caption, const char* box, const char* from, const char* to,
                         QCheckBox*& cb, QLineEdit*& edFrom, QLineEdit*& edTo) {
