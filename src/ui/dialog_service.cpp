@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QPageSetupDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <filesystem>
 
 #include "ui/inputstring.h"
@@ -136,6 +138,16 @@ bool TQtDialogService::EditPart(TPart& part) {
 bool TQtDialogService::ChooseFolder(const std::string& caption, std::string& folder) {
   CreateComponentDialogs();
   return FComponent->folder->Execute(caption, folder);
+}
+
+bool TQtDialogService::PrintDialog(QPrinter& printer) {
+  QPrintDialog dialog(&printer, Parent());
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool TQtDialogService::PrinterSetup(QPrinter& printer) {
+  QPageSetupDialog dialog(&printer, Parent());
+  return dialog.exec() == QDialog::Accepted;
 }
 
 bool TQtDialogService::EditVarValues(const TPart& part, TVarArr& values) {

@@ -87,6 +87,14 @@ class TDialogDouble : public TDialogService {
     folder = chosen;
     return true;
   }
+  bool PrintDialog(QPrinter&) override {
+    shown.push_back({"print", {}, {}});
+    return false;
+  }
+  bool PrinterSetup(QPrinter&) override {
+    shown.push_back({"printer", {}, {}});
+    return false;
+  }
   bool EditVarValues(const TPart& part, TVarArr& values) override {
     shown.push_back({"var", {}, PartName(part)});
     if (varEdits.empty()) return false;
