@@ -4,6 +4,7 @@
 #include "cli_support.h"
 #include "commands.h"
 #include "env/translate.h"
+#include "env/version.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr TCommand kCommands[] = {
     {"csv", tlm::cli::RunCsv},
     {"netlist", tlm::cli::RunNetlist},
     {"plot", tlm::cli::RunPlotHelper},
+    {"measure", tlm::cli::RunMeasure},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -30,6 +32,8 @@ void PrintUsage(std::FILE* out) {
           "sweep\n"
           "  plot CIRCUIT.nwd [--nyquist] -o OUT.svg|OUT.pdf|OUT.png [--dpi N]\n"
           "                                      draw the diagram into a file\n"
+          "  measure CIRCUIT.nwd [--json] [-o FILE]\n"
+          "                                      measure every output and variant\n"
           "\n"
           "CIRCUIT.nwd \"-\" reads the circuit from the standard input, \"-o -\" writes to the\n"
           "standard output.\n"
@@ -58,7 +62,7 @@ int main(int argc, char** argv) {
     return tlm::cli::ExitOk;
   }
   if (command == "--version") {
-    std::printf("tallowmere-cli %s\n", TALLOWMERE_VERSION);
+    std::fputs(tlm::VersionReport("tallowmere-cli").c_str(), stdout);
     return tlm::cli::ExitOk;
   }
   const tlm::cli::Args args(all.begin() + 1, all.end());

@@ -8,7 +8,7 @@ TALLOWMERE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 tallowmere_install_packages || exit 1
 # GCC's flow warnings misfire on instrumented code; the ordinary build checks the warnings.
 export TALLOWMERE_WERROR=0
-# -O1 and line tables only: the usual choice for sanitizer runs, and it halves the build.
+# -O1 and line tables only: the usual choice for sanitizer runs, and a shorter build.
 tallowmere_build "$TALLOWMERE_ROOT/build-asan" -DTALLOWMERE_SANITIZE=address,undefined \
   -DTALLOWMERE_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" || exit 1

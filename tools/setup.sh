@@ -9,7 +9,7 @@ TALLOWMERE_PACKAGES=(
   # The default clang with its matching sanitizer runtime and tools, none of them pinned.
   clang libclang-rt-dev clang-format clang-tidy
   fonts-liberation fonts-dejavu-core
-  poppler-utils
+  desktop-file-utils appstream poppler-utils xvfb x11-utils
 )
 
 tallowmere_install_packages() {
