@@ -11,5 +11,6 @@ using Args = std::vector<std::string>;
 int RunCsv(const Args& args);
 int RunNetlist(const Args& args);
 int RunPlot(const Args& args);
+int RunTolerance(const Args& args);
 
 }  // namespace tlm::cli

@@ -19,6 +19,8 @@ void PrintUsage(std::FILE* out) {
           "sweep\n"
           "  plot CIRCUIT.nwd [--nyquist] -o OUT.svg|OUT.pdf|OUT.png [--dpi N]\n"
           "                                      draw the diagram into a file\n"
+          "  tolerance CIRCUIT.nwd [--runs N] [--seed S] [--worst-case] [-o OUT.csv]\n"
+          "                                      write the tolerance band as CSV\n"
           "\n"
           "Options:\n"
           "  --help     show this help and exit\n"
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
   if (command == "csv") return tlm::cli::RunCsv(args);
   if (command == "netlist") return tlm::cli::RunNetlist(args);
   if (command == "plot") return tlm::cli::RunPlot(args);
+  if (command == "tolerance") return tlm::cli::RunTolerance(args);
   tlm::cli::PrintError(tlm::FormatText(tlm::Tr("unknown command \"%1\""), {command}));
   PrintUsage(stderr);
   return tlm::cli::ExitBadInput;

@@ -25,7 +25,8 @@ int PrintPlotUsage() {
          "Calculates the circuit and draws its Bode diagram (or with --nyquist its Nyquist\n"
          "diagram) on a page of 21.0 x 29.4 cm. The file holds the plot field of the page at\n"
          "true size, 190 mm x 274 mm; the format follows the extension. --dpi sets the\n"
-         "resolution of a PNG picture (30 ... 600, default 150).\n"
+         "resolution of a PNG picture (30 ... 600, default 150). When the file switches the\n"
+         "tolerance band on, it is drawn behind the curves of the fixed value.\n"
          "\n"
          "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
          "command line was refused.\n"));
@@ -109,6 +110,16 @@ int RunPlotChecked(const Args& args) {
   data.VarCount = loaded.Circuit.VarCount;
   data.Results = results.get();
   data.Lines = loaded.Lines;
+  // The band as the window shows it when the file switches it on; without it the diagram
+  // still draws.
+  auto band = std::make_unique<TToleranceBand>();
+  if (loaded.Tolerances.ShowBand) {
+    if (CalculateBand(loaded.Circuit, loaded.Scales, loaded.Tolerances, *band, error) == boDone) {
+      data.Band = band.get();
+    } else {
+      PrintError(FormatText(Tr("%1: %2"), {circuitName, error}));
+    }
+  }
 
   const auto app = MakeGuiApplication();
   if (!ExportDiagram(data, DefaultPageSize, parsed.Common.Output, parsed.Dpi, error))

@@ -8,6 +8,7 @@
 #include "analysis/circuit.h"
 #include "analysis/line_settings.h"
 #include "analysis/sweep.h"
+#include "analysis/tolerance.h"
 
 namespace tlm {
 
@@ -18,6 +19,9 @@ struct TCircuitData {
   TCircuit Circuit;  // Description is the note text
   TScales Scales;
   TLineSettings Lines;
+  // Section "Tolerance", written only when it differs from the defaults; the components'
+  // own tolerances are the key "Tolerance" of their sections.
+  TToleranceSettings Tolerances;
 };
 
 // Reads the file into `Data`. On success `Data` is replaced as a whole and true returned.

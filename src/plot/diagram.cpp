@@ -142,6 +142,75 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
   if (!ResetPerOutput) Plot.SetLineStyle(0);
 }
 
+// Plot coordinates far outside the panel stay within the engine's integer units.
+double Bounded(double v) {
+  if (std::isnan(v)) return -kFarOutside;  // the logarithm of an amplitude of 0
+  return std::clamp(v, -kFarOutside, kFarOutside);
+}
+
+void FillClipped(TPlot& Plot, const std::vector<TFPoint>& Polygon, const TFRect& Box,
+                 TColor Color) {
+  const std::vector<TFPoint> inside = ClipPolygon(Polygon, Box);
+  if (inside.size() >= 3) Plot.PlotPoly(inside, Color);
+}
+
+// Bode panels: the area between the smallest and the largest value of each output.
+void DrawBodeBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D, bool Phase, bool dB) {
+  const TToleranceBand* B = D.Band;
+  if (B == nullptr) return;
+  const int outputs = std::min({std::max(D.ONodeCount, 0), B->Outputs, MaxOutNodes});
+  const TUserScale& sy = Plot.Xsc[1];
+  std::array<double, NPkt + 1> x;
+  for (int i = 0; i <= NPkt; ++i) x[i] = Bounded(Plot.UserScale(1, B->Freq[i]));
+  auto y = [&](double v) { return Bounded(UserScaleValue(sy, dB ? Decibel(v) : v)); };
+  Plot.SetLineStyle(0);
+  Plot.SetLineWidth(0);
+  for (int o = 1; o <= outputs; ++o) {
+    const TBandCurves& c = B->Out[o];
+    const TFreqArr& lo = Phase ? c.PhaseMin : c.AmplMin;
+    const TFreqArr& hi = Phase ? c.PhaseMax : c.AmplMax;
+    std::vector<TFPoint> area;
+    area.reserve(2 * (NPkt + 1));
+    for (int i = 0; i <= NPkt; ++i) area.push_back({x[i], y(hi[i])});
+    for (int i = NPkt; i >= 0; --i) area.push_back({x[i], y(lo[i])});
+    FillClipped(Plot, area, Box, BandColor(D.Lines.CvFixColors[o]));
+  }
+}
+
+// Nyquist: the points of all runs at one frequency lie within the amplitude and phase limits
+// there, a piece of an annulus; each frequency step fills the piece spanning both its ends.
+void DrawNyquistBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D) {
+  const TToleranceBand* B = D.Band;
+  if (B == nullptr) return;
+  const int outputs = std::min({std::max(D.ONodeCount, 0), B->Outputs, MaxOutNodes});
+  const TUserScale& sx = Plot.Xsc[0];
+  const TUserScale& sy = Plot.Xsc[1];
+  constexpr double kDegree = 3.14159265358979323846 / 180;
+  constexpr double kArcStep = 5.0;  // degrees per polygon edge on the arcs
+  Plot.SetLineStyle(0);
+  Plot.SetLineWidth(0);
+  std::vector<TFPoint> piece;
+  for (int o = 1; o <= outputs; ++o) {
+    const TBandCurves& c = B->Out[o];
+    const TColor color = BandColor(D.Lines.CvFixColors[o]);
+    for (int i = 0; i < NPkt; ++i) {
+      const double a0 = std::min(c.AmplMin[i], c.AmplMin[i + 1]);
+      const double a1 = std::max(c.AmplMax[i], c.AmplMax[i + 1]);
+      const double p0 = std::min(c.PhaseMin[i], c.PhaseMin[i + 1]);
+      const double p1 = std::min(std::max(c.PhaseMax[i], c.PhaseMax[i + 1]), p0 + 360);
+      const int steps = std::clamp(static_cast<int>(std::ceil((p1 - p0) / kArcStep)), 1, 72);
+      piece.clear();
+      auto at = [&](double a, double p) {
+        piece.push_back({Bounded(UserScaleValue(sx, a * std::cos(p * kDegree))),
+                         Bounded(UserScaleValue(sy, a * std::sin(p * kDegree)))});
+      };
+      for (int s = 0; s <= steps; ++s) at(a1, p0 + (p1 - p0) * s / steps);
+      for (int s = steps; s >= 0; --s) at(a0, p0 + (p1 - p0) * s / steps);
+      FillClipped(Plot, piece, Box, color);
+    }
+  }
+}
+
 void DrawCommon(TPlot& Plot, const TDiagramData& D) {
   const TFRect& P = Plot.PlotField;
   Plot.StartPlot(true, 15);
@@ -185,6 +254,7 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
     Plot.SetTextHeight(TSz);
     Plot.PlotColStr(P.Left + 0.2, y0 + h + 0.4, Caption, true, 1, kBlack);
     Plot.PlotColStr(xr, y0 - 1.8 * TSz, "f/Hz", true, 9, kBlack);
+    if (Set.Y != nullptr) DrawBodeBand(Plot, TFRect{xl, y0 + h, xr, y0}, D, Degrees, Set.dB);
     DrawCurves(Plot, box, D, Set, true);
   };
 
@@ -263,6 +333,7 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
   Plot.PlotColStr(xr, Y1 - 1.8 * TSz, Tr("Real part"), true, 9, kBlack);
 
   const TResults* Res = D.Results;
+  if (Res != nullptr) DrawNyquistBand(Plot, TFRect{xl, y0 + h, xr, y0}, D);
   DrawCurves(Plot, box, D, {Res ? &Res->Real : nullptr, Res ? &Res->Imag : nullptr, false}, false);
 }
 
@@ -290,6 +361,47 @@ void DrawDiagram(TPlot& Plot, const TDiagramData& Data) {
   } else {
     DrawBode(Plot, Data);
   }
+}
+
+TColor BandColor(TColor CurveColor) {
+  // Four parts white to one part of the curve's colour.
+  TColor mixed = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int c = (CurveColor >> shift) & 0xFF;
+    mixed |= (c + (255 - c) * 4 / 5) << shift;
+  }
+  return mixed;
+}
+
+std::vector<TFPoint> ClipPolygon(const std::vector<TFPoint>& Polygon, const TFRect& Box) {
+  // One border after the other; the rectangle is convex, so any polygon comes out whole.
+  std::vector<TFPoint> in = Polygon, out;
+  auto clip = [&](auto inside, auto cross) {
+    out.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const TFPoint& a = in[i];
+      const TFPoint& b = in[(i + 1) % in.size()];
+      const bool ia = inside(a), ib = inside(b);
+      if (ia) out.push_back(a);
+      if (ia != ib) out.push_back(cross(a, b));
+    }
+    in.swap(out);
+  };
+  auto atX = [](double x) {
+    return [x](const TFPoint& a, const TFPoint& b) {
+      return TFPoint{x, a.Y + (b.Y - a.Y) * (x - a.X) / (b.X - a.X)};
+    };
+  };
+  auto atY = [](double y) {
+    return [y](const TFPoint& a, const TFPoint& b) {
+      return TFPoint{a.X + (b.X - a.X) * (y - a.Y) / (b.Y - a.Y), y};
+    };
+  };
+  clip([&](const TFPoint& p) { return p.X >= Box.Left; }, atX(Box.Left));
+  clip([&](const TFPoint& p) { return p.X <= Box.Right; }, atX(Box.Right));
+  clip([&](const TFPoint& p) { return p.Y >= Box.Bottom; }, atY(Box.Bottom));
+  clip([&](const TFPoint& p) { return p.Y <= Box.Top; }, atY(Box.Top));
+  return in;
 }
 
 void SetPageField(TPlot& Plot, const TFPoint& PrSize) {
