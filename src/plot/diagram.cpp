@@ -177,8 +177,32 @@ void DrawBodeBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D, bool Ph
   }
 }
 
+// The convex hull of the points, counter-clockwise (monotone chain); the points are sorted.
+std::vector<TFPoint> ConvexHull(std::vector<TFPoint>& Points) {
+  std::sort(Points.begin(), Points.end(), [](const TFPoint& a, const TFPoint& b) {
+    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+  });
+  if (Points.size() < 3) return Points;
+  auto cross = [](const TFPoint& o, const TFPoint& a, const TFPoint& b) {
+    return (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
+  };
+  std::vector<TFPoint> hull(2 * Points.size());
+  std::size_t k = 0;
+  for (const TFPoint& p : Points) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0) --k;
+    hull[k++] = p;
+  }
+  for (std::size_t i = Points.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && cross(hull[k - 2], hull[k - 1], Points[i]) <= 0) --k;
+    hull[k++] = Points[i];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
 // Nyquist: the points of all runs at one frequency lie within the amplitude and phase limits
-// there, a piece of an annulus; each frequency step fills the piece spanning both its ends.
+// there, a piece of an annulus; each frequency step fills the hull of the pieces at both its
+// ends, so that the steps join without teeth.
 void DrawNyquistBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D) {
   const TToleranceBand* B = D.Band;
   if (B == nullptr) return;
@@ -189,24 +213,27 @@ void DrawNyquistBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D) {
   constexpr double kArcStep = 5.0;  // degrees per polygon edge on the arcs
   Plot.SetLineStyle(0);
   Plot.SetLineWidth(0);
-  std::vector<TFPoint> piece;
+  std::vector<TFPoint> corners;
+  auto piece = [&](const TBandCurves& c, int i) {
+    const double p0 = c.PhaseMin[i];
+    const double p1 = std::min(c.PhaseMax[i], p0 + 360);
+    const int steps = std::clamp(static_cast<int>(std::ceil((p1 - p0) / kArcStep)), 1, 72);
+    for (double a : {c.AmplMin[i], c.AmplMax[i]}) {
+      for (int s = 0; s <= steps; ++s) {
+        const double p = (p0 + (p1 - p0) * s / steps) * kDegree;
+        corners.push_back({Bounded(UserScaleValue(sx, a * std::cos(p))),
+                           Bounded(UserScaleValue(sy, a * std::sin(p)))});
+      }
+    }
+  };
   for (int o = 1; o <= outputs; ++o) {
     const TBandCurves& c = B->Out[o];
     const TColor color = BandColor(D.Lines.CvFixColors[o]);
     for (int i = 0; i < NPkt; ++i) {
-      const double a0 = std::min(c.AmplMin[i], c.AmplMin[i + 1]);
-      const double a1 = std::max(c.AmplMax[i], c.AmplMax[i + 1]);
-      const double p0 = std::min(c.PhaseMin[i], c.PhaseMin[i + 1]);
-      const double p1 = std::min(std::max(c.PhaseMax[i], c.PhaseMax[i + 1]), p0 + 360);
-      const int steps = std::clamp(static_cast<int>(std::ceil((p1 - p0) / kArcStep)), 1, 72);
-      piece.clear();
-      auto at = [&](double a, double p) {
-        piece.push_back({Bounded(UserScaleValue(sx, a * std::cos(p * kDegree))),
-                         Bounded(UserScaleValue(sy, a * std::sin(p * kDegree)))});
-      };
-      for (int s = 0; s <= steps; ++s) at(a1, p0 + (p1 - p0) * s / steps);
-      for (int s = steps; s >= 0; --s) at(a0, p0 + (p1 - p0) * s / steps);
-      FillClipped(Plot, piece, Box, color);
+      corners.clear();
+      piece(c, i);
+      piece(c, i + 1);
+      FillClipped(Plot, ConvexHull(corners), Box, color);
     }
   }
 }
@@ -247,6 +274,8 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
     MakeUsable(Sc.SBeg, Sc.SEnd, Logarithmic);
     Plot.DefUserScale(2, Logarithmic ? TScaleTypes{stLog, stVert} : TScaleTypes{stLin, stVert},
                       Sc.SBeg, Sc.SEnd);
+    // Under the grid, so that the lines and labels stay visible.
+    if (Set.Y != nullptr) DrawBodeBand(Plot, TFRect{xl, y0 + h, xr, y0}, D, Degrees, Set.dB);
     double G = Plot.GetGrid(1);
     Plot.PlotColAxis(1, y0, G, Plot.GetFGrid(1, G), freqStyle, kBlack, clAxisColor);
     G = Degrees ? Plot.GetDegreeGrid(2) : Plot.GetGrid(2);
@@ -254,7 +283,6 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
     Plot.SetTextHeight(TSz);
     Plot.PlotColStr(P.Left + 0.2, y0 + h + 0.4, Caption, true, 1, kBlack);
     Plot.PlotColStr(xr, y0 - 1.8 * TSz, "f/Hz", true, 9, kBlack);
-    if (Set.Y != nullptr) DrawBodeBand(Plot, TFRect{xl, y0 + h, xr, y0}, D, Degrees, Set.dB);
     DrawCurves(Plot, box, D, Set, true);
   };
 
@@ -320,6 +348,7 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
   Plot.DefUserScale(2, TScaleTypes{stLin, stVert}, im.SBeg, im.SEnd);
   const double Y1 = Plot.UserScale(2, y1);
   const double X0 = Plot.UserScale(1, x0);
+  if (D.Results != nullptr) DrawNyquistBand(Plot, TFRect{xl, y0 + h, xr, y0}, D);
 
   double G = Plot.GetGrid(1);
   Plot.PlotColAxis(1, Y1, G, Plot.GetFGrid(1, G), TAxisStyles{asGrid, asPrefix} + R, kBlack,
@@ -333,7 +362,6 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
   Plot.PlotColStr(xr, Y1 - 1.8 * TSz, Tr("Real part"), true, 9, kBlack);
 
   const TResults* Res = D.Results;
-  if (Res != nullptr) DrawNyquistBand(Plot, TFRect{xl, y0 + h, xr, y0}, D);
   DrawCurves(Plot, box, D, {Res ? &Res->Real : nullptr, Res ? &Res->Imag : nullptr, false}, false);
 }
 
