@@ -15,8 +15,8 @@ namespace {
 
 int PrintToleranceUsage() {
   return PrintHelp(
-      Tr("Usage: tallowmere-cli tolerance CIRCUIT.nwd [--runs N] [--seed S] [--worst-case] "
-         "[-o OUT.csv]\n"
+      Tr("Usage: tallowmere-cli tolerance CIRCUIT.nwd|- [--runs N] [--seed S] [--worst-case]\n"
+         "       [-o OUT.csv|-]\n"
          "\n"
          "Calculates the spread of the response when the components deviate within their\n"
          "tolerances, with the tolerance settings of the file. --runs sets the number of\n"
@@ -24,8 +24,9 @@ int PrintToleranceUsage() {
          "2147483647), --worst-case tries every corner of the tolerances (up to 10\n"
          "toleranced components, else Monte Carlo). One row per frequency point: the\n"
          "frequency in Hz, then for each output the nominal, smallest and largest amplitude\n"
-         "and the nominal, smallest and largest phase in degrees. Without -o the table goes\n"
-         "to the standard output.\n"
+         "and the nominal, smallest and largest phase in degrees. \"-\" as the circuit reads\n"
+         "it from the standard input; without -o, or with \"-o -\", the table goes to the\n"
+         "standard output.\n"
          "\n"
          "Exit status: 0 success, 1 the circuit or some runs could not be calculated, 2 the\n"
          "file or the command line was refused.\n"));
@@ -83,13 +84,13 @@ std::string BandCsvText(const TToleranceBand& band) {
   }
   text += '\n';
   for (int i = 0; i <= NPkt; ++i) {
-    text += FormatDouble(band.Freq[i]);
+    AppendDouble(text, band.Freq[i]);
     for (int k = 1; k <= band.Outputs; ++k) {
       const TBandCurves& c = band.Out[k];
       for (const TFreqArr* a :
            {&c.NomAmpl, &c.AmplMin, &c.AmplMax, &c.NomPhase, &c.PhaseMin, &c.PhaseMax}) {
         text += ',';
-        text += FormatDouble((*a)[i]);
+        AppendDouble(text, (*a)[i]);
       }
     }
     text += '\n';
@@ -102,9 +103,10 @@ int RunToleranceChecked(const Args& args) {
   std::string error;
   if (!ParseToleranceArgs(args, parsed, error)) return UsageError("tolerance", error);
   if (parsed.Common.Help) return PrintToleranceUsage();
-  const std::string& circuitName = parsed.Common.Circuit;
+  if (!CheckOutputIsNotInput(parsed.Common, error)) return Refuse(error);
   TCircuitData loaded;
-  if (!LoadCircuitFile(circuitName, loaded, error)) return Refuse(error);
+  if (!LoadCircuitFile(parsed.Common.Circuit, loaded, error)) return Refuse(error);
+  const std::string circuitName = CircuitDisplayName(parsed.Common.Circuit);
 
   TToleranceSettings settings = loaded.Tolerances;
   if (parsed.Runs > 0) settings.Runs = parsed.Runs;
