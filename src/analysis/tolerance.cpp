@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -214,25 +215,33 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
   result->Runs = total;
 
   std::atomic<int> next{0}, done{0}, failed{0};
+  std::atomic<bool> broken{false};
+  std::exception_ptr error;  // written by the thread that breaks first
   // Each thread widens a band of its own; minima and maxima do not depend on the order in
   // which the runs are taken over.
   auto worker = [&](TToleranceBand& own, bool reports) {
-    TFlagKeeper threadFlags;
-    auto net = std::make_unique<TNetwork>();
-    auto work = std::make_unique_for_overwrite<TSweepWork>();
-    auto run = std::make_unique<TVariantRun>();
-    TCircuit circuit = Circuit;
-    circuit.VarValues.clear();
-    for (int r; !Cancelled(Control) && (r = next.fetch_add(1)) < total;) {
-      plan.Apply(r, circuit);
-      SweepCircuit(circuit, order, scFreq, *run, *net, *work);
-      if (run->Solved && !run->Faulted) {
-        Widen(own, *run);
-      } else {
-        failed.fetch_add(1);
+    try {
+      TFlagKeeper threadFlags;
+      auto net = std::make_unique<TNetwork>();
+      auto work = std::make_unique_for_overwrite<TSweepWork>();
+      auto run = std::make_unique<TVariantRun>();
+      TCircuit circuit = Circuit;
+      circuit.VarValues.clear();
+      for (int r; !broken && !Cancelled(Control) && (r = next.fetch_add(1)) < total;) {
+        plan.Apply(r, circuit);
+        SweepCircuit(circuit, order, scFreq, *run, *net, *work);
+        if (run->Solved && !run->Faulted) {
+          Widen(own, *run);
+        } else {
+          failed.fetch_add(1);
+        }
+        const int count = done.fetch_add(1) + 1;
+        if (reports && Control.Progress) Control.Progress(count, total);
       }
-      const int count = done.fetch_add(1) + 1;
-      if (reports && Control.Progress) Control.Progress(count, total);
+    } catch (...) {
+      // Out of memory, or the progress callback's own failure: the others stop as well and
+      // the calling thread passes it on.
+      if (!broken.exchange(true)) error = std::current_exception();
     }
   };
 
@@ -252,7 +261,9 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
   }
   worker(*result, true);
   for (std::thread& t : helpers) t.join();
+  if (broken) std::rethrow_exception(error);
   if (Cancelled(Control)) return boCancelled;
+  if (Control.Progress && total > 0) Control.Progress(total, total);
   for (const auto& o : own) Merge(*result, *o);
   result->Failed = failed.load();
   Band = *result;

@@ -73,7 +73,9 @@ enum TBandOutcome : std::uint8_t { boDone, boCancelled, boFailed };
 // deviations of the settings. Only boDone replaces Band; boFailed sets Message (translated)
 // when the circuit is refused or its nominal values cannot be calculated. Runs whose
 // deviations make the network unsolvable are counted in Band.Failed and left out. The band
-// depends on the circuit, the settings and the seed alone, not on the number of threads.
+// depends on the circuit, the settings and the seed alone, not on the number of threads. An
+// exception in a run (out of memory) or from Progress stops all threads and is passed on,
+// with Band unchanged.
 TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
                            const TToleranceSettings& Settings, TToleranceBand& Band,
                            std::string& Message, const TToleranceControl& Control = {});

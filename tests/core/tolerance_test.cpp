@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 
 #include "core/analysis_helpers.h"
 
@@ -232,6 +233,19 @@ TEST(ToleranceBand, CancellingLeavesThePreviousBand) {
   // Cancelled before it starts.
   control.Progress = nullptr;
   EXPECT_EQ(CalculateBand(SallenKey(), TScales{}, s, *band, message, control), boCancelled);
+  EXPECT_EQ(band->Runs, 77);
+}
+
+TEST(ToleranceBand, FailingProgressStopsTheRunsAndReachesTheCaller) {
+  auto band = std::make_unique<TToleranceBand>();
+  band->Runs = 77;
+  std::string message;
+  TToleranceControl control;
+  control.Progress = [](int done, int) {
+    if (done >= 3) throw std::runtime_error("stop");
+  };
+  EXPECT_THROW(CalculateBand(SallenKey(), TScales{}, TToleranceSettings{}, *band, message, control),
+               std::runtime_error);
   EXPECT_EQ(band->Runs, 77);
 }
 
