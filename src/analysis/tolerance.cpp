@@ -5,7 +5,6 @@
 #include <cmath>
 #include <exception>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -250,12 +249,15 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
   const unsigned threads = std::clamp(std::min(wanted, static_cast<unsigned>(total)), 1u, 256u);
   std::vector<std::unique_ptr<TToleranceBand>> own;
   std::vector<std::thread> helpers;
+  // Reserved, so that only the band and the thread themselves can fail below.
+  own.reserve(threads);
+  helpers.reserve(threads);
   for (unsigned t = 1; t < threads; ++t) {
     try {
       own.push_back(std::make_unique<TToleranceBand>(*result));
       helpers.emplace_back(worker, std::ref(*own.back()), false);
-    } catch (const std::system_error&) {
-      own.pop_back();
+    } catch (const std::exception&) {
+      if (own.size() > helpers.size()) own.pop_back();
       break;  // the threads there are share the rest
     }
   }
