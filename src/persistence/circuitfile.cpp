@@ -103,7 +103,7 @@ class TCircuitReader {
 
   // A per-cent tolerance, 0 ... 99; a missing key gives `def`.
   double Percent(std::string_view section, std::string_view key, double def) {
-    if (FFailed) return def;
+    if (FFailed || !FIni.ValueExists(section, key)) return def;
     const double value = Float(section, key, def);
     if (value >= 0 && value <= MaxTolerancePercent) return value;
     Refuse(section, key, "0 ... 99");
@@ -182,7 +182,7 @@ void ReadParts(TCircuitReader& r, TCircuit& c) {
     p.Desc = r.Ini().ReadString(sec, "Description", "");
     p.Value = r.Float(sec, "Value", 1000.0);
     p.Freq = r.Float(sec, "CoFreq", DefaultPartFreq);
-    p.Tolerance = r.Ini().ValueExists(sec, kTolerance) ? r.Percent(sec, kTolerance, -1.0) : -1.0;
+    p.Tolerance = r.Percent(sec, kTolerance, -1.0);
   }
 }
 
