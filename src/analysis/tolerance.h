@@ -48,15 +48,15 @@ struct TBandCurves {
   TFreqArr PhaseMin{}, PhaseMax{};  // degrees
 };
 
-// About 100 kB: keep it on the heap.
+// About 120 kB: keep it on the heap.
 struct TToleranceBand {
   TFreqArr Freq{};
   int Outputs = 0;                                 // outputs 1 ... Outputs are set
   std::array<TBandCurves, MaxOutNodes + 1> Out{};  // places 1 ... 4
   bool WorstCase = false;                          // every corner was run
   int Toleranced = 0;                              // components with a tolerance above 0
-  int Runs = 0;    // runs besides the nominal circuit that went into the band
-  int Failed = 0;  // runs left out as they could not be calculated
+  int Runs = 0;                                    // runs besides the nominal circuit
+  int Failed = 0;  // of those, left out as they could not be calculated
 };
 
 // How a band calculation is driven from outside. Cancel is polled before every run;
