@@ -97,7 +97,12 @@ struct TVariantRun {
   bool Solved = false;
   bool Faulted = false;
   TFaultKind Fault = fkInvalid;
+  TFaultPlace FaultPlace;
 };
+
+// "Error in calculation!", naming a node between 1 and the highest node that no component
+// connects to, when there is one: that alone makes the network unsolvable.
+std::string UnsolvableText(const TCircuit& Circuit);
 
 // Stamps and sweeps the circuit with the values it holds (its variable values left aside),
 // for a checked circuit and its node order. Solved when every point was solved; Faulted
@@ -125,7 +130,9 @@ struct TSweepFrequencies {
 };
 TSweepFrequencies SweepFrequencies(const TScale& ScFreq);
 
-// Amplitude and phase (degrees, continued across +-180 degrees) of one curve.
+// Amplitude and phase (degrees, continued across +-180 degrees) of one curve. The phase
+// equals atan2(Im, Re) modulo 360 degrees at every point; a point with H = 0 takes the phase
+// of the point before it (0 at the first point).
 void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, TFreqArr& Phase);
 
 void SetDataRange(TFreqData& Curve);

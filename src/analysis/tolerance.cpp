@@ -191,11 +191,11 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
     auto run = std::make_unique<TVariantRun>();
     SweepCircuit(Circuit, order, scFreq, *run, *net, *work);
     if (run->Faulted) {
-      Message = FaultText(run->Fault);
+      Message = FaultText(run->Fault, run->FaultPlace);
       return boFailed;
     }
     if (!run->Solved) {
-      Message = Tr("Error in calculation!");
+      Message = UnsolvableText(Circuit);
       return boFailed;
     }
     result->Freq = run->Freq;

@@ -257,8 +257,8 @@ TEST(ToleranceBand, RefusedOrUnsolvableCircuitLeavesTheBand) {
     const char* Message;
   } cases[] = {
       {TCircuit{}, "The circuit has no components."},
-      {gap, "Error in calculation!"},
-      {zeroR, "Floating point division by zero"},
+      {gap, "Error in calculation! No component connects to node 3."},
+      {zeroR, "Floating point division by zero (R1)"},
   };
   for (const auto& c : cases) {
     auto band = std::make_unique<TToleranceBand>();

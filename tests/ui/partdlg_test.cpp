@@ -188,7 +188,9 @@ TEST_F(PartDialog, RefusesUnreadableValuesAndEqualPinsAndKeepsTheDialogOpen) {
       if (c.pin2) Retype(d->udKnN, c.pin2);
       QTest::keyClick(d, Qt::Key_Return);
       stillOpen = d->isVisible();
-      if (QWidget* f = QApplication::focusWidget()) focus = f->objectName();
+      // The dialog's own focus field: the application's focus also needs the window to be
+      // active, which a loaded machine may not have settled yet.
+      if (QWidget* f = d->focusWidget()) focus = f->objectName();
       QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
     });
     EXPECT_FALSE(dlg.Execute(part));
