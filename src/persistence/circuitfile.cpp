@@ -24,6 +24,8 @@ constexpr const char* kGlobal = "Global";
 constexpr const char* kMultiVal = "MultiVal";
 constexpr const char* kFixLine = "FixLine";
 constexpr const char* kVarLine = "VarLine";
+constexpr const char* kLowerSection = "Phase";
+constexpr const char* kLowerKey = "LowerPanel";
 constexpr const char* kTolerance = "Tolerance";
 constexpr const char* kKindToleranceKeys[4] = {"Resistors", "Inductors", "Capacitors",
                                                "Amplifiers"};
@@ -303,6 +305,8 @@ bool ReadCircuitFor(const TIniFile& Ini, TCircuitData& Data, std::string& Messag
     if (!ReadScaleFor(Ini, ScaleSections[i], ScaleOf(d.Scales, i), Message, purpose)) return false;
   ReadLine(r, kFixLine, d.Lines.CvFixStyle, d.Lines.CvFixWidth, d.Lines.CvFixColors);
   ReadLine(r, kVarLine, d.Lines.CvVarStyle, d.Lines.CvVarWidth, d.Lines.CvVarColors);
+  // A number this program does not know, from a later one, shows the phase.
+  d.Lower = r.Integer(kLowerSection, kLowerKey, lpPhase) == lpGroupDelay ? lpGroupDelay : lpPhase;
   RequireComplete(r, d.Circuit);
   if (r.Failed()) return false;
   Data = std::move(d);
@@ -358,6 +362,11 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
   const TLineSettings& l = Data.Lines;
   WriteLine(Ini, kFixLine, l.CvFixStyle, l.CvFixWidth, l.CvFixColors);
   WriteLine(Ini, kVarLine, l.CvVarStyle, l.CvVarWidth, l.CvVarColors);
+  // Only written when it differs from what a file without it means.
+  if (Data.Lower == lpGroupDelay)
+    Ini.WriteInteger(kLowerSection, kLowerKey, lpGroupDelay);
+  else
+    Ini.DeleteKey(kLowerSection, kLowerKey);
   WriteTolerances(Ini, Data.Tolerances);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "analysis/circuit.h"
+#include "analysis/group_delay.h"
 #include "analysis/line_settings.h"
 #include "analysis/sweep.h"
 #include "analysis/tolerance.h"
@@ -19,6 +20,7 @@ struct TCircuitData {
   TCircuit Circuit;  // Description is the note text
   TScales Scales;
   TLineSettings Lines;
+  TLowerPanel Lower = lpPhase;  // "LowerPanel" in [Phase]; 1 is the group delay
   // Section "Tolerance", written only when it differs from the defaults; the components'
   // own tolerances are the key "Tolerance" of their sections.
   TToleranceSettings Tolerances;

@@ -501,6 +501,18 @@ TEST_F(BandDiagramTest, BodeBandFillsBetweenItsEdgesBehindTheCurveInsideEachPane
   EXPECT_LT(fills[0].Seq, firstCurve);
 }
 
+TEST_F(BandDiagramTest, GroupDelayPanelHasNoBand) {
+  auto delay = std::make_unique<TDataMatrix>();
+  data.Lower = lpGroupDelay;
+  data.GroupDelay = delay.get();
+  band->Out[1].AmplMax.fill(2);
+  data.Band = band.get();
+  Draw();
+  const std::vector<TRecordedFill> fills = BandFills();
+  ASSERT_EQ(fills.size(), 1u);
+  for (const TIPoint& q : fills[0].Points) EXPECT_GE(q.Y, 1565);  // the amplitude panel
+}
+
 TEST_F(BandDiagramTest, NyquistBandCoversTheCloudBetweenItsAmplitudes) {
   data.Kind = dkNyquist;
   data.Scales.ScReal = {false, scLin, -1, 1};
