@@ -270,8 +270,7 @@ void TCollectingReporter::Report(TCalcReportKind Kind, const std::string& Messag
 
 bool CalculateCircuit(const std::string& circuitName, TCircuit& circuit, TScales& scales,
                       TResults& results, TCollectingReporter& reporter) {
-  for (TDataMatrix* m : {&results.Ampl, &results.Phase, &results.Real, &results.Imag})
-    for (TFreqData& curve : *m) curve.Data.fill(std::numeric_limits<double>::quiet_NaN());
+  MarkResultsMissing(results);
   if (Calculate(circuit, scales, results, reporter)) return true;
   PrintError(FormatText(Tr("%1: %2"), {circuitName, reporter.FirstMessage}));
   return false;

@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <system_error>
@@ -337,6 +338,18 @@ void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, T
     Phase[i] = (turn + h) * 180.0;
     previous = Phase[i];
   }
+}
+
+void MarkResultsMissing(TResults& Results) {
+  for (TDataMatrix* m : {&Results.Ampl, &Results.Phase, &Results.Real, &Results.Imag})
+    for (TFreqData& curve : *m) curve.Data.fill(std::numeric_limits<double>::quiet_NaN());
+}
+
+void HideVariant(TResults& Results, int v) {
+  if (v < 0 || v >= MaxVariants) return;
+  for (TDataMatrix* m : {&Results.Ampl, &Results.Phase, &Results.Real, &Results.Imag})
+    for (int k = 1; k <= MaxOutNodes; ++k)
+      (*m)[CurveIndex(v, k)].Data.fill(std::numeric_limits<double>::quiet_NaN());
 }
 
 void SetDataRange(TFreqData& Curve) {

@@ -137,6 +137,14 @@ void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, T
 
 void SetDataRange(TFreqData& Curve);
 
+// Every sample of every curve marked missing (NaN), so that a diagram leaves out what a
+// calculation did not reach.
+void MarkResultsMissing(TResults& Results);
+
+// The curves of variant v (all four outputs) marked missing: a variant that could not be
+// solved is not drawn.
+void HideVariant(TResults& Results, int v);
+
 // Automatic limits of one axis from the curves of variants 0 ... VarCount and outputs
 // 1 ... ONodeCount; the scale changes only when its Auto is set.
 void AutoRange(TScale& Scale, const TDataMatrix& Data, int VarCount, int ONodeCount);

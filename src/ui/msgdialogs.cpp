@@ -320,6 +320,19 @@ TModalResult ShowMessageBox(const std::string& title, const std::string& msg, TM
   return RunMessageBox(request, timeout, monitor ? monitor : ActiveMonitor());
 }
 
+TModalResult ShowMessageText(const std::string& title, const std::string& text, TMsgDlgType type,
+                             TMsgDlgButtons buttons, TMsgDlgBtn defaultButton, QPoint pos) {
+  TMessageBoxRequest request;
+  request.type = type;
+  request.buttons = buttons;
+  request.defaultButton = defaultButton;
+  request.pos = pos;
+  request.text = text;
+  request.title = title.empty() ? DefaultDialogTitle(type) : title;
+  if (Hook()) return Hook()(request);
+  return RunMessageBox(request, 0, ActiveMonitor());
+}
+
 bool ConfirmDialog(QPoint pos, const std::string& title, const std::string& msg) {
   const TMsgDlgButtons buttons = mbYes | mbNo;
   return ShowMessageBox(title, msg, mtConfirmation, buttons, ShortFormDefault(buttons), pos) ==

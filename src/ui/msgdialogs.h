@@ -103,6 +103,12 @@ TModalResult ShowMessageBox(const std::string& title, const std::string& msg, TM
                             QPoint pos = MainFormCenterPos, int timeout = 0,
                             QScreen* monitor = nullptr);
 
+// As ShowMessageBox, but the text is shown whole, never split at "|": for texts that hold
+// file names or other user data.
+TModalResult ShowMessageText(const std::string& title, const std::string& text, TMsgDlgType type,
+                             TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+                             QPoint pos = MainFormCenterPos);
+
 // A Yes/No question, Yes by default; true only for Yes.
 bool ConfirmDialog(const std::string& title, const std::string& msg);
 bool ConfirmDialog(QPoint pos, const std::string& title, const std::string& msg);

@@ -174,10 +174,10 @@ void TSelectDialog::FormShow() {
   base.setPixelSize(ScaleForDpi(11, dpi));
   setFont(base);
   QFont captionFont = base;
-  captionFont.setBold(FCaptionFormat & fsBold);
-  captionFont.setItalic(FCaptionFormat & fsItalic);
-  captionFont.setUnderline(FCaptionFormat & fsUnderline);
-  captionFont.setStrikeOut(FCaptionFormat & fsStrikeOut);
+  captionFont.setBold(FCaptionFormat & cfBold);
+  captionFont.setItalic(FCaptionFormat & cfItalic);
+  captionFont.setUnderline(FCaptionFormat & cfUnderline);
+  captionFont.setStrikeOut(FCaptionFormat & cfStrikeOut);
   stCaption->setFont(captionFont);
 
   TSelectLayoutInput in;
@@ -241,7 +241,7 @@ void TSelectDialog::FormShow() {
 }
 
 int TSelectDialog::Execute(QPoint APos, const std::string& ATitle, const std::string& ACaption,
-                           TMsgDlgType DlgType, TFontStyles ACaptionFormat,
+                           TMsgDlgType DlgType, TCaptionStyles ACaptionFormat,
                            const TButtonArray& AButtons, const std::string& AOption,
                            int ButtonWidth, int PreSelection, const std::string& DefaultButton) {
   setWindowTitle(Q(ATitle.empty() ? DefaultDialogTitle(DlgType) : ATitle));
@@ -284,7 +284,7 @@ void TSelectDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 int ShowSelectDialog(const std::string& ATitle, const std::string& ACaption, TMsgDlgType DlgType,
-                     TFontStyles ACaptionFormat, const TButtonArray& AButtons,
+                     TCaptionStyles ACaptionFormat, const TButtonArray& AButtons,
                      const std::string& AOption, int ButtonWidth, int PreSelection,
                      const std::string& DefaultButton) {
   if (Hook()) {

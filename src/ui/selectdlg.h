@@ -22,8 +22,8 @@ class QPushButton;
 
 namespace tlm {
 
-enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-using TFontStyles = unsigned;  // a set of TFontStyle
+enum TCaptionStyle : unsigned { cfBold = 1, cfItalic = 2, cfUnderline = 4, cfStrikeOut = 8 };
+using TCaptionStyles = unsigned;  // a set of TCaptionStyle
 
 using TButtonArray = std::vector<std::string>;
 
@@ -83,7 +83,7 @@ class TSelectDialog : public QDialog {
   // -1 when the cancel button or the close box ended the dialog. With no captions the
   // cancel button is the only one and gives 0.
   int Execute(QPoint APos, const std::string& ATitle, const std::string& ACaption,
-              TMsgDlgType DlgType, TFontStyles ACaptionFormat, const TButtonArray& AButtons,
+              TMsgDlgType DlgType, TCaptionStyles ACaptionFormat, const TButtonArray& AButtons,
               const std::string& AOption, int ButtonWidth, int PreSelection,
               const std::string& DefaultButton);
 
@@ -105,7 +105,7 @@ class TSelectDialog : public QDialog {
 
   int FBw = 0;
   int FPreSel = 0;
-  TFontStyles FCaptionFormat = 0;
+  TCaptionStyles FCaptionFormat = 0;
   std::string FCaption;
   std::string FOption;
   std::string FDefault;
@@ -114,7 +114,7 @@ class TSelectDialog : public QDialog {
 
 // Runs a selection dialog centred over the main window and frees it again.
 int ShowSelectDialog(const std::string& ATitle, const std::string& ACaption, TMsgDlgType DlgType,
-                     TFontStyles ACaptionFormat, const TButtonArray& AButtons,
+                     TCaptionStyles ACaptionFormat, const TButtonArray& AButtons,
                      const std::string& AOption, int ButtonWidth, int PreSelection,
                      const std::string& DefaultButton);
 
@@ -123,7 +123,7 @@ struct TSelectRequest {
   std::string title;
   std::string caption;
   TMsgDlgType type = mtCustom;
-  TFontStyles captionFormat = 0;
+  TCaptionStyles captionFormat = 0;
   TButtonArray buttons;
   std::string option;
   int buttonWidth = 0;

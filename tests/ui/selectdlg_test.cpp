@@ -291,7 +291,7 @@ TEST(SelectDialog, FourCaptionsGiveFullRowAndRowOfTwo) {
 TEST(SelectDialog, BoldMessageMeasuredFiveQuarters) {
   const std::string caption =
       "This folder holds files that are not circuits and will be lost with it.\r\nShort line";
-  for (TFontStyles styles : {TFontStyles{0}, TFontStyles{fsBold}}) {
+  for (TCaptionStyles styles : {TCaptionStyles{0}, TCaptionStyles{cfBold}}) {
     int labelWidth = 0, regular = 0, boldText = 0;
     test::WhenModalOpens([&](QWidget* modal) {
       auto* dlg = qobject_cast<TSelectDialog*>(modal);
@@ -303,7 +303,7 @@ TEST(SelectDialog, BoldMessageMeasuredFiveQuarters) {
     ShowSelectDialog("", caption, mtConfirmation, styles, {"Definitely", "To recycle bin"}, "", 0,
                      0, "");
     ASSERT_GT(regular, 325) << "the message must be wider than the standard width";
-    EXPECT_EQ(labelWidth, styles & fsBold ? regular * 5 / 4 : regular) << styles;
+    EXPECT_EQ(labelWidth, styles & cfBold ? regular * 5 / 4 : regular) << styles;
     EXPECT_LE(boldText, labelWidth) << styles;
   }
 }
@@ -314,14 +314,14 @@ TEST(SelectDialog, HookAnswersInsteadOfDialog) {
     asked.push_back(r);
     return 257;
   });
-  EXPECT_EQ(ShowSelectDialog("", "Delete?", mtConfirmation, fsBold,
+  EXPECT_EQ(ShowSelectDialog("", "Delete?", mtConfirmation, cfBold,
                              {"Definitely", "To recycle bin"}, "", 0, 0, ""),
             257);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].title, "Confirm");
   EXPECT_EQ(asked[0].caption, "Delete?");
   EXPECT_EQ(asked[0].buttons, (TButtonArray{"Definitely", "To recycle bin"}));
-  EXPECT_EQ(asked[0].captionFormat, TFontStyles{fsBold});
+  EXPECT_EQ(asked[0].captionFormat, TCaptionStyles{cfBold});
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// The main window on the worst-case circuit (25 nodes, 50 components, 19 variable values):
+// Enter in a field to the repainted diagram, and repaints of a resized drawing area with
+// 80 curves.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+
+#include "core/analysis_helpers.h"
+#include "ui/fqmain.h"
+#include "ui/fqmain_diagram.h"
+
+namespace {
+
+using namespace tlm;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench_window";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication app(argc, argv);
+  return app;
+}
+
+std::unique_ptr<TMainForm> WorstCaseForm() {
+  App();
+  auto form = std::make_unique<TMainForm>();
+  form->resize(1200, 800);
+  form->show();
+  form->Document().Change("Worst case", chCircuit, [](TCircuitData& d) {
+    d.Circuit = testing::WorstCaseCircuit();
+    return true;
+  });
+  form->ShowParts();
+  QApplication::processEvents();
+  return form;
+}
+
+void BM_EnterToRepaint(benchmark::State& state) {
+  auto form = WorstCaseForm();
+  form->edInput->setFocus();
+  for (auto _ : state) {
+    QTest::keyClick(form->edInput, Qt::Key_Return);
+    form->GrafikFeld->repaint();
+  }
+  if (!form->Document().Calculated()) state.SkipWithError("not calculated");
+}
+BENCHMARK(BM_EnterToRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ResizeRepaint80Curves(benchmark::State& state) {
+  auto form = WorstCaseForm();
+  form->btnShowClick();
+  const QSize size = form->GrafikFeld->size();
+  int step = 0;
+  for (auto _ : state) {
+    form->GrafikFeld->resize(size.width() - (step++ % 2) * 7, size.height());
+    form->GrafikFeld->repaint();
+  }
+  state.counters["repaints/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ResizeRepaint80Curves)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "persistence/circuit_document.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "env/safeformat.h"
+#include "env/translate.h"
+
+namespace tlm {
+
+namespace {
+
+// Passes every report on and remembers the variants that could not be solved.
+class TUnsolvedRecorder : public TCalcReporter {
+ public:
+  explicit TUnsolvedRecorder(TCalcReporter& next) : FNext(next) {}
+  void Report(TCalcReportKind kind, const std::string& message) override {
+    FNext.Report(kind, message);
+  }
+  void ReportUnsolvable(int variant, const std::string& message) override {
+    Unsolved.push_back(variant);
+    FNext.ReportUnsolvable(variant, message);
+  }
+  std::vector<int> Unsolved;
+
+ private:
+  TCalcReporter& FNext;
+};
+
+}  // namespace
+
+TCircuitDocument::TCircuitDocument() : FResults(std::make_unique<TResults>()) {
+  MarkResultsMissing(*FResults);
+}
+
+void TCircuitDocument::Notify(TDocumentEvent event, const std::string& name, TChangeKind kind) {
+  if (FListener) FListener(TDocumentChange{event, name, kind});
+}
+
+void TCircuitDocument::SetDataModified(bool modified) {
+  if (FDataModified == modified) return;
+  FDataModified = modified;
+  Notify(deModified);
+}
+
+bool TCircuitDocument::Change(const std::string& name, TChangeKind kind,
+                              const std::function<bool(TCircuitData&)>& edit) {
+  TCircuitData data = FData;
+  if (!edit(data)) return false;
+  Replace(name, kind, std::move(data));
+  return true;
+}
+
+void TCircuitDocument::Replace(const std::string& name, TChangeKind kind, TCircuitData data) {
+  TChangeRecord record{name, kind, FData, data};
+  FData = std::move(data);
+  if (kind == chCircuit) FCalculated = false;
+  if (kind != chControls) SetDataModified(true);
+  if (FRecorder && kind != chControls) FRecorder(record);
+  Notify(deChanged, name, kind);
+}
+
+void TCircuitDocument::SetModified() { SetDataModified(true); }
+
+void TCircuitDocument::ClearModified() { SetDataModified(false); }
+
+void TCircuitDocument::New() {
+  FData = TCircuitData{};
+  FSchName.clear();
+  FCalculated = false;
+  FDataModified = false;
+  Notify(deReplaced);
+}
+
+bool TCircuitDocument::Load(const std::string& fileName, bool addToRecent, std::string& message) {
+  TCircuitData data;
+  bool notFound = false;
+  if (!LoadCircuit(fileName, data, message, &notFound)) {
+    if (notFound) {
+      FFileList.RemString(fileName);
+      FFileList.SelectMenuItem(FSchName);
+    }
+    return false;
+  }
+  FData = std::move(data);
+  FSchName = fileName;
+  FCalculated = false;
+  FDataModified = false;
+  if (addToRecent) FFileList.AddString(fileName);
+  FFileList.SelectMenuItem(fileName);
+  Notify(deReplaced);
+  return true;
+}
+
+bool TCircuitDocument::Save(const std::string& fileName, bool addToRecent, std::string& message) {
+  if (!SaveCircuit(fileName, FData, message)) return false;
+  const bool renamed = fileName != FSchName;
+  FSchName = fileName;
+  if (addToRecent) FFileList.AddString(fileName);
+  FFileList.SelectMenuItem(fileName);
+  SetDataModified(false);
+  if (renamed) Notify(deFileName);
+  return true;
+}
+
+bool TCircuitDocument::Recalculate(TCalcReporter& reporter) {
+  TUnsolvedRecorder recorder(reporter);
+  MarkResultsMissing(*FResults);
+  FCalculated = Calculate(FData.Circuit, FData.Scales, *FResults, recorder);
+  if (FCalculated) {
+    for (int v : recorder.Unsolved) HideVariant(*FResults, v);
+    FSnapshot = TCalcSnapshot{FData.Scales, FData.Circuit.ONodeCount, FData.Circuit.VarCount};
+  }
+  FResults->Calculated = FCalculated;
+  Notify(deCalculated);
+  return FCalculated;
+}
+
+void TCircuitDocument::DropResults() {
+  FCalculated = false;
+  FResults->Calculated = false;
+  Notify(deCalculated);
+}
+
+std::string DocumentTitle(const std::string& schName, const std::string& verName) {
+  std::string title = SafeFormat(Tr("Calculation of frequency responses %s "), {verName});
+  if (schName.empty()) return title + Tr(" [unknown]");
+  return title + "[" + std::filesystem::path(schName).filename().string() + "]";
+}
+
+}  // namespace tlm

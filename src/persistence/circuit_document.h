@@ -1,0 +1,119 @@
+#pragma once
+// The open circuit: its data, the results of its last calculation, its file name, the
+// recent-files list and the two flags that steer the window. Every change goes through one
+// place, so that the circuit is marked as changed, stale results are dropped and the view is
+// told, always in the same way. Each change carries a name ("Edit R1") and the whole data
+// before and after it, so that it can be undone later.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "analysis/sweep.h"
+#include "persistence/circuitfile.h"
+#include "persistence/hlistbox.h"
+
+namespace tlm {
+
+// What a change touches.
+enum TChangeKind {
+  chCircuit,   // components, nodes, variable values: the results no longer fit the circuit
+  chView,      // line settings: the diagram is drawn anew, the results stay
+  chControls,  // values taken over from the window's fields: their own marks count
+};
+
+enum TDocumentEvent {
+  deReplaced,    // New or a load: every control shows the data anew
+  deChanged,     // a named change
+  deCalculated,  // a calculation ended (Calculated tells how)
+  deFileName,    // SchName changed (a save under a new name)
+  deModified,    // DataModified changed
+};
+
+struct TDocumentChange {
+  TDocumentEvent Event = deChanged;
+  std::string Name;  // of a named change
+  TChangeKind Kind = chCircuit;
+};
+
+// What the diagram draws from: the scales and counts of the last successful calculation.
+struct TCalcSnapshot {
+  TScales Scales;
+  int ONodeCount = 1;
+  int VarCount = 0;
+};
+
+// One recorded change, with the data before and after it.
+struct TChangeRecord {
+  std::string Name;
+  TChangeKind Kind = chCircuit;
+  TCircuitData Before;
+  TCircuitData After;
+};
+
+class TCircuitDocument {
+ public:
+  TCircuitDocument();
+  TCircuitDocument(const TCircuitDocument&) = delete;
+  TCircuitDocument& operator=(const TCircuitDocument&) = delete;
+
+  const TCircuitData& Data() const { return FData; }
+  const std::string& SchName() const { return FSchName; }
+  bool Calculated() const { return FCalculated; }
+  bool DataModified() const { return FDataModified; }
+  const TResults& Results() const { return *FResults; }
+  const TCalcSnapshot& LastCalculation() const { return FSnapshot; }
+  THistoryList& FileList() { return FFileList; }
+  const THistoryList& FileList() const { return FFileList; }
+
+  using TListener = std::function<void(const TDocumentChange&)>;
+  void SetListener(TListener listener) { FListener = std::move(listener); }
+  // Called with every named change after it is made (the place for an undo stack).
+  using TRecorder = std::function<void(const TChangeRecord&)>;
+  void SetRecorder(TRecorder recorder) { FRecorder = std::move(recorder); }
+
+  // A named change: `edit` works on a copy, which replaces the data when it returns true.
+  // chCircuit and chView set DataModified; chCircuit drops Calculated.
+  bool Change(const std::string& name, TChangeKind kind,
+              const std::function<bool(TCircuitData&)>& edit);
+  // The same with the new data as a whole (an undo step).
+  void Replace(const std::string& name, TChangeKind kind, TCircuitData data);
+
+  // A change the window holds itself (a typed field, an automatic scaling box).
+  void SetModified();
+  void ClearModified();
+
+  // The empty circuit; no file name.
+  void New();
+  // Reads the file. On success the data is replaced, SchName becomes the name, the circuit is
+  // unchanged and not calculated, and with addToRecent the name goes to the top of the
+  // recent-files list. On failure nothing changes but the list: a missing file is removed from
+  // it. False with the message.
+  bool Load(const std::string& fileName, bool addToRecent, std::string& message);
+  // Writes the file. On success SchName becomes the name and the circuit is unchanged; with
+  // addToRecent the name goes to the top of the list. On failure nothing changes.
+  bool Save(const std::string& fileName, bool addToRecent, std::string& message);
+  // Calculates the circuit; the automatic axis limits are taken over. Variants that could not
+  // be solved are not drawn. Calculated tells the result.
+  bool Recalculate(TCalcReporter& reporter);
+  // The results are no longer shown (a Show that failed before its calculation).
+  void DropResults();
+
+ private:
+  void Notify(TDocumentEvent event, const std::string& name = {}, TChangeKind kind = chCircuit);
+  void SetDataModified(bool modified);
+
+  TCircuitData FData;
+  std::unique_ptr<TResults> FResults;
+  TCalcSnapshot FSnapshot;
+  std::string FSchName;
+  bool FCalculated = false;
+  bool FDataModified = false;
+  THistoryList FFileList;
+  TListener FListener;
+  TRecorder FRecorder;
+};
+
+// "Calculation of frequency responses <version> " and " [unknown]" or "[name]" (no folder).
+std::string DocumentTitle(const std::string& schName, const std::string& verName);
+
+}  // namespace tlm

@@ -1,0 +1,451 @@
+#include "ui/fqmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "env/paths.h"
+#include "env/safeformat.h"
+#include "env/translate.h"
+#include "env/version.h"
+#include "qt/diagram_export.h"
+#include "ui/dialog_service.h"
+#include "ui/fqmain_diagram.h"
+#include "ui/fqmain_recent.h"
+#include "ui/msgdialogs.h"
+#include "ui/qtext.h"
+
+namespace tlm {
+
+namespace {
+
+// The desktop's icon where its theme has one, else our own.
+QIcon Icon(const char* themeName, const char* ownName) {
+  return QIcon::fromTheme(QString::fromLatin1(themeName),
+                          QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(ownName))));
+}
+
+QString T(const char* text) { return Q(Tr(text)); }
+
+// Reports the calculation's messages as they come.
+class TWindowReporter : public TCalcReporter {
+ public:
+  explicit TWindowReporter(bool showRefusal) : FShowRefusal(showRefusal) {}
+  void Report(TCalcReportKind kind, const std::string& message) override {
+    if (kind == ckRefused && !FShowRefusal) return;
+    Dialogs().Error(kAppTitle, message);
+  }
+
+ private:
+  bool FShowRefusal;
+};
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("MainForm"));
+  VerName = tlm::VerName();
+  setWindowIcon(QIcon(QStringLiteral(":/icons/org.brackenlore.Tallowmere.svg")));
+  DataPath = UserDocumentsFolder();
+  if (DataPath.empty() || !FolderExists(DataPath)) DataPath = std::filesystem::current_path();
+
+  CreateActions();
+  CreateMenus();
+  CreateToolBar();
+
+  auto* central = new QWidget(this);
+  auto* layout = new QHBoxLayout(central);
+  layout->setContentsMargins(4, 4, 4, 4);
+  GrafikFeld = new TDiagramView(central);
+  GrafikFeld->setObjectName(QStringLiteral("GrafikFeld"));
+  GrafikFeld->SetSource([this](TDiagramData& data) { return FillDiagram(data); });
+  layout->addWidget(GrafikFeld, 1);
+  layout->addWidget(CreateDataPanel(), 0);
+  // Wide enough for its pages; the diagram takes the rest.
+  pnlData->setMaximumWidth(
+      std::max(pnlData->minimumSizeHint().width(), pnlData->fontMetrics().averageCharWidth() * 46));
+  setCentralWidget(central);
+
+  StatusText = new QLabel(this);
+  StatusText->setObjectName(QStringLiteral("StatusBar"));
+  statusBar()->addWidget(StatusText, 1);
+
+  FRecentMenu = std::make_unique<TRecentFilesMenu>(ItemFileList, FDocument.FileList());
+  THistoryList& files = FDocument.FileList();
+  files.SetRadioMenu(true);
+  files.SetMenu(FRecentMenu.get());
+  // The name lives in the list, which the handler changes: take a copy first.
+  files.SetOnAutoItemClick([this](THistoryMenu*, const std::string& name) {
+    const std::string fileName = name;
+    Guarded([this, fileName] { FileListClick(fileName); });
+  });
+
+  for (QLineEdit* field : MarkedFields())
+    connect(field, &QLineEdit::textEdited, this, [this] { setWindowModified(true); });
+  // The title line of the diagram follows the description as it is typed.
+  connect(edDescription, &QLineEdit::textChanged, GrafikFeld, &TDiagramView::Invalidate);
+  FDocument.SetListener([this](const TDocumentChange& change) { DocumentChanged(change); });
+  qApp->installEventFilter(this);
+  SetMainForm(this);
+  resize(1000, 720);
+  NewCircuit();
+}
+
+TMainForm::~TMainForm() {
+  qApp->removeEventFilter(this);
+  FDocument.SetListener({});
+  FDocument.FileList().SetMenu(nullptr);
+  if (MainForm() == this) SetMainForm(nullptr);
+}
+
+void TMainForm::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    Dialogs().Error(kAppTitle, e.what());
+  } catch (...) {
+    Dialogs().Error(kAppTitle, SafeFormat(TrDomain("runtime", "Unexpected error: %s"), {"?"}));
+  }
+}
+
+// ---- shell ----
+
+void TMainForm::CreateActions() {
+  const auto action = [this](const char* name, const char* caption,
+                             std::initializer_list<QKeySequence> keys, void (TMainForm::*slot)()) {
+    auto* a = new QAction(T(caption), this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcuts(QList<QKeySequence>(keys));
+    connect(a, &QAction::triggered, this,
+            [this, slot] { Guarded([this, slot] { (this->*slot)(); }); });
+    return a;
+  };
+  ItemNew = action("ItemNew", "&New ..", {QKeySequence::New}, &TMainForm::ItemNewClick);
+  ItemLoad =
+      action("ItemLoad", "&Load ..", {Qt::Key_F3, QKeySequence::Open}, &TMainForm::ItemLoadClick);
+  ItemSave = new QAction(T("&Save .."), this);
+  ItemSave->setObjectName(QStringLiteral("ItemSave"));
+  ItemSave->setShortcuts({Qt::Key_F2, QKeySequence::Save});
+  connect(ItemSave, &QAction::triggered, this, [this] { Guarded([this] { ItemSaveClick(); }); });
+  ItemSaveAs = new QAction(T("Save &as .."), this);
+  ItemSaveAs->setObjectName(QStringLiteral("ItemSaveAs"));
+  ItemSaveAs->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+  connect(ItemSaveAs, &QAction::triggered, this,
+          [this] { Guarded([this] { ItemSaveAsClick(); }); });
+  ItemQuit =
+      action("ItemQuit", "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &TMainForm::ItemQuitClick);
+  ItemShow = action("ItemShow", "&Show", {Qt::Key_F5}, &TMainForm::btnShowClick);
+  ItemCopy =
+      action("ItemCopy", "&Copy", {QKeySequence(Qt::CTRL | Qt::Key_C)}, &TMainForm::btnCopyClick);
+  ItemExport = action("ItemExport", "&Export", {QKeySequence(Qt::CTRL | Qt::Key_E)},
+                      &TMainForm::btnExportClick);
+  ItemPrint = action("ItemPrint", "&Print", {QKeySequence(Qt::CTRL | Qt::Key_P)},
+                     &TMainForm::btnPrintClick);
+  ItemDir = action("ItemDir", "&Directory", {}, &TMainForm::ItemDirClick);
+  ItemPrintSetup = action("ItemPrintSetup", "&Printer", {}, &TMainForm::ItemPrintSetupClick);
+  ItemShowHelp = action("ItemShowHelp", "&Show", {Qt::Key_F1}, &TMainForm::ItemShowHelpClick);
+  ItemInfo = action("ItemInfo", "&Information", {}, &TMainForm::ItemInfoClick);
+  // Their dialogs and output functions are not part of the window yet.
+  for (QAction* a : {ItemExport, ItemPrint, ItemPrintSetup, ItemShowHelp, ItemInfo})
+    a->setEnabled(false);
+  for (QAction* a : {ItemNew, ItemLoad, ItemSave, ItemSaveAs, ItemQuit, ItemShow, ItemCopy,
+                     ItemExport, ItemPrint, ItemDir, ItemPrintSetup, ItemShowHelp, ItemInfo})
+    a->setShortcutContext(Qt::WindowShortcut);
+}
+
+void TMainForm::CreateMenus() {
+  QMenu* circuit = menuBar()->addMenu(T("&Circuit"));
+  circuit->setObjectName(QStringLiteral("miCircuit"));
+  circuit->addAction(ItemNew);
+  circuit->addAction(ItemLoad);
+  circuit->addAction(ItemSave);
+  circuit->addAction(ItemSaveAs);
+  circuit->addSeparator();
+  ItemFileList = circuit->addMenu(T("&File list"));
+  ItemFileList->setObjectName(QStringLiteral("ItemFileList"));
+  circuit->addSeparator();
+  circuit->addAction(ItemQuit);
+
+  QMenu* diagram = menuBar()->addMenu(T("&Diagram"));
+  diagram->setObjectName(QStringLiteral("miDiagram"));
+  diagram->addAction(ItemShow);
+  diagram->addSeparator();
+  diagram->addAction(ItemCopy);
+  diagram->addAction(ItemExport);
+  diagram->addAction(ItemPrint);
+
+  QMenu* settings = menuBar()->addMenu(T("&Settings"));
+  settings->setObjectName(QStringLiteral("miSettings"));
+  settings->addAction(ItemDir);
+  settings->addAction(ItemPrintSetup);
+
+  QMenu* help = menuBar()->addMenu(T("&Help"));
+  help->setObjectName(QStringLiteral("miHelp"));
+  help->addAction(ItemShowHelp);
+  help->addSeparator();
+  help->addAction(ItemInfo);
+}
+
+void TMainForm::CreateToolBar() {
+  pnlTools = new QToolBar(this);
+  pnlTools->setObjectName(QStringLiteral("pnlTools"));
+  pnlTools->setMovable(false);
+  pnlTools->setFloatable(false);
+  pnlTools->setIconSize(QSize(28, 28));
+  pnlTools->toggleViewAction()->setVisible(false);
+  addToolBar(Qt::LeftToolBarArea, pnlTools);
+  // A tool button is a second action for the same command, with its own hint.
+  const auto button = [this](const char* name, const char* hint, QIcon icon, QAction* command) {
+    auto* a = new QAction(icon, T(hint), this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(T(hint));
+    a->setEnabled(command->isEnabled());
+    connect(a, &QAction::triggered, command, &QAction::trigger);
+    connect(command, &QAction::enabledChanged, a, &QAction::setEnabled);
+    pnlTools->addAction(a);
+    pnlTools->widgetForAction(a)->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+  btnNewCirc = button("btnNewCirc", "New circuit", Icon("document-new", "new"), ItemNew);
+  btnLoadCirc = button("btnLoadCirc", "Load circuit", Icon("document-open", "open"), ItemLoad);
+  btnSaveCirc = button("btnSaveCirc", "Save circuit", Icon("document-save", "save"), ItemSave);
+  btnCopy = button("btnCopy", "Copy diagram to clipboard", Icon("edit-copy", "copy"), ItemCopy);
+  btnPrint = button("btnPrint", "Print diagram", Icon("document-print", "print"), ItemPrint);
+  btnExport = button("btnExport", "Export diagram as meta file", Icon("document-send", "export"),
+                     ItemExport);
+  btnDraw = button("btnDraw", "Update view", Icon("view-refresh", "refresh"), ItemShow);
+  auto* spacer = new QWidget(pnlTools);
+  spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  pnlTools->addWidget(spacer);
+  btnExit = button("btnExit", "Quit program", Icon("application-exit", "quit"), ItemQuit);
+}
+
+void TMainForm::UpdateTitle() {
+  setWindowTitle(Q(DocumentTitle(FDocument.SchName(), VerName)) + QStringLiteral("[*]"));
+  setWindowModified(FDocument.DataModified());
+}
+
+void TMainForm::DocumentChanged(const TDocumentChange& change) {
+  switch (change.Event) {
+    case deReplaced:
+      ClearModified();  // so that the node fields take the new circuit's nodes
+      edDescription->setText(Q(FDocument.Data().Circuit.Description));
+      edDescription->setCursorPosition(0);
+      ShowParts();
+      ShowScales();
+      ShowLineSettings();
+      ClearModified();
+      UpdateTitle();
+      break;
+    case deChanged:
+      if (change.Kind != chControls) SetVarButton();
+      break;
+    case deFileName:
+    case deModified:
+      UpdateTitle();
+      break;
+    case deCalculated:
+      if (FDocument.Calculated()) ShowAutoLimits();
+      break;
+  }
+  GrafikFeld->Invalidate();
+}
+
+bool TMainForm::FillDiagram(TDiagramData& data) const {
+  if (!FDocument.Calculated()) return false;
+  const TCalcSnapshot& last = FDocument.LastCalculation();
+  data.Description = edDescription->text().toStdString();
+  data.SchName = FDocument.SchName();
+  data.Kind = DiagramKindOfPage(pcDiagram->currentIndex());
+  data.Scales = last.Scales;
+  data.ONodeCount = last.ONodeCount;
+  data.VarCount = last.VarCount;
+  data.Results = &FDocument.Results();
+  data.Lines = FDocument.Data().Lines;
+  return true;
+}
+
+// ---- commands ----
+
+bool TMainForm::AskToSave() {
+  if (!CircuitModified()) return true;
+  if (!Dialogs().Confirm(kAppTitle, Tr("Save circuit?"))) return true;
+  return ItemSaveClick();
+}
+
+void TMainForm::ItemNewClick() {
+  if (!AskToSave()) return;
+  NewCircuit();
+  GrafikFeld->Invalidate();
+  edDescription->setFocus();
+}
+
+void TMainForm::NewCircuit() { FDocument.New(); }
+
+bool TMainForm::LoadFile(const std::string& fileName, bool addToRecent) {
+  std::string message;
+  if (!FDocument.Load(fileName, addToRecent, message)) {
+    Dialogs().Error(kAppTitle, message);
+    return false;
+  }
+  // An empty circuit is shown empty: the refusal of its calculation is no news after a load.
+  TWindowReporter reporter(false);
+  FDocument.Recalculate(reporter);
+  return true;
+}
+
+void TMainForm::StartWith(const std::string& fileName) {
+  if (fileName.empty() || !LoadFile(fileName, true)) NewCircuit();
+}
+
+void TMainForm::ItemLoadClick() {
+  if (!AskToSave()) return;
+  TFileDialogRequest request;
+  request.title = Tr("Load circuit");
+  request.folder = FDocument.SchName().empty() ? DataPath : ParentFolder(FDocument.SchName());
+  request.defaultExt = "nwd";
+  request.filters = {Tr("Circuits") + " (*.nwd)", Tr("all") + " (*)"};
+  const std::string name = Dialogs().OpenFileName(request);
+  if (name.empty()) return;
+  LoadFile(name, true);
+}
+
+void TMainForm::FileListClick(const std::string& fileName) {
+  if (!AskToSave()) return;
+  LoadFile(fileName, false);
+}
+
+void TMainForm::ReportSaveFailure(const std::string& message) {
+  Dialogs().Error(kAppTitle, message);
+  FDocument.SetModified();
+}
+
+bool TMainForm::ItemSaveClick() {
+  if (!ReadControls()) return false;
+  if (FDocument.SchName().empty()) return ItemSaveAsClick();
+  std::string message;
+  if (!FDocument.Save(FDocument.SchName(), false, message)) {
+    ReportSaveFailure(message);
+    return false;
+  }
+  ClearModified();
+  return true;
+}
+
+bool TMainForm::ItemSaveAsClick() {
+  if (!ReadControls()) return false;
+  TFileDialogRequest request;
+  request.title = Tr("Save circuit");
+  request.folder = DataPath;
+  request.name = std::filesystem::path(FDocument.SchName()).stem().string();
+  request.defaultExt = "nwd";
+  request.filters = {Tr("Circuits") + " (*.nwd)", Tr("all") + " (*)"};
+  const std::string chosen = Dialogs().SaveFileName(request);
+  if (chosen.empty()) return false;
+  const std::string name = WithDefaultExtension(chosen, "nwd");
+  std::string message;
+  if (!FDocument.Save(name, true, message)) {
+    ReportSaveFailure(message);
+    return false;
+  }
+  ClearModified();
+  UpdateTitle();
+  return true;
+}
+
+void TMainForm::ItemQuitClick() { close(); }
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  bool close = true;
+  Guarded([&] { close = AskToSave(); });
+  if (!close) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void TMainForm::btnShowClick() { UpdateView(); }
+
+void TMainForm::UpdateView() {
+  bool ok = ReadControls();
+  if (ok) {
+    TWindowReporter reporter(true);
+    ok = FDocument.Recalculate(reporter);
+  }
+  if (!ok) {
+    Dialogs().Error(kAppTitle, Tr("Error during data processing!"));
+    FDocument.DropResults();
+  }
+  GrafikFeld->Invalidate();
+}
+
+void TMainForm::btnCopyClick() {
+  if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      field && field->window() == this && field->hasSelectedText()) {
+    field->copy();
+    return;
+  }
+  TDiagramData data;
+  if (!FillDiagram(data)) return;
+  const QSize size = PlotFieldSize(GrafikFeld->PageSize()) / 2;
+  QApplication::clipboard()->setImage(RenderDiagramImage(data, GrafikFeld->PageSize(), size, true));
+}
+
+// Filled in by the dialogs and output functions that belong to them.
+void TMainForm::btnExportClick() {}
+void TMainForm::btnPrintClick() {}
+void TMainForm::ItemPrintSetupClick() {}
+void TMainForm::ItemShowHelpClick() {}
+void TMainForm::ItemInfoClick() {}
+
+void TMainForm::ItemDirClick() {
+  std::string folder = DataPath;
+  if (Dialogs().ChooseFolder(Tr("Directory for circuit files"), folder)) DataPath = folder;
+}
+
+void TMainForm::pcDiagramChange() { GrafikFeld->Invalidate(); }
+
+// ---- keys ----
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lvParts && event->type() == QEvent::FocusOut) Guarded([this] { lvPartsExit(); });
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+    return QMainWindow::eventFilter(watched, event);
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this || QApplication::activeModalWidget())
+    return QMainWindow::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    // Enter anywhere shows the diagram; no field receives the character.
+    if (event->type() == QEvent::KeyPress) Guarded([this] { btnShowClick(); });
+    event->accept();
+    return true;
+  }
+  if (event->type() == QEvent::ShortcutOverride && key->matches(QKeySequence::Copy)) {
+    // Copy goes to a field only when it has something selected, else to the diagram.
+    auto* field = qobject_cast<QLineEdit*>(widget);
+    if (!field || !field->hasSelectedText()) {
+      event->ignore();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace tlm

@@ -1,0 +1,228 @@
+#pragma once
+// TMainForm: the main window, a view over the open circuit (TCircuitDocument). Its code is
+// split by responsibility: fqmain.cpp the shell (menus, tool bar, commands, keys),
+// fqmain_parts.cpp the component list, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the
+// "Lines" page, fqmain_mapping.cpp the controls <-> document mapping; the drawing area is
+// TDiagramView (fqmain_diagram.h).
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "persistence/circuit_document.h"
+#include "plot/diagram.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+
+namespace tlm {
+
+class TDiagramView;
+class TFloatRangeEdit;
+class TNumUpDown;
+class TRecentFilesMenu;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TMainForm(QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  TCircuitDocument& Document() { return FDocument; }
+  const TCircuitDocument& Document() const { return FDocument; }
+
+  // The start: the named circuit is loaded and calculated; an empty name, or a load that
+  // fails (its message is shown), gives the empty circuit.
+  void StartWith(const std::string& fileName);
+
+  std::string DataPath;
+  std::string VerName;
+
+  // ---- operations ----
+  void NewCircuit();
+  void ShowParts();
+  void ShowScales();
+  // The limits that the calculation set into the fields of the automatic axes.
+  void ShowAutoLimits();
+  // Node and axis fields into the circuit; the first bad field is reported and gets the focus.
+  bool ReadControls();
+  // Whether the circuit or any field was changed; DataModified stays as it is.
+  bool CircuitModified();
+  void ClearModified();
+  void UpdateView();
+  void ShowLineSettings();
+  void ReadLineSettings();
+  void SetDefaultLines();
+  // A 40 x 8 sample of the colour for a colour button.
+  static QPixmap DrawColorSample(std::int32_t color);
+  // Place of the component of the selected row in the circuit; 0 without a selection.
+  int SelectedPart() const;
+
+  // ---- handlers ----
+  void ItemNewClick();
+  void ItemLoadClick();
+  bool ItemSaveClick();
+  bool ItemSaveAsClick();
+  void FileListClick(const std::string& fileName);
+  void ItemQuitClick();
+  void btnShowClick();
+  void btnCopyClick();
+  void btnExportClick();
+  void btnPrintClick();
+  void ItemDirClick();
+  void ItemPrintSetupClick();
+  void ItemShowHelpClick();
+  void ItemInfoClick();
+  void btnNewClick();
+  void btnEditClick();
+  void btnDelClick();
+  void btnVarClick();
+  void lvPartsClick();
+  void lvPartsExit();
+  void pcDiagramChange();
+  void cbAmAutoClick();
+  void cbPhAutoClick();
+  void cbRtAutoClick();
+  void cbItAutoClick();
+  void DataModifiedClick();
+  void sbFixClick(int tag);
+  void sbVarClick(int tag);
+  void edLwFixChange();
+  void edLwVarChange();
+
+  // Runs a handler; an exception it lets out is shown in an error box and the program goes on.
+  void Guarded(const std::function<void()>& handler);
+
+  // ---- controls ----
+  QAction* ItemNew;
+  QAction* ItemLoad;
+  QAction* ItemSave;
+  QAction* ItemSaveAs;
+  QMenu* ItemFileList;
+  QAction* ItemQuit;
+  QAction* ItemShow;
+  QAction* ItemCopy;
+  QAction* ItemExport;
+  QAction* ItemPrint;
+  QAction* ItemDir;
+  QAction* ItemPrintSetup;
+  QAction* ItemShowHelp;
+  QAction* ItemInfo;
+
+  QToolBar* pnlTools;
+  QAction* btnNewCirc;
+  QAction* btnLoadCirc;
+  QAction* btnSaveCirc;
+  QAction* btnCopy;
+  QAction* btnPrint;
+  QAction* btnExport;
+  QAction* btnDraw;
+  QAction* btnExit;
+
+  TDiagramView* GrafikFeld;
+  QLabel* StatusText;
+
+  QWidget* pnlData;
+  QGroupBox* gbCircuit;
+  QLineEdit* edDescription;
+  QTreeWidget* lvParts;
+  QPushButton* btnNew;
+  QPushButton* btnEdit;
+  QPushButton* btnDel;
+  QPushButton* btnVar;
+  QGroupBox* gbNodes;
+  QLineEdit* edInput;
+  QLineEdit* edOutputs;
+  QLineEdit* edRef;
+  QPushButton* btnShow;
+
+  QTabWidget* pcDiagram;
+  QWidget* tsFreq;
+  QWidget* tsOk;
+  QWidget* tsLines;
+  QRadioButton* rbFrLin;
+  QRadioButton* rbFrLog;
+  QLineEdit* edFrFrom;
+  QLineEdit* edFrTo;
+  QRadioButton* rbAmLin;
+  QRadioButton* rbAmLog;
+  QRadioButton* rbAmdB;
+  QCheckBox* cbAmAuto;
+  QLineEdit* edAmFrom;
+  QLineEdit* edAmTo;
+  QCheckBox* cbPhAuto;
+  QLineEdit* edPhFrom;
+  QLineEdit* edPhTo;
+  QLabel* laDegFrom;
+  QLabel* laDegTo;
+  QCheckBox* cbRtAuto;
+  QLineEdit* edRtFrom;
+  QLineEdit* edRtTo;
+  QCheckBox* cbItAuto;
+  QLineEdit* edItFrom;
+  QLineEdit* edItTo;
+
+  std::array<QToolButton*, 5> sbFix{};  // places 1 ... 4
+  std::array<QToolButton*, 5> sbVar{};
+  TFloatRangeEdit* edLwFix;
+  TFloatRangeEdit* edLwVar;
+  TNumUpDown* udLwFix;
+  TNumUpDown* udLwVar;
+  QRadioButton* rbFixSolid;
+  QRadioButton* rbFixDashed;
+  QRadioButton* rbFixDotted;
+  QRadioButton* rbVarSolid;
+  QRadioButton* rbVarDashed;
+  QRadioButton* rbVarDotted;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Layout (one builder per part of the window).
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBar();
+  QWidget* CreateDataPanel();
+  QWidget* CreateBodePage();
+  QWidget* CreateNyquistPage();
+  QWidget* CreateLinesPage();
+
+  // Asks "Save circuit?" when the circuit was changed; false when the command must stop
+  // (Yes was answered and the save did not complete).
+  bool AskToSave();
+  // Loads and calculates; false (after the message) when the file was not loaded.
+  bool LoadFile(const std::string& fileName, bool addToRecent);
+  void ReportSaveFailure(const std::string& message);
+  void DocumentChanged(const TDocumentChange& change);
+  void UpdateTitle();
+  void SetAutoFields(QCheckBox* box, QLineEdit* from, QLineEdit* to);
+  void SetVarButton();
+  bool FillDiagram(TDiagramData& data) const;
+  // Every one-line field with its own modified mark.
+  std::vector<QLineEdit*> MarkedFields() const;
+
+  TCircuitDocument FDocument;
+  std::unique_ptr<TRecentFilesMenu> FRecentMenu;
+  QButtonGroup* FFixStyles = nullptr;
+  QButtonGroup* FVarStyles = nullptr;
+  bool FShowingLines = false;
+};
+
+// The title text "Tallowmere" of the main window's message boxes.
+inline constexpr const char* kAppTitle = "Tallowmere";
+
+}  // namespace tlm

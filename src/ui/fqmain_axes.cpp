@@ -1,0 +1,179 @@
+// The axis pages of the main window: Bode plot and Nyquist plot.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "env/translate.h"
+#include "ui/fqmain.h"
+#include "ui/qtext.h"
+
+namespace tlm {
+
+namespace {
+
+QString T(const char* text) { return Q(Tr(text)); }
+
+QLineEdit* AxisField(QWidget* parent, const char* name) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(QString::fromLatin1(name));
+  field->setMaximumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("-100.0k")) + 16);
+  return field;
+}
+
+// "from:" [field] unit "to:" [field] unit in one row of the grid.
+void FromToRow(QGridLayout* grid, int row, QLineEdit* from, QLineEdit* to, QLabel* unitFrom,
+               QLabel* unitTo) {
+  QWidget* parent = from->parentWidget();
+  auto* fromLabel = new QLabel(T("from:"), parent);
+  fromLabel->setBuddy(from);
+  auto* toLabel = new QLabel(T("to:"), parent);
+  toLabel->setBuddy(to);
+  grid->addWidget(fromLabel, row, 0);
+  grid->addWidget(from, row, 1);
+  // Every axis has its unit columns, so that the fields of all groups stand in line.
+  grid->addWidget(unitFrom ? unitFrom : new QLabel(parent), row, 2);
+  grid->addWidget(toLabel, row, 3);
+  grid->addWidget(to, row, 4);
+  grid->addWidget(unitTo ? unitTo : new QLabel(parent), row, 5);
+  const int unit = parent->fontMetrics().horizontalAdvance(QStringLiteral("Hz"));
+  grid->setColumnMinimumWidth(2, unit);
+  grid->setColumnMinimumWidth(5, unit);
+  grid->setColumnStretch(6, 1);
+}
+
+QRadioButton* Radio(QWidget* parent, const char* name, const char* caption) {
+  auto* b = new QRadioButton(T(caption), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  return b;
+}
+
+QCheckBox* AutoBox(QWidget* parent, const char* name) {
+  auto* b = new QCheckBox(T("Automatic scaling"), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  return b;
+}
+
+}  // namespace
+
+QWidget* TMainForm::CreateBodePage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("tsFreqContent"));
+  auto* layout = new QVBoxLayout(page);
+
+  auto* freq = new QGroupBox(T("Frequency axis"), page);
+  auto* fv = new QVBoxLayout(freq);
+  auto* fr = new QHBoxLayout;
+  auto* fg = new QGridLayout;
+  fv->addLayout(fr);
+  fv->addLayout(fg);
+  rbFrLin = Radio(freq, "rbFrLin", "linear");
+  rbFrLog = Radio(freq, "rbFrLog", "logarithmic");
+  auto* frGroup = new QButtonGroup(freq);
+  frGroup->addButton(rbFrLin);
+  frGroup->addButton(rbFrLog);
+  fr->addWidget(rbFrLin);
+  fr->addWidget(rbFrLog);
+  fr->addStretch(1);
+  edFrFrom = AxisField(freq, "edFrFrom");
+  edFrTo = AxisField(freq, "edFrTo");
+  FromToRow(fg, 1, edFrFrom, edFrTo, new QLabel(T("Hz"), freq), new QLabel(T("Hz"), freq));
+  for (QRadioButton* b : {rbFrLin, rbFrLog})
+    connect(b, &QRadioButton::clicked, this, [this] { Guarded([this] { DataModifiedClick(); }); });
+  layout->addWidget(freq);
+
+  auto* ampl = new QGroupBox(T("Amplitude axis"), page);
+  auto* av = new QVBoxLayout(ampl);
+  auto* ar = new QHBoxLayout;
+  auto* ag = new QGridLayout;
+  av->addLayout(ar);
+  av->addLayout(ag);
+  rbAmLin = Radio(ampl, "rbAmLin", "linear");
+  rbAmLog = Radio(ampl, "rbAmLog", "logarithmic");
+  rbAmdB = Radio(ampl, "rbAmdB", "dB");
+  auto* amGroup = new QButtonGroup(ampl);
+  for (QRadioButton* b : {rbAmLin, rbAmLog, rbAmdB}) {
+    amGroup->addButton(b);
+    ar->addWidget(b);
+  }
+  ar->addStretch(1);
+  cbAmAuto = AutoBox(ampl, "cbAmAuto");
+  ag->addWidget(cbAmAuto, 1, 0, 1, 6);
+  edAmFrom = AxisField(ampl, "edAmFrom");
+  edAmTo = AxisField(ampl, "edAmTo");
+  FromToRow(ag, 2, edAmFrom, edAmTo, nullptr, nullptr);
+  layout->addWidget(ampl);
+
+  auto* phase = new QGroupBox(T("Phase axis"), page);
+  auto* pg = new QGridLayout(phase);
+  cbPhAuto = AutoBox(phase, "cbPhAuto");
+  pg->addWidget(cbPhAuto, 0, 0, 1, 6);
+  edPhFrom = AxisField(phase, "edPhFrom");
+  edPhTo = AxisField(phase, "edPhTo");
+  laDegFrom = new QLabel(QStringLiteral("\u00B0"), phase);
+  laDegFrom->setObjectName(QStringLiteral("laDegFrom"));
+  laDegTo = new QLabel(QStringLiteral("\u00B0"), phase);
+  laDegTo->setObjectName(QStringLiteral("laDegTo"));
+  FromToRow(pg, 1, edPhFrom, edPhTo, laDegFrom, laDegTo);
+  layout->addWidget(phase);
+  layout->addStretch(1);
+
+  connect(cbAmAuto, &QCheckBox::clicked, this, [this] { Guarded([this] { cbAmAutoClick(); }); });
+  connect(cbPhAuto, &QCheckBox::clicked, this, [this] { Guarded([this] { cbPhAutoClick(); }); });
+  return page;
+}
+
+QWidget* TMainForm::CreateNyquistPage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("tsOkContent"));
+  auto* layout = new QVBoxLayout(page);
+  const auto axis = [&](const char* caption, const char* box, const char* from, const char* to,
+                        QCheckBox*& cb, QLineEdit*& edFrom, QLineEdit*& edTo) {
+    auto* group = new QGroupBox(T(caption), page);
+    auto* g = new QGridLayout(group);
+    cb = AutoBox(group, box);
+    g->addWidget(cb, 0, 0, 1, 6);
+    edFrom = AxisField(group, from);
+    edTo = AxisField(group, to);
+    FromToRow(g, 1, edFrom, edTo, nullptr, nullptr);
+    layout->addWidget(group);
+  };
+  axis("Real axis", "cbRtAuto", "edRtFrom", "edRtTo", cbRtAuto, edRtFrom, edRtTo);
+  axis("Imaginary axis", "cbItAuto", "edItFrom", "edItTo", cbItAuto, edItFrom, edItTo);
+  layout->addStretch(1);
+  connect(cbRtAuto, &QCheckBox::clicked, this, [this] { Guarded([this] { cbRtAutoClick(); }); });
+  connect(cbItAuto, &QCheckBox::clicked, this, [this] { Guarded([this] { cbItAutoClick(); }); });
+  return page;
+}
+
+void TMainForm::SetAutoFields(QCheckBox* box, QLineEdit* from, QLineEdit* to) {
+  from->setEnabled(!box->isChecked());
+  to->setEnabled(!box->isChecked());
+}
+
+void TMainForm::cbAmAutoClick() {
+  SetAutoFields(cbAmAuto, edAmFrom, edAmTo);
+  FDocument.SetModified();
+}
+
+void TMainForm::cbPhAutoClick() {
+  SetAutoFields(cbPhAuto, edPhFrom, edPhTo);
+  FDocument.SetModified();
+}
+
+void TMainForm::cbRtAutoClick() {
+  SetAutoFields(cbRtAuto, edRtFrom, edRtTo);
+  FDocument.SetModified();
+}
+
+void TMainForm::cbItAutoClick() {
+  SetAutoFields(cbItAuto, edItFrom, edItTo);
+  FDocument.SetModified();
+}
+
+}  // namespace tlm
