@@ -9,6 +9,7 @@
 #include "env/paths.h"
 #include "env/textutils.h"
 #include "env/translate.h"
+#include "env/version.h"
 
 namespace tlm {
 
@@ -145,6 +146,7 @@ std::string ReadLanguageOptions() {
   bool portable = false;
   std::string location;
   for (const std::string& param : CommandLine()) {
+    if (param == "--") break;  // the rest are circuit names
     if (param.size() < 2 || param[0] != '-') continue;
     const std::string option = param.substr(param[1] == '-' ? 2 : 1);
     if (option.empty()) continue;
@@ -315,6 +317,6 @@ std::string UsageText() {
          "  --version     show the version and exit\n";
 }
 
-std::string VersionText() { return ProgramBaseName() + " " + TALLOWMERE_VERSION + "\n"; }
+std::string VersionText() { return VersionReport(ProgramBaseName()); }
 
 }  // namespace tlm

@@ -3,7 +3,8 @@
 // system language, and the switch of the translation layer to the chosen language.
 //
 // Options begin with "-" or "--" and may be abbreviated to any prefix of their name; a value
-// follows ":" or "=" (-lang:de, --lang=de, -l:de). "/" begins a path, never an option.
+// follows ":" or "=" (-lang:de, --lang=de, -l:de). "/" begins a path, never an option; a lone
+// "--" ends the options.
 //   -lang:CODE   language (first two characters); the configuration file is not read
 //   -ini:PATH    where the language configuration file is (%NAME% expands the environment)
 //   -portable    look for it beside the executable

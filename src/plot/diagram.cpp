@@ -8,6 +8,7 @@
 #include "env/numtext.h"
 #include "env/textutils.h"
 #include "env/translate.h"
+#include "env/version.h"
 
 namespace tlm {
 
@@ -170,7 +171,7 @@ void DrawCommon(TPlot& Plot, const TDiagramData& D) {
   const double lower = 0.1 * g + TPlot::HighestLevel(title) * 0.4 * g;
   Plot.PlotColStr(P.Left + 0.5, P.Top - lower, title, true, 6, kBlack);
   Plot.SetTextHeight(0.3);
-  const std::string version = "Tallowmere (Vers. 4.1)";
+  const std::string version = VerName();
   Plot.PlotColStr(P.Left + 0.2, P.Bottom + 0.25, version, true, 1, kBlack);
   // The file name gives way where it would run into the version text.
   const double room = (P.Right - 0.2) - (P.Left + 0.2 + Plot.DrawnTextWidth(version, true) + 0.5);

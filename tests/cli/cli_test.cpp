@@ -107,7 +107,8 @@ void PrintTo(const TCliCase& c, std::ostream* os) { *os << c.Name; }
 const TCliCase kCases[] = {
     {"NoArguments", {}, 2, "-", "Usage: tallowmere-cli"},
     {"Help", {"--help"}, 0, "Usage: tallowmere-cli COMMAND", ""},
-    {"Version", {"--version"}, 0, "tallowmere-cli " TALLOWMERE_VERSION, ""},
+    {"Version", {"--version"}, 0, "tallowmere-cli " TALLOWMERE_VERSION "\nCopyright", ""},
+    {"VersionLicence", {"--version"}, 0, "License GPL-3.0-or-later", ""},
     {"UnknownCommand", {"frobnicate"}, 2, "-", "unknown command \"frobnicate\""},
     {"CsvHelp", {"csv", "--help"}, 0, "Usage: tallowmere-cli csv CIRCUIT.nwd", ""},
     {"NetlistHelp", {"netlist", "-h"}, 0, "Usage: tallowmere-cli netlist CIRCUIT.nwd", ""},

@@ -14,6 +14,7 @@
 #include "core/env_guard.h"
 #include "core/file_bytes.h"
 #include "env/translate.h"
+#include "env/version.h"
 
 namespace {
 
@@ -182,7 +183,8 @@ TEST_F(LanguageChoiceTest, OptionSpellings) {
       {{"-x:de"}, "en"},
       {{"/lang:de"}, "en"},  // a path, not an option
       {{"lang:de"}, "en"},
-      {{"-", "--", "-:de"}, "en"},
+      {{"-", "-:de"}, "en"},
+      {{"--", "-lang:de"}, "en"},  // after "--" a circuit name
       {{"circuit.nwd"}, "en"},
       {{}, "en"},
   };
@@ -322,7 +324,7 @@ TEST(LangUtils, HelpAndVersion) {
     }
   }
   ASSERT_TRUE(tlm::HelpOrVersionRequested({"--version"}, text));
-  EXPECT_EQ(text, tlm::ProgramBaseName() + " " + TALLOWMERE_VERSION + "\n");
+  EXPECT_EQ(text.rfind(tlm::ProgramBaseName() + " " + tlm::ProgramVersion() + "\n", 0), 0u);
   // The first of them decides.
   ASSERT_TRUE(tlm::HelpOrVersionRequested({"--version", "--help"}, text));
   EXPECT_EQ(text, tlm::VersionText());
