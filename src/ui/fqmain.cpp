@@ -21,10 +21,12 @@
 #include "env/paths.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
+#include "env/version.h"
 #include "qt/diagram_export.h"
 #include "ui/dialog_service.h"
 #include "ui/fqmain_diagram.h"
 #include "ui/fqmain_recent.h"
+#include "ui/helpwindow.h"
 #include "ui/msgdialogs.h"
 #include "ui/qtext.h"
 
@@ -57,7 +59,7 @@ class TWindowReporter : public TCalcReporter {
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainForm"));
-  VerName = TALLOWMERE_VERSION;
+  VerName = tlm::VerName();
   DataPath = UserDocumentsFolder();
   if (DataPath.empty() || !FolderExists(DataPath)) DataPath = std::filesystem::current_path();
 
@@ -100,10 +102,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   qApp->installEventFilter(this);
   SetMainForm(this);
   resize(1000, 720);
+  SetupOutput();
   NewCircuit();
 }
 
 TMainForm::~TMainForm() {
+  FinishSettings();
   qApp->removeEventFilter(this);
   FDocument.SetListener({});
   FDocument.FileList().SetMenu(nullptr);
@@ -157,9 +161,8 @@ void TMainForm::CreateActions() {
   ItemPrintSetup = action("ItemPrintSetup", "&Printer", {}, &TMainForm::ItemPrintSetupClick);
   ItemShowHelp = action("ItemShowHelp", "&Show", {Qt::Key_F1}, &TMainForm::ItemShowHelpClick);
   ItemInfo = action("ItemInfo", "&Information", {}, &TMainForm::ItemInfoClick);
-  // Their dialogs and output functions are not part of the window yet.
-  for (QAction* a : {ItemExport, ItemPrint, ItemPrintSetup, ItemShowHelp, ItemInfo})
-    a->setEnabled(false);
+  // Printing waits for the list of printers (fqmain_output.cpp).
+  for (QAction* a : {ItemPrint, ItemPrintSetup}) a->setEnabled(false);
   for (QAction* a : {ItemNew, ItemLoad, ItemSave, ItemSaveAs, ItemQuit, ItemShow, ItemCopy,
                      ItemExport, ItemPrint, ItemDir, ItemPrintSetup, ItemShowHelp, ItemInfo})
     a->setShortcutContext(Qt::WindowShortcut);
@@ -375,6 +378,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+  CloseHelp(this);
 }
 
 void TMainForm::btnShowClick() { UpdateView(); }
@@ -391,25 +395,6 @@ void TMainForm::UpdateView() {
   }
   GrafikFeld->Invalidate();
 }
-
-void TMainForm::btnCopyClick() {
-  if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-      field && field->window() == this && field->hasSelectedText()) {
-    field->copy();
-    return;
-  }
-  TDiagramData data;
-  if (!FillDiagram(data)) return;
-  const QSize size = PlotFieldSize(GrafikFeld->PageSize()) / 2;
-  QApplication::clipboard()->setImage(RenderDiagramImage(data, GrafikFeld->PageSize(), size, true));
-}
-
-// Filled in by the dialogs and output functions that belong to them.
-void TMainForm::btnExportClick() {}
-void TMainForm::btnPrintClick() {}
-void TMainForm::ItemPrintSetupClick() {}
-void TMainForm::ItemShowHelpClick() {}
-void TMainForm::ItemInfoClick() {}
 
 void TMainForm::ItemDirClick() {
   std::string folder = DataPath;
