@@ -36,11 +36,14 @@ void FromToRow(QGridLayout* grid, int row, QLineEdit* from, QLineEdit* to, QLabe
   toLabel->setBuddy(to);
   grid->addWidget(fromLabel, row, 0);
   grid->addWidget(from, row, 1);
-  if (unitFrom) grid->addWidget(unitFrom, row, 2);
+  // Every axis has its unit columns, so that the fields of all groups stand in line.
+  grid->addWidget(unitFrom ? unitFrom : new QLabel(parent), row, 2);
   grid->addWidget(toLabel, row, 3);
   grid->addWidget(to, row, 4);
-  if (unitTo) grid->addWidget(unitTo, row, 5);
-  grid->setColumnMinimumWidth(2, parent->fontMetrics().horizontalAdvance(QStringLiteral("Hz")));
+  grid->addWidget(unitTo ? unitTo : new QLabel(parent), row, 5);
+  const int unit = parent->fontMetrics().horizontalAdvance(QStringLiteral("Hz"));
+  grid->setColumnMinimumWidth(2, unit);
+  grid->setColumnMinimumWidth(5, unit);
   grid->setColumnStretch(6, 1);
 }
 
