@@ -429,6 +429,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  // Ctrl+E exports, also in a field, whose own binding would move the cursor to the end.
+  if (event->type() == QEvent::ShortcutOverride &&
+      QKeySequence(key->keyCombination()) == ItemExport->shortcut()) {
+    event->ignore();
+    return true;
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -245,7 +245,8 @@ TEST_F(WindowOutputTest, AFailedPrintIsReported) {
 TEST_F(WindowOutputTest, ExportProposesTheCircuitAndWritesThePlotFieldOfThePage) {
   StartWithLowPass();
   dialogs.files = {Path("lowpass")};
-  Key(Qt::Key_E, Qt::ControlModifier);
+  // From a field too (the desktop binds Ctrl+E in fields to the end of the line).
+  QTest::keyClick(form->edDescription, Qt::Key_E, Qt::ControlModifier);
   ASSERT_EQ(dialogs.fileRequests.size(), 1u);
   const TFileDialogRequest& request = dialogs.fileRequests[0];
   EXPECT_EQ(request.folder, form->DataPath);
