@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <cstdio>
 
+#include "env/paths.h"
 #include "ui/fqmain_output.h"
 #include "ui/sessionend.h"
 
@@ -21,7 +22,8 @@ void TMainForm::ReadSettings(const TSettingsLocation& where) {
   FOutput->HasSettings = true;
   FOutput->Where = where;
   FOutput->Start = settings;
-  DataPath = settings.DataPath;
+  // A working folder that has gone since gives the default one, as on a first start.
+  if (FolderExists(settings.DataPath)) DataPath = settings.DataPath;
   PrtName = settings.PrtName;
   FDocument.FileList().AssignList(settings.History);
   WriteAtSessionEnd(this, [this] {
@@ -45,7 +47,8 @@ void TMainForm::FirstShow(const TStartArguments& args) {
   else
     show();
   FOutput->Directory.Refresh();
-  StartWith(args.Circuits.empty() ? FOutput->Start.SchName : args.LastCircuit());
+  const std::string start = args.Circuits.empty() ? FOutput->Start.SchName : args.LastCircuit();
+  Guarded([&] { StartWith(start); });
 }
 
 TSettings TMainForm::CurrentSettings() const {

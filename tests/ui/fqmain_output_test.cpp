@@ -177,11 +177,13 @@ TEST_F(WindowOutputTest, WindowStatesAtTheStartAndTheNormalPlaceKeptWhileMaximis
   }
 }
 
-TEST_F(WindowOutputTest, ADeletedLastCircuitIsReportedAndDropped) {
+TEST_F(WindowOutputTest, ADeletedLastCircuitIsReportedAndDroppedAndAGoneFolderForgotten) {
   const std::string kept = WriteLowPass("kept.nwd");
   const std::string gone = Path("gone.nwd");
-  WriteIni("[Config]\nLast=" + gone + "\n[Files]\nHistory0=" + gone + "\nHistory1=" + kept + "\n");
+  WriteIni("[Config]\nWorkDir=" + Path("gone-folder") + "\nLast=" + gone +
+           "\n[Files]\nHistory0=" + gone + "\nHistory1=" + kept + "\n");
   Start();
+  EXPECT_NE(form->DataPath, Path("gone-folder"));
   ASSERT_EQ(dialogs.Texts("error").size(), 1u);
   EXPECT_EQ(dialogs.Texts("error")[0], "File \"" + gone + "\" not found!");
   EXPECT_EQ(form->Document().SchName(), "");
