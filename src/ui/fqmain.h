@@ -20,15 +20,19 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
 
 namespace tlm {
 
+class TBandRunner;
 class TDiagramView;
 class TFloatRangeEdit;
 class TNumUpDown;
@@ -101,6 +105,16 @@ class TMainForm : public QMainWindow {
   void sbVarClick(int tag);
   void edLwFixChange();
   void edLwVarChange();
+
+  // ---- tolerance band (fqmain_band.cpp) ----
+  void ItemTolerancesClick();
+  // The band of the shown calculation; nullptr while there is none.
+  const TToleranceBand* ShownBand() const;
+  // Stops a running band calculation (Esc); the diagram stays as it is.
+  void CancelBand();
+  TBandRunner& BandRunner() { return *FBandRunner; }
+  QAction* ItemTolerances = nullptr;
+  QProgressBar* pbBand = nullptr;
 
   // Runs a handler; an exception it lets out is shown in an error box and the program goes on.
   void Guarded(const std::function<void()>& handler);
@@ -214,12 +228,25 @@ class TMainForm : public QMainWindow {
   bool FillDiagram(TDiagramData& data) const;
   // Every one-line field with its own modified mark.
   std::vector<QLineEdit*> MarkedFields() const;
+  // The band: its menu item, progress bar and Esc key; started and dropped as the document
+  // changes.
+  void CreateBandControls();
+  void BandDocumentChanged(const TDocumentChange& change);
+  void StartBand();
+  void DropBand();
+  void BandProgress();
+  void BandFinished(TBandOutcome outcome, const QString& message);
 
   TCircuitDocument FDocument;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;
   bool FShowingLines = false;
+  std::unique_ptr<TBandRunner> FBandRunner;
+  QTimer* FBandTimer = nullptr;
+  QShortcut* FBandCancel = nullptr;
+  TToleranceSettings FBandSettings;  // of the band shown or running
+  qint64 FBandStarted = 0;           // ms since the epoch
 };
 
 // The title text "Tallowmere" of the main window's message boxes.

@@ -1,0 +1,164 @@
+// The tolerance band in the main window: the "Tolerances" command, the band calculated after
+// every calculation while it is switched on, its progress in the status bar and Esc to stop.
+#include <QAction>
+#include <QDateTime>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "env/safeformat.h"
+#include "env/translate.h"
+#include "ui/bandrunner.h"
+#include "ui/dialog_service.h"
+#include "ui/fqmain.h"
+#include "ui/fqmain_diagram.h"
+#include "ui/qtext.h"
+
+namespace tlm {
+
+namespace {
+
+// A band that takes longer shows its progress.
+constexpr qint64 kProgressDelayMs = 200;
+constexpr int kProgressTickMs = 40;
+
+QString T(const char* text) { return Q(Tr(text)); }
+
+}  // namespace
+
+void TMainForm::CreateBandControls() {
+  ItemTolerances = new QAction(T("&Tolerances .."), this);
+  ItemTolerances->setObjectName(QStringLiteral("ItemTolerances"));
+  ItemTolerances->setShortcutContext(Qt::WindowShortcut);
+  connect(ItemTolerances, &QAction::triggered, this,
+          [this] { Guarded([this] { ItemTolerancesClick(); }); });
+  // Below Show, above the output commands.
+  if (auto* diagram = menuBar()->findChild<QMenu*>(QStringLiteral("miDiagram"))) {
+    const QList<QAction*> items = diagram->actions();
+    const qsizetype show = items.indexOf(ItemShow);
+    diagram->insertAction(show >= 0 && show + 1 < items.size() ? items[show + 1] : nullptr,
+                          ItemTolerances);
+  }
+
+  pbBand = new QProgressBar(this);
+  pbBand->setObjectName(QStringLiteral("pbBand"));
+  pbBand->setFormat(T("Tolerance band: %p %"));
+  pbBand->setToolTip(T("Esc stops the tolerance band"));
+  pbBand->setMaximumWidth(fontMetrics().averageCharWidth() * 36);
+  pbBand->hide();
+  statusBar()->addPermanentWidget(pbBand);
+
+  FBandRunner = std::make_unique<TBandRunner>();
+  connect(FBandRunner.get(), &TBandRunner::Finished, this,
+          [this](TBandOutcome outcome, const QString& message) {
+            Guarded([&] { BandFinished(outcome, message); });
+          });
+  FBandTimer = new QTimer(this);
+  FBandTimer->setInterval(kProgressTickMs);
+  connect(FBandTimer, &QTimer::timeout, this, [this] { BandProgress(); });
+  // Only while a band runs, so that Esc keeps its meaning elsewhere.
+  FBandCancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  FBandCancel->setContext(Qt::WindowShortcut);
+  FBandCancel->setEnabled(false);
+  connect(FBandCancel, &QShortcut::activated, this, [this] {
+    CancelBand();
+    StatusText->setText(T("Tolerance band stopped."));
+  });
+}
+
+const TToleranceBand* TMainForm::ShownBand() const {
+  if (!FDocument.Data().Tolerances.ShowBand) return nullptr;
+  return FBandRunner->Band();
+}
+
+void TMainForm::ItemTolerancesClick() {
+  TToleranceSettings settings = FDocument.Data().Tolerances;
+  if (!Dialogs().EditTolerances(settings)) return;
+  // The document's listener starts or drops the band.
+  FDocument.ChangeTolerances(settings);
+}
+
+void TMainForm::BandDocumentChanged(const TDocumentChange& change) {
+  switch (change.Event) {
+    case deReplaced:
+      DropBand();
+      break;
+    case deCalculated:
+      if (FDocument.Calculated()) {
+        StartBand();
+      } else {
+        DropBand();
+      }
+      break;
+    case deChanged:
+      // New tolerances (also an undone change) give a new band; a changed circuit has no
+      // results for one.
+      if (change.Kind == chCircuit) {
+        DropBand();
+      } else if (change.Kind == chView && FDocument.Calculated() &&
+                 FDocument.Data().Tolerances != FBandSettings) {
+        StartBand();
+      }
+      break;
+    case deFileName:
+    case deModified:
+      break;
+  }
+}
+
+void TMainForm::DropBand() {
+  CancelBand();
+  FBandRunner->Clear();
+}
+
+void TMainForm::CancelBand() {
+  FBandRunner->Cancel();
+  FBandTimer->stop();
+  FBandCancel->setEnabled(false);
+  pbBand->hide();
+}
+
+void TMainForm::StartBand() {
+  const TToleranceSettings& settings = FDocument.Data().Tolerances;
+  DropBand();
+  FBandSettings = settings;
+  if (!settings.ShowBand) {
+    GrafikFeld->Invalidate();
+    return;
+  }
+  StatusText->clear();
+  FBandStarted = QDateTime::currentMSecsSinceEpoch();
+  FBandRunner->Start(FDocument.Data().Circuit, FDocument.Data().Scales, settings);
+  FBandCancel->setEnabled(true);
+  FBandTimer->start();
+}
+
+void TMainForm::BandProgress() {
+  if (!FBandRunner->Running()) return;
+  if (QDateTime::currentMSecsSinceEpoch() - FBandStarted < kProgressDelayMs) return;
+  const int total = FBandRunner->Total();
+  pbBand->setRange(0, total);  // 0 ... 0 is a busy bar until the first run is done
+  pbBand->setValue(FBandRunner->Done());
+  pbBand->show();
+}
+
+void TMainForm::BandFinished(TBandOutcome outcome, const QString& message) {
+  FBandTimer->stop();
+  FBandCancel->setEnabled(false);
+  pbBand->hide();
+  if (outcome == boFailed) {
+    StatusText->setText(T("No tolerance band: ") + message);
+    return;
+  }
+  if (const TToleranceBand* band = FBandRunner->Band(); band && band->Failed > 0) {
+    StatusText->setText(Q(SafeFormat(Tr("Tolerance band: %s of %s runs could not be calculated."),
+                                     {std::to_string(band->Failed), std::to_string(band->Runs)})));
+  }
+  GrafikFeld->Invalidate();
+}
+
+}  // namespace tlm
