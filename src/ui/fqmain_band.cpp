@@ -48,7 +48,9 @@ void TMainForm::CreateBandControls() {
   pbBand->setObjectName(QStringLiteral("pbBand"));
   pbBand->setFormat(T("Tolerance band: %p %"));
   pbBand->setToolTip(T("Esc stops the tolerance band"));
-  pbBand->setMaximumWidth(fontMetrics().averageCharWidth() * 36);
+  // Room for the text at 100 % beside the bar's own chunk.
+  pbBand->setMinimumWidth(pbBand->fontMetrics().horizontalAdvance(pbBand->format()) +
+                          pbBand->fontMetrics().averageCharWidth() * 16);
   pbBand->hide();
   statusBar()->addPermanentWidget(pbBand);
 
