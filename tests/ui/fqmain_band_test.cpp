@@ -13,6 +13,7 @@
 
 #include "core/analysis_helpers.h"
 #include "env/decimal.h"
+#include "env/translate.h"
 #include "persistence/circuitfile.h"
 #include "ui/bandrunner.h"
 #include "ui/dialog_double.h"
@@ -185,6 +186,18 @@ TEST_F(MainFormBandTest, NewTolerancesReplaceARunningBand) {
   EXPECT_TRUE(form->ShownBand()->WorstCase);
   QTest::qWait(50);
   EXPECT_TRUE(form->ShownBand()->WorstCase);
+}
+
+TEST(MainFormBandGerman, MenuItemAndProgressSpeakGerman) {
+  ASSERT_TRUE(SwitchLanguage("de"));
+  test::TDialogDouble dialogs;
+  TScopedDialogService use(&dialogs);
+  {
+    TMainForm form;
+    EXPECT_EQ(form.ItemTolerances->text(), "&Toleranzen ..");
+    EXPECT_EQ(form.pbBand->format(), "Toleranzband: %p %");
+  }
+  SwitchLanguage("en");
 }
 
 }  // namespace
