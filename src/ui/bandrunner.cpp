@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 
+#include "env/safeformat.h"
+#include "env/translate.h"
 #include "ui/qtext.h"
 
 namespace tlm {
@@ -30,9 +32,9 @@ void TBandRunner::Start(const TCircuit& circuit, const TScales& scales,
   job->Circuit = circuit;
   job->Scales = scales;
   job->Settings = settings;
-  FJob = job;
   const unsigned threads = FThreads;
-  FThread = std::thread([this, job, threads] {
+  // Without a thread (none left) nothing changes and the caller reports the failure.
+  std::thread thread([this, job, threads] {
     TToleranceControl control;
     control.Cancel = &job->Cancel;
     control.Threads = threads;
@@ -46,11 +48,18 @@ void TBandRunner::Start(const TCircuit& circuit, const TScales& scales,
     } catch (const std::exception& e) {
       job->Outcome = boFailed;
       job->Message = e.what();
+    } catch (...) {
+      // Nothing may leave a thread.
+      job->Outcome = boFailed;
+      job->Message = SafeFormat(TrDomain("runtime", "Unexpected error: %s"), {"?"});
     }
     // Handed to the owner's thread; dropped there when the job was cancelled meanwhile.
     QMetaObject::invokeMethod(
         this, [this, job] { Complete(job); }, Qt::QueuedConnection);
   });
+  // Complete runs on this thread after Start returned, so it finds the job in place.
+  FJob = job;
+  FThread = std::move(thread);
 }
 
 void TBandRunner::Cancel() {
