@@ -108,12 +108,14 @@ class TMainForm : public QMainWindow {
 
   // ---- tolerance band (fqmain_band.cpp) ----
   void ItemTolerancesClick();
+  void ItemShowBandClick();
   // The band of the shown calculation; nullptr while there is none.
   const TToleranceBand* ShownBand() const;
   // Stops a running band calculation (Esc); the diagram stays as it is.
   void CancelBand();
   TBandRunner& BandRunner() { return *FBandRunner; }
   QAction* ItemTolerances = nullptr;
+  QAction* ItemShowBand = nullptr;  // checkable: the band on and off without the dialog
   QProgressBar* pbBand = nullptr;
 
   // Runs a handler; an exception it lets out is shown in an error box and the program goes on.

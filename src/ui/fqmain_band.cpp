@@ -36,12 +36,19 @@ void TMainForm::CreateBandControls() {
   ItemTolerances->setShortcutContext(Qt::WindowShortcut);
   connect(ItemTolerances, &QAction::triggered, this,
           [this] { Guarded([this] { ItemTolerancesClick(); }); });
+  ItemShowBand = new QAction(T("Tolerance &band"), this);
+  ItemShowBand->setObjectName(QStringLiteral("ItemShowBand"));
+  ItemShowBand->setCheckable(true);
+  ItemShowBand->setShortcutContext(Qt::WindowShortcut);
+  connect(ItemShowBand, &QAction::triggered, this,
+          [this] { Guarded([this] { ItemShowBandClick(); }); });
   // Below Show, above the output commands.
   if (auto* diagram = menuBar()->findChild<QMenu*>(QStringLiteral("miDiagram"))) {
     const QList<QAction*> items = diagram->actions();
     const qsizetype show = items.indexOf(ItemShow);
-    diagram->insertAction(show >= 0 && show + 1 < items.size() ? items[show + 1] : nullptr,
-                          ItemTolerances);
+    QAction* before = show >= 0 && show + 1 < items.size() ? items[show + 1] : nullptr;
+    diagram->insertAction(before, ItemTolerances);
+    diagram->insertAction(before, ItemShowBand);
   }
 
   pbBand = new QProgressBar(this);
@@ -84,7 +91,14 @@ void TMainForm::ItemTolerancesClick() {
   FDocument.ChangeTolerances(settings);
 }
 
+void TMainForm::ItemShowBandClick() {
+  TToleranceSettings settings = FDocument.Data().Tolerances;
+  settings.ShowBand = ItemShowBand->isChecked();
+  FDocument.ChangeTolerances(settings);
+}
+
 void TMainForm::BandDocumentChanged(const TDocumentChange& change) {
+  ItemShowBand->setChecked(FDocument.Data().Tolerances.ShowBand);
   switch (change.Event) {
     case deReplaced:
       DropBand();

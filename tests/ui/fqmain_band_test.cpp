@@ -88,6 +88,8 @@ TEST_F(MainFormBandTest, TolerancesCommandSwitchesTheBandOnAndOffThroughTheDocum
   const QImage withBand = Painted();
   EXPECT_NE(withBand, nominal);
 
+  EXPECT_TRUE(form->ItemShowBand->isChecked());
+
   // Cancel changes nothing; switching the band off gives the diagram without it again.
   form->ItemTolerances->trigger();
   EXPECT_NE(form->ShownBand(), nullptr);
@@ -97,7 +99,16 @@ TEST_F(MainFormBandTest, TolerancesCommandSwitchesTheBandOnAndOffThroughTheDocum
   });
   form->ItemTolerances->trigger();
   EXPECT_EQ(form->ShownBand(), nullptr);
+  EXPECT_FALSE(form->ItemShowBand->isChecked());
   EXPECT_EQ(Painted(), nominal);
+
+  // The menu's check mark does the same without the dialog.
+  form->ItemShowBand->trigger();
+  EXPECT_TRUE(Doc().Data().Tolerances.ShowBand);
+  QTRY_VERIFY(form->ShownBand() != nullptr);
+  EXPECT_EQ(Painted(), withBand);
+  form->ItemShowBand->trigger();
+  EXPECT_EQ(form->ShownBand(), nullptr);
 
   // Stored with the circuit.
   ASSERT_TRUE(form->ItemSaveClick());
@@ -196,6 +207,7 @@ TEST(MainFormBandGerman, MenuItemAndProgressSpeakGerman) {
     TMainForm form;
     EXPECT_EQ(form.ItemTolerances->text(), "&Toleranzen ..");
     EXPECT_EQ(form.pbBand->format(), "Toleranzband: %p %");
+    EXPECT_EQ(form.ItemShowBand->text(), "Toleranz&band");
   }
   SwitchLanguage("en");
 }
