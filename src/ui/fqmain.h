@@ -5,12 +5,15 @@
 // "Lines" page, fqmain_mapping.cpp the controls <-> document mapping; the drawing area is
 // TDiagramView (fqmain_diagram.h).
 #include <QMainWindow>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "env/startargs.h"
 #include "persistence/circuit_document.h"
+#include "persistence/settings.h"
 #include "plot/diagram.h"
 
 class QAction;
@@ -20,6 +23,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -41,8 +45,33 @@ class TRecentFilesMenu;
 class TMainForm : public QMainWindow {
   Q_OBJECT
  public:
+  // A window without a settings file (nothing is read or written).
   explicit TMainForm(QWidget* parent = nullptr);
+  // The program's window: its settings are read from `where` now and written there once at
+  // the end (also when the desktop session ends).
+  explicit TMainForm(const TSettingsLocation& where, QWidget* parent = nullptr);
   ~TMainForm() override;
+
+  // The first show: the saved place and state, the list of printers asked for in the
+  // background, and the start circuit (the last one named in `args`, else the last one of
+  // the settings).
+  void FirstShow(const TStartArguments& args);
+  // What would be written now.
+  TSettings CurrentSettings() const;
+  void WriteSettings();
+
+  // ---- output ----
+  std::string PrtName;
+  // The printer of Print; nullptr until the printers are known and while none is installed.
+  QPrinter* Printer() const;
+  // The installed printers have been listed (in the background at the first show): selects
+  // the one named PrtName, else the default one, and updates page and status line.
+  void PrintersKnown(const QStringList& names, const QString& defaultName);
+  void UpdatePaperSize();
+  void ShowPrinterStatus();
+  // What copy, export and print draw: the last calculation, or only the frame while nothing
+  // valid is calculated.
+  TDiagramData OutputData() const;
 
   TCircuitDocument& Document() { return FDocument; }
   const TCircuitDocument& Document() const { return FDocument; }
@@ -117,6 +146,7 @@ class TMainForm : public QMainWindow {
   QAction* ItemTolerances = nullptr;
   QAction* ItemShowBand = nullptr;  // checkable: the band on and off without the dialog
   QProgressBar* pbBand = nullptr;
+  QLabel* laBand = nullptr;  // what became of the last band, when it needs telling
 
   // Runs a handler; an exception it lets out is shown in an error box and the program goes on.
   void Guarded(const std::function<void()>& handler);
@@ -239,6 +269,11 @@ class TMainForm : public QMainWindow {
   void BandProgress();
   void BandFinished(TBandOutcome outcome, const QString& message);
 
+  void SetupOutput();
+  void ReadSettings(const TSettingsLocation& where);
+  // Writes the settings unless the program's end has already done so.
+  void FinishSettings();
+
   TCircuitDocument FDocument;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;
@@ -249,6 +284,12 @@ class TMainForm : public QMainWindow {
   QShortcut* FBandCancel = nullptr;
   TToleranceSettings FBandSettings;  // of the band shown or running
   qint64 FBandStarted = 0;           // ms since the epoch
+  // Printer, page and settings (fqmain_output.cpp, fqmain_settings.cpp).
+  struct TOutput;
+  struct TOutputDeleter {
+    void operator()(TOutput* output) const;
+  };
+  std::unique_ptr<TOutput, TOutputDeleter> FOutput;
 };
 
 // The title text "Tallowmere" of the main window's message boxes.

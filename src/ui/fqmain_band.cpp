@@ -51,6 +51,10 @@ void TMainForm::CreateBandControls() {
     diagram->insertAction(before, ItemShowBand);
   }
 
+  // A place of its own, as the status line's text names the printer.
+  laBand = new QLabel(this);
+  laBand->setObjectName(QStringLiteral("laBand"));
+  statusBar()->addPermanentWidget(laBand);
   pbBand = new QProgressBar(this);
   pbBand->setObjectName(QStringLiteral("pbBand"));
   pbBand->setFormat(T("Tolerance band: %p %"));
@@ -75,7 +79,7 @@ void TMainForm::CreateBandControls() {
   FBandCancel->setEnabled(false);
   connect(FBandCancel, &QShortcut::activated, this, [this] {
     CancelBand();
-    StatusText->setText(T("Tolerance band stopped."));
+    laBand->setText(T("Tolerance band stopped."));
   });
 }
 
@@ -128,6 +132,7 @@ void TMainForm::BandDocumentChanged(const TDocumentChange& change) {
 
 void TMainForm::DropBand() {
   CancelBand();
+  laBand->clear();
   FBandRunner->Clear();
 }
 
@@ -146,7 +151,7 @@ void TMainForm::StartBand() {
     GrafikFeld->Invalidate();
     return;
   }
-  StatusText->clear();
+  laBand->clear();
   FBandStarted = QDateTime::currentMSecsSinceEpoch();
   FBandRunner->Start(FDocument.Data().Circuit, FDocument.Data().Scales, settings);
   FBandCancel->setEnabled(true);
@@ -167,12 +172,12 @@ void TMainForm::BandFinished(TBandOutcome outcome, const QString& message) {
   FBandCancel->setEnabled(false);
   pbBand->hide();
   if (outcome == boFailed) {
-    StatusText->setText(T("No tolerance band: ") + message);
+    laBand->setText(T("No tolerance band: ") + message);
     return;
   }
   if (const TToleranceBand* band = FBandRunner->Band(); band && band->Failed > 0) {
-    StatusText->setText(Q(SafeFormat(Tr("Tolerance band: %s of %s runs could not be calculated."),
-                                     {std::to_string(band->Failed), std::to_string(band->Runs)})));
+    laBand->setText(Q(SafeFormat(Tr("Tolerance band: %s of %s runs could not be calculated."),
+                                 {std::to_string(band->Failed), std::to_string(band->Runs)})));
   }
   GrafikFeld->Invalidate();
 }

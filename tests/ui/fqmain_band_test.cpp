@@ -171,7 +171,7 @@ TEST_F(MainFormBandTest, EscStopsALongBandAndLeavesTheDiagramAsItWas) {
   QTest::keyClick(form->edFrTo, Qt::Key_Escape);
   EXPECT_TRUE(BandSettled());
   EXPECT_FALSE(form->pbBand->isVisible());
-  EXPECT_EQ(form->StatusText->text(), "Tolerance band stopped.");
+  EXPECT_EQ(form->laBand->text(), "Tolerance band stopped.");
   QTest::qWait(100);
   EXPECT_EQ(form->ShownBand(), nullptr);
   EXPECT_TRUE(Doc().Calculated());
