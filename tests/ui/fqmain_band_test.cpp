@@ -23,7 +23,7 @@
 namespace tlm {
 namespace {
 
-using testing::MakeCircuit;
+using test::MakeCircuit;
 
 class MainFormBandTest : public ::testing::Test {
  protected:
