@@ -1,15 +1,22 @@
 #include "cli_support.h"
 
+#include <unistd.h>
+
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
+#include <QtGlobal>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <system_error>
 
+#include "env/langutils.h"
+#include "env/outputfile.h"
 #include "env/translate.h"
+#include "persistence/inifile.h"
 
 namespace tlm::cli {
 
@@ -28,7 +35,38 @@ bool TakeCircuit(const std::string& arg, TCircuitArgs& parsed, std::string& erro
   return true;
 }
 
+// Qt's own notes about the environment (a missing runtime folder, fonts) are no concern of
+// the tool's user; what Qt reports as a failure keeps the tool's prefix.
+void QtMessageToStderr(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+  PrintError(message.toStdString());
+}
+
+bool IsLanguageOption(const std::string& arg) {
+  if (arg.size() < 2 || arg[0] != '-') return false;
+  std::string option = arg.substr(arg[1] == '-' ? 2 : 1);
+  if (IsOption(option, "portable")) return true;
+  std::string value = option;
+  return OptionValue(value, "lang") || (value = option, OptionValue(value, "ini"));
+}
+
 }  // namespace
+
+Args StartCli(int argc, const char* const* argv) {
+  qInstallMessageHandler(QtMessageToStderr);
+  Args language, rest;
+  bool optionsDone = false;  // after "--" every argument is a name
+  for (int i = 1; i < argc; ++i) {
+    if (!argv[i]) continue;
+    const std::string arg = argv[i];
+    optionsDone = optionsDone || arg == "--";
+    (!optionsDone && IsLanguageOption(arg) ? language : rest).push_back(arg);
+  }
+  // The tool and its drawing helper share one configuration file.
+  SetCommandLine(language);
+  InitTranslation("", "tallowmere-cli.cfg", {});
+  return rest;
+}
 
 bool ParseCircuitArgs(const Args& args, TCircuitArgs& parsed, std::string& error,
                       std::span<const TOption> options) {
@@ -91,7 +129,61 @@ bool ParseCircuitArgs(const Args& args, TCircuitArgs& parsed, std::string& error
   return true;
 }
 
+bool IsStandardStream(const std::string& fileName) { return fileName == "-"; }
+
+std::string CircuitDisplayName(const std::string& fileName) {
+  return IsStandardStream(fileName) ? Tr("standard input") : fileName;
+}
+
+namespace {
+
+// As large as a circuit file may be; one byte more tells an oversized input.
+constexpr std::size_t kMaxInputBytes = 4 * 1024 * 1024;
+
+bool ReadStandardInput(std::string& bytes, std::string& reason) {
+  bytes.clear();
+  char buffer[65536];
+  while (bytes.size() <= kMaxInputBytes) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      reason = std::generic_category().message(errno);
+      return false;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  reason = Tr("The file is too large.");
+  return false;
+}
+
+bool WriteStandardOutput(std::string_view text, std::string& reason) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      reason = std::generic_category().message(errno);
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
 bool LoadCircuitFile(const std::string& fileName, TCircuitData& loaded, std::string& error) {
+  if (IsStandardStream(fileName)) {
+    std::string bytes, reason;
+    const std::string name = CircuitDisplayName(fileName);
+    if (!ReadStandardInput(bytes, reason)) {
+      error = CannotReadMessage(name, reason);
+      return false;
+    }
+    TIniFile ini(name);
+    ini.SetBytes(bytes);
+    return ReadCircuit(ini, loaded, error);
+  }
   // A device or a pipe would be read without end.
   const QFileInfo info(QString::fromStdString(fileName));
   if (info.exists() && !info.isFile() && !info.isDir()) {
@@ -99,6 +191,15 @@ bool LoadCircuitFile(const std::string& fileName, TCircuitData& loaded, std::str
     return false;
   }
   return LoadCircuit(fileName, loaded, error);
+}
+
+bool CheckOutputIsNotInput(const TCircuitArgs& parsed, std::string& error) {
+  if (IsStandardStream(parsed.Circuit) || IsStandardOutput(parsed.Output) ||
+      !IsSameFile(parsed.Circuit, parsed.Output))
+    return true;
+  error = FormatText(Tr("\"%1\" is the circuit file itself; choose another output file"),
+                     {parsed.Output});
+  return false;
 }
 
 void PrintError(std::string_view message) {
@@ -132,29 +233,29 @@ int RunGuarded(int (*command)(const Args&), const Args& args) {
   }
 }
 
+bool IsStandardOutput(const std::string& fileName) {
+  return fileName.empty() || fileName == "-" || fileName == "/dev/stdout";
+}
+
 bool WriteOutput(const std::string& fileName, std::string_view text, std::string& error) {
-  if (fileName.empty() || fileName == "-") {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
-      error = Tr("cannot write to the standard output");
-      return false;
-    }
-    return true;
+  std::string reason;
+  if (IsStandardOutput(fileName)) {
+    if (WriteStandardOutput(text, reason)) return true;
+    error = FormatText(Tr("cannot write to the standard output: %1"), {reason});
+    return false;
   }
-  // Without a commit QSaveFile drops what it wrote and the earlier file stays.
-  QSaveFile file(QString::fromStdString(fileName));
-  const auto size = static_cast<qint64>(text.size());
-  if (file.open(QIODevice::WriteOnly) && file.write(text.data(), size) == size && file.commit())
-    return true;
-  error = FormatText(Tr("cannot write \"%1\": %2"), {fileName, file.errorString().toStdString()});
+  // Results can be computed again: they need not wait for the disk.
+  if (WriteOutputFile(fileName, text, reason, TOutputSync::osNone)) return true;
+  error = FormatText(Tr("cannot write \"%1\": %2"), {fileName, reason});
   return false;
 }
 
-std::string FormatDouble(double value) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
-  return std::string(buffer, result.ptr);
+void AppendDouble(std::string& text, double value) {
+  constexpr std::size_t kLongest = 32;  // "-2.2250738585072014e-308" and room to spare
+  const std::size_t at = text.size();
+  text.resize(at + kLongest);
+  const auto result = std::to_chars(text.data() + at, text.data() + text.size(), value);
+  text.resize(static_cast<std::size_t>(result.ptr - text.data()));
 }
 
 void TCollectingReporter::ReportUnsolvable(int Variant, const std::string&) {

@@ -20,7 +20,14 @@ inline constexpr int ExitOk = 0;
 inline constexpr int ExitCalcFailed = 1;
 inline constexpr int ExitBadInput = 2;
 
-// "CIRCUIT.nwd [-o OUT]" with "--help"; "-o -" or no "-o" means stdout.
+// Routes Qt's messages, takes the language options (-lang:de, --lang=de, -ini:..., -portable)
+// out of the command line and switches to the language they, the configuration file
+// tallowmere-cli.cfg or the system choose. Returns the remaining arguments after the
+// program name.
+Args StartCli(int argc, const char* const* argv);
+
+// "CIRCUIT.nwd [-o OUT]" with "--help"; "-o -", "-o /dev/stdout" or no "-o" means stdout, a
+// circuit "-" standard input.
 struct TCircuitArgs {
   std::string Circuit;
   std::string Output;
@@ -60,15 +67,28 @@ int Refuse(std::string_view message);
 // ExitBadInput rather than an abort.
 int RunGuarded(int (*command)(const Args&), const Args& args);
 
-// Reads the circuit file; false with the message when it is missing, unreadable or refused.
+// "-" names standard input (as a circuit) or standard output; so do "" and "/dev/stdout" as
+// an output.
+bool IsStandardStream(const std::string& fileName);
+bool IsStandardOutput(const std::string& fileName);
+
+// The circuit's name in messages: "standard input" for "-".
+std::string CircuitDisplayName(const std::string& fileName);
+
+// Reads the circuit file, or standard input for "-"; false with the message when it is
+// missing, unreadable or refused.
 bool LoadCircuitFile(const std::string& fileName, TCircuitData& loaded, std::string& error);
 
-// The whole text to stdout (empty name or "-"), or to the file, which is replaced in one step
-// so that a failed write leaves an earlier file as it was.
+// False with a message when the output file is the circuit file itself, under any name.
+bool CheckOutputIsNotInput(const TCircuitArgs& parsed, std::string& error);
+
+// The whole text to stdout, or to the file through the one output path of the program (an
+// earlier ordinary file is replaced in one step, a device or pipe written as it is). False
+// with "cannot write "NAME": reason".
 bool WriteOutput(const std::string& fileName, std::string_view text, std::string& error);
 
-// 17 significant digits and "." whatever the locale; round-trips every double.
-std::string FormatDouble(double value);
+// The shortest text that reads back as the same double, with "." whatever the locale.
+void AppendDouble(std::string& text, double value);
 
 // Collects the messages of a calculation, so that the command decides how to show them.
 class TCollectingReporter : public TCalcReporter {
@@ -76,7 +96,7 @@ class TCollectingReporter : public TCalcReporter {
   void Report(TCalcReportKind Kind, const std::string& Message) override;
   void ReportUnsolvable(int Variant, const std::string& Message) override;
   bool Refused = false;
-  std::string FirstMessage;  // of a refusal or a fault
+  std::string FirstMessage;   // of a refusal or a fault
   std::vector<int> Unsolved;  // variants, ascending
 };
 

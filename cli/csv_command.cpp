@@ -16,11 +16,13 @@ namespace {
 
 int PrintCsvUsage() {
   return PrintHelp(
-      Tr("Usage: tallowmere-cli csv CIRCUIT.nwd [-o OUT.csv]\n"
+      Tr("Usage: tallowmere-cli csv CIRCUIT.nwd|- [-o OUT.csv|-]\n"
          "\n"
          "Calculates the circuit and writes one row per frequency point: the frequency in Hz,\n"
          "then for each variant and output its amplitude, phase in degrees, real and\n"
-         "imaginary part. Without -o the table goes to the standard output.\n"
+         "imaginary part, each number in the shortest form that reads back exactly. \"-\" as\n"
+         "the circuit reads it from the standard input; without -o, or with \"-o -\", the\n"
+         "table goes to the standard output.\n"
          "\n"
          "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
          "command line was refused.\n"));
@@ -41,7 +43,7 @@ std::string CsvText(const TCircuit& circuit, const TResults& results,
   text.reserve(text.size() * (NPkt + 2) +
                static_cast<std::size_t>(NPkt + 1) * variants * outputs * 4 * 25);
   for (int i = 0; i <= NPkt; ++i) {
-    text += FormatDouble(results.Freq[i]);
+    AppendDouble(text, results.Freq[i]);
     for (int v = 0; v < variants; ++v) {
       for (int k = 1; k <= outputs; ++k) {
         if (!solved[v]) {
@@ -51,7 +53,7 @@ std::string CsvText(const TCircuit& circuit, const TResults& results,
         const int c = CurveIndex(v, k);
         for (const TDataMatrix* m : {&results.Ampl, &results.Phase, &results.Real, &results.Imag}) {
           text += ',';
-          text += FormatDouble((*m)[c].Data[i]);
+          AppendDouble(text, (*m)[c].Data[i]);
         }
       }
     }
@@ -65,14 +67,16 @@ int RunCsvChecked(const Args& args) {
   std::string error;
   if (!ParseCircuitArgs(args, parsed, error)) return UsageError("csv", error);
   if (parsed.Help) return PrintCsvUsage();
+  if (!CheckOutputIsNotInput(parsed, error)) return Refuse(error);
   TCircuitData loaded;
   if (!LoadCircuitFile(parsed.Circuit, loaded, error)) return Refuse(error);
 
+  const std::string name = CircuitDisplayName(parsed.Circuit);
   auto results = std::make_unique<TResults>();
   TCollectingReporter reporter;
-  if (!CalculateCircuit(parsed.Circuit, loaded.Circuit, loaded.Scales, *results, reporter))
+  if (!CalculateCircuit(name, loaded.Circuit, loaded.Scales, *results, reporter))
     return reporter.Refused ? ExitBadInput : ExitCalcFailed;
-  const std::vector<bool> solved = SolvedVariants(parsed.Circuit, loaded.Circuit, reporter);
+  const std::vector<bool> solved = SolvedVariants(name, loaded.Circuit, reporter);
   if (!WriteOutput(parsed.Output, CsvText(loaded.Circuit, *results, solved), error))
     return Refuse(error);
   return std::find(solved.begin(), solved.end(), false) == solved.end() ? ExitOk : ExitCalcFailed;

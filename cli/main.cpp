@@ -3,10 +3,21 @@
 
 #include "cli_support.h"
 #include "commands.h"
-#include "env/langutils.h"
 #include "env/translate.h"
 
 namespace {
+
+struct TCommand {
+  const char* Name;
+  int (*Run)(const tlm::cli::Args& args);
+};
+
+// A new command is one line here and one line in the usage text.
+constexpr TCommand kCommands[] = {
+    {"csv", tlm::cli::RunCsv},
+    {"netlist", tlm::cli::RunNetlist},
+    {"plot", tlm::cli::RunPlotHelper},
+};
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
@@ -20,9 +31,14 @@ void PrintUsage(std::FILE* out) {
           "  plot CIRCUIT.nwd [--nyquist] -o OUT.svg|OUT.pdf|OUT.png [--dpi N]\n"
           "                                      draw the diagram into a file\n"
           "\n"
+          "CIRCUIT.nwd \"-\" reads the circuit from the standard input, \"-o -\" writes to the\n"
+          "standard output.\n"
+          "\n"
           "Options:\n"
-          "  --help     show this help and exit\n"
-          "  --version  show the version and exit\n")
+          "  --help          show this help and exit\n"
+          "  --version       show the version and exit\n"
+          "  -lang:CODE      language of the messages (also --lang=CODE), else the one in\n"
+          "                  ~/.config/tallowmere-cli.cfg, else the system's\n")
           .c_str(),
       out);
 }
@@ -30,13 +46,13 @@ void PrintUsage(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Messages follow the user's language; numbers in the output never do.
-  tlm::SwitchLanguage(tlm::SystemLanguageCode());
-  if (argc < 2) {
+  tlm::cli::SetProgramArguments(argc, argv);
+  const tlm::cli::Args all = tlm::cli::StartCli(argc, argv);
+  if (all.empty()) {
     PrintUsage(stderr);
     return tlm::cli::ExitBadInput;
   }
-  const std::string command = argv[1];
+  const std::string& command = all.front();
   if (command == "--help" || command == "-h") {
     PrintUsage(stdout);
     return tlm::cli::ExitOk;
@@ -45,10 +61,9 @@ int main(int argc, char** argv) {
     std::printf("tallowmere-cli %s\n", TALLOWMERE_VERSION);
     return tlm::cli::ExitOk;
   }
-  tlm::cli::Args args(argv + 2, argv + argc);
-  if (command == "csv") return tlm::cli::RunCsv(args);
-  if (command == "netlist") return tlm::cli::RunNetlist(args);
-  if (command == "plot") return tlm::cli::RunPlot(args);
+  const tlm::cli::Args args(all.begin() + 1, all.end());
+  for (const TCommand& c : kCommands)
+    if (command == c.Name) return c.Run(args);
   tlm::cli::PrintError(tlm::FormatText(tlm::Tr("unknown command \"%1\""), {command}));
   PrintUsage(stderr);
   return tlm::cli::ExitBadInput;

@@ -4,8 +4,6 @@
 // followed by a 1 ohm / C low pass with its corner frequency and a unity buffer to node 0.
 // With a variable component the circuit is written once per variant, with the nodes and
 // names of variant v carrying "_v" and v, so that one analysis yields every curve.
-#include <QFileInfo>
-#include <QString>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -25,13 +23,21 @@ namespace {
 
 int PrintNetlistUsage() {
   return PrintHelp(
-      Tr("Usage: tallowmere-cli netlist CIRCUIT.nwd [-o OUT.cir]\n"
+      Tr("Usage: tallowmere-cli netlist CIRCUIT.nwd|- [-o OUT.cir|-]\n"
          "\n"
          "Writes the circuit as a SPICE netlist with an AC analysis over the same 501\n"
-         "frequencies as the program, for example for \"ngspice -b OUT.cir\". Without -o the\n"
-         "netlist goes to the standard output.\n"
+         "frequencies as the program. \"ngspice -b OUT.cir\" prints a table of amplitude and\n"
+         "phase (in radians) per output; \"ngspice -b -r OUT.raw OUT.cir\" writes all node\n"
+         "voltages as complex numbers into the rawfile OUT.raw. \"-\" as the circuit reads it\n"
+         "from the standard input; without -o, or with \"-o -\", the netlist goes to the\n"
+         "standard output.\n"
          "\n"
          "Exit status: 0 success, 2 the file, the circuit or the command line was refused.\n"));
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A title or comment must stay on its line.
@@ -164,7 +170,17 @@ bool SpiceNetlist(const TCircuit& circuit, const TScales& scales, const std::str
     }
     WriteVariant(circuit, names, v, text);
   }
-  text += "\n" + AnalysisLines(fr) + ".end\n";
+  text += "\n" + AnalysisLines(fr);
+  text +=
+      "* \"ngspice -b FILE\" prints amplitude and phase (radians) of each result as a table;\n"
+      "* \"ngspice -b -r OUT.raw FILE\" writes every node voltage into a rawfile instead.\n";
+  for (int v = 0; v < variants; ++v)
+    for (int k = 1; k <= circuit.ONodeCount; ++k) {
+      // Quoted: the simulator would read "2_v1" as the number 2 and fail.
+      const std::string node = "\"" + NodeName(circuit.OutNodes[k], v) + "\"";
+      text += ".print ac vm(" + node + ") vp(" + node + ")\n";
+    }
+  text += ".end\n";
   return true;
 }
 
@@ -173,19 +189,20 @@ int RunNetlistChecked(const Args& args) {
   std::string error;
   if (!ParseCircuitArgs(args, parsed, error)) return UsageError("netlist", error);
   if (parsed.Help) return PrintNetlistUsage();
+  if (!CheckOutputIsNotInput(parsed, error)) return Refuse(error);
   TCircuitData loaded;
   if (!LoadCircuitFile(parsed.Circuit, loaded, error)) return Refuse(error);
   // Only what the program itself can calculate has an equivalent netlist; a variant that
   // cannot be solved is still written, as the simulator will say the same.
   auto results = std::make_unique<TResults>();
   TCollectingReporter reporter;
-  if (!CalculateCircuit(parsed.Circuit, loaded.Circuit, loaded.Scales, *results, reporter))
+  const std::string name = CircuitDisplayName(parsed.Circuit);
+  if (!CalculateCircuit(name, loaded.Circuit, loaded.Scales, *results, reporter))
     return ExitBadInput;
-  const std::string title =
-      "Circuit " + QFileInfo(QString::fromStdString(parsed.Circuit)).fileName().toStdString();
+  const std::string title = "Circuit " + BaseName(name);
   std::string text;
   if (!SpiceNetlist(loaded.Circuit, loaded.Scales, title, text, error))
-    return Refuse(FormatText(Tr("%1: %2"), {parsed.Circuit, error}));
+    return Refuse(FormatText(Tr("%1: %2"), {name, error}));
   if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
   return ExitOk;
 }

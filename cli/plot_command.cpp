@@ -19,13 +19,14 @@ namespace {
 
 int PrintPlotUsage() {
   return PrintHelp(
-      Tr("Usage: tallowmere-cli plot CIRCUIT.nwd [--nyquist] -o OUT.svg|OUT.pdf|OUT.png "
+      Tr("Usage: tallowmere-cli plot CIRCUIT.nwd|- [--nyquist] -o OUT.svg|OUT.pdf|OUT.png "
          "[--dpi N]\n"
          "\n"
          "Calculates the circuit and draws its Bode diagram (or with --nyquist its Nyquist\n"
          "diagram) on a page of 21.0 x 29.4 cm. The file holds the plot field of the page at\n"
          "true size, 190 mm x 274 mm; the format follows the extension. --dpi sets the\n"
-         "resolution of a PNG picture (30 ... 600, default 150).\n"
+         "resolution of a PNG picture (30 ... 600, default 150). \"-\" as the circuit reads\n"
+         "it from the standard input.\n"
          "\n"
          "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
          "command line was refused.\n"));
@@ -89,9 +90,10 @@ int RunPlotChecked(const Args& args) {
   std::string error;
   if (!ParsePlotArgs(args, parsed, error)) return UsageError("plot", error);
   if (parsed.Common.Help) return PrintPlotUsage();
-  const std::string& circuitName = parsed.Common.Circuit;
+  if (!CheckOutputIsNotInput(parsed.Common, error)) return Refuse(error);
   TCircuitData loaded;
-  if (!LoadCircuitFile(circuitName, loaded, error)) return Refuse(error);
+  if (!LoadCircuitFile(parsed.Common.Circuit, loaded, error)) return Refuse(error);
+  const std::string circuitName = CircuitDisplayName(parsed.Common.Circuit);
 
   // Points that a failed variant never reached stay NaN and are left out of the drawing.
   auto results = std::make_unique<TResults>();
@@ -111,8 +113,11 @@ int RunPlotChecked(const Args& args) {
   data.Lines = loaded.Lines;
 
   const auto app = MakeGuiApplication();
-  if (!ExportDiagram(data, DefaultPageSize, parsed.Common.Output, parsed.Dpi, error))
+  std::string bytes;
+  if (!RenderDiagramFile(data, DefaultPageSize, ExportFormatOf(parsed.Common.Output), parsed.Dpi,
+                         bytes, error))
     return Refuse(error);
+  if (!WriteOutput(parsed.Common.Output, bytes, error)) return Refuse(error);
   return std::find(solved.begin(), solved.end(), false) == solved.end() ? ExitOk : ExitCalcFailed;
 }
 

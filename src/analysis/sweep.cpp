@@ -21,7 +21,7 @@ namespace {
 constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
 // Variants computed side by side at most.
-constexpr unsigned SweepThreads = 4;
+constexpr unsigned SweepThreads = 8;
 
 // An invalid operation mostly follows from an infinity made just before, so that is named.
 void ThrowOnFault() {

@@ -46,17 +46,19 @@ std::string HomeFolder() {
   return {};
 }
 
-// XDG_DOCUMENTS_DIR from user-dirs.dirs, a shell fragment of lines such as
+// A key such as XDG_DOCUMENTS_DIR from user-dirs.dirs, a shell fragment of lines such as
 // XDG_DOCUMENTS_DIR="$HOME/Documents".
-std::string DocumentsFromUserDirs(const std::string& configFolder, const std::string& home) {
+std::string FolderFromUserDirs(std::string_view key, const std::string& configFolder,
+                               const std::string& home) {
   if (configFolder.empty()) return {};
   std::ifstream in(configFolder + "/user-dirs.dirs", std::ios::binary);
+  const std::string prefix = std::string(key) + "=";
   std::string line, found;
   while (std::getline(in, line)) {
     std::string_view s = line;
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    if (!s.starts_with("XDG_DOCUMENTS_DIR=")) continue;
-    s.remove_prefix(std::string_view("XDG_DOCUMENTS_DIR=").size());
+    if (!s.starts_with(prefix)) continue;
+    s.remove_prefix(prefix.size());
     while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
       s.remove_suffix(1);
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
@@ -118,6 +120,11 @@ std::string ParentFolder(std::string_view path) {
 
 bool IsNotDotEntry(std::string_view name) { return name != "." && name != ".."; }
 
+bool IsValidFolderName(std::string_view name) {
+  return !name.empty() && IsNotDotEntry(name) &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 bool IsNearInteger(int decimals, long double x) {
   if (decimals < 1) return true;
   if (decimals > 2) return false;
@@ -143,16 +150,63 @@ std::string SizeText(bool decimal, bool trimZeros, char decSep, std::int64_t val
   return FloatToFixedStr(d, 18, n, decSep) + " " + units[unit];
 }
 
-std::string UserDocumentsFolder() {
-  std::string folder = EnvironmentPath("XDG_DOCUMENTS_DIR");
+std::string UserHomeFolder() { return HomeFolder(); }
+
+std::string UserDirsFolder(std::string_view key, std::string_view fallbackName) {
+  const std::string variable = std::string(key);
+  std::string folder = EnvironmentPath(variable.c_str());
   if (!folder.empty()) return folder;
   const std::string home = HomeFolder();
-  folder = DocumentsFromUserDirs(UserAppDataFolder(), home);
+  folder = FolderFromUserDirs(key, UserAppDataFolder(), home);
   if (!folder.empty() || home.empty()) return folder;
-  // Without a configured folder, ~/Documents when there is one and the home folder otherwise,
-  // as the desktop's own tools do.
-  const std::string documents = home + "/Documents";
-  return FolderExists(documents) ? documents : home;
+  // Without a configured folder, ~/<fallbackName> when there is one and the home folder
+  // otherwise, as the desktop's own tools do.
+  const std::string named = (home == "/" ? "" : home) + "/" + std::string(fallbackName);
+  return FolderExists(named) ? named : home;
+}
+
+std::string UserDocumentsFolder() { return UserDirsFolder("XDG_DOCUMENTS_DIR", "Documents"); }
+
+std::string UserDesktopFolder() { return UserDirsFolder("XDG_DESKTOP_DIR", "Desktop"); }
+
+std::vector<std::string> UserStandardFolders() {
+  static constexpr const char* kUserDirs[][2] = {
+      {"XDG_DESKTOP_DIR", "Desktop"},     {"XDG_DOCUMENTS_DIR", "Documents"},
+      {"XDG_DOWNLOAD_DIR", "Downloads"},  {"XDG_MUSIC_DIR", "Music"},
+      {"XDG_PICTURES_DIR", "Pictures"},   {"XDG_VIDEOS_DIR", "Videos"},
+      {"XDG_TEMPLATES_DIR", "Templates"}, {"XDG_PUBLICSHARE_DIR", "Public"}};
+  static constexpr const char* kBaseDirs[][2] = {{"XDG_CONFIG_HOME", ".config"},
+                                                 {"XDG_DATA_HOME", ".local/share"},
+                                                 {"XDG_STATE_HOME", ".local/state"},
+                                                 {"XDG_CACHE_HOME", ".cache"}};
+  const std::string home = HomeFolder();
+  const std::string homePrefix = home == "/" ? "" : home;
+  std::vector<std::string> folders;
+  auto add = [&folders](std::string folder) {
+    if (IsAbsolutePath(folder) &&
+        std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(std::move(folder));
+  };
+  for (const auto& [key, name] : kUserDirs) {
+    // A folder set to the home folder itself disables it; the home folder is guarded anyway.
+    if (std::string folder = UserDirsFolder(key, name); folder != home) add(std::move(folder));
+    // The usual name also when the user's configuration points elsewhere.
+    if (!home.empty()) add(homePrefix + "/" + name);
+  }
+  for (const auto& [key, name] : kBaseDirs) {
+    add(EnvironmentPath(key));
+    if (!home.empty()) add(homePrefix + "/" + name);
+  }
+  return folders;
+}
+
+std::string ExpandHomeFolder(std::string_view path) {
+  if (path != "~" && !path.starts_with("~/")) return std::string(path);
+  const std::string home = HomeFolder();
+  if (home.empty()) return std::string(path);
+  path.remove_prefix(1);
+  if (path.empty()) return home;
+  return (home == "/" ? "" : home) + std::string(path);
 }
 
 std::string UserAppDataFolder() {

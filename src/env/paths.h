@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tlm {
 
@@ -29,6 +30,10 @@ std::string ParentFolder(std::string_view path);
 // False for "." and "..".
 bool IsNotDotEntry(std::string_view name);
 
+// A name a new folder may get inside another: not empty, not "." or "..", no "/" and no
+// null character.
+bool IsValidFolderName(std::string_view name);
+
 // A byte count as "1023 B", "1.50 KiB", "15.0 KiB", "150 KiB", "2.00 GiB" (decimal: "kB",
 // "MB", "GB" in steps of 1000). trimZeros drops the decimals of whole numbers.
 std::string SizeText(bool decimal, bool trimZeros, char decSep, std::int64_t value);
@@ -39,6 +44,22 @@ bool IsNearInteger(int decimals, long double x);
 
 // The user's documents folder (XDG_DOCUMENTS_DIR, then ~/Documents); "" when unknown.
 std::string UserDocumentsFolder();
+
+// The user's desktop folder (XDG_DESKTOP_DIR, then ~/Desktop, then the home folder); "" when
+// unknown.
+std::string UserDesktopFolder();
+
+// The user's home folder (HOME, then the password database); "" when unknown.
+std::string UserHomeFolder();
+
+// The folders a user keeps and never wants to lose in one go: the desktop's standard
+// folders (Desktop, Documents, Downloads, Music, Pictures, Videos, Templates, Public, both
+// as configured and under their usual names) and the XDG configuration, data, state and
+// cache folders. The home folder itself is not in the list.
+std::vector<std::string> UserStandardFolders();
+
+// "~" and "~/x" with the home folder in place of "~"; every other path stays as it is.
+std::string ExpandHomeFolder(std::string_view path);
 
 // The user's configuration folder (XDG_CONFIG_HOME, then ~/.config); "" when unknown.
 std::string UserAppDataFolder();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
+#include <limits>
 #include <system_error>
 
 #include "env/numtext.h"
@@ -64,14 +66,16 @@ class TCircuitReader {
 
   bool Failed() const { return FFailed; }
 
-  // An integer with a default; a value that converts but lies outside lo ... hi refuses the
-  // file (the result is then `def`).
+  // An integer with a default for a missing key; a value that is no integer, or one outside
+  // lo ... hi, refuses the file (the result is then `def`).
   int Integer(std::string_view section, std::string_view key, int def, int lo, int hi) {
-    if (FFailed) return def;
-    const int value = FIni.ReadInteger(section, key, def);
-    if (value >= lo && value <= hi) return value;
-    Refuse(section, key, RangeText(lo, hi));
-    return def;
+    return Checked(section, key, def, lo, hi, RangeText(lo, hi));
+  }
+
+  // Any integer that fits.
+  int Integer(std::string_view section, std::string_view key, int def) {
+    return Checked(section, key, def, std::numeric_limits<int>::min(),
+                   std::numeric_limits<int>::max(), Tr("a whole number"));
   }
 
   void Refuse(std::string_view section, std::string_view key, std::string_view allowed) {
@@ -81,20 +85,53 @@ class TCircuitReader {
   }
 
   // Numbers are written with the user's separator; files from a machine with the other one
-  // load as well, since the written numbers never group their digits.
-  double Float(std::string_view section, std::string_view key, double def) const {
-    // A missing key reads as "", which no separator turns into a number.
+  // load as well, since the written numbers never group their digits. Prefix letters, "nan",
+  // "inf" and numbers beyond the double range refuse the file.
+  double Float(std::string_view section, std::string_view key, double def) {
+    if (FFailed || !FIni.ValueExists(section, key)) return def;
     const std::string text = FIni.ReadString(section, key, "");
     for (char sep : {DecimalSeparator(), '.', ','}) {
       double value = 0;
       if (TryStrToDouble(text, value, sep) && std::isfinite(value)) return value;
     }
+    Refuse(section, key, Tr("a decimal number such as 4.7E3"));
     return def;
+  }
+
+  // A section or key that a complete file has; the first one missing refuses the file.
+  void Require(std::string_view section, std::initializer_list<std::string_view> keys) {
+    if (FFailed) return;
+    if (!FIni.SectionExists(section)) {
+      FFailed = true;
+      FMessage = SafeFormat(Tr("The file \"%s\" cannot be loaded: it is incomplete, section "
+                               "[%s] is missing."),
+                            {FIni.FileName(), section});
+      return;
+    }
+    for (std::string_view key : keys) {
+      if (FIni.ValueExists(section, key)) continue;
+      FFailed = true;
+      FMessage = SafeFormat(Tr("The file \"%s\" cannot be loaded: it is incomplete, \"%s\" "
+                               "is missing in section [%s]."),
+                            {FIni.FileName(), key, section});
+      return;
+    }
   }
 
   const TIniFile& Ini() const { return FIni; }
 
  private:
+  int Checked(std::string_view section, std::string_view key, int def, int lo, int hi,
+              std::string_view allowed) {
+    if (FFailed || !FIni.ValueExists(section, key)) return def;
+    int value = def;
+    if (TIniFile::TryParseInteger(FIni.ReadString(section, key, ""), value) && value >= lo &&
+        value <= hi)
+      return value;
+    Refuse(section, key, allowed);
+    return def;
+  }
+
   const TIniFile& FIni;
   std::string& FMessage;
   TReadPurpose FPurpose;
@@ -126,7 +163,7 @@ void ReadParts(TCircuitReader& r, TCircuit& c) {
     const std::string sec = PartSection(i);
     TPart& p = c.Parts[i];
     p.Typ = static_cast<TPartType>(r.Integer(sec, "Type", ptR, ptR, ptOP));
-    p.Nr = r.Ini().ReadInteger(sec, "Number", 1);
+    p.Nr = r.Integer(sec, "Number", 1);
     p.KnP = r.Integer(sec, "NodeP", 0, 0, MaxNode);
     p.KnN = r.Integer(sec, "NodeN", 0, 0, MaxNode);
     p.KnO = r.Integer(sec, "NodeO", 0, 0, MaxNode);
@@ -146,13 +183,20 @@ void ReadMultiVal(TCircuitReader& r, TCircuit& c) {
   c.VarCount = count;
 }
 
-void ReadLine(const TIniFile& ini, const char* section, std::int32_t& style, std::int32_t& width,
+// After the values, so that a bad value is named before a missing one. A file cut off
+// inside its last component would otherwise compute without it.
+void RequireComplete(TCircuitReader& r, const TCircuit& c) {
+  for (int i = 1; i <= c.PartCount; ++i)
+    r.Require(PartSection(i), {"Type", "NodeP", "NodeN", "Value"});
+  for (int i = 1; i <= c.VarCount; ++i) r.Require(kMultiVal, {VarValueKey(i)});
+}
+
+void ReadLine(TCircuitReader& r, const char* section, std::int32_t& style, std::int32_t& width,
               TColorArr& colors) {
   // The plot engine takes 16-bit styles and widths.
-  style = static_cast<std::int16_t>(ini.ReadInteger(section, "Style", style));
-  width = static_cast<std::int16_t>(ini.ReadInteger(section, "Width", width));
-  for (int k = 1; k <= MaxOutNodes; ++k)
-    colors[k] = ini.ReadInteger(section, ColorKey(k), colors[k]);
+  style = static_cast<std::int16_t>(r.Integer(section, "Style", style));
+  width = static_cast<std::int16_t>(r.Integer(section, "Width", width));
+  for (int k = 1; k <= MaxOutNodes; ++k) colors[k] = r.Integer(section, ColorKey(k), colors[k]);
 }
 
 void WriteLine(TIniFile& ini, const char* section, std::int32_t style, std::int32_t width,
@@ -197,7 +241,7 @@ bool ReadScaleFor(const TIniFile& Ini, std::string_view Section, TScale& Scale,
                   std::string& Message, TReadPurpose purpose) {
   TCircuitReader r(Ini, Message, purpose);
   TScale s = Scale;
-  s.Auto = Ini.ReadBool(Section, "AutoScale", Scale.Auto);
+  s.Auto = r.Integer(Section, "AutoScale", Scale.Auto) != 0;
   s.Mode = static_cast<TScaleMode>(r.Integer(Section, "ScaleType", Scale.Mode, scLin, scdB));
   s.SBeg = r.Float(Section, "ScaleFrom", Scale.SBeg);
   s.SEnd = r.Float(Section, "ScaleTo", Scale.SEnd);
@@ -216,8 +260,10 @@ bool ReadCircuitFor(const TIniFile& Ini, TCircuitData& Data, std::string& Messag
   if (r.Failed()) return false;
   for (int i = 0; i < 5; ++i)
     if (!ReadScaleFor(Ini, ScaleSections[i], ScaleOf(d.Scales, i), Message, purpose)) return false;
-  ReadLine(Ini, kFixLine, d.Lines.CvFixStyle, d.Lines.CvFixWidth, d.Lines.CvFixColors);
-  ReadLine(Ini, kVarLine, d.Lines.CvVarStyle, d.Lines.CvVarWidth, d.Lines.CvVarColors);
+  ReadLine(r, kFixLine, d.Lines.CvFixStyle, d.Lines.CvFixWidth, d.Lines.CvFixColors);
+  ReadLine(r, kVarLine, d.Lines.CvVarStyle, d.Lines.CvVarWidth, d.Lines.CvVarColors);
+  RequireComplete(r, d.Circuit);
+  if (r.Failed()) return false;
   Data = std::move(d);
   return true;
 }

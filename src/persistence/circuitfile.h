@@ -24,7 +24,9 @@ struct TCircuitData {
 // Otherwise `Data` is left as it was, `Message` holds a translated text naming the file
 // (for a missing file "File "%s" not found!", and *NotFound is set so that the caller can
 // drop the name from its recent-files list). Floats are read with the user's decimal
-// separator, "." or ",".
+// separator, "." or ",". A key that is present but does not read as its number or integer
+// refuses the file, as does a missing component section or one of its four essential keys,
+// or a missing variable value; other missing keys keep their defaults.
 bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& Message,
                  bool* NotFound = nullptr);
 

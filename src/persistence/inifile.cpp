@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <charconv>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include <limits>
 #include <utility>
 
+#include "env/outputfile.h"
 #include "env/safeformat.h"
 #include "env/textutils.h"
 #include "env/translate.h"
@@ -384,27 +384,10 @@ bool TIniFile::Load(std::string& error) {
 
 bool TIniFile::UpdateFile(std::string& error) const {
   try {
-    QString qname;
-    if (!ToQtFileName(FFileName, qname)) {
-      error = CannotWriteMessage(FFileName, Tr("The file name is not valid UTF-8."));
-      return false;
-    }
-    const std::string bytes = Bytes();
-    QSaveFile file(qname);
-    const auto fail = [&] {
-      error = CannotWriteMessage(FFileName, Qs(file.errorString()));
-      file.cancelWriting();
-      return false;
-    };
-    if (!file.open(QIODevice::WriteOnly)) return fail();
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size()))
-      return fail();
-    if (!file.commit()) {
-      error = CannotWriteMessage(FFileName, Qs(file.errorString()));
-      return false;
-    }
-    return true;
+    std::string reason;
+    if (WriteOutputFile(FFileName, Bytes(), reason)) return true;
+    error = CannotWriteMessage(FFileName, reason);
+    return false;
   } catch (const std::exception& e) {
     error = CannotWriteMessage(FFileName, e.what());
     return false;

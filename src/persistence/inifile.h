@@ -26,8 +26,9 @@ class TIniFile {
   // a file that exists but cannot be read gives false, a message naming the file and the
   // system's error text in `error`, and leaves the object as it was.
   bool Load(std::string& error);
-  // Writes the whole text to the named file. The file is replaced atomically, so a
-  // failed save leaves the old file as it was. On failure `error` holds the message.
+  // Writes the whole text to the named file through WriteOutputFile: an ordinary file is
+  // replaced in one step, flushed to the disk, so a failed save leaves the old file as it
+  // was. On failure `error` holds the message.
   bool UpdateFile(std::string& error) const;
 
   // The file's bytes: decoding them never fails.

@@ -1,5 +1,6 @@
 #include "qt/diagram_export.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -9,6 +10,7 @@
 #include <cmath>
 
 #include "env/numtext.h"
+#include "env/outputfile.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
 #include "qt/qpainter_canvas.h"
@@ -20,10 +22,6 @@ namespace {
 // One SVG user unit is one logical unit of the engine: 0.1 mm.
 constexpr int kSvgDpi = 254;
 constexpr int kPdfDpi = 1200;
-
-std::string CannotWrite(const std::string& FileName) {
-  return FormatText(Tr("Cannot write the file \"%1\"."), {FileName});
-}
 
 // The diagram on the page, with the window that SetWindow gives the engine. Dpi as for
 // the canvas.
@@ -51,9 +49,9 @@ bool DrawTrueScale(QPaintDevice& Device, const TDiagramData& Data, const TFPoint
 
 // Field is the page's plot field as PlotFieldSize gives it, not empty.
 bool WriteSvg(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
-              const QString& File) {
+              QIODevice& Out) {
   QSvgGenerator svg;
-  svg.setFileName(File);
+  svg.setOutputDevice(&Out);
   svg.setResolution(kSvgDpi);
   svg.setSize(Field);
   svg.setViewBox(QRect(QPoint(0, 0), Field));
@@ -62,8 +60,8 @@ bool WriteSvg(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Fi
 }
 
 bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
-              const QString& File) {
-  QPdfWriter pdf(File);
+              QIODevice& Out) {
+  QPdfWriter pdf(&Out);
   pdf.setResolution(kPdfDpi);
   pdf.setCreator(QStringLiteral("Tallowmere"));
   pdf.setTitle(QString::fromStdString(Data.Description));
@@ -74,8 +72,8 @@ bool WritePdf(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Fi
   return DrawTrueScale(pdf, Data, PageSize, kPdfDpi);
 }
 
-bool WritePng(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field,
-              const QString& File, int Dpi) {
+bool WritePng(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Field, QIODevice& Out,
+              int Dpi) {
   const QSize pixels(static_cast<int>(std::lround(Field.width() * Dpi / 254.0)),
                      static_cast<int>(std::lround(Field.height() * Dpi / 254.0)));
   QImage image(pixels, QImage::Format_RGB32);
@@ -84,7 +82,7 @@ bool WritePng(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Fi
   image.setDotsPerMeterX(dotsPerMeter);
   image.setDotsPerMeterY(dotsPerMeter);
   image.fill(Qt::white);
-  return DrawTrueScale(image, Data, PageSize, Dpi) && image.save(File, "PNG");
+  return DrawTrueScale(image, Data, PageSize, Dpi) && image.save(&Out, "PNG");
 }
 
 }  // namespace
@@ -104,15 +102,11 @@ QSize PlotFieldSize(const TFPoint& PageSize) {
                page.WindField.Top - page.WindField.Bottom);
 }
 
-bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std::string& FileName,
-                   int Dpi, std::string& Message) {
+bool RenderDiagramFile(const TDiagramData& Data, const TFPoint& PageSize, TExportFormat Format,
+                       int Dpi, std::string& Bytes, std::string& Message) {
+  Bytes.clear();
   Message.clear();
-  const TExportFormat format = ExportFormatOf(FileName);
-  if (format == efUnknown) {
-    Message = FormatText(Tr("Unknown picture format of \"%1\" (svg, pdf or png)."), {FileName});
-    return false;
-  }
-  if (format == efPng && (Dpi < kMinExportDpi || Dpi > kMaxExportDpi)) {
+  if (Format == efPng && (Dpi < kMinExportDpi || Dpi > kMaxExportDpi)) {
     Message = FormatText(Tr("The resolution must lie between 30 and 600 dpi, not %1."),
                          {IntToZeroStr(Dpi, 0)});
     return false;
@@ -122,23 +116,48 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
     Message = Tr("The page is too small for a diagram.");
     return false;
   }
-  const QString file = QString::fromStdString(FileName);
+  QByteArray data;
   bool ok = false;
-  switch (format) {
-    case efSvg:
-      ok = WriteSvg(Data, PageSize, field, file);
-      break;
-    case efPdf:
-      ok = WritePdf(Data, PageSize, field, file);
-      break;
-    case efPng:
-      ok = WritePng(Data, PageSize, field, file, Dpi);
-      break;
-    case efUnknown:
-      break;
+  {
+    // The picture is complete in memory before any file is touched.
+    QBuffer out(&data);
+    out.open(QIODevice::WriteOnly);
+    switch (Format) {
+      case efSvg:
+        ok = WriteSvg(Data, PageSize, field, out);
+        break;
+      case efPdf:
+        ok = WritePdf(Data, PageSize, field, out);
+        break;
+      case efPng:
+        ok = WritePng(Data, PageSize, field, out, Dpi);
+        break;
+      case efUnknown:
+        Message = Tr("Unknown picture format (svg, pdf or png).");
+        return false;
+    }
   }
-  if (!ok) Message = CannotWrite(FileName);
-  return ok;
+  if (!ok || data.isEmpty()) {
+    Message = Tr("The diagram could not be drawn.");
+    return false;
+  }
+  Bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
+  return true;
+}
+
+bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std::string& FileName,
+                   int Dpi, std::string& Message) {
+  Message.clear();
+  const TExportFormat format = ExportFormatOf(FileName);
+  if (format == efUnknown) {
+    Message = FormatText(Tr("Unknown picture format of \"%1\" (svg, pdf or png)."), {FileName});
+    return false;
+  }
+  std::string bytes, reason;
+  if (!RenderDiagramFile(Data, PageSize, format, Dpi, bytes, Message)) return false;
+  if (WriteOutputFile(FileName, bytes, reason)) return true;
+  Message = FormatText(Tr("Cannot write the file \"%1\": %2"), {FileName, reason});
+  return false;
 }
 
 void PaintDiagramOnScreen(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize,

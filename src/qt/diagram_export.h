@@ -23,9 +23,16 @@ TExportFormat ExportFormatOf(const std::string& FileName);
 // Size of the plot field of a page in 0.1 mm (its logical units).
 QSize PlotFieldSize(const TFPoint& PageSize);
 
+// The file's bytes of the diagram of Data drawn on the page PageSize (cm); Dpi is the
+// resolution of a PNG picture. False, with a translated message, when the format is unknown,
+// the resolution out of range or the page too small.
+bool RenderDiagramFile(const TDiagramData& Data, const TFPoint& PageSize, TExportFormat Format,
+                       int Dpi, std::string& Bytes, std::string& Message);
+
 // Writes the diagram of Data drawn on the page PageSize (cm) into FileName. Dpi is the
 // resolution of a PNG picture. False, with a translated message in Message, when the
-// format is unknown, the resolution out of range or the file cannot be written.
+// format is unknown, the resolution out of range or the file cannot be written. The file
+// goes through the program's one output path (WriteOutputFile).
 bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std::string& FileName,
                    int Dpi, std::string& Message);
 

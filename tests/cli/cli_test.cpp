@@ -1,11 +1,16 @@
 // tallowmere-cli as a user runs it: usage errors, exit statuses, messages and the layout of
 // what it writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "process.h"
@@ -64,7 +69,8 @@ class CliTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(Dir); }
 
-  static TRunResult Cli(std::vector<std::string> args, std::vector<std::string> env = {}) {
+  static TRunResult Cli(std::vector<std::string> args, std::vector<std::string> env = {},
+                        const TRunStreams& streams = {}) {
     for (std::string& a : args)
       if (a.rfind("@", 0) == 0) a = Dir + "/" + a.substr(1);
     args.insert(args.begin(), TALLOWMERE_CLI);
@@ -75,7 +81,7 @@ class CliTest : public ::testing::Test {
       for (const std::string& e : env) given = given || e.rfind(name + "=", 0) == 0;
       if (!given) env.push_back(fallback);
     }
-    return RunProgram(args, env);
+    return RunProgram(args, env, streams);
   }
 
   static std::vector<std::string> Lines(const std::string& text) {
@@ -95,6 +101,8 @@ struct TCliCase {
   const char* Out;  // expected part of stdout ("" for none), "-" for an empty stdout
   const char* Err;  // expected part of stderr ("" for an empty stderr)
 };
+
+void PrintTo(const TCliCase& c, std::ostream* os) { *os << c.Name; }
 
 const TCliCase kCases[] = {
     {"NoArguments", {}, 2, "-", "Usage: tallowmere-cli"},
@@ -142,7 +150,7 @@ const TCliCase kCases[] = {
     {"NetlistUnsolvableIsWritten", {"netlist", "@gap.nwd"}, 0, "VIN 1 0 DC 0 AC 1", ""},
     {"NetlistUnknownOption", {"netlist", "@lowpass.nwd", "-x"}, 2, "-", "unknown option"},
     {"NetlistTryHelp", {"netlist", "-x"}, 2, "-", "try \"tallowmere-cli netlist --help\""},
-    {"PlotHelp", {"plot", "-h"}, 0, "Usage: tallowmere-cli plot CIRCUIT.nwd [--nyquist]", ""},
+    {"PlotHelp", {"plot", "-h"}, 0, "Usage: tallowmere-cli plot CIRCUIT.nwd|- [--nyquist]", ""},
     {"PlotHelpBeforeOtherErrors",
      {"plot", "--help", "--bogus"},
      0,
@@ -245,11 +253,23 @@ TEST_F(CliTest, CsvLayoutHasAColumnGroupPerVariantAndOutput) {
   for (const std::string& line : lines)
     EXPECT_EQ(std::count(line.begin(), line.end(), ','), 32) << line;
 
-  // 17 significant digits: the first step of the default axis, exactly as accumulated.
+  // The first step of the default axis, exactly as accumulated.
   const std::vector<std::string> low = Lines(Cli({"csv", "@lowpass.nwd"}).Out);
   ASSERT_EQ(low.size(), 502u);
   EXPECT_EQ(low[1].substr(0, 3), "10,");
   EXPECT_EQ(low[2].substr(0, low[2].find(',')), "10.185913880541168");
+  // Every cell is the shortest text that reads back as its double.
+  for (std::size_t i = 1; i < low.size(); ++i) {
+    std::istringstream in(low[i]);
+    for (std::string cell; std::getline(in, cell, ',');) {
+      double value = 0;
+      const auto read = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+      ASSERT_TRUE(read.ec == std::errc() && read.ptr == cell.data() + cell.size()) << cell;
+      char shortest[32];
+      const auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
+      ASSERT_EQ(std::string(shortest, written.ptr), cell);
+    }
+  }
 }
 
 TEST_F(CliTest, UnsolvableVariantLeavesOnlyItsCellsEmpty) {
@@ -321,6 +341,137 @@ TEST_F(CliTest, MessagesFollowTheUserLanguageButTheTableDoesNot) {
   const TRunResult table = Cli({"csv", "@lowpass.nwd"}, {"LANGUAGE=de"});
   EXPECT_EQ(table.Out, Cli({"csv", "@lowpass.nwd"}).Out);
   EXPECT_EQ(table.Out.substr(0, 5), "f_Hz,");
+}
+
+TEST_F(CliTest, CircuitFromStandardInputIsNamedSo) {
+  const TRunResult file = Cli({"csv", "@lowpass.nwd"});
+  const TRunResult piped = Cli({"csv", "-"}, {}, {kLowPass});
+  ASSERT_EQ(piped.ExitCode, 0) << piped.Err;
+  EXPECT_EQ(piped.Out, file.Out);
+  const std::string refused = kFiles[4].Text;  // input-node.nwd
+  for (const char* command : {"csv", "netlist", "plot"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = {command, "-"};
+    if (std::string(command) == "plot") args.insert(args.end(), {"-o", "@stdin.svg"});
+    const TRunResult r = Cli(args, {}, {refused});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Err.rfind("tallowmere-cli: standard input: ", 0), 0u) << r.Err;
+  }
+  const TRunResult broken = Cli({"csv", "-"}, {}, {"[Global]\nPartCount=1\n[Part01]\nValue=1k\n"});
+  EXPECT_EQ(broken.ExitCode, 2);
+  EXPECT_NE(broken.Err.find("\"standard input\" cannot be loaded"), std::string::npos)
+      << broken.Err;
+}
+
+TEST_F(CliTest, StandardOutputByEveryName) {
+  const std::string expected = Cli({"csv", "@lowpass.nwd"}).Out;
+  ASSERT_FALSE(expected.empty());
+  for (const char* name : {"-", "/dev/stdout"}) {
+    const TRunResult r = Cli({"csv", "@lowpass.nwd", "-o", name});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, expected) << name;
+  }
+  // A reader that has gone away, with SIGPIPE ignored: exit 2 and the system's reason.
+  const TRunResult closed = Cli({"csv", "@lowpass.nwd"}, {}, {"", true});
+  EXPECT_EQ(closed.ExitCode, 2);
+  EXPECT_EQ(closed.Err, "tallowmere-cli: cannot write to the standard output: Broken pipe\n");
+  // The same pipe through its link, which names no file to replace: it is opened as it is.
+  const TRunResult link = Cli({"csv", "@lowpass.nwd", "-o", "/proc/self/fd/1"}, {}, {"", true});
+  EXPECT_EQ(link.ExitCode, 2);
+  EXPECT_EQ(link.Err, "tallowmere-cli: cannot write \"/proc/self/fd/1\": Broken pipe\n");
+}
+
+// Writing never turns a device or a pipe into an ordinary file.
+TEST_F(CliTest, OutputIntoDevicesAndPipes) {
+  const std::string fifo = Dir + "/out.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadAll(fifo); });
+  const TRunResult r = Cli({"netlist", "@lowpass.nwd", "-o", fifo});
+  reader.join();
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(received, Cli({"netlist", "@lowpass.nwd"}).Out);
+  struct stat st {};
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  if (geteuid() != 0) GTEST_SKIP() << "mknod needs root";
+  const std::string null = Dir + "/null", full = Dir + "/full";
+  ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  EXPECT_EQ(Cli({"csv", "@lowpass.nwd", "-o", null}).ExitCode, 0);
+  ASSERT_EQ(symlink(full.c_str(), (Dir + "/full.svg").c_str()), 0);
+  const TRunResult r2 = Cli({"plot", "@lowpass.nwd", "-o", Dir + "/full.svg"});
+  EXPECT_EQ(r2.ExitCode, 2);
+  EXPECT_EQ(r2.Err,
+            "tallowmere-cli: cannot write \"" + Dir + "/full.svg\": No space left on device\n");
+  for (const std::string& device : {null, full}) {
+    ASSERT_EQ(lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << device;
+  }
+}
+
+TEST_F(CliTest, UnwritableOutputNamesTheSystemsReason) {
+  const std::string out = Dir + "/x/a.png";
+  const TRunResult r = Cli({"plot", "@lowpass.nwd", "-o", out});
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_EQ(r.Err, "tallowmere-cli: cannot write \"" + out + "\": No such file or directory\n");
+  const TRunResult folder = Cli({"csv", "@lowpass.nwd", "-o", Dir});
+  EXPECT_EQ(folder.ExitCode, 2);
+  EXPECT_EQ(folder.Err, "tallowmere-cli: cannot write \"" + Dir + "\": It is a folder.\n");
+}
+
+TEST_F(CliTest, OutputThatIsTheCircuitItselfIsRefusedBeforeWriting) {
+  const std::string circuit = Dir + "/self.nwd";
+  WriteAll(circuit, kLowPass);
+  ASSERT_EQ(symlink(circuit.c_str(), (Dir + "/self-link.svg").c_str()), 0);
+  const std::vector<std::vector<std::string>> runs = {
+      {"csv", circuit, "-o", circuit},
+      {"netlist", circuit, "-o", Dir + "/./self.nwd"},
+      {"plot", circuit, "-o", Dir + "/self-link.svg"},
+  };
+  for (const auto& args : runs) {
+    const TRunResult r = Cli(args);
+    EXPECT_EQ(r.ExitCode, 2) << args[0];
+    EXPECT_NE(r.Err.find("is the circuit file itself"), std::string::npos) << r.Err;
+  }
+  EXPECT_EQ(ReadAll(circuit), kLowPass);
+}
+
+TEST_F(CliTest, LanguageFromOptionsAndConfigurationFile) {
+  const std::string config = Dir + "/config";
+  std::filesystem::create_directories(config);
+  WriteAll(config + "/tallowmere-cli.cfg", "[Language]\nLangID=de\n");
+  const std::string german = "nicht gefunden!";
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    bool isGerman;
+  } cases[] = {
+      {{"-lang:de", "csv", "@missing.nwd"}, {}, true},
+      {{"csv", "@missing.nwd", "--lang=de"}, {}, true},
+      {{"csv", "@missing.nwd"}, {"XDG_CONFIG_HOME=" + config}, true},
+      {{"-lang:en", "csv", "@missing.nwd"}, {"XDG_CONFIG_HOME=" + config}, false},
+      {{"plot", "-l:de", "@missing.nwd", "-o", "@x.svg"}, {}, true},
+  };
+  for (const Case& c : cases) {
+    const TRunResult r = Cli(c.args, c.env);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Err.find(german) != std::string::npos, c.isGerman) << r.Err;
+  }
+}
+
+// Neither Qt's notes on stderr nor, for csv and netlist, its GUI libraries in the process.
+TEST_F(CliTest, QuietAndLeanStartUp) {
+  const TRunResult plot =
+      Cli({"plot", "@lowpass.nwd", "-o", "@quiet.png"}, {"XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM="});
+  EXPECT_EQ(plot.ExitCode, 0);
+  EXPECT_EQ(plot.Err, "");
+  const TRunResult libraries = RunProgram({"/usr/bin/ldd", TALLOWMERE_CLI});
+  ASSERT_EQ(libraries.ExitCode, 0) << libraries.Err;
+  EXPECT_NE(libraries.Out.find("libQt6Core"), std::string::npos) << libraries.Out;
+  EXPECT_EQ(libraries.Out.find("libQt6Gui"), std::string::npos) << libraries.Out;
+  EXPECT_EQ(libraries.Out.find("libQt6Svg"), std::string::npos) << libraries.Out;
 }
 
 }  // namespace

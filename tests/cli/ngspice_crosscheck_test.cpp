@@ -212,6 +212,25 @@ TEST_P(NgspiceCrossCheck, AgreesAtEveryPoint) {
   std::filesystem::remove_all(dir);
 }
 
+// The form the netlist's help shows first: without a rawfile ngspice prints a table of
+// amplitude and phase per result, each with its 501 points.
+TEST(NgspiceTables, PlainBatchRunPrintsEveryResult) {
+  const std::string dir = MakeTempDir();
+  const std::string cir = dir + "/v.cir";
+  const std::string example = TALLOWMERE_SOURCE_DIR "/examples/variable-resistor.nwd";
+  TRunResult r = RunProgram({TALLOWMERE_CLI, "netlist", example, "-o", cir});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  r = RunProgram({TALLOWMERE_NGSPICE, "-b", cir});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ((r.Out + r.Err).find("rror"), std::string::npos) << r.Err;
+  for (const char* node : {"2", "3", "2_v1", "3_v1", "2_v3", "3_v3"}) {
+    const std::string header = std::string("vm(\"") + node + "\")";
+    EXPECT_NE(r.Out.find(header), std::string::npos) << header;
+  }
+  EXPECT_NE(r.Out.find("\n500\t"), std::string::npos);  // the last of the 501 rows
+  std::filesystem::remove_all(dir);
+}
+
 std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
   std::string name = std::filesystem::path(info.param).stem().string();
   for (char& c : name)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,11 +25,14 @@ std::string MakeTempDir() {
   return std::string(buffer.data());
 }
 
-TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const TRunStreams& streams) {
   TRunResult result;
   const std::string dir = MakeTempDir();
+  const std::string inPath = dir + "/stdin";
   const std::string outPath = dir + "/stdout";
   const std::string errPath = dir + "/stderr";
+  WriteAll(inPath, streams.Stdin);
 
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
@@ -49,14 +53,29 @@ TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<st
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+  int pipeEnds[2] = {-1, -1};
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (streams.ClosedStdout) {
+    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    close(pipeEnds[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    // An ignored signal stays ignored across exec, so the child gets EPIPE instead.
+    signal(SIGPIPE, SIG_IGN);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
+  const int rc =
+      posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   if (rc == 0) {
     int status = 0;
     pid_t done = 0;
@@ -69,6 +88,7 @@ TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<st
   }
   result.Out = ReadAll(outPath);
   if (rc == 0) result.Err = ReadAll(errPath);
+  std::remove(inPath.c_str());
   std::remove(outPath.c_str());
   std::remove(errPath.c_str());
   rmdir(dir.c_str());

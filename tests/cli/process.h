@@ -13,9 +13,16 @@ struct TRunResult {
   std::string Err;
 };
 
+// What the program gets on its standard streams besides the captured output.
+struct TRunStreams {
+  std::string Stdin;  // its whole standard input
+  // Standard output a pipe whose reader has gone, with SIGPIPE ignored: every write fails.
+  bool ClosedStdout = false;
+};
+
 // argv[0] is the program's path; `env` entries ("NAME=value") are set on top of ours.
 TRunResult RunProgram(const std::vector<std::string>& argv,
-                      const std::vector<std::string>& env = {});
+                      const std::vector<std::string>& env = {}, const TRunStreams& streams = {});
 
 // A fresh folder below the test temp folder, removed by the caller's fixture if it likes.
 std::string MakeTempDir();

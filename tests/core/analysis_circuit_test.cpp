@@ -4,6 +4,7 @@
 
 #include "analysis/circuit.h"
 #include "core/analysis_helpers.h"
+#include "core/case_name.h"
 
 namespace tlm {
 namespace {
@@ -13,6 +14,8 @@ struct OutputCase {
   bool error;
   std::vector<int> nodes;
 };
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class SetOutputNodesTest : public ::testing::TestWithParam<OutputCase> {};
 
@@ -38,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputCase{"2, ", false, {2, 0}}, OutputCase{"2x", true, {}},
                       OutputCase{"+-2", true, {}}, OutputCase{"99999999999", true, {}},
                       // A fifth node is counted for the calculation to refuse, not stored.
-                      OutputCase{"1,2,3,4,5", false, {1, 2, 3, 4, 5}}));
+                      OutputCase{"1,2,3,4,5", false, {1, 2, 3, 4, 5}}),
+    [](const auto& info) { return tlm::test::CaseName(info.index, info.param.text); });
 
 TEST(SetOutputNodes, KeepsNodesReadBeforeTheFault) {
   TCircuit c;
@@ -114,6 +118,10 @@ struct DeleteCase {
   bool valuesKept;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+  *os << "variable " << c.varNdx << ", deleted " << c.deleted;
+}
+
 class DeletePartTest : public ::testing::TestWithParam<DeleteCase> {};
 
 TEST_P(DeletePartTest, VariableMarkingStaysWithItsComponent) {
@@ -135,7 +143,11 @@ INSTANTIATE_TEST_SUITE_P(Places, DeletePartTest,
                          ::testing::Values(DeleteCase{3, 2, 2, true},   // before it
                                            DeleteCase{2, 2, 0, false},  // itself
                                            DeleteCase{1, 2, 1, true},   // after it
-                                           DeleteCase{0, 1, 0, true}));
+                                           DeleteCase{0, 1, 0, true}),
+                         [](const auto& info) {
+                           return "Variable" + std::to_string(info.param.varNdx) + "Deleted" +
+                                  std::to_string(info.param.deleted);
+                         });
 
 TEST(DeletePart, MovesLaterComponentsUpAndRefusesBadPlaces) {
   TCircuit c =

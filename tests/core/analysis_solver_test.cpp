@@ -38,6 +38,8 @@ struct SolverCase {
   double tolerance;  // on the complex difference
 };
 
+void PrintTo(const SolverCase& c, std::ostream* os) { *os << c.name; }
+
 class SolverCaseTest : public ::testing::TestWithParam<SolverCase> {};
 
 TEST_P(SolverCaseTest, TransferFunction) {

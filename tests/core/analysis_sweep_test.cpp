@@ -177,6 +177,8 @@ struct RangeCase {
   double tolerance;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
 class AutoRangeTest : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(AutoRangeTest, Limits) {
@@ -256,6 +258,8 @@ struct RefusalCase {
   std::function<void(TCircuit&, TScales&)> change;
   const char* message;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusalTest : public SweepFixture, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -382,6 +386,8 @@ struct FaultCase {
   const char* message;
   bool fixedVariantDone;  // the fault comes in the variable value's variant
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class FaultTest : public SweepFixture, public ::testing::WithParamInterface<FaultCase> {};
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/case_name.h"
 #include "core/file_bytes.h"
 #include "env/decimal.h"
 #include "persistence/inifile.h"
@@ -230,6 +231,8 @@ struct NumberForm {
   const char* text;
 };
 
+void PrintTo(const NumberForm& c, std::ostream* os) { *os << c.text; }
+
 class CircuitNumberForms : public CircuitFile, public ::testing::WithParamInterface<NumberForm> {};
 
 TEST_P(CircuitNumberForms, WritesValueInNormalForm) {
@@ -245,15 +248,15 @@ TEST_P(CircuitNumberForms, WritesValueInNormalForm) {
   EXPECT_NEAR(back.Circuit.Parts[1].Value, GetParam().value, std::fabs(GetParam().value) * 1e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, CircuitNumberForms,
-                         ::testing::Values(NumberForm{47e-9, "47.000E-9"},
-                                           NumberForm{4.7e3, "4.7000E3"}, NumberForm{0, "0.00000"},
-                                           NumberForm{1e7, "10.000E6"}, NumberForm{-90, "-90.000"},
-                                           // below the smallest prefix
-                                           NumberForm{5e-16, "0.50000E-15"},
-                                           NumberForm{1e-18, "1.0000E-18"},
-                                           NumberForm{-2.2e-20, "-22.000E-21"},
-                                           NumberForm{4.9e-324, "4.9407E-324"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, CircuitNumberForms,
+    ::testing::Values(NumberForm{47e-9, "47.000E-9"}, NumberForm{4.7e3, "4.7000E3"},
+                      NumberForm{0, "0.00000"}, NumberForm{1e7, "10.000E6"},
+                      NumberForm{-90, "-90.000"},
+                      // below the smallest prefix
+                      NumberForm{5e-16, "0.50000E-15"}, NumberForm{1e-18, "1.0000E-18"},
+                      NumberForm{-2.2e-20, "-22.000E-21"}, NumberForm{4.9e-324, "4.9407E-324"}),
+    [](const auto& info) { return tlm::test::CaseName(info.index, info.param.text); });
 
 TEST_F(CircuitFile, SavingASmallerCircuitKeepsOldSections) {
   TCircuitData big;
@@ -287,23 +290,20 @@ TEST_F(CircuitFile, GlobalOnlyGivesTheEmptyCircuit) {
   ExpectSameData(back, TCircuitData{});
 }
 
-TEST_F(CircuitFile, MissingKeysAndBadNumbersGiveDefaults) {
+TEST_F(CircuitFile, MissingKeysGiveDefaults) {
   TCircuitData back;
   std::string message;
-  ASSERT_TRUE(LoadText(
-      "[Global]\nPartCount=2\n[Part02]\nType=abc\nValue=1k\nCoFreq=\nNumber=$1F\n"
-      "[MultiVal]\nCount=2\n[Phase]\nScaleFrom=x\nScaleTo=1e999\nAutoScale=no\nScaleType=0x0\n"
-      "[FixLine]\nWidth=$10005\nColor2=0x00FF00\n",
-      back, message))
+  ASSERT_TRUE(
+      LoadText("[Global]\nPartCount=2\n[Part01]\nType=0\nNodeP=0\nNodeN=0\nValue=1000\n"
+               "[Part02]\nType=0\nNodeP=0\nNodeN=0\nValue=1000\nNumber=$1F\n"
+               "[Phase]\nAutoScale=-1\nScaleType=0x0\n"
+               "[FixLine]\nWidth=$10005\nColor2=0x00FF00\n",
+               back, message))
       << message;
   const TCircuit& c = back.Circuit;
   ASSERT_EQ(c.PartCount, 2);
-  for (int i = 1; i <= 2; ++i) {  // a missing section is a 1 kOhm resistor from 0 to 0
-    EXPECT_EQ(c.Parts[i].Typ, ptR);
-    EXPECT_EQ(c.Parts[i].KnP, 0);
-    EXPECT_EQ(c.Parts[i].KnN, 0);
+  for (int i = 1; i <= 2; ++i) {
     EXPECT_EQ(c.Parts[i].KnO, 0);
-    EXPECT_EQ(c.Parts[i].Value, 1000.0);
     EXPECT_EQ(c.Parts[i].Freq, 20.0);
   }
   EXPECT_EQ(c.Parts[1].Nr, 1);
@@ -311,7 +311,7 @@ TEST_F(CircuitFile, MissingKeysAndBadNumbersGiveDefaults) {
   EXPECT_EQ(c.InNode, 1);
   ASSERT_EQ(c.ONodeCount, 1);
   EXPECT_EQ(c.OutNodes[1], 2);
-  EXPECT_EQ(c.VarValues, (TVarArr{100, 200}));
+  EXPECT_TRUE(c.VarValues.empty());
   const TScale phase = back.Scales.ScPhase;
   EXPECT_TRUE(phase.Auto);
   EXPECT_EQ(phase.Mode, scLin);
@@ -327,6 +327,8 @@ struct OutputCase {
   std::vector<int> nodes;
 };
 
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class CircuitOutputs : public CircuitFile, public ::testing::WithParamInterface<OutputCase> {};
 
 TEST_P(CircuitOutputs, ReadsNodesUpToAFault) {
@@ -341,11 +343,11 @@ TEST_P(CircuitOutputs, ReadsNodesUpToAFault) {
   EXPECT_TRUE(message.empty()) << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CircuitOutputs,
-                         ::testing::Values(OutputCase{"3,4", {3, 4}}, OutputCase{"3,x", {3}},
-                                           OutputCase{"x", {}},
-                                           OutputCase{"1,2,3,25", {1, 2, 3, 25}},
-                                           OutputCase{" 7 ", {7}}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CircuitOutputs,
+    ::testing::Values(OutputCase{"3,4", {3, 4}}, OutputCase{"3,x", {3}}, OutputCase{"x", {}},
+                      OutputCase{"1,2,3,25", {1, 2, 3, 25}}, OutputCase{" 7 ", {7}}),
+    [](const auto& info) { return tlm::test::CaseName(info.index, info.param.text); });
 
 // A file written under one decimal separator loads under the other.
 TEST_F(CircuitFile, ReadsBothDecimalSeparators) {
@@ -375,6 +377,8 @@ struct EncodedFile {
   std::string rawDesc;      // description as the file holds it
   std::string description;  // and as UTF-8
 };
+
+void PrintTo(const EncodedFile& c, std::ostream* os) { *os << c.name; }
 
 class CircuitEncodings : public CircuitFile, public ::testing::WithParamInterface<EncodedFile> {};
 
@@ -421,6 +425,8 @@ struct Refusal {
   const char* value;
 };
 
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
 class CircuitRefusals : public CircuitFile, public ::testing::WithParamInterface<Refusal> {};
 
 // A refused file names itself, the key and the value, and leaves the circuit alone.
@@ -454,8 +460,59 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Index", "[MultiVal]\nIndex=51\n", "Index", "51"},
         Refusal{"NegativeCount", "[MultiVal]\nCount=-1\n", "Count", "-1"},
         Refusal{"HugeCount", "[MultiVal]\nCount=2000000000\n", "Count", "2000000000"},
-        Refusal{"ScaleType", "[ImagPart]\nScaleType=3\n", "ScaleType", "3"}),
+        Refusal{"ScaleType", "[ImagPart]\nScaleType=3\n", "ScaleType", "3"},
+        // Values that do not read as what the key holds; the window's prefix notation
+        // included, since a silent default would compute another circuit.
+        Refusal{"PrefixValue", "[Global]\nPartCount=1\n[Part01]\nValue=100n\n", "Value", "100n"},
+        Refusal{"NanValue", "[Global]\nPartCount=1\n[Part01]\nValue=nan\n", "Value", "nan"},
+        Refusal{"InfCorner", "[Global]\nPartCount=1\n[Part01]\nCoFreq=inf\n", "CoFreq", "inf"},
+        Refusal{"OverflowingValue", "[Global]\nPartCount=1\n[Part01]\nValue=1e309\n", "Value",
+                "1e309"},
+        Refusal{"EmptyValue", "[Global]\nPartCount=1\n[Part01]\nValue=\n", "Value", ""},
+        Refusal{"HexValue", "[Global]\nPartCount=1\n[Part01]\nValue=0x3E8\n", "Value", "0x3E8"},
+        Refusal{"OverflowingNode", "[Global]\nPartCount=1\n[Part01]\nNodeN=2147483648\n", "NodeN",
+                "2147483648"},
+        Refusal{"TextType", "[Global]\nPartCount=1\n[Part01]\nType=abc\n", "Type", "abc"},
+        Refusal{"TextNumber", "[Global]\nPartCount=1\n[Part01]\nNumber=1.5\n", "Number", "1.5"},
+        Refusal{"VariableValue", "[MultiVal]\nCount=1\nValue01=4,7k\n", "Value01", "4,7k"},
+        Refusal{"ScaleFrom", "[Phase]\nScaleFrom=x\n", "ScaleFrom", "x"},
+        Refusal{"AutoScale", "[Phase]\nAutoScale=no\n", "AutoScale", "no"},
+        Refusal{"Width", "[FixLine]\nWidth=thin\n", "Width", "thin"},
+        Refusal{"Color", "[VarLine]\nColor3=red\n", "Color3", "red"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file cut off inside its components or variable values would compute another circuit.
+TEST_F(CircuitFile, IncompleteFilesAreRefused) {
+  const std::string part = "Type=0\nNodeP=1\nNodeN=0\nValue=1000\n";
+  struct Case {
+    std::string text;
+    const char* named;  // the section or key the message names
+  } cases[] = {
+      {"[Global]\nPartCount=2\n[Part01]\n" + part, "[Part02]"},
+      {"[Global]\nPartCount=1\n[Part01]\nType=0\nNodeP=1\nNodeN=0\n", "\"Value\""},
+      {"[Global]\nPartCount=1\n[Part01]\nType=0\nNodeN=0\nValue=1\n", "\"NodeP\""},
+      {"[Global]\nPartCount=1\n[Part01]\nNodeP=1\nNodeN=0\nValue=1\n", "\"Type\""},
+      {"[Global]\nPartCount=1\n[Part01]\nType=0\nNodeP=1\nValue=1\n", "\"NodeN\""},
+      {"[Global]\nPartCount=1\n[Part01]\n" + part + "[MultiVal]\nIndex=1\nCount=2\nValue01=5\n",
+       "\"Value02\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TCircuitData data = RcLowPass();
+    std::string message;
+    EXPECT_FALSE(LoadText(c.text, data, message));
+    EXPECT_NE(message.find("incomplete"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.named), std::string::npos) << message;
+    ExpectSameData(data, RcLowPass());
+  }
+  // What the count does not reach may be missing, and extra sections are left alone.
+  TCircuitData data;
+  std::string message;
+  EXPECT_TRUE(LoadText("[Global]\nPartCount=1\n[Part01]\n" + part +
+                           "[Part03]\nType=x\n[MultiVal]\nCount=0\nValue05=y\n",
+                       data, message))
+      << message;
+}
 
 struct Unsaveable {
   const char* name;
@@ -463,6 +520,8 @@ struct Unsaveable {
   const char* key;
   const char* value;
 };
+
+void PrintTo(const Unsaveable& c, std::ostream* os) { *os << c.name; }
 
 class CircuitUnsaveable : public CircuitFile, public ::testing::WithParamInterface<Unsaveable> {};
 

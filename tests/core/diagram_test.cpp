@@ -127,6 +127,8 @@ struct NyquistCase {
   bool imagLabelsRight, realLabelsAbove, zeroLabels;
 };
 
+void PrintTo(const NyquistCase& c, std::ostream* os) { *os << c.name; }
+
 class NyquistPlacement : public DiagramTest, public ::testing::WithParamInterface<NyquistCase> {};
 
 TEST_P(NyquistPlacement, AxesStandWhereTheOtherQuantityIsZero) {

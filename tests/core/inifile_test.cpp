@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/case_name.h"
 #include "core/file_bytes.h"
 
 namespace {
@@ -100,6 +101,8 @@ struct IntCase {
   int expected;  // the default is -99
 };
 
+void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class IniInteger : public ::testing::TestWithParam<IntCase> {};
 
 TEST_P(IniInteger, ParsesDecimalAndHexadecimal) {
@@ -116,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"2147483648", -99}, IntCase{"99999999999999999999", -99},
                       IntCase{"1.5", -99}, IntCase{"12a", -99}, IntCase{"abc", -99},
                       IntCase{"", -99}, IntCase{"$", -99}, IntCase{"0x", -99}, IntCase{"--1", -99},
-                      IntCase{"- 1", -99}, IntCase{"$-1", -99}, IntCase{"1 2", -99}));
+                      IntCase{"- 1", -99}, IntCase{"$-1", -99}, IntCase{"1 2", -99}),
+    [](const auto& info) { return tlm::test::CaseName(info.index, info.param.text); });
 
 TEST(IniFile, ReadsBooleans) {
   const TIniFile ini = FromText("[S]\none=1\nzero=0\nfive=5\nhex=$0\ntext=yes\n");
@@ -134,6 +138,8 @@ struct EncodingCase {
   std::string bytes;  // "[S]\nk=ä\n" in the encoding
   TIniEncoding encoding;
 };
+
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Utf16(std::string_view ascii, bool bigEndian) {
   std::string out;

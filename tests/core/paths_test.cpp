@@ -76,6 +76,12 @@ TEST(Paths, NamesAndSeparators) {
   EXPECT_TRUE(tlm::IsNotDotEntry("..."));
   EXPECT_TRUE(tlm::IsNotDotEntry(".config"));
   EXPECT_TRUE(tlm::IsNotDotEntry(""));
+
+  for (const char* bad : {"", ".", "..", "a/b", "/", "a/", "/etc"})
+    EXPECT_FALSE(tlm::IsValidFolderName(bad)) << bad;
+  EXPECT_FALSE(tlm::IsValidFolderName(std::string("a\0b", 3)));
+  for (const char* good : {"...", ".hidden", "a b", "~", "Ä|b", "new folder "})
+    EXPECT_TRUE(tlm::IsValidFolderName(good)) << good;
 }
 
 TEST(Paths, SizeText) {
@@ -181,6 +187,26 @@ TEST_F(UserFolders, DocumentsFolder) {
 
   SetEnv("XDG_DOCUMENTS_DIR", "/media/docs");
   EXPECT_EQ(tlm::UserDocumentsFolder(), "/media/docs");
+}
+
+TEST_F(UserFolders, DesktopFolderAndHomeExpansion) {
+  EnvGuard desktop{{"XDG_DESKTOP_DIR"}};
+  SetEnv("XDG_DESKTOP_DIR", nullptr);
+  EXPECT_EQ(tlm::UserDesktopFolder(), Home());
+  fs::create_directories(Home() + "/Desktop");
+  EXPECT_EQ(tlm::UserDesktopFolder(), Home() + "/Desktop");
+  WriteUserDirs("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/D\"\n");
+  EXPECT_EQ(tlm::UserDesktopFolder(), Home() + "/Schreibtisch");
+
+  EXPECT_EQ(tlm::ExpandHomeFolder("~"), Home());
+  EXPECT_EQ(tlm::ExpandHomeFolder("~/"), Home() + "/");
+  EXPECT_EQ(tlm::ExpandHomeFolder("~/circuits"), Home() + "/circuits");
+  // Only a leading "~" of its own is the home folder.
+  EXPECT_EQ(tlm::ExpandHomeFolder("~other/x"), "~other/x");
+  EXPECT_EQ(tlm::ExpandHomeFolder("/data/~/x"), "/data/~/x");
+  EXPECT_EQ(tlm::ExpandHomeFolder(""), "");
+  SetEnv("HOME", "/");
+  EXPECT_EQ(tlm::ExpandHomeFolder("~/x"), "/x");
 }
 
 TEST_F(UserFolders, FoldersAndSpace) {

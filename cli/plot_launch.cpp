@@ -1,0 +1,45 @@
+// "tallowmere-cli plot" runs tallowmere-cli-plot in the same process, with the same
+// arguments, standard streams and exit status.
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli_support.h"
+#include "commands.h"
+#include "env/translate.h"
+
+namespace tlm::cli {
+
+namespace {
+
+std::vector<std::string>& ProgramArguments() {
+  static std::vector<std::string> args;
+  return args;
+}
+
+constexpr const char* kHelperName = "tallowmere-cli-plot";
+
+}  // namespace
+
+void SetProgramArguments(int argc, const char* const* argv) {
+  ProgramArguments().assign(argv, argv + argc);
+}
+
+int RunPlotHelper(const Args&) {
+  // Beside the tool, in the build folder and after installation alike.
+  const std::string helper = ExecutableFolder() + kHelperName;
+  std::vector<std::string> args = ProgramArguments();
+  if (args.empty()) args.emplace_back("tallowmere-cli");
+  args.front() = helper;
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(helper.c_str(), argv.data());
+  return Refuse(
+      FormatText(Tr("cannot start \"%1\": %2"), {helper, std::generic_category().message(errno)}));
+}
+
+}  // namespace tlm::cli

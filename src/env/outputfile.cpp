@@ -1,0 +1,210 @@
+#include "env/outputfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QString>
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+#include "env/translate.h"
+
+namespace tlm {
+
+namespace {
+
+std::string SystemReason(int error) { return std::generic_category().message(error); }
+
+bool IsUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8() ==
+         QByteArray::fromStdString(text);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Follows symbolic links until a name that is no link, existing or not; errno on failure.
+bool ResolveLinks(std::string& path, int& error) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) return true;
+      error = errno;
+      return false;
+    }
+    if (!S_ISLNK(st.st_mode)) return true;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) {
+      error = errno;
+      return false;
+    }
+    target.resize(static_cast<std::size_t>(n));
+    path = !target.empty() && target[0] == '/' ? target : FolderOf(path) + "/" + target;
+  }
+  error = ELOOP;
+  return false;
+}
+
+bool WriteAll(int fd, std::string_view bytes, int& error) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Closes on every path, so that a failed close (a full disk over NFS) is seen as well.
+bool CloseChecked(int fd, bool ok, int& error) {
+  if (::close(fd) != 0 && ok) {
+    error = errno;
+    return false;
+  }
+  return ok;
+}
+
+// A device, pipe or socket, or an ordinary file that must keep its inode.
+bool WriteInPlace(const std::string& path, bool ordinary, std::string_view bytes, bool sync,
+                  int& error) {
+  // An ordinary file is cut only after the open succeeded, never by a failed attempt.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes, error);
+  if (ok && ordinary) {
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || (sync && ::fdatasync(fd) != 0)) {
+      error = errno;
+      ok = false;
+    }
+  }
+  return CloseChecked(fd, ok, error);
+}
+
+int CreateTemporary(const std::string& path, std::string& tempName, int& error) {
+  static std::atomic<unsigned> counter{0};
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempName = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
+               std::to_string(counter++) + ".tmp";
+    // The mode of a new file follows the umask, as with any other program's new file.
+    const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  error = errno;
+  return -1;
+}
+
+// `existing` is null for a new name.
+bool Replace(const std::string& path, const struct stat* existing, std::string_view bytes,
+             bool sync, int& error) {
+  std::string tempName;
+  const int fd = CreateTemporary(path, tempName, error);
+  if (fd < 0) {
+    // A folder we may not write into, but a file we may: write it as the shell would.
+    if (existing && (error == EACCES || error == EPERM || error == EROFS) &&
+        ::access(path.c_str(), W_OK) == 0)
+      return WriteInPlace(path, true, bytes, sync, error);
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes, error);
+  if (ok && existing) {
+    // Another user's file stays theirs when root replaces it; a group we do not belong to
+    // cannot be kept and is no reason to fail.
+    if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())
+      (void)!::fchown(fd, existing->st_uid, existing->st_gid);
+    if (::fchmod(fd, existing->st_mode & 07777) != 0) {
+      error = errno;
+      ok = false;
+    }
+  }
+  if (ok && sync && ::fdatasync(fd) != 0) {
+    error = errno;
+    ok = false;
+  }
+  ok = CloseChecked(fd, ok, error);
+  if (ok && ::rename(tempName.c_str(), path.c_str()) != 0) {
+    error = errno;
+    ok = false;
+  }
+  if (!ok) ::unlink(tempName.c_str());
+  return ok;
+}
+
+}  // namespace
+
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& reason,
+                     TOutputSync sync) {
+  const bool toDisk = sync == TOutputSync::osDisk;
+  reason.clear();
+  if (path.empty()) {
+    reason = SystemReason(ENOENT);
+    return false;
+  }
+  if (!IsUtf8(path)) {
+    reason = Tr("The file name is not valid UTF-8.");
+    return false;
+  }
+  int error = 0;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) {
+      reason = Tr("It is a folder.");
+      return false;
+    }
+    // Opened by the name given: links under /proc/self/fd lead to pipes that have no name.
+    const bool ok = WriteInPlace(path, false, bytes, false, error);
+    if (!ok) reason = SystemReason(error);
+    return ok;
+  }
+  // An ordinary file, or none: the rename needs the real name behind any links.
+  std::string target = path;
+  if (!ResolveLinks(target, error)) {
+    reason = SystemReason(error);
+    return false;
+  }
+  bool ok = false;
+  if (::stat(target.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      reason = SystemReason(errno);
+      return false;
+    }
+    ok = Replace(target, nullptr, bytes, toDisk, error);
+  } else if (!S_ISREG(st.st_mode)) {
+    // Changed under our feet since the first look; written as it is now.
+    ok = WriteInPlace(target, false, bytes, false, error);
+  } else if (::access(target.c_str(), W_OK) != 0) {
+    // A file its owner made read-only stays as it is, as with the shell's ">".
+    error = errno;
+  } else if (st.st_nlink > 1) {
+    ok = WriteInPlace(target, true, bytes, toDisk, error);
+  } else {
+    ok = Replace(target, &st, bytes, toDisk, error);
+  }
+  if (!ok) reason = SystemReason(error);
+  return ok;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace tlm

@@ -1,0 +1,29 @@
+#pragma once
+// The one way the program writes a file. An ordinary file, or a new name, is replaced in one
+// step: a temporary file in the same folder is written, flushed and renamed over it, with the
+// mode and owner of the file it replaces. A device, pipe or socket is opened and written as it
+// is and never removed or renamed. A symbolic link is followed to its target, which is then
+// handled by the same rule; a folder is refused.
+//
+// Two cases are written in place, as the shell's ">" would: a file whose folder does not let
+// us create the temporary file while the file itself is writable, and a file with further
+// hard links (a rename would part it from them).
+#include <string>
+#include <string_view>
+
+namespace tlm {
+
+// Whether the bytes are forced onto the disk before the rename. The user's own files (circuits,
+// settings) are; results that can be computed again need not wait for the disk.
+enum class TOutputSync { osDisk, osNone };
+
+// False with the reason (the system's text, or a translated one for a folder or a name that
+// is not UTF-8) when the file could not be written; an existing ordinary file is then as it
+// was, except when it had to be written in place.
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& reason,
+                     TOutputSync sync = TOutputSync::osDisk);
+
+// True when both names lead to the same existing file (through links or other names).
+bool IsSameFile(const std::string& a, const std::string& b);
+
+}  // namespace tlm
