@@ -26,6 +26,7 @@
 #include "ui/fqmain_diagram.h"
 #include "ui/fqmain_recent.h"
 #include "ui/msgdialogs.h"
+#include "ui/numberedit.h"
 #include "ui/qtext.h"
 
 namespace tlm {
@@ -92,8 +93,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     Guarded([this, fileName] { FileListClick(fileName); });
   });
 
-  for (QLineEdit* field : MarkedFields())
+  for (QLineEdit* field : MarkedFields()) {
     connect(field, &QLineEdit::textEdited, this, [this] { setWindowModified(true); });
+    // A field left is a change of its own for undo; the widths follow as they are typed.
+    if (field != edLwFix && field != edLwVar)
+      connect(field, &QLineEdit::editingFinished, this,
+              [this] { Guarded([this] { CommitFields(); }); });
+  }
   // The title line of the diagram follows the description as it is typed.
   connect(edDescription, &QLineEdit::textChanged, GrafikFeld, &TDiagramView::Invalidate);
   FDocument.SetListener([this](const TDocumentChange& change) { DocumentChanged(change); });
@@ -177,6 +183,7 @@ void TMainForm::CreateMenus() {
   ItemFileList->setObjectName(QStringLiteral("ItemFileList"));
   circuit->addSeparator();
   circuit->addAction(ItemQuit);
+  CreateEditMenu();
 
   QMenu* diagram = menuBar()->addMenu(T("&Diagram"));
   diagram->setObjectName(QStringLiteral("miDiagram"));
@@ -259,7 +266,12 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
     case deCalculated:
       if (FDocument.Calculated()) ShowAutoLimits();
       break;
+    case deRestored:
+      ShowRestored(change);
+      SetVarButton();
+      break;
   }
+  UpdateUndoItems();
   GrafikFeld->Invalidate();
 }
 
@@ -429,6 +441,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // Enter anywhere shows the diagram; no field receives the character.
     if (event->type() == QEvent::KeyPress) Guarded([this] { btnShowClick(); });
     event->accept();
+    return true;
+  }
+  if (event->type() == QEvent::ShortcutOverride && HistoryKeyForWindow(watched, key)) {
+    event->ignore();
     return true;
   }
   if (event->type() == QEvent::ShortcutOverride && key->matches(QKeySequence::Copy)) {

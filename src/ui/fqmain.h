@@ -2,7 +2,8 @@
 // TMainForm: the main window, a view over the open circuit (TCircuitDocument). Its code is
 // split by responsibility: fqmain.cpp the shell (menus, tool bar, commands, keys),
 // fqmain_parts.cpp the component list, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the
-// "Lines" page, fqmain_mapping.cpp the controls <-> document mapping; the drawing area is
+// "Lines" page, fqmain_mapping.cpp the controls <-> document mapping, fqmain_undo.cpp undo
+// and redo; the drawing area is
 // TDiagramView (fqmain_diagram.h).
 #include <QMainWindow>
 #include <array>
@@ -18,6 +19,7 @@ class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -101,6 +103,12 @@ class TMainForm : public QMainWindow {
   void sbVarClick(int tag);
   void edLwFixChange();
   void edLwVarChange();
+  void ItemUndoClick();
+  void ItemRedoClick();
+
+  // The fields and buttons the user changed into the document, one named change for each
+  // group (description, nodes, each axis); a typed field that cannot be read stays as typed.
+  void CommitFields();
 
   // Runs a handler; an exception it lets out is shown in an error box and the program goes on.
   void Guarded(const std::function<void()>& handler);
@@ -112,6 +120,8 @@ class TMainForm : public QMainWindow {
   QAction* ItemSaveAs;
   QMenu* ItemFileList;
   QAction* ItemQuit;
+  QAction* ItemUndo;
+  QAction* ItemRedo;
   QAction* ItemShow;
   QAction* ItemCopy;
   QAction* ItemExport;
@@ -195,6 +205,7 @@ class TMainForm : public QMainWindow {
   // Layout (one builder per part of the window).
   void CreateActions();
   void CreateMenus();
+  void CreateEditMenu();
   void CreateToolBar();
   QWidget* CreateDataPanel();
   QWidget* CreateBodePage();
@@ -208,6 +219,12 @@ class TMainForm : public QMainWindow {
   bool LoadFile(const std::string& fileName, bool addToRecent);
   void ReportSaveFailure(const std::string& message);
   void DocumentChanged(const TDocumentChange& change);
+  // Undo and redo.
+  void StepHistory(bool back);
+  void UpdateUndoItems();
+  void ShowRestored(const TDocumentChange& change);
+  // Whether an undo or redo key is the window's and not a field's own.
+  bool HistoryKeyForWindow(QObject* watched, QKeyEvent* key) const;
   void UpdateTitle();
   void SetAutoFields(QCheckBox* box, QLineEdit* from, QLineEdit* to);
   void SetVarButton();

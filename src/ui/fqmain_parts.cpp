@@ -199,7 +199,10 @@ void TMainForm::btnNewClick() {
   }
   TPart part = NewPart();
   if (!Dialogs().EditPart(part)) return;
-  FDocument.Change(Tr("New"), chCircuit, [&](TCircuitData& d) { return AddPart(d.Circuit, part); });
+  TPart named = part;
+  named.Nr = NextPartNr(FDocument.Data().Circuit, part.Typ);
+  FDocument.Change(Tr("New") + " " + PartName(named), chCircuit,
+                   [&](TCircuitData& d) { return AddPart(d.Circuit, part); });
   ShowParts();
 }
 

@@ -614,7 +614,7 @@ void TShellDirDialog::DeleteFolder() {
   }
   const int answer = ShowSelectDialog(
       TrDomain("dialogs", "Delete directory"),
-      SafeFormat(TrDomain("dialogs", "Delete \"%s\""), {path}), mtConfirmation, fsBold,
+      SafeFormat(TrDomain("dialogs", "Delete \"%s\""), {path}), mtConfirmation, cfBold,
       {TrDomain("dialogs", "Definitely"), TrDomain("dialogs", "To trash")}, "", 0, -1, "");
   if (answer < 0) return;
   spbUpClick();

@@ -284,7 +284,7 @@ TEST_F(ShellDir, DeletesForGoodWithCountsAndKeepsBarsInPaths) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].title, "Delete directory");
   EXPECT_EQ(asked[0].caption, "Delete \"" + base.string() + "\"");
-  EXPECT_EQ(asked[0].captionFormat, TFontStyles(fsBold));
+  EXPECT_EQ(asked[0].captionFormat, TCaptionStyles(cfBold));
   EXPECT_EQ(asked[0].buttons, (TButtonArray{"Definitely", "To trash"}));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].type, mtInformation);
