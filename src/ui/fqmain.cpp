@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -100,6 +101,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
       connect(field, &QLineEdit::editingFinished, this,
               [this] { Guarded([this] { CommitFields(); }); });
   }
+  for (QRadioButton* b : {rbAmLin, rbAmLog, rbAmdB})
+    connect(b, &QRadioButton::clicked, this, [this] {
+      Guarded([this] {
+        CommitFields();
+        GrafikFeld->Invalidate();
+      });
+    });
   // The title line of the diagram follows the description as it is typed.
   connect(edDescription, &QLineEdit::textChanged, GrafikFeld, &TDiagramView::Invalidate);
   FDocument.SetListener([this](const TDocumentChange& change) { DocumentChanged(change); });
