@@ -188,7 +188,9 @@ TEST_F(PartDialog, RefusesUnreadableValuesAndEqualPinsAndKeepsTheDialogOpen) {
       if (c.pin2) Retype(d->udKnN, c.pin2);
       QTest::keyClick(d, Qt::Key_Return);
       stillOpen = d->isVisible();
-      if (QWidget* f = QApplication::focusWidget()) focus = f->objectName();
+      // The dialog's own focus: the application's follows only once the window manager has
+      // made the dialog active, which under load can come after these steps.
+      if (QWidget* f = d->focusWidget()) focus = f->objectName();
       QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
     });
     EXPECT_FALSE(dlg.Execute(part));

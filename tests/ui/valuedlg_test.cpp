@@ -205,7 +205,8 @@ TEST_F(ValueDialog, TypedValuesAndRefusedText) {
     Retype(d->edValue, "5,1x");
     QTest::keyClick(d, Qt::Key_Return);
     stillOpen = d->isVisible();
-    focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
+    // The dialog's own focus, which does not wait for the dialog to become active.
+    focus = d->focusWidget() ? d->focusWidget()->objectName() : "";
     QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
   }));
   EXPECT_TRUE(stillOpen);
