@@ -258,8 +258,9 @@ void AppendDouble(std::string& text, double value) {
   text.resize(static_cast<std::size_t>(result.ptr - text.data()));
 }
 
-void TCollectingReporter::ReportUnsolvable(int Variant, const std::string&) {
+void TCollectingReporter::ReportUnsolvable(int Variant, const std::string& Message) {
   Unsolved.push_back(Variant);
+  UnsolvedMessages.push_back(Message);
 }
 
 void TCollectingReporter::Report(TCalcReportKind Kind, const std::string& Message) {
@@ -278,11 +279,13 @@ bool CalculateCircuit(const std::string& circuitName, TCircuit& circuit, TScales
 std::vector<bool> SolvedVariants(const std::string& circuitName, const TCircuit& circuit,
                                  const TCollectingReporter& reporter) {
   std::vector<bool> solved(static_cast<std::size_t>(circuit.VarCount) + 1, true);
-  for (int v : reporter.Unsolved) {
+  for (std::size_t i = 0; i < reporter.Unsolved.size(); ++i) {
+    const int v = reporter.Unsolved[i];
     if (v < 0 || v > circuit.VarCount) continue;
     solved[v] = false;
-    PrintError(
-        FormatText(Tr("%1: Error in calculation! (variant %2)"), {circuitName, std::to_string(v)}));
+    const std::string message = i < reporter.UnsolvedMessages.size() ? reporter.UnsolvedMessages[i]
+                                                                     : Tr("Error in calculation!");
+    PrintError(FormatText(Tr("%1: %2 (variant %3)"), {circuitName, message, std::to_string(v)}));
   }
   return solved;
 }

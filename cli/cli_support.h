@@ -96,8 +96,9 @@ class TCollectingReporter : public TCalcReporter {
   void Report(TCalcReportKind Kind, const std::string& Message) override;
   void ReportUnsolvable(int Variant, const std::string& Message) override;
   bool Refused = false;
-  std::string FirstMessage;   // of a refusal or a fault
-  std::vector<int> Unsolved;  // variants, ascending
+  std::string FirstMessage;                   // of a refusal or a fault
+  std::vector<int> Unsolved;                  // variants, ascending
+  std::vector<std::string> UnsolvedMessages;  // one for each of Unsolved
 };
 
 // Calculates the circuit into results whose points stay NaN where no variant reached them.
@@ -106,8 +107,9 @@ class TCollectingReporter : public TCalcReporter {
 bool CalculateCircuit(const std::string& circuitName, TCircuit& circuit, TScales& scales,
                       TResults& results, TCollectingReporter& reporter);
 
-// Which variants CalculateCircuit solved; "CIRCUIT: Error in calculation! (variant N)" for
-// each one the calculation reported unsolvable.
+// Which variants CalculateCircuit solved; "CIRCUIT: Error in calculation! (variant N)",
+// with the unconnected node when that is the reason, for each one the calculation reported
+// unsolvable.
 std::vector<bool> SolvedVariants(const std::string& circuitName, const TCircuit& circuit,
                                  const TCollectingReporter& reporter);
 

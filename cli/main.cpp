@@ -4,6 +4,7 @@
 #include "cli_support.h"
 #include "commands.h"
 #include "env/translate.h"
+#include "env/version.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     return tlm::cli::ExitOk;
   }
   if (command == "--version") {
-    std::printf("tallowmere-cli %s\n", TALLOWMERE_VERSION);
+    std::fputs(tlm::VersionReport("tallowmere-cli").c_str(), stdout);
     return tlm::cli::ExitOk;
   }
   const tlm::cli::Args args(all.begin() + 1, all.end());

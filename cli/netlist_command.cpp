@@ -16,6 +16,7 @@
 #include "commands.h"
 #include "env/textutils.h"
 #include "env/translate.h"
+#include "env/version.h"
 
 namespace tlm::cli {
 
@@ -152,7 +153,7 @@ bool SpiceNetlist(const TCircuit& circuit, const TScales& scales, const std::str
   const int variants = static_cast<int>(circuit.VarValues.size()) + 1;
   text = "* " + OneLine(title) + "\n";
   if (!circuit.Description.empty()) text += "* " + OneLine(circuit.Description) + "\n";
-  text += "* Written by tallowmere-cli " TALLOWMERE_VERSION
+  text += "* Written by tallowmere-cli " + ProgramVersion() +
           ". The input is driven with 1 V AC, so each output\n"
           "* voltage is the transfer function H = V(output) / V(input).\n"
           "* Results:\n";

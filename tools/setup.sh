@@ -7,6 +7,7 @@ TALLOWMERE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gettext ngspice clang libclang-rt-14-dev
   fonts-liberation fonts-dejavu-core
+  desktop-file-utils appstream poppler-utils xvfb x11-utils
 )
 
 tallowmere_install_packages() {

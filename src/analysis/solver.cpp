@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 
+#include "env/numtext.h"
+#include "env/safeformat.h"
 #include "env/translate.h"
 
 namespace tlm {
@@ -23,8 +26,35 @@ const char* FaultName(TFaultKind Kind) {
 
 std::string FaultText(TFaultKind Kind) { return Tr(FaultName(Kind)); }
 
-EArithmeticFault::EArithmeticFault(TFaultKind Kind)
-    : std::runtime_error(FaultName(Kind)), FKind(Kind) {}
+namespace {
+
+// 1591.5 -> "1.5915 kHz", 0 -> "0 Hz": enough digits to find the point, no trailing zeros.
+std::string FrequencyText(double f) {
+  std::string text = FloatToPrefixStr(f, 5, " ");
+  const char sep = DecimalSeparator();
+  const std::size_t gap = text.find(' ');
+  std::string number = text.substr(0, gap);
+  const std::string prefix = gap == std::string::npos ? std::string() : text.substr(gap + 1);
+  if (number.find(sep) != std::string::npos && number.find_first_of("eE") == std::string::npos) {
+    while (!number.empty() && number.back() == '0') number.pop_back();
+    if (!number.empty() && number.back() == sep) number.pop_back();
+  }
+  return number + " " + prefix + "Hz";
+}
+
+}  // namespace
+
+std::string FaultText(TFaultKind Kind, const TFaultPlace& Place) {
+  const std::string name = FaultText(Kind);
+  if (!Place.HasFreq) return Place.Part.empty() ? name : name + " (" + Place.Part + ")";
+  const std::string f = FrequencyText(Place.Freq);
+  if (Place.AfterFreq) return FormatText(Tr("%1 (after %2)"), {name, f});
+  if (Place.Part.empty()) return FormatText(Tr("%1 (at %2)"), {name, f});
+  return FormatText(Tr("%1 (%2 at %3)"), {name, Place.Part, f});
+}
+
+EArithmeticFault::EArithmeticFault(TFaultKind Kind, TFaultPlace Place)
+    : std::runtime_error(FaultName(Kind)), FKind(Kind), FPlace(std::move(Place)) {}
 
 TNodeOrder OrderNodes(const TCircuit& Circuit) {
   TNodeOrder order;
@@ -40,15 +70,42 @@ TNodeOrder OrderNodes(const TCircuit& Circuit) {
 
 namespace {
 
-// Raises the flags of the arithmetic that a dead store might let the compiler drop.
-void Keep(double v) {
+constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+// Raises the flags of the arithmetic that a dead store might let the compiler drop, and
+// names the component whose value raised one.
+void Keep(double v, const TPart& part) {
   volatile double sink = v;
   (void)sink;
+  const int raised = std::fetestexcept(FaultFlags);
+  if (raised == 0) return;
+  const TFaultKind kind = (raised & FE_DIVBYZERO)  ? fkDivByZero
+                          : (raised & FE_OVERFLOW) ? fkOverflow
+                                                   : fkInvalid;
+  throw EArithmeticFault(kind, {PartName(part)});
 }
+
+// The caller's flags come back when the stamping ends without a fault.
+class TKeepFlags {
+ public:
+  TKeepFlags() {
+    std::fegetexceptflag(&FFlags, FaultFlags);
+    std::feclearexcept(FaultFlags);
+  }
+  ~TKeepFlags() {
+    if (std::fetestexcept(FaultFlags) == 0) std::fesetexceptflag(&FFlags, FaultFlags);
+  }
+  TKeepFlags(const TKeepFlags&) = delete;
+  TKeepFlags& operator=(const TKeepFlags&) = delete;
+
+ private:
+  std::fexcept_t FFlags{};
+};
 
 }  // namespace
 
 void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Net) {
+  const TKeepFlags keep;
   Net = TNetwork{};
   const int n = Order.n;
   const int s = Order.N;
@@ -84,7 +141,7 @@ void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Ne
         sv = &Net.sC;
         break;
     }
-    Keep(y);
+    Keep(y, part);
     if (i == j) continue;
     if (isFree(i) && isFree(j)) {
       (*m)[i][j] -= y;
@@ -100,7 +157,7 @@ void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Ne
     const TPart& part = Circuit.Parts[q];
     if (part.Typ != ptOP) continue;
     const double pk = 1000.0 / part.Freq;
-    Keep(pk);
+    Keep(pk, part);
     const int k = Order.IndexOf(part.KnO);
     if (!isFree(k)) continue;
     for (int c = 1; c <= n; ++c) {

@@ -15,20 +15,34 @@ namespace tlm {
 
 enum TFaultKind : std::uint8_t { fkDivByZero, fkInvalid, fkOverflow };
 
+// Where an arithmetic fault arose: the component that causes it (empty when no single one
+// does) and the frequency of the point, or of the last point before a frequency step that
+// failed.
+struct TFaultPlace {
+  std::string Part;
+  bool HasFreq = false;
+  bool AfterFreq = false;  // the step after Freq failed
+  double Freq = 0.0;
+};
+
 // "Floating point division by zero", "Invalid floating point operation",
 // "Floating point overflow": the English name and its translation.
 const char* FaultName(TFaultKind Kind);
 std::string FaultText(TFaultKind Kind);
+// The translated name with its place: "Floating point division by zero (L1 at 0 Hz)".
+std::string FaultText(TFaultKind Kind, const TFaultPlace& Place);
 
 // Thrown from the stamping, the building of a system or the sweep at the first arithmetic
 // fault; what() is the English name (the sweep's helper threads do not translate).
 class EArithmeticFault : public std::runtime_error {
  public:
-  explicit EArithmeticFault(TFaultKind Kind);
+  explicit EArithmeticFault(TFaultKind Kind, TFaultPlace Place = {});
   TFaultKind Kind() const { return FKind; }
+  const TFaultPlace& Place() const { return FPlace; }
 
  private:
   TFaultKind FKind;
+  TFaultPlace FPlace;
 };
 
 inline constexpr double kG = 1000.0;
@@ -67,7 +81,9 @@ struct TNetwork {
 };
 
 // Stamps the components at places 1 ... PartCount with their current values. The caller
-// must have checked the circuit (nodes 0 ... 25, input node 1 ... N).
+// must have checked the circuit (nodes 0 ... 25, input node 1 ... N). A value that faults
+// (a resistor or inductor of 0, an amplifier corner frequency of 0, an overflow) throws
+// EArithmeticFault naming that component; otherwise the exception flags stay as they were.
 void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Net);
 
 // The real system: rows and columns 1 ... 50 (index 0 unused), rows padded for alignment.
@@ -78,7 +94,8 @@ using TSysVector = std::array<double, SysStride>;
 
 // Builds M (2n x 2n) and b for the frequency f in hertz: M = [[Re Y, -Im Y], [Im Y, Re Y]],
 // b = [Re I; Im I]. The solution is [Re V(1 ... n); Im V(1 ... n)]. At 0 Hz, where every
-// inductive coefficient would be divided by 0, it throws EArithmeticFault.
+// inductive coefficient would be divided by 0, it throws EArithmeticFault (its place names
+// no component: the network's coefficients do not know them).
 void BuildSystem(const TNetwork& Net, double f, TSysMatrix& M, TSysVector& b);
 
 // Solves M x = b by Householder reflections, columns 1 ... Cols, rows 1 ... Rows. M and b are

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "env/safeformat.h"
 #include "env/translate.h"
 
 namespace tlm {
@@ -24,12 +25,24 @@ constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 constexpr unsigned SweepThreads = 8;
 
 // An invalid operation mostly follows from an infinity made just before, so that is named.
-void ThrowOnFault() {
+void ThrowOnFault(const TFaultPlace& Place = {}) {
   const int raised = std::fetestexcept(FaultFlags);
   if (raised == 0) return;
-  if (raised & FE_DIVBYZERO) throw EArithmeticFault(fkDivByZero);
-  if (raised & FE_OVERFLOW) throw EArithmeticFault(fkOverflow);
-  throw EArithmeticFault(fkInvalid);
+  if (raised & FE_DIVBYZERO) throw EArithmeticFault(fkDivByZero, Place);
+  if (raised & FE_OVERFLOW) throw EArithmeticFault(fkOverflow, Place);
+  throw EArithmeticFault(fkInvalid, Place);
+}
+
+TFaultPlace At(double f, std::string Part = {}) { return {std::move(Part), true, false, f}; }
+
+// At 0 Hz every inductor is divided by 0; the one on the first free node comes first.
+std::string InductorAtFirstNode(const TCircuit& Circuit, const TNodeOrder& Order) {
+  for (int q = 1; q <= std::clamp<int>(Circuit.PartCount, 0, MaxParts); ++q) {
+    const TPart& p = Circuit.Parts[q];
+    if (p.Typ == ptL && p.KnP != p.KnN && (Order.IndexOf(p.KnP) == 1 || Order.IndexOf(p.KnN) == 1))
+      return PartName(p);
+  }
+  return {};
 }
 
 int Quadrant(double re, double im) {
@@ -110,9 +123,9 @@ std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
   if (!Circuit.VarValues.empty()) {
     if (Circuit.VarValues.size() > static_cast<std::size_t>(MaxVarValues))
       return Tr("At most 19 variable values are possible.");
-    if (Circuit.VarNdx < 1 || Circuit.VarNdx > Circuit.PartCount ||
-        Circuit.Parts[Circuit.VarNdx].Typ == ptOP)
-      return Tr("The variable values belong to no resistor, inductor or capacitor.");
+    // An amplifier's gain may vary as any other value does.
+    if (Circuit.VarNdx < 1 || Circuit.VarNdx > Circuit.PartCount)
+      return Tr("The variable values belong to no component of the circuit.");
   }
   const TScale& fr = Scales.ScFreq;
   // Otherwise the first frequency would be stored as it is before the sweep faults.
@@ -126,6 +139,33 @@ std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
 
 namespace {
 
+// "Error in calculation!", naming a node between 1 and the highest node that no component
+// connects to, when there is one: that alone makes the network unsolvable.
+std::string UnsolvableText(const TCircuit& Circuit) {
+  std::array<bool, MaxNode + 1> used{};
+  auto use = [&](std::int32_t node) {
+    if (node >= 0 && node <= MaxNode) used[node] = true;
+  };
+  for (int q = 1; q <= std::clamp<int>(Circuit.PartCount, 0, MaxParts); ++q) {
+    const TPart& p = Circuit.Parts[q];
+    if (p.Typ == ptOP) {
+      use(p.KnP);
+      use(p.KnN);
+      use(p.KnO);
+    } else if (p.KnP != p.KnN) {
+      use(p.KnP);
+      use(p.KnN);
+    }
+  }
+  const std::int32_t highest = std::clamp<std::int32_t>(HighestNode(Circuit), 0, MaxNode);
+  for (std::int32_t node = 1; node <= highest; ++node) {
+    if (node != Circuit.InNode && !used[node])
+      return FormatText(Tr("Error in calculation! No component connects to node %1."),
+                        {std::to_string(node)});
+  }
+  return Tr("Error in calculation!");
+}
+
 // One variant computed apart from the result storage, from a copy of its curves, so that it
 // can be taken over in the order of the variants.
 struct TVariantRun {
@@ -135,6 +175,7 @@ struct TVariantRun {
   bool Solved = false;
   bool Faulted = false;
   TFaultKind Fault = fkInvalid;
+  TFaultPlace FaultPlace;
 };
 
 // The frequency loop of one variant with its stamped network. False when the system cannot be
@@ -200,30 +241,39 @@ bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwo
     std::feclearexcept(FaultFlags);
     for (int i = i0; i < i0 + count; ++i) {
       reach(i);
-      BuildSystem(Net, freq[i], Work.M, Work.b);
+      try {
+        BuildSystem(Net, freq[i], Work.M, Work.b);
+      } catch (const EArithmeticFault& fault) {
+        const bool inductor = fault.Kind() == fkDivByZero;
+        throw EArithmeticFault(fault.Kind(),
+                               At(freq[i], inductor ? InductorAtFirstNode(Circuit, Order) : ""));
+      }
       const bool solved = HouseholderSolve(2 * n, 2 * n, Work.M, Work.x, Work.b, Work.d);
-      ThrowOnFault();
+      ThrowOnFault(At(freq[i]));
       if (!solved) return false;
       double re[MaxOutNodes + 1], im[MaxOutNodes + 1];
       for (int k = 1; k <= outputs; ++k) {
         re[k] = Work.x[index[k]];
         im[k] = Work.x[n + index[k]];
-        if (!std::isfinite(re[k]) || !std::isfinite(im[k])) throw EArithmeticFault(fkInvalid);
+        if (!std::isfinite(re[k]) || !std::isfinite(im[k]))
+          throw EArithmeticFault(fkInvalid, At(freq[i]));
       }
       store(i, re, im);
     }
   }
   if (stepFault != 0) {
     std::feraiseexcept(stepFault);
-    ThrowOnFault();
+    ThrowOnFault({{}, true, true, freq[last]});
   }
 
   for (int k = 1; k <= outputs; ++k) {
     TFreqArr ampl, phase;
     AmplitudeAndPhase(Run.Real[k].Data, Run.Imag[k].Data, ampl, phase);
-    ThrowOnFault();
-    for (int i = 0; i <= NPkt; ++i)
-      if (!std::isfinite(ampl[i]) || !std::isfinite(phase[i])) throw EArithmeticFault(fkInvalid);
+    int bad = 0;
+    while (bad <= NPkt && std::isfinite(ampl[bad]) && std::isfinite(phase[bad])) ++bad;
+    const TFaultPlace place = bad <= NPkt ? At(freq[bad]) : TFaultPlace{};
+    ThrowOnFault(place);
+    if (bad <= NPkt) throw EArithmeticFault(fkInvalid, place);
     Run.Ampl[k].Data = ampl;
     Run.Phase[k].Data = phase;
     SetDataRange(Run.Real[k]);
@@ -247,6 +297,7 @@ void RunVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TScale& 
   } catch (const EArithmeticFault& fault) {
     Run.Faulted = true;
     Run.Fault = fault.Kind();
+    Run.FaultPlace = fault.Place();
   }
 }
 
@@ -254,12 +305,26 @@ void RunVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TScale& 
 
 void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, TFreqArr& Phase) {
   int h = 0;
-  int last = 0;
+  int last = 0;  // quadrant of the last point with H != 0; 0 before the first such point
+  double previous = 0.0;
   for (std::size_t i = 0; i < Re.size(); ++i) {
     const double re = Re[i];
     const double im = Im[i];
+    Ampl[i] = std::sqrt(re * re + im * im);
+    if (re == 0.0 && im == 0.0) {
+      // H = 0 has no direction: the curve goes on as it came.
+      Phase[i] = previous;
+      continue;
+    }
+    double turn;
+    if (re != 0.0) {
+      turn = std::atan(im / re) / std::numbers::pi;
+    } else {
+      // The limit of the quotient: a purely imaginary value is a result, not a fault.
+      turn = im > 0.0 ? 0.5 : -0.5;
+    }
     const int quad = Quadrant(re, im);
-    if (i == 0) {
+    if (last == 0) {
       h = quad == 2 ? 1 : quad == 3 ? -1 : 0;
     } else if (last == 4 && quad == 3) {
       --h;
@@ -269,17 +334,16 @@ void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, T
       --h;
     } else if (last == 1 && quad == 2) {
       ++h;
+    } else if (quad != last && (quad - last) % 2 == 0) {
+      // A jump across the origin between two points (a notch between samples): the half
+      // turn that keeps the curve nearer where it was.
+      const double up = (turn + h + 1) * 180.0;
+      const double down = (turn + h - 1) * 180.0;
+      h += std::abs(up - previous) < std::abs(down - previous) ? 1 : -1;
     }
     last = quad;
-    double turn;
-    if (re != 0.0) {
-      turn = std::atan(im / re) / std::numbers::pi;
-    } else {
-      // The limit of the quotient: a purely imaginary value is a result, not a fault.
-      turn = im > 0.0 ? 0.5 : -0.5;
-    }
-    Phase[i] = re == 0.0 && im == 0.0 ? 0.0 : (turn + h) * 180.0;
-    Ampl[i] = std::sqrt(re * re + im * im);
+    Phase[i] = (turn + h) * 180.0;
+    previous = Phase[i];
   }
 }
 
@@ -398,10 +462,10 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
       Results.Phase[c] = run.Phase[k];
     }
     if (run.Faulted) {
-      Reporter.Report(ckFault, FaultText(run.Fault));
+      Reporter.Report(ckFault, FaultText(run.Fault, run.FaultPlace));
       return false;
     }
-    if (!run.Solved) Reporter.ReportUnsolvable(v, Tr("Error in calculation!"));
+    if (!run.Solved) Reporter.ReportUnsolvable(v, UnsolvableText(Circuit));
   }
 
   std::feclearexcept(FaultFlags);

@@ -108,7 +108,9 @@ struct TSweepFrequencies {
 };
 TSweepFrequencies SweepFrequencies(const TScale& ScFreq);
 
-// Amplitude and phase (degrees, continued across +-180 degrees) of one curve.
+// Amplitude and phase (degrees, continued across +-180 degrees) of one curve. The phase
+// equals atan2(Im, Re) modulo 360 degrees at every point; a point with H = 0 takes the phase
+// of the point before it (0 at the first point).
 void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, TFreqArr& Phase);
 
 void SetDataRange(TFreqData& Curve);

@@ -9,6 +9,7 @@
 #include "env/paths.h"
 #include "env/textutils.h"
 #include "env/translate.h"
+#include "env/version.h"
 
 namespace tlm {
 
@@ -145,6 +146,7 @@ std::string ReadLanguageOptions() {
   bool portable = false;
   std::string location;
   for (const std::string& param : CommandLine()) {
+    if (param == "--") break;  // the rest are circuit names
     if (param.size() < 2 || param[0] != '-') continue;
     const std::string option = param.substr(param[1] == '-' ? 2 : 1);
     if (option.empty()) continue;
@@ -184,20 +186,36 @@ std::string ReadLanguageOptions() {
   return ReadIniValue(config, "Language", "LangID").substr(0, 2);
 }
 
-std::string SystemLanguageCode() {
+std::string SystemLanguageCode(const std::string& catalogFolder) {
   const auto variable = [](const char* name) {
     const char* value = std::getenv(name);
     return std::string(value ? value : "");
   };
-  // LANGUAGE as the user set it, not as the translation layer set it for gettext.
-  for (const std::string& value :
-       {UserLanguageVariable(), variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG")}) {
-    if (value.empty() || IsCLocaleValue(value)) continue;
-    if (value.size() >= 2 && IsAsciiLetter(value[0]) && IsAsciiLetter(value[1])) {
-      return AsciiLower(value.substr(0, 2));
-    }
+  const auto codeOf = [](const std::string& value) {
+    if (value.size() < 2 || !IsAsciiLetter(value[0]) || !IsAsciiLetter(value[1]))
+      return std::string();
+    if (value.size() > 2 && IsAsciiLetter(value[2])) return std::string();  // not a two-letter code
+    return AsciiLower(value.substr(0, 2));
+  };
+  std::string locale;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    locale = variable(name);
+    if (!locale.empty()) break;
   }
-  return "en";
+  // Scripts set LC_ALL=C for English messages; LANGUAGE does not count then.
+  if (locale.empty() || IsCLocaleValue(locale)) return "en";
+  // LANGUAGE as the user set it, not as the translation layer set it for gettext.
+  const std::string list = UserLanguageVariable();
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    auto end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    const std::string code = codeOf(list.substr(start, end - start));
+    if (code == "en" || (!code.empty() && HasCatalogs(code, catalogFolder))) return code;
+    start = end + 1;
+  }
+  const std::string code = codeOf(locale);
+  return code.empty() ? "en" : code;
 }
 
 bool IsOption(const std::string& arg, const std::string& name) {
@@ -254,8 +272,8 @@ std::string ReadIniValue(const std::string& fileName, const std::string& section
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       const auto closing = line.find(']');
-      inSection =
-          closing != std::string::npos && AsciiLower(Trim(line.substr(1, closing - 1))) == wantSection;
+      inSection = closing != std::string::npos &&
+                  AsciiLower(Trim(line.substr(1, closing - 1))) == wantSection;
       continue;
     }
     if (!inSection) continue;
@@ -299,6 +317,6 @@ std::string UsageText() {
          "  --version     show the version and exit\n";
 }
 
-std::string VersionText() { return ProgramBaseName() + " " + TALLOWMERE_VERSION + "\n"; }
+std::string VersionText() { return VersionReport(ProgramBaseName()); }
 
 }  // namespace tlm

@@ -3,7 +3,8 @@
 // system language, and the switch of the translation layer to the chosen language.
 //
 // Options begin with "-" or "--" and may be abbreviated to any prefix of their name; a value
-// follows ":" or "=" (-lang:de, --lang=de, -l:de). "/" begins a path, never an option.
+// follows ":" or "=" (-lang:de, --lang=de, -l:de). "/" begins a path, never an option; a lone
+// "--" ends the options.
 //   -lang:CODE   language (first two characters); the configuration file is not read
 //   -ini:PATH    where the language configuration file is (%NAME% expands the environment)
 //   -portable    look for it beside the executable
@@ -39,9 +40,11 @@ std::string GetLanguageCode();
 // Language from the command line or the configuration file, empty when neither names one.
 // Moves the configuration file as -ini/-portable say.
 std::string ReadLanguageOptions();
-// First of LANGUAGE, LC_ALL, LC_MESSAGES, LANG that is set and not C/POSIX: its first two
-// letters in lower case; otherwise "en".
-std::string SystemLanguageCode();
+// The language as gettext chooses it: the first of LC_ALL, LC_MESSAGES, LANG that is set
+// names the locale; C or POSIX (or none) gives "en". Otherwise the first language of the
+// colon-separated LANGUAGE list that has catalogs in `catalogFolder` (default:
+// CatalogFolder()), or "en" when it comes first; then the locale's language.
+std::string SystemLanguageCode(const std::string& catalogFolder = "");
 
 // `arg` (without its "-") is a prefix of `name`, letter case ignored.
 bool IsOption(const std::string& arg, const std::string& name);

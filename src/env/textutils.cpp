@@ -26,4 +26,12 @@ std::string AsciiLower(std::string s) {
   return s;
 }
 
+void PopCodePoint(std::string& s) {
+  while (!s.empty()) {
+    const unsigned char ch = static_cast<unsigned char>(s.back());
+    s.pop_back();
+    if ((ch & 0xC0) != 0x80) break;
+  }
+}
+
 }  // namespace tlm

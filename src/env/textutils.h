@@ -10,4 +10,7 @@ void AppendUtf8(std::string& out, char32_t c);
 // A..Z turned into a..z; every other byte stays, so UTF-8 texts keep their other letters.
 std::string AsciiLower(std::string s);
 
+// Removes the last code point of a UTF-8 text (nothing when it is empty).
+void PopCodePoint(std::string& s);
+
 }  // namespace tlm

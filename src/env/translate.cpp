@@ -139,11 +139,7 @@ bool SwitchLanguage(const std::string& code, const std::string& catalogFolder) {
   std::string lang;
   for (char c : code) lang += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
   const std::string folder = catalogFolder.empty() ? CatalogFolder() : catalogFolder;
-  std::error_code ec;
-  const bool haveCatalogs =
-      IsLanguageCode(lang) && lang != "en" && !folder.empty() &&
-      fs::is_regular_file(fs::path(folder) / lang / "LC_MESSAGES" / "default.mo", ec);
-  if (!haveCatalogs) {
+  if (lang == "en" || !HasCatalogs(lang, folder)) {
     s.active = false;
     s.language = "en";
     RestoreEnvironment();
@@ -160,6 +156,13 @@ bool SwitchLanguage(const std::string& code, const std::string& catalogFolder) {
   s.active = true;
   s.language = lang;
   return true;
+}
+
+bool HasCatalogs(const std::string& code, const std::string& catalogFolder) {
+  const std::string folder = catalogFolder.empty() ? CatalogFolder() : catalogFolder;
+  std::error_code ec;
+  return IsLanguageCode(code) && !folder.empty() &&
+         fs::is_regular_file(fs::path(folder) / code / "LC_MESSAGES" / "default.mo", ec);
 }
 
 std::string CurrentLanguage() { return State().language; }

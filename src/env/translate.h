@@ -33,6 +33,9 @@ void ClearResourceDomains();
 // the folder holding <lang>/LC_MESSAGES/<domain>.mo. Returns true when catalogs are in use.
 bool SwitchLanguage(const std::string& code, const std::string& catalogFolder = "");
 
+// A lower-case two-letter code whose catalogs lie in `catalogFolder` (default: CatalogFolder()).
+bool HasCatalogs(const std::string& code, const std::string& catalogFolder = "");
+
 // The language in use: the lower-case code whose catalogs are active, or "en".
 std::string CurrentLanguage();
 

@@ -456,7 +456,8 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  std::string v(Trim(value));
+  // Written as it is; only reading trims.
+  std::string v(value);
   for (char& c : v)
     if (c == '\r' || c == '\n') c = ' ';
   TSection* sec = FindSection(section);

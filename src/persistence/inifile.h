@@ -54,8 +54,8 @@ class TIniFile {
   bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
   // Existing keys change in place, new keys go to the end of their section, new sections
-  // to the end of the file. Line breaks in a value become blanks: the value must stay on
-  // its line.
+  // to the end of the file. Values are written as they are, blanks included, except that
+  // line breaks become blanks: the value must stay on its line.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int value);
   void WriteBool(std::string_view section, std::string_view key, bool value);

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "env/numtext.h"
+#include "env/textutils.h"
 #include "env/translate.h"
+#include "env/version.h"
 
 namespace tlm {
 
@@ -142,16 +144,41 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
   if (!ResetPerOutput) Plot.SetLineStyle(0);
 }
 
+// The file caption, its name shortened and marked with an ellipsis when the caption is wider
+// than Room.
+std::string FittedFileCaption(const TPlot& Plot, const std::string& SchName,
+                              const std::string& Date, double Room) {
+  std::string caption = DiagramFileCaption(SchName, Date);
+  if (Plot.DrawnTextWidth(caption, false) <= Room) return caption;
+  const std::string tail = "\u2026 (" + Date + ")";
+  std::string name = caption.substr(0, caption.size() - Date.size() - 3);
+  while (!name.empty() && Plot.DrawnTextWidth(name + tail, false) > Room) PopCodePoint(name);
+  return name + tail;
+}
+
 void DrawCommon(TPlot& Plot, const TDiagramData& D) {
   const TFRect& P = Plot.PlotField;
   Plot.StartPlot(true, 15);
   Plot.SetTextHeight(0.5);
-  Plot.PlotColStr(P.Left + 0.5, P.Top, D.Description, true, 6, kBlack);
+  // A description wider than the field is shortened; the markup's segment spacing comes on
+  // top of the width StrTrunc measures.
+  const auto markers = std::count_if(D.Description.begin(), D.Description.end(),
+                                     [](char ch) { return ch == '^' || ch == '_'; });
+  const std::string title =
+      Plot.StrTrunc(D.Description, P.Right - P.Left - 0.02 * static_cast<double>(markers));
+  // The title's cells, raised parts included, lie below the top edge of the field.
+  const double g = 0.9 * Plot.GetTextHeight();
+  const double lower = 0.1 * g + TPlot::HighestLevel(title) * 0.4 * g;
+  Plot.PlotColStr(P.Left + 0.5, P.Top - lower, title, true, 6, kBlack);
   Plot.SetTextHeight(0.3);
-  Plot.PlotColStr(P.Left + 0.2, P.Bottom + 0.25, "Tallowmere (Vers. 4.1)", true, 1, kBlack);
-  Plot.PlotColStr(P.Right - 0.2, P.Bottom + 0.25,
-                  DiagramFileCaption(D.SchName, D.Date.empty() ? TodayDateText() : D.Date), false,
-                  7, kBlack);
+  const std::string version = VerName();
+  Plot.PlotColStr(P.Left + 0.2, P.Bottom + 0.25, version, true, 1, kBlack);
+  // The file name gives way where it would run into the version text.
+  const double room = (P.Right - 0.2) - (P.Left + 0.2 + Plot.DrawnTextWidth(version, true) + 0.5);
+  Plot.PlotColStr(
+      P.Right - 0.2, P.Bottom + 0.25,
+      FittedFileCaption(Plot, D.SchName, D.Date.empty() ? TodayDateText() : D.Date, room), false, 7,
+      kBlack);
 }
 
 void DrawBode(TPlot& Plot, const TDiagramData& D) {

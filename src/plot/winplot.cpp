@@ -47,15 +47,6 @@ std::string WithoutMarkup(const std::string& s) {
   return m;
 }
 
-// Removes the last code point of a UTF-8 text.
-void PopCodePoint(std::string& s) {
-  while (!s.empty()) {
-    const unsigned char ch = static_cast<unsigned char>(s.back());
-    s.pop_back();
-    if ((ch & 0xC0) != 0x80) break;
-  }
-}
-
 std::string TruncateCodePoints(const std::string& s, std::size_t n) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -641,7 +632,8 @@ void TPlot::PlotColStr(double X, double Y, const std::string& S, bool Format, in
 
   const double angle = DegToRad(TextAngle);
   const double s = std::sin(angle), c = std::cos(angle);
-  const double w = GetTextWidth(M);
+  // Aligned by the width that is drawn, so that the text ends where its alignment says.
+  const double w = DrawnTextWidth(T, Format);
   const double g = 0.9 * GetTextHeight();
 
   // Horizontal share of the width and vertical share of the height per alignment code.
@@ -650,6 +642,17 @@ void TPlot::PlotColStr(double X, double Y, const std::string& S, bool Format, in
   const int k = ((Align % 10) + 10) % 10;
   X += -kAlongW[k] * c * w - kAcrossG[k] * s * g;
   Y += -kAlongW[k] * s * w + kAcrossG[k] * c * g;
+
+  // The text's start is clamped into the plot field and the whole text moves with it, so
+  // that every segment follows the one before.
+  int shiftX, shiftY;
+  {
+    int rx, ry;
+    RawScale(X + UserOrigin.X, Y + UserOrigin.Y, rx, ry);
+    Scale(X + UserOrigin.X, Y + UserOrigin.Y, shiftX, shiftY);
+    shiftX -= rx;
+    shiftY -= ry;
+  }
 
   PlotCanvas->SetTextTransparent(TextBackMode);
   double r = 0;
@@ -675,8 +678,8 @@ void TPlot::PlotColStr(double X, double Y, const std::string& S, bool Format, in
     X -= s * r;
     Y += c * r;
     int gx, gy;
-    Scale(X + UserOrigin.X, Y + UserOrigin.Y, gx, gy);
-    PlotCanvas->TextOut(gx, gy, segment);
+    RawScale(X + UserOrigin.X, Y + UserOrigin.Y, gx, gy);
+    PlotCanvas->TextOut(gx + shiftX, gy + shiftY, segment);
     const double a = GetTextWidth(segment) + 0.02;
     X += c * a + s * r;
     Y += s * a - c * r;
@@ -688,6 +691,35 @@ void TPlot::PlotFontStr(double X, double Y, const std::string& S, bool Format, i
                         TColor Farbe, const std::string& FName) {
   SetTextFont(FName);
   PlotColStr(X, Y, S, Format, Align, Farbe);
+}
+
+double TPlot::DrawnTextWidth(const std::string& s, bool Format) const {
+  if (!PlotCanvas) return 0;
+  if (!Format || s.find_first_of("^_") == std::string::npos) return PlotCanvas->TextWidth(s) / scx0;
+  double x = 0;
+  double end = 0;
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    if (s[pos] == '^' || s[pos] == '_') ++pos;
+    const std::size_t next = s.find_first_of("^_", pos);
+    const std::size_t stop = next == std::string::npos ? s.size() : next;
+    const std::string segment = s.substr(pos, stop - pos);
+    pos = stop;
+    const double width = PlotCanvas->TextWidth(segment) / scx0;
+    if (!segment.empty()) end = x + width;
+    x += width + 0.02;
+  }
+  return end;
+}
+
+int TPlot::HighestLevel(const std::string& s) {
+  int level = 0;
+  int highest = 0;
+  for (char ch : s) {
+    if (ch == '^') highest = std::max(highest, ++level);
+    if (ch == '_') --level;
+  }
+  return highest;
 }
 
 std::string TPlot::StrTrunc(const std::string& s, double x) const {

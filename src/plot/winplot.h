@@ -268,6 +268,12 @@ class TPlot {
   void PlotFontStr(double X, double Y, const std::string& S, bool Format, int Align, TColor Farbe,
                    const std::string& FName);
   std::string StrTrunc(const std::string& s, double x) const;
+  // The width that PlotColStr takes for the text as it draws it: with Format the segments
+  // one after the other up to the end of the last one that holds text, without Format the
+  // whole text, markup characters included. Measured in the canvas's current font.
+  double DrawnTextWidth(const std::string& s, bool Format) const;
+  // How often the text is raised at most above its baseline by "^" (0 when never).
+  static int HighestLevel(const std::string& s);
 
   // User field and scales.
   void DefUserField(int Mode, double XL, double XR, double YU, double YO);

@@ -182,4 +182,17 @@ QImage RenderDiagramImage(const TDiagramData& Data, const TFPoint& PageSize, con
   return image;
 }
 
+QByteArray DiagramSvg(const TDiagramData& Data, const TFPoint& PageSize) {
+  std::string bytes, message;
+  if (!RenderDiagramFile(Data, PageSize, efSvg, 0, bytes, message)) return {};
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QImage DiagramPng(const TDiagramData& Data, const TFPoint& PageSize, int Dpi) {
+  std::string bytes, message;
+  if (!RenderDiagramFile(Data, PageSize, efPng, Dpi, bytes, message)) return {};
+  return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
+                          static_cast<int>(bytes.size()), "PNG");
+}
+
 }  // namespace tlm

@@ -2,6 +2,7 @@
 // The diagram as a file: SVG, PDF or PNG, chosen by the file name's extension. The picture
 // is the plot field of the page at true size (190 mm x 274 mm for the default page);
 // the page margins are not part of it.
+#include <QByteArray>
 #include <QImage>
 #include <QPainter>
 #include <QSize>
@@ -49,5 +50,10 @@ void PaintDiagramForPrint(QPainter& Painter, const TDiagramData& Data, const TFP
 // without antialiasing draw a full page of curves in about half the time.
 QImage RenderDiagramImage(const TDiagramData& Data, const TFPoint& PageSize, const QSize& Size,
                           bool Antialiased = false);
+
+// The pictures that ExportDiagram writes, in memory (for the clipboard): the SVG document,
+// and the image at Dpi. Empty when the page is too small for a diagram.
+QByteArray DiagramSvg(const TDiagramData& Data, const TFPoint& PageSize);
+QImage DiagramPng(const TDiagramData& Data, const TFPoint& PageSize, int Dpi);
 
 }  // namespace tlm

@@ -7,6 +7,7 @@
 #include <QTransform>
 #include <QVector>
 #include <cmath>
+#include <numbers>
 
 #include "qt/thin_lines.h"
 
@@ -56,7 +57,7 @@ QColor ToQColor(TColor Color) {
 }
 
 TQPainterCanvas::TQPainterCanvas(QPainter& Painter, double Dpi)
-    : FPainter(Painter), FMetrics(QFont()) {
+    : FPainter(Painter), FMetrics(QFont()), FWidthMetrics(QFont()) {
   SubstituteArial();
   QPaintDevice* device = Painter.device();
   auto* image = device != nullptr && device->devType() == QInternal::Image
@@ -215,6 +216,8 @@ void TQPainterCanvas::SetFont(const TFont& Font) {
     if (e.Key == key) {
       FQFont = e.Font;
       FMetrics = e.Metrics;
+      FWidthMetrics = e.WidthMetrics;
+      FWidthScale = e.WidthScale;
       return;
     }
   }
@@ -228,9 +231,16 @@ void TQPainterCanvas::SetFont(const TFont& Font) {
   f.setStyleStrategy(Font.Antialiased ? QFont::PreferAntialias : QFont::NoAntialias);
   FQFont = f;
   FMetrics = QFontMetricsF(FQFont);
+  // Advances at small pixel sizes come out rounded glyph by glyph, while the devices draw
+  // the outlines' own advances; widths are measured on a large size and scaled down.
+  constexpr int kWidthSize = 2048;
+  QFont large = f;
+  large.setPixelSize(kWidthSize);
+  FWidthMetrics = QFontMetricsF(large);
+  FWidthScale = static_cast<double>(f.pixelSize()) / kWidthSize;
   constexpr std::size_t kCacheSize = 8;
   if (FFontCache.size() >= kCacheSize) FFontCache.erase(FFontCache.begin());
-  FFontCache.push_back({key, FQFont, FMetrics});
+  FFontCache.push_back({key, FQFont, FMetrics, FWidthMetrics, FWidthScale});
 }
 
 void TQPainterCanvas::MoveTo(int X, int Y) {
@@ -314,17 +324,18 @@ void TQPainterCanvas::TextOut(int X, int Y, const std::string& Text) {
   const QPointF at = ToDevice(X, Y);
   const QTransform base = FPainter.worldTransform();
   // Texts are laid out in logical units with y downward from the top left corner of the
-  // first cell, then scaled like everything else and turned about that corner.
+  // first cell, scaled by the vertical scale alone (a stretched mapping must not distort
+  // the glyphs) and turned about that corner.
   QTransform t;
   t.translate(at.x(), at.y());
-  t.scale(std::fabs(FSx), std::fabs(FSy));
+  t.scale(std::fabs(FSy), std::fabs(FSy));
   t.rotate(-FFont.Orientation / 10.0);
   FPainter.save();
   FPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   FPainter.setWorldTransform(t * base);
   const double ascent = FMetrics.ascent();
   if (!FTransparent) {
-    FPainter.fillRect(QRectF(0, 0, FMetrics.horizontalAdvance(text), ascent + FMetrics.descent()),
+    FPainter.fillRect(QRectF(0, 0, Advance(text), ascent + FMetrics.descent()),
                       ToQColor(FBrushColor));
   }
   FPainter.setFont(FQFont);
@@ -333,9 +344,21 @@ void TQPainterCanvas::TextOut(int X, int Y, const std::string& Text) {
   FPainter.restore();
 }
 
+double TQPainterCanvas::TextWidthFactor() const {
+  // Glyphs are scaled by |FSy| on the device; along the baseline a logical unit is
+  // `along` device units long.
+  const double angle = FFont.Orientation / 10.0 * std::numbers::pi / 180.0;
+  const double along = std::hypot(FSx * std::cos(angle), FSy * std::sin(angle));
+  return along > 0 ? std::fabs(FSy) / along : 1.0;
+}
+
+double TQPainterCanvas::Advance(const QString& Text) const {
+  return FWidthMetrics.horizontalAdvance(Text) * FWidthScale;
+}
+
 int TQPainterCanvas::TextWidth(const std::string& Text) const {
-  return RoundLogical(FMetrics.horizontalAdvance(
-      QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()))));
+  return RoundLogical(Advance(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()))) *
+                      TextWidthFactor());
 }
 
 int TQPainterCanvas::TextHeight(const std::string&) const {

@@ -2,7 +2,8 @@
 // A plot canvas on an active QPainter: QImage, QSvgGenerator, QPdfWriter, a widget or a
 // QPrinter. The engine's logical units are mapped to device units by the canvas mapping;
 // texts are drawn and measured in a font whose pixel size is its height in logical units,
-// so label widths and heights stay in the engine's own units on every device.
+// so label widths and heights stay in the engine's own units on every device. Glyphs are
+// scaled by the mapping's vertical scale only, so they keep their shape on a stretched one.
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -55,6 +56,9 @@ class TQPainterCanvas : public TCanvas {
 
   // The font as it is drawn and measured, in logical units.
   const QFont& QtFont() const { return FQFont; }
+  // Logical units along the baseline per unit of the font: 1 unless the mapping stretches
+  // x and y differently, where the glyphs keep their shape and the widths follow.
+  double TextWidthFactor() const;
 
  protected:
   void MappingChanged() override;
@@ -76,12 +80,18 @@ class TQPainterCanvas : public TCanvas {
 
   QFont FQFont;
   QFontMetricsF FMetrics;
+  QFontMetricsF FWidthMetrics;  // the same font, large, for advances
+  double FWidthScale = 1;       // from FWidthMetrics to the font's own size
+  // Advance of a text in the font's own size.
+  double Advance(const QString& Text) const;
   // The engine makes a font for every text and puts the previous one back afterwards;
   // the two Qt fonts involved are kept instead of being resolved again each time.
   struct TFontEntry {
     TFont Key;  // Color is not part of it
     QFont Font;
     QFontMetricsF Metrics;
+    QFontMetricsF WidthMetrics;
+    double WidthScale;
   };
   std::vector<TFontEntry> FFontCache;
 

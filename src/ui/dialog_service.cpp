@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QPageSetupDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <filesystem>
 
 #include "ui/inputstring.h"
 #include "ui/msgdialogs.h"
 #include "ui/partdlg.h"
 #include "ui/qtext.h"
+#include "ui/shelldirdlg.h"
 #include "ui/valuedlg.h"
 #include "ui/varvaldlg.h"
 
@@ -105,6 +108,7 @@ struct TQtDialogService::TComponentDialogs {
   QPointer<TValueDialog> value;
   QPointer<TPartDialog> part;
   QPointer<TVarValueDialog> var;
+  QPointer<TShellDirDialog> folder;
 };
 
 TQtDialogService::~TQtDialogService() { delete FComponent; }
@@ -113,20 +117,37 @@ void TQtDialogService::CreateComponentDialogs() {
   if (!FComponent) FComponent = new TComponentDialogs;
   TComponentDialogs& d = *FComponent;
   QWidget* owner = Parent();
-  if (d.part && d.var && d.value && d.owner == owner) return;
+  if (d.part && d.var && d.value && d.folder && d.owner == owner) return;
   // A new main window: the dialogs of the old one went with it, or are given up now.
   delete d.part;
   delete d.var;
   delete d.value;
+  delete d.folder;
   d.owner = owner;
   d.value = new TValueDialog(owner);
   d.part = new TPartDialog(d.value, owner);
   d.var = new TVarValueDialog(d.value, owner);
+  d.folder = new TShellDirDialog(owner);
 }
 
 bool TQtDialogService::EditPart(TPart& part) {
   CreateComponentDialogs();
   return FComponent->part->Execute(part);
+}
+
+bool TQtDialogService::ChooseFolder(const std::string& caption, std::string& folder) {
+  CreateComponentDialogs();
+  return FComponent->folder->Execute(caption, folder);
+}
+
+bool TQtDialogService::PrintDialog(QPrinter& printer) {
+  QPrintDialog dialog(&printer, Parent());
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool TQtDialogService::PrinterSetup(QPrinter& printer) {
+  QPageSetupDialog dialog(&printer, Parent());
+  return dialog.exec() == QDialog::Accepted;
 }
 
 bool TQtDialogService::EditVarValues(const TPart& part, TVarArr& values) {

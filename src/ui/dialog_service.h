@@ -7,8 +7,8 @@
 //   tlm::TScopedDialogService use(&answers);
 //   form.ItemLoadClick();                      // the open dialog is answered by `answers`
 //
-// Further dialogs (directory chooser, export and printer set-up) are added here as further
-// virtual functions with a Qt body in dialog_service.cpp.
+// Further dialogs (export and the like) are added here as further virtual functions with a
+// Qt body in dialog_service.cpp.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +17,7 @@
 #include "analysis/circuit.h"
 #include "ui/selectdlg.h"
 
+class QPrinter;
 class QWidget;
 
 namespace tlm {
@@ -55,6 +56,12 @@ class TDialogService {
   virtual bool EditPart(TPart& part) = 0;
   // The variable values of `part`; true (with the list in ascending order) for OK.
   virtual bool EditVarValues(const TPart& part, TVarArr& values) = 0;
+  // The folder chooser starting at `folder`; true (with the chosen folder) for OK.
+  virtual bool ChooseFolder(const std::string& caption, std::string& folder) = 0;
+  // The print dialog and the page set-up on `printer`; true for OK (the printer then holds
+  // the choice).
+  virtual bool PrintDialog(QPrinter& printer) = 0;
+  virtual bool PrinterSetup(QPrinter& printer) = 0;
 };
 
 // The service in use: the installed one, else the Qt implementation.
@@ -89,6 +96,9 @@ class TQtDialogService : public TDialogService {
   void Beep() override;
   bool EditPart(TPart& part) override;
   bool EditVarValues(const TPart& part, TVarArr& values) override;
+  bool ChooseFolder(const std::string& caption, std::string& folder) override;
+  bool PrintDialog(QPrinter& printer) override;
+  bool PrinterSetup(QPrinter& printer) override;
   ~TQtDialogService() override;
 
  private:

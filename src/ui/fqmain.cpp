@@ -22,6 +22,7 @@
 #include "env/paths.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
+#include "env/version.h"
 #include "qt/diagram_export.h"
 #include "ui/dialog_service.h"
 #include "ui/fqmain_diagram.h"
@@ -59,7 +60,7 @@ class TWindowReporter : public TCalcReporter {
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainForm"));
-  VerName = TALLOWMERE_VERSION;
+  VerName = tlm::VerName();
   DataPath = UserDocumentsFolder();
   if (DataPath.empty() || !FolderExists(DataPath)) DataPath = std::filesystem::current_path();
 
@@ -172,7 +173,7 @@ void TMainForm::CreateActions() {
   ItemShowHelp = action("ItemShowHelp", "&Show", {Qt::Key_F1}, &TMainForm::ItemShowHelpClick);
   ItemInfo = action("ItemInfo", "&Information", {}, &TMainForm::ItemInfoClick);
   // Their dialogs and output functions are not part of the window yet.
-  for (QAction* a : {ItemExport, ItemPrint, ItemDir, ItemPrintSetup, ItemShowHelp, ItemInfo})
+  for (QAction* a : {ItemExport, ItemPrint, ItemPrintSetup, ItemShowHelp, ItemInfo})
     a->setEnabled(false);
   for (QAction* a : {ItemNew, ItemLoad, ItemSave, ItemSaveAs, ItemQuit, ItemShow, ItemCopy,
                      ItemExport, ItemPrint, ItemDir, ItemPrintSetup, ItemShowHelp, ItemInfo})
@@ -427,10 +428,14 @@ void TMainForm::btnCopyClick() {
 // Filled in by the dialogs and output functions that belong to them.
 void TMainForm::btnExportClick() {}
 void TMainForm::btnPrintClick() {}
-void TMainForm::ItemDirClick() {}
 void TMainForm::ItemPrintSetupClick() {}
 void TMainForm::ItemShowHelpClick() {}
 void TMainForm::ItemInfoClick() {}
+
+void TMainForm::ItemDirClick() {
+  std::string folder = DataPath;
+  if (Dialogs().ChooseFolder(Tr("Directory for circuit files"), folder)) DataPath = folder;
+}
 
 void TMainForm::pcDiagramChange() { GrafikFeld->Invalidate(); }
 

@@ -36,11 +36,14 @@ void FromToRow(QGridLayout* grid, int row, QLineEdit* from, QLineEdit* to, QLabe
   toLabel->setBuddy(to);
   grid->addWidget(fromLabel, row, 0);
   grid->addWidget(from, row, 1);
-  if (unitFrom) grid->addWidget(unitFrom, row, 2);
+  // Every axis has its unit columns, so that the fields of all groups stand in line.
+  grid->addWidget(unitFrom ? unitFrom : new QLabel(parent), row, 2);
   grid->addWidget(toLabel, row, 3);
   grid->addWidget(to, row, 4);
-  if (unitTo) grid->addWidget(unitTo, row, 5);
-  grid->setColumnMinimumWidth(2, parent->fontMetrics().horizontalAdvance(QStringLiteral("Hz")));
+  grid->addWidget(unitTo ? unitTo : new QLabel(parent), row, 5);
+  const int unit = parent->fontMetrics().horizontalAdvance(QStringLiteral("Hz"));
+  grid->setColumnMinimumWidth(2, unit);
+  grid->setColumnMinimumWidth(5, unit);
   grid->setColumnStretch(6, 1);
 }
 
@@ -60,7 +63,7 @@ QCheckBox* AutoBox(QWidget* parent, const char* name) {
 
 QWidget* TMainForm::CreateBodePage() {
   auto* page = new QWidget(this);
-  page->setObjectName(QStringLiteral("tsFreq"));
+  page->setObjectName(QStringLiteral("tsFreqContent"));
   auto* layout = new QVBoxLayout(page);
 
   auto* freq = new QGroupBox(T("Frequency axis"), page);
@@ -127,7 +130,7 @@ QWidget* TMainForm::CreateBodePage() {
 
 QWidget* TMainForm::CreateNyquistPage() {
   auto* page = new QWidget(this);
-  page->setObjectName(QStringLiteral("tsOk"));
+  page->setObjectName(QStringLiteral("tsOkContent"));
   auto* layout = new QVBoxLayout(page);
   const auto axis = [&](const char* caption, const char* box, const char* from, const char* to,
                         QCheckBox*& cb, QLineEdit*& edFrom, QLineEdit*& edTo) {

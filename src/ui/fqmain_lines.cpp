@@ -56,7 +56,7 @@ TFloatRangeEdit* WidthField(QWidget* parent, const char* name) {
 
 QWidget* TMainForm::CreateLinesPage() {
   auto* page = new QWidget(this);
-  page->setObjectName(QStringLiteral("tsLines"));
+  page->setObjectName(QStringLiteral("tsLinesContent"));
   auto* outer = new QVBoxLayout(page);
   auto* grid = new QGridLayout;
   outer->addLayout(grid);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -133,9 +134,20 @@ QWidget* TMainForm::CreateDataPanel() {
   pcDiagram = new QTabWidget(pnlData);
   pcDiagram->setObjectName(QStringLiteral("pcDiagram"));
   pcDiagram->setDocumentMode(true);
-  tsFreq = CreateBodePage();
-  tsOk = CreateNyquistPage();
-  tsLines = CreateLinesPage();
+  // On a small screen a page scrolls rather than squeezing its groups.
+  const auto scrolled = [this](QWidget* content, const char* name) {
+    auto* page = new QScrollArea(pcDiagram);
+    page->setObjectName(QString::fromLatin1(name));
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setWidget(content);
+    page->setMinimumWidth(content->minimumSizeHint().width());
+    return page;
+  };
+  tsFreq = scrolled(CreateBodePage(), "tsFreq");
+  tsOk = scrolled(CreateNyquistPage(), "tsOk");
+  tsLines = scrolled(CreateLinesPage(), "tsLines");
   pcDiagram->addTab(tsFreq, T("Bode plot"));
   pcDiagram->addTab(tsOk, T("Nyquist plot"));
   pcDiagram->addTab(tsLines, T("Lines"));

@@ -107,7 +107,8 @@ void PrintTo(const TCliCase& c, std::ostream* os) { *os << c.Name; }
 const TCliCase kCases[] = {
     {"NoArguments", {}, 2, "-", "Usage: tallowmere-cli"},
     {"Help", {"--help"}, 0, "Usage: tallowmere-cli COMMAND", ""},
-    {"Version", {"--version"}, 0, "tallowmere-cli " TALLOWMERE_VERSION, ""},
+    {"Version", {"--version"}, 0, "tallowmere-cli " TALLOWMERE_VERSION "\nCopyright", ""},
+    {"VersionLicence", {"--version"}, 0, "License GPL-3.0-or-later", ""},
     {"UnknownCommand", {"frobnicate"}, 2, "-", "unknown command \"frobnicate\""},
     {"CsvHelp", {"csv", "--help"}, 0, "Usage: tallowmere-cli csv CIRCUIT.nwd", ""},
     {"NetlistHelp", {"netlist", "-h"}, 0, "Usage: tallowmere-cli netlist CIRCUIT.nwd", ""},
@@ -129,13 +130,13 @@ const TCliCase kCases[] = {
      {"csv", "@gap.nwd"},
      1,
      "f_Hz,v0_out1_ampl",
-     "Error in calculation! (variant 0)"},
+     "Error in calculation! No component connects to node 3. (variant 0)"},
     {"CsvOneVariantUnsolvable",
      {"csv", "@variant.nwd"},
      1,
      "v2_out2_im",
      "Error in calculation! (variant 1)"},
-    {"CsvArithmeticFault", {"csv", "@zero-r.nwd"}, 1, "-", "division by zero"},
+    {"CsvArithmeticFault", {"csv", "@zero-r.nwd"}, 1, "-", "division by zero (R1)\n"},
     {"CsvCommaFile", {"csv", "@comma.nwd"}, 0, "f_Hz", ""},
     {"CsvUnwritableOutput",
      {"csv", "@lowpass.nwd", "-o", "@no/such/folder/out.csv"},
@@ -202,7 +203,7 @@ const TCliCase kCases[] = {
      {"plot", "@gap.nwd", "-o", "@gap.svg"},
      1,
      "-",
-     "gap.nwd: Error in calculation! (variant 0)"},
+     "gap.nwd: Error in calculation! No component connects to node 3. (variant 0)"},
     {"PlotOneVariantUnsolvable",
      {"plot", "@variant.nwd", "--nyquist", "-o", "@variant.pdf"},
      1,
@@ -335,10 +336,13 @@ TEST_F(CliTest, NumbersDoNotFollowTheLocale) {
 }
 
 TEST_F(CliTest, MessagesFollowTheUserLanguageButTheTableDoesNot) {
-  const TRunResult de = Cli({"csv", "@missing.nwd"}, {"LANGUAGE=de"});
+  const TRunResult de = Cli({"csv", "@missing.nwd"}, {"LC_ALL=de_DE.UTF-8", "LANGUAGE=fr:de"});
   EXPECT_EQ(de.ExitCode, 2);
   EXPECT_NE(de.Err.find("nicht gefunden!"), std::string::npos) << de.Err;
-  const TRunResult table = Cli({"csv", "@lowpass.nwd"}, {"LANGUAGE=de"});
+  // Scripts rely on LC_ALL=C for English whatever LANGUAGE says.
+  const TRunResult c = Cli({"csv", "@missing.nwd"}, {"LC_ALL=C", "LANGUAGE=de"});
+  EXPECT_EQ(c.Err.find("nicht gefunden!"), std::string::npos) << c.Err;
+  const TRunResult table = Cli({"csv", "@lowpass.nwd"}, {"LC_ALL=de_DE.UTF-8"});
   EXPECT_EQ(table.Out, Cli({"csv", "@lowpass.nwd"}).Out);
   EXPECT_EQ(table.Out.substr(0, 5), "f_Hz,");
 }

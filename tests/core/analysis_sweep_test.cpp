@@ -8,6 +8,7 @@
 
 #include "analysis/sweep.h"
 #include "core/analysis_helpers.h"
+#include "env/decimal.h"
 
 namespace tlm {
 namespace {
@@ -152,6 +153,26 @@ TEST_F(SweepFixture, NodeGapIsAnUnsolvableVariant) {
   EXPECT_TRUE(Run(c));
   ASSERT_EQ(reporter.Messages.size(), 1u);
   EXPECT_EQ(reporter.Messages[0].first, ckUnsolvable);
+  EXPECT_EQ(reporter.Messages[0].second, "Error in calculation! No component connects to node 3.");
+  // A component with both pins on one node connects nothing.
+  reporter.Messages.clear();
+  AddPart(c, MakePart(ptC, 3, 3, 0, 1e-9));
+  EXPECT_TRUE(Run(c));
+  ASSERT_EQ(reporter.Messages.size(), 1u);
+  EXPECT_EQ(reporter.Messages[0].second, "Error in calculation! No component connects to node 3.");
+}
+
+TEST_F(SweepFixture, VariableAmplifierGainIsComputed) {
+  // Inverting amplifier with gain 10 and a corner far above the sweep: H = -10 / (1 + 11 / A).
+  TCircuit c =
+      MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 3, 0, 1e4}, {ptOP, 0, 2, 3, 1e7, 1e12}}, 1, {3});
+  c.VarNdx = 3;
+  c.VarValues = {10.0, 1e3};
+  ASSERT_TRUE(Run(c));
+  EXPECT_TRUE(reporter.Messages.empty());
+  for (const auto& [v, gain] : {std::pair{0, 1e7}, std::pair{1, 10.0}, std::pair{2, 1e3}})
+    EXPECT_NEAR(results->Real[CurveIndex(v, 1)].Data[0], -10.0 / (1.0 + 11.0 / gain), 1e-6) << v;
+  EXPECT_EQ(c.Parts[3].Value, 1e7);
 }
 
 TEST_F(SweepFixture, AutomaticLimitsOnlyWhereAutoIsSet) {
@@ -241,7 +262,7 @@ TEST(AmplitudeAndPhase, PurelyImaginaryPointsAreResults) {
   EXPECT_NEAR(phase[0], 180.0 - std::atan(0.1) * 180 / std::numbers::pi, 1e-12);
   EXPECT_NEAR(phase[1], 180.0 + std::atan(0.1) * 180 / std::numbers::pi, 1e-12);
   EXPECT_EQ(phase[2], 270.0);
-  EXPECT_EQ(phase[3], 0.0);  // H = 0
+  EXPECT_EQ(phase[3], 270.0);  // H = 0 keeps the phase of the point before
   EXPECT_EQ(ampl[3], 0.0);
   EXPECT_EQ(phase[4], 450.0);  // quadrant 1 after 4: the counter stays at 2
   EXPECT_EQ(ampl[4], 2.0);
@@ -251,6 +272,121 @@ TEST(AmplitudeAndPhase, PurelyImaginaryPointsAreResults) {
   im.fill(-1.0);
   AmplitudeAndPhase(re, im, ampl, phase);
   EXPECT_EQ(phase[0], -90.0);
+}
+
+// The phase agrees with atan2 modulo 360 degrees.
+void ExpectPhaseIsTheArgument(const TFreqArr& re, const TFreqArr& im, const TFreqArr& phase) {
+  for (int i = 0; i <= NPkt; ++i) {
+    const double arg = std::atan2(im[i], re[i]) * 180.0 / std::numbers::pi;
+    EXPECT_NEAR(std::remainder(phase[i] - arg, 360.0), 0.0, 1e-9) << i;
+  }
+}
+
+TEST_F(SweepFixture, TwinTNotchBetweenTwoSamplesKeepsThePhase) {
+  // Notch at 1 / (2 pi R C) = 1591.55 Hz, between two points of the default axis. The load
+  // turns the way through the origin away from the imaginary axis.
+  TCircuit c = MakeCircuit({{ptR, 1, 2, 0, 1e4},
+                            {ptR, 2, 4, 0, 1e4},
+                            {ptC, 2, 0, 0, 2e-8},
+                            {ptC, 1, 3, 0, 1e-8},
+                            {ptC, 3, 4, 0, 1e-8},
+                            {ptR, 3, 0, 0, 5e3},
+                            {ptR, 4, 0, 0, 1e4}},
+                           1, {4});
+  ASSERT_TRUE(Run(c));
+  const TFreqArr& re = results->Real[0].Data;
+  const TFreqArr& im = results->Imag[0].Data;
+  const TFreqArr& ph = results->Phase[0].Data;
+  const double notch = 1.0 / (2 * std::numbers::pi * 1e4 * 1e-8);
+  int before = 0;
+  while (results->Freq[before + 1] < notch) ++before;
+  ASSERT_GT(results->Freq[before + 1], notch);
+  // Across the notch the value jumps between opposite quadrants, by nearly a half turn.
+  EXPECT_LT(re[before] * re[before + 1], 0.0);
+  EXPECT_LT(im[before] * im[before + 1], 0.0);
+  EXPECT_NEAR(std::abs(ph[before + 1] - ph[before]), 180.0, 10.0);
+  ExpectPhaseIsTheArgument(re, im, ph);
+  // Far above the notch the network passes the signal nearly unshifted.
+  EXPECT_NEAR(ph[NPkt], std::atan2(im[NPkt], re[NPkt]) * 180.0 / std::numbers::pi, 1e-9);
+  EXPECT_LT(std::abs(ph[NPkt]), 20.0);
+  for (int i = 1; i <= NPkt; ++i) {
+    if (i == before + 1) continue;
+    EXPECT_LT(std::abs(ph[i] - ph[i - 1]), 30.0) << i;
+  }
+}
+
+TEST(AmplitudeAndPhase, JumpsBetweenOppositeQuadrantsTakeTheNearerHalfTurn) {
+  struct {
+    double re0, im0, re1, im1;
+    double phase1;
+  } cases[] = {
+      {1.0, 0.1, -1.0, -0.2, -180 + 11.309932474020215},        // 1 -> 3: back to -169
+      {1.0, 1.0, -1.0, -0.8, 180 + 38.659808254090095},         // 1 -> 3: on to 219
+      {-1.0, 0.1, 1.0, -0.2, 360 - 11.309932474020215},         // 2 -> 4
+      {-1.0, 0.1, 0.0, -1.0, 270},                              // 2 -> 4 on the imaginary axis
+      {-1.0, -0.1, 1.0, 0.2, -180 - 180 + 11.309932474020215},  // 3 -> 1
+      {0.1, -1.0, -0.2, 1.0, -(180 + 78.690067525979785)},      // 4 -> 2
+  };
+  for (const auto& c : cases) {
+    TFreqArr re, im, ampl, phase;
+    re.fill(c.re1);
+    im.fill(c.im1);
+    re[0] = c.re0;
+    im[0] = c.im0;
+    AmplitudeAndPhase(re, im, ampl, phase);
+    EXPECT_NEAR(phase[1], c.phase1, 1e-9) << c.re0 << " " << c.im0 << " " << c.re1 << " " << c.im1;
+    EXPECT_LT(std::abs(phase[1] - phase[0]), 180.0);
+    EXPECT_EQ(phase[NPkt], phase[1]);
+  }
+}
+
+TEST(AmplitudeAndPhase, ZeroSampleKeepsThePhaseOfThePointBefore) {
+  // A curve near 180 degrees with H = 0 at one point, and a curve starting with H = 0.
+  TFreqArr re, im, ampl, phase;
+  re.fill(-1.0);
+  im.fill(0.01);
+  re[3] = im[3] = 0.0;
+  im[4] = -0.01;  // goes on into the third quadrant
+  AmplitudeAndPhase(re, im, ampl, phase);
+  EXPECT_EQ(phase[3], phase[2]);
+  EXPECT_EQ(ampl[3], 0.0);
+  EXPECT_NEAR(phase[4], 180.0 + std::atan(0.01) * 180 / std::numbers::pi, 1e-12);
+  EXPECT_NEAR(phase[5], phase[2], 1e-12);  // back into the second quadrant
+
+  re.fill(-1.0);
+  im.fill(-0.01);
+  re[0] = im[0] = 0.0;
+  AmplitudeAndPhase(re, im, ampl, phase);
+  EXPECT_EQ(phase[0], 0.0);
+  // The first point with H != 0 starts the curve as point 0 would: in (-180, 180].
+  EXPECT_NEAR(phase[1], -180.0 + std::atan(0.01) * 180 / std::numbers::pi, 1e-12);
+}
+
+TEST(FaultText, NamesTheComponentAndTheFrequency) {
+  struct {
+    TFaultKind kind;
+    TFaultPlace place;
+    char sep;
+    const char* text;
+  } cases[] = {
+      {fkDivByZero, {"L1", true, false, 0.0}, '.', "Floating point division by zero (L1 at 0 Hz)"},
+      {fkInvalid,
+       {"", true, false, 1591.6},
+       '.',
+       "Invalid floating point operation (at 1.5916 kHz)"},
+      {fkInvalid,
+       {"", true, false, 1591.6},
+       ',',
+       "Invalid floating point operation (at 1,5916 kHz)"},
+      {fkOverflow, {"", true, true, 2e4}, '.', "Floating point overflow (after 20 kHz)"},
+      {fkOverflow, {"R3", false, false, 0.0}, '.', "Floating point overflow (R3)"},
+      {fkInvalid, {}, '.', "Invalid floating point operation"},
+  };
+  for (const auto& c : cases) {
+    SetDecimalSeparator(c.sep);
+    EXPECT_EQ(FaultText(c.kind, c.place), c.text);
+  }
+  SetDecimalSeparator(0);
 }
 
 struct RefusalCase {
@@ -328,19 +464,13 @@ const RefusalCase kRefusals[] = {
        c.VarNdx = 0;
        c.VarValues = {1e3};
      },
-     "The variable values belong to no resistor, inductor or capacitor."},
+     "The variable values belong to no component of the circuit."},
     {"VariableValuesBeyondTable",
      [](TCircuit& c, TScales&) {
        c.VarNdx = 5;
        c.VarValues = {1e3};
      },
-     "The variable values belong to no resistor, inductor or capacitor."},
-    {"VariableAmplifier",
-     [](TCircuit& c, TScales&) {
-       c.VarNdx = 4;
-       c.VarValues = {1e3};
-     },
-     "The variable values belong to no resistor, inductor or capacitor."},
+     "The variable values belong to no component of the circuit."},
     {"NotANumberFrequency",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLin, std::nan(""), 1e3};
@@ -385,6 +515,7 @@ struct FaultCase {
   TFaultKind kind;
   const char* message;
   bool fixedVariantDone;  // the fault comes in the variable value's variant
+  const char* reported;   // the message with the component and the frequency
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -410,7 +541,7 @@ TEST_P(FaultTest, StopsReportsAndRestores) {
   EXPECT_FALSE(Run(c));
   ASSERT_EQ(reporter.Messages.size(), 1u);
   EXPECT_EQ(reporter.Messages[0].first, ckFault);
-  EXPECT_EQ(reporter.Messages[0].second, f.message);
+  EXPECT_EQ(reporter.Messages[0].second, f.reported);
   EXPECT_EQ(FaultText(f.kind), f.message);
   EXPECT_EQ(c.Parts[1].Value, own);
   EXPECT_TRUE(results->Calculated);
@@ -428,44 +559,47 @@ TEST_P(FaultTest, StopsReportsAndRestores) {
 
 const FaultCase kFaults[] = {
     {"ResistorZero", [](TCircuit& c, TScales&) { c.Parts[3].Value = 0; }, fkDivByZero,
-     "Floating point division by zero", false},
+     "Floating point division by zero", false, "Floating point division by zero (R2)"},
     {"VariableResistorZero", [](TCircuit& c, TScales&) { c.VarValues = {0.0}; }, fkDivByZero,
-     "Floating point division by zero", true},
+     "Floating point division by zero", true, "Floating point division by zero (R1)"},
     {"InductorZero", [](TCircuit& c, TScales&) { c.Parts[2].Value = 0; }, fkDivByZero,
-     "Floating point division by zero", false},
+     "Floating point division by zero", false, "Floating point division by zero (L1)"},
     {"ResistorBetweenInputAndGroundZero",
      [](TCircuit& c, TScales&) { AddPart(c, MakePart(ptR, 1, 0, 0, 0)); }, fkDivByZero,
-     "Floating point division by zero", false},
+     "Floating point division by zero", false, "Floating point division by zero (R3)"},
     {"AmplifierCornerZero",
      [](TCircuit& c, TScales&) {
        AddPart(c, MakePart(ptOP, 3, 4, 4, 1e5, 0));
        c.OutNodes[1] = 4;
      },
-     fkDivByZero, "Floating point division by zero", false},
+     fkDivByZero, "Floating point division by zero", false,
+     "Floating point division by zero (OP1)"},
     {"LinearSweepFromZeroWithInductor",
      [](TCircuit& c, TScales& s) {
        s.ScFreq = {true, scLin, 0, 1e3};
        // An inductor at node 3, which gets equation index 1.
        AddPart(c, MakePart(ptL, 3, 0, 0, 1e-3));
      },
-     fkDivByZero, "Floating point division by zero", false},
+     fkDivByZero, "Floating point division by zero", false,
+     "Floating point division by zero (L2 at 0 Hz)"},
     {"LinearSweepFromZero",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLin, 0, 1e3};
      },
-     fkInvalid, "Invalid floating point operation", false},
+     fkInvalid, "Invalid floating point operation", false,
+     "Invalid floating point operation (at 0 Hz)"},
     {"TinyResistor", [](TCircuit& c, TScales&) { c.Parts[3].Value = 1e-307; }, fkOverflow,
-     "Floating point overflow", false},
+     "Floating point overflow", false, "Floating point overflow (R2)"},
     {"HugeLogRange",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLog, 1e-300, 1e300};
      },
-     fkOverflow, "Floating point overflow", false},
+     fkOverflow, "Floating point overflow", false, "Floating point overflow"},
     {"SweepBeyondTheLargestDouble",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLog, 1e300, 1.7e308};
      },
-     fkOverflow, "Floating point overflow", false},
+     fkOverflow, "Floating point overflow", false, "Floating point overflow (at 1.0000E300 Hz)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaults),
@@ -490,7 +624,7 @@ TEST_F(SweepFixture, FaultInAMiddleVariantLeavesTheLaterOnesAlone) {
   c.VarValues = {3e3, 0.0, 9e3, 1e4};
   EXPECT_FALSE(Run(c));
   ASSERT_EQ(reporter.Messages.size(), 1u);
-  EXPECT_EQ(reporter.Messages[0].second, "Floating point division by zero");
+  EXPECT_EQ(reporter.Messages[0].second, "Floating point division by zero (R2)");
   for (int v : {0, 1}) EXPECT_TRUE(Renewed(results->Ampl, CurveIndex(v, 1))) << v;
   for (int v : {2, 3, 4}) EXPECT_FALSE(Renewed(results->Real, CurveIndex(v, 1))) << v;
   EXPECT_DOUBLE_EQ(results->Real[CurveIndex(1, 1)].Data[7], 0.75);

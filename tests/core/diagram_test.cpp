@@ -103,10 +103,44 @@ TEST_F(DiagramTest, FileNameIsShownWithItsUnderscoreAndTheDate) {
   Draw();
   const TRecordedText* file = FindText("my_filter.nwd (5.3.2026)");
   ASSERT_NE(file, nullptr);
-  // Right aligned on P.Right - 0.2 by the width without the underscore: 23 characters of
-  // 0.6 * 0.3 cm in the recording font.
-  EXPECT_EQ(file->Pos.X, 1980 - 414);
+  // Right aligned on P.Right - 0.2 by the width it is drawn with, underscore included: 24
+  // characters of 0.6 * 0.3 cm in the recording font.
+  EXPECT_EQ(file->Pos.X, 1980 - 432);
   EXPECT_EQ(file->Pos.Y, 152);
+}
+
+TEST_F(DiagramTest, LongTextsAreShortenedAndStayOnThePage) {
+  // 30 units a character for the title, 18 for the footer; the field is 1900 units wide.
+  data.Description = "x^2_ " + std::string(95, 'a');
+  data.SchName = "/c/" + std::string(80, 'n') + ".nwd";
+  Draw();
+  const TIRect& field = plot.WindField;
+  std::vector<const TRecordedText*> title;
+  for (const TRecordedText& t : canvas.Texts)
+    if (t.Font.Height == 50) title.push_back(&t);
+  ASSERT_EQ(title.size(), 3u);
+  // Shortened by StrTrunc, not cut: the last segment ends inside the field.
+  const TRecordedText& last = *title.back();
+  EXPECT_LE(last.Pos.X + 30 * static_cast<int>(last.Text.size()), field.Right);
+  EXPECT_GT(last.Pos.X + 30 * static_cast<int>(last.Text.size()), field.Right - 30 - 4);
+  EXPECT_EQ(title[0]->Pos.X, field.Left);
+  // The raised part's cell lies below the top edge of the page, the rest lower still.
+  EXPECT_EQ(title[1]->Text, "2");
+  EXPECT_LE(title[1]->Pos.Y, field.Top);
+  EXPECT_GT(title[1]->Pos.Y, field.Top - 3);
+  EXPECT_EQ(title[0]->Pos.Y, title[1]->Pos.Y - 18);
+
+  // The file name gives way to the version text and keeps the date.
+  const TRecordedText* version = FindText("Tallowmere (Vers. 4.1)");
+  ASSERT_NE(version, nullptr);
+  const TRecordedText* file = nullptr;
+  for (const TRecordedText& t : canvas.Texts)
+    if (t.Text.find("(5.3.2026)") != std::string::npos) file = &t;
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Text.substr(file->Text.size() - 15), "n\u2026 (5.3.2026)");
+  EXPECT_GE(file->Pos.X, version->Pos.X + 18 * 22 + 50 - 18);
+  const int codePoints = static_cast<int>(file->Text.size()) - 2;  // the ellipsis takes 3 bytes
+  EXPECT_EQ(file->Pos.X + 18 * codePoints, 1980);                  // right aligned on P.Right - 0.2
 }
 
 TEST(DiagramText, DateAndFileCaption) {

@@ -78,6 +78,15 @@ TEST(IniFile, ValuesCannotBreakTheirLine) {
   EXPECT_EQ(back.ReadString("S", "Description", ""), "one  [Evil] Key=2");
 }
 
+TEST(IniFile, ValuesAreWrittenAsTheyAre) {
+  TIniFile ini;
+  ini.WriteString("S", "Description", "  x  ");
+  ini.WriteString("S", "Tab", "\ty\t");
+  ini.WriteString("S", "Broken", " a\nb ");
+  EXPECT_EQ(ini.Bytes(), "[S]\nDescription=  x  \nTab=\ty\t\nBroken= a b \n\n");
+  EXPECT_EQ(FromText(ini.Bytes()).ReadString("S", "Description", ""), "x");
+}
+
 TEST(IniFile, EraseSectionAndDeleteKey) {
   TIniFile ini = FromText("[A]\nk=1\nm=2\n[B]\nk=3\n");
   ini.DeleteKey("a", "K");

@@ -14,6 +14,7 @@
 #include "core/env_guard.h"
 #include "core/file_bytes.h"
 #include "env/translate.h"
+#include "env/version.h"
 
 namespace {
 
@@ -80,8 +81,13 @@ TEST(LangUtils, ExpandEnvVars) {
   for (const auto& c : cases) EXPECT_EQ(tlm::ExpandEnvVars(c.text), c.expected) << c.text;
 }
 
-TEST(LangUtils, SystemLanguageCode) {
+TEST(LangUtils, SystemLanguageCodeFollowsGettext) {
   EnvGuard env({"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"});
+  // Catalogs for German only.
+  const fs::path catalogs =
+      fs::temp_directory_path() / ("tlm-syslang-" + std::to_string(::getpid()));
+  fs::create_directories(catalogs / "de" / "LC_MESSAGES");
+  tlm::test::WriteAll(catalogs / "de" / "LC_MESSAGES" / "default.mo", "");
   struct {
     const char* language;
     const char* lcAll;
@@ -90,23 +96,37 @@ TEST(LangUtils, SystemLanguageCode) {
     const char* expected;
   } cases[] = {
       {nullptr, nullptr, nullptr, "de_DE.UTF-8", "de"},
-      {"fr:de", nullptr, nullptr, "de_DE.UTF-8", "fr"},
-      {"", "", "", "de_AT", "de"},
-      {nullptr, "C", nullptr, "de_DE.UTF-8", "de"},
-      {nullptr, "POSIX", "C.UTF-8", "it_IT", "it"},
-      {nullptr, nullptr, "he_IL.UTF-8", "de_DE", "he"},
-      {nullptr, nullptr, nullptr, "C", "en"},
+      {"", "", "", "de_AT", "de"},  // empty counts as not set
+      // The first that is set names the locale; C or POSIX means English, LANGUAGE unread.
+      {nullptr, "C", nullptr, "de_DE.UTF-8", "en"},
+      {"de", "C", nullptr, "de_DE.UTF-8", "en"},
+      {nullptr, nullptr, "C", "de_DE.UTF-8", "en"},
+      {"de", nullptr, nullptr, "POSIX", "en"},
       {nullptr, nullptr, nullptr, "C.UTF-8", "en"},
-      {nullptr, nullptr, nullptr, nullptr, "en"},
-      {"DE", nullptr, nullptr, nullptr, "de"},
+      {"de", nullptr, nullptr, nullptr, "en"},
+      {nullptr, "POSIX", "de_DE", "it_IT", "en"},
+      {nullptr, nullptr, "he_IL.UTF-8", "de_DE", "he"},
+      {nullptr, "de_CH.UTF-8", "it_IT", "fr_FR", "de"},
+      // LANGUAGE: its first language with catalogs wins, English always has its texts.
+      {"fr:de", nullptr, nullptr, "it_IT.UTF-8", "de"},
+      {"fr:de_AT:en", nullptr, nullptr, "it_IT.UTF-8", "de"},
+      {"en:de", nullptr, nullptr, "de_DE.UTF-8", "en"},
+      {"fr:it", nullptr, nullptr, "de_DE.UTF-8", "de"},  // none: the locale's language
+      {"::DE", nullptr, nullptr, "fr_FR", "de"},
+      {"x1:deu:de", nullptr, nullptr, "fr_FR", "de"},
+      {nullptr, nullptr, nullptr, "1x", "en"},
   };
   for (const auto& c : cases) {
     SetEnv("LANGUAGE", c.language);
     SetEnv("LC_ALL", c.lcAll);
     SetEnv("LC_MESSAGES", c.lcMessages);
     SetEnv("LANG", c.lang);
-    EXPECT_EQ(tlm::SystemLanguageCode(), c.expected) << (c.lang ? c.lang : "(no LANG)");
+    EXPECT_EQ(tlm::SystemLanguageCode(catalogs.string()), c.expected)
+        << (c.language ? c.language : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
+        << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
   }
+  std::error_code ec;
+  fs::remove_all(catalogs, ec);
 }
 
 // The start-up choice with a private configuration folder and an English system.
@@ -163,7 +183,8 @@ TEST_F(LanguageChoiceTest, OptionSpellings) {
       {{"-x:de"}, "en"},
       {{"/lang:de"}, "en"},  // a path, not an option
       {{"lang:de"}, "en"},
-      {{"-", "--", "-:de"}, "en"},
+      {{"-", "-:de"}, "en"},
+      {{"--", "-lang:de"}, "en"},  // after "--" a circuit name
       {{"circuit.nwd"}, "en"},
       {{}, "en"},
   };
@@ -285,7 +306,7 @@ TEST_F(LanguageChoiceTest, PipeInPlaceOfTheFileIsNoConfiguration) {
 TEST_F(LanguageChoiceTest, MissingConfigurationFallsBackToTheSystem) {
   setenv("LANG", "de_DE.UTF-8", 1);
   EXPECT_EQ(Choose({}), "de");
-  setenv("LANGUAGE", "he", 1);
+  setenv("LANG", "he_IL.UTF-8", 1);  // a language without catalogs: English texts
   EXPECT_EQ(Choose({}), "he");
   EXPECT_EQ(tlm::Tr("Bode plot"), "Bode plot");
 }
@@ -303,7 +324,7 @@ TEST(LangUtils, HelpAndVersion) {
     }
   }
   ASSERT_TRUE(tlm::HelpOrVersionRequested({"--version"}, text));
-  EXPECT_EQ(text, tlm::ProgramBaseName() + " " + TALLOWMERE_VERSION + "\n");
+  EXPECT_EQ(text.rfind(tlm::ProgramBaseName() + " " + tlm::ProgramVersion() + "\n", 0), 0u);
   // The first of them decides.
   ASSERT_TRUE(tlm::HelpOrVersionRequested({"--version", "--help"}, text));
   EXPECT_EQ(text, tlm::VersionText());

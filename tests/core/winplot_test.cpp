@@ -310,12 +310,12 @@ TEST_F(PlotTest, TextWithLevelShiftsIsDrawnInSegments) {
     EXPECT_EQ(t.Whole, text);
   }
 
-  // Without Format the markup is shown, but the alignment uses the width without it.
+  // Without Format the markup is shown, and the alignment uses the width it is drawn with.
   canvas.Clear();
   plot.PlotColStr(10, 10, text, false, 7, 0);
   ASSERT_EQ(canvas.Texts.size(), 1u);
   EXPECT_EQ(canvas.Texts[0].Text, text);
-  EXPECT_EQ(canvas.Texts[0].Pos, (TIPoint{1000 - ModelWidth(50, 7), 1045}));
+  EXPECT_EQ(canvas.Texts[0].Pos, (TIPoint{1000 - ModelWidth(50, 9), 1045}));
 
   // Markup characters add up; a text without any is drawn whole.
   canvas.Clear();
@@ -325,6 +325,40 @@ TEST_F(PlotTest, TextWithLevelShiftsIsDrawnInSegments) {
   canvas.Clear();
   plot.PlotColStr(5, 10, "abc", true, 0, 0);
   ASSERT_EQ(canvas.Texts.size(), 1u);
+}
+
+TEST_F(PlotTest, SegmentsFollowOneAnotherWhenTheStartIsClamped) {
+  plot.SetTextHeight(0.5);  // 30 units a character
+  // Centred on 0.5 cm, the text starts left of the field and is moved in as a whole.
+  plot.PlotColStr(0.5, 10, "abcd^ef_gh", true, 6, 0);
+  ASSERT_EQ(canvas.Texts.size(), 3u);
+  EXPECT_EQ(canvas.Texts[0].Pos.X, 100);
+  EXPECT_EQ(canvas.Texts[1].Pos.X, 100 + 120 + 2);
+  EXPECT_EQ(canvas.Texts[2].Pos.X, 100 + 120 + 2 + 60 + 2);
+  EXPECT_EQ(canvas.Texts[1].Pos.Y - canvas.Texts[0].Pos.Y, 18);
+  EXPECT_EQ(canvas.Texts[2].Pos.Y, canvas.Texts[0].Pos.Y);
+}
+
+TEST_F(PlotTest, AlignmentUsesTheWidthOfTheSegmentsAsDrawn) {
+  plot.SetTextHeight(0.5);
+  // "ab", "c" raised, "de", and an empty last segment: the ink ends with "de", 154 units
+  // after the start (two spacings of 2 included).
+  const std::string text = "ab^c_de^";
+  struct {
+    int align;
+    int start;
+  } cases[] = {{1, 1500}, {4, 1500 - 77}, {7, 1500 - 154}};
+  for (const auto& c : cases) {
+    canvas.Clear();
+    plot.PlotColStr(15, 10, text, true, c.align, 0);
+    ASSERT_EQ(canvas.Texts.size(), 4u);
+    EXPECT_EQ(canvas.Texts[0].Pos.X, c.start) << c.align;
+    EXPECT_EQ(canvas.Texts[2].Pos.X + ModelWidth(50, 2), c.start + 154) << c.align;
+  }
+  EXPECT_DOUBLE_EQ(plot.DrawnTextWidth(text, true), 1.54);
+  EXPECT_DOUBLE_EQ(plot.DrawnTextWidth(text, false), ModelWidth(50, 8) / 100.0);
+  EXPECT_EQ(TPlot::HighestLevel("a^b^c__d^^^e"), 3);
+  EXPECT_EQ(TPlot::HighestLevel("a_b^c"), 0);
 }
 
 TEST_F(PlotTest, TextAlignmentCodes) {

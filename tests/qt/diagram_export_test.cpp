@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace tlm {
 namespace {
@@ -150,6 +151,28 @@ TEST_F(DiagramExportTest, PrintKeepsTheMarginsOfThePage) {
   EXPECT_GE(ink.right(), 195);  // the right end of the frequency axis and the date
   EXPECT_LE(ink.bottom(), 285);
   EXPECT_GE(ink.bottom(), 280);  // the version line
+}
+
+// In any window shape the title, raised part included, stays inside the image, and its
+// glyphs have the shape they have on an undistorted page.
+TEST_F(DiagramExportTest, ScreenTitleKeepsItsShapeInsideTheImage) {
+  data.Description = "HHHH^HH";
+  std::optional<double> aspect;  // ink width over height of the title
+  for (const QSize size : {QSize(1400, 500), QSize(1000, 800), QSize(600, 900)}) {
+    SCOPED_TRACE(size.width());
+    const QImage image = RenderDiagramImage(data, DefaultPageSize, size);
+    // The title is the ink of the top 3 % of the image.
+    const int band = size.height() * 3 / 100;
+    QRect ink;
+    for (int y = 0; y < band; ++y)
+      for (int x = 0; x < size.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 160) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.top(), 0);
+    const double a = static_cast<double>(ink.width()) / ink.height();
+    if (!aspect) aspect = a;
+    EXPECT_NEAR(a, *aspect, *aspect * 0.12);
+  }
 }
 
 // Pixels of the curve colour lie inside the panels only, although the curves run far

@@ -64,6 +64,10 @@ TEST(QPainterCanvas, TextWidthFollowsLogicalUnits) {
   c1.SetFont(font);
   c2.SetFont(font);
   const std::string label = "1,0k";
+  // On a stretched mapping the glyphs keep their shape: with 13.5 times as many device
+  // units per logical unit in y as in x, a text takes 13.5 times the logical width.
+  EXPECT_NEAR(c2.TextWidth(label), (2 * 0.556 + 0.278 + 0.5) * 30 * (500.0 / 37), 2.0);
+  c2.SetViewportExt({500, 500});
   EXPECT_EQ(c1.TextWidth(label), c2.TextWidth(label));
   // Liberation Sans: digits 0.556 em, comma 0.278 em, k 0.5 em.
   EXPECT_NEAR(c1.TextWidth(label), (2 * 0.556 + 0.278 + 0.5) * 30, 1.0);

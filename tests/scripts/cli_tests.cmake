@@ -1,2 +1,2 @@
 # tallowmere-cli run as a program: usage errors, exit statuses, messages, the written files.
-tallowmere_cli_suite(tallowmere_cli_tests cli_test.cpp TALLOWMERE_VERSION="${TALLOWMERE_VERSION}")
+tallowmere_cli_suite(tallowmere_cli_tests cli_test.cpp TALLOWMERE_VERSION="${PROJECT_VERSION}")

@@ -26,6 +26,7 @@ class TDialogDouble : public TDialogService {
   // returns true for OK.
   std::deque<std::function<bool(TPart&)>> partEdits;
   std::deque<std::function<bool(TVarArr&)>> varEdits;
+  std::deque<std::string> folders;  // an empty answer cancels
 
   std::vector<TShown> shown;
   std::vector<TFileDialogRequest> fileRequests;
@@ -78,6 +79,21 @@ class TDialogDouble : public TDialogService {
     auto edit = std::move(partEdits.front());
     partEdits.pop_front();
     return edit(part);
+  }
+  bool ChooseFolder(const std::string& caption, std::string& folder) override {
+    shown.push_back({"folder", caption, folder});
+    const std::string chosen = Take(folders, std::string());
+    if (chosen.empty()) return false;
+    folder = chosen;
+    return true;
+  }
+  bool PrintDialog(QPrinter&) override {
+    shown.push_back({"print", {}, {}});
+    return false;
+  }
+  bool PrinterSetup(QPrinter&) override {
+    shown.push_back({"printer", {}, {}});
+    return false;
   }
   bool EditVarValues(const TPart& part, TVarArr& values) override {
     shown.push_back({"var", {}, PartName(part)});

@@ -505,3 +505,21 @@ TEST(MainFormGerman, CaptionsQuestionsAndFieldReportsSpeakGerman) {
 
 }  // namespace
 }  // namespace tlm
+
+namespace tlm {
+namespace {
+
+TEST_F(MainFormTest, DirectoryChangesTheFolderOfTheFileDialogsOnlyOnOk) {
+  const std::string start = form->DataPath;
+  form->ItemDir->trigger();  // cancelled
+  EXPECT_EQ(form->DataPath, start);
+  ASSERT_EQ(dialogs.shown.back().title, "Directory for circuit files");
+  EXPECT_EQ(dialogs.shown.back().text, start);
+  dialogs.folders = {"/srv/circuits"};
+  form->ItemDir->trigger();
+  form->ItemSaveAsClick();
+  EXPECT_EQ(dialogs.fileRequests.back().folder, "/srv/circuits");
+}
+
+}  // namespace
+}  // namespace tlm

@@ -167,3 +167,44 @@ TEST_F(NumberEditTest, UpDownTakesOnlyAFreeNumericFieldOfItsParent) {
 
 }  // namespace
 }  // namespace tlm
+
+namespace tlm {
+namespace {
+
+TEST(FloatEditFormats, EachFormatWritesAndReadsBackItsText) {
+  struct Case {
+    char sep;
+    TNumFloatFormat format;
+    int digits, decimals;
+    char group;
+    long double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {'.', ffGeneral, 10, 2, 0, 1234.5L, "1234.5"},
+      {'.', ffExponent, 4, 2, 0, 1234, "1.234e+03"},
+      {'.', ffFixed, 10, 2, 0, 8.2L, "8.20"},
+      {',', ffFixed, 10, 2, 0, 8.2L, "8,20"},
+      {'.', ffNumber, 10, 1, 0, 1234567.5L, "1,234,567.5"},
+      {',', ffNumber, 10, 1, 0, 1234567.5L, "1.234.567,5"},
+      {'.', ffNormalized, 5, 2, 0, 4700, "4.7000E3"},
+      {'.', ffFixed, 10, 2, ' ', 1234567.25L, "1 234 567.25"},
+  };
+  for (const Case& c : cases) {
+    SetDecimalSeparator(c.sep);
+    TFloatEdit f;
+    f.SetFloatFormat(c.format);
+    f.SetDigits(c.digits);
+    f.SetDecimal(c.decimals);
+    f.SetThSeparator(c.group);
+    f.SetValue(c.value);
+    EXPECT_EQ(f.text().toStdString(), c.text) << c.text;
+    long double back = 0;
+    EXPECT_TRUE(f.TryTextToValue(back)) << c.text;
+    EXPECT_NEAR(static_cast<double>(back), static_cast<double>(c.value), 1e-9) << c.text;
+  }
+  SetDecimalSeparator(0);
+}
+
+}  // namespace
+}  // namespace tlm

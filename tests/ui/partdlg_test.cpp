@@ -188,8 +188,8 @@ TEST_F(PartDialog, RefusesUnreadableValuesAndEqualPinsAndKeepsTheDialogOpen) {
       if (c.pin2) Retype(d->udKnN, c.pin2);
       QTest::keyClick(d, Qt::Key_Return);
       stillOpen = d->isVisible();
-      // The dialog's own focus: the application's follows only once the window manager has
-      // made the dialog active, which under load can come after these steps.
+      // The dialog's own focus field: the application's focus also needs the window to be
+      // active, which a loaded machine may not have settled yet.
       if (QWidget* f = d->focusWidget()) focus = f->objectName();
       QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
     });

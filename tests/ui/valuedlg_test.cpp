@@ -205,8 +205,7 @@ TEST_F(ValueDialog, TypedValuesAndRefusedText) {
     Retype(d->edValue, "5,1x");
     QTest::keyClick(d, Qt::Key_Return);
     stillOpen = d->isVisible();
-    // The dialog's own focus, which does not wait for the dialog to become active.
-    focus = d->focusWidget() ? d->focusWidget()->objectName() : "";
+    focus = d->focusWidget() ? d->focusWidget()->objectName() : "";  // not the active window's
     QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
   }));
   EXPECT_TRUE(stillOpen);

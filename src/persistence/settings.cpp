@@ -1,0 +1,195 @@
+#include "persistence/settings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "env/langutils.h"
+#include "env/paths.h"
+#include "env/startargs.h"
+#include "env/translate.h"
+#include "persistence/circuitfile.h"
+#include "persistence/hlistbox.h"
+#include "persistence/inifile.h"
+
+namespace tlm {
+
+namespace {
+
+constexpr const char* kConfig = "Config";
+constexpr const char* kForm = "Form";
+constexpr const char* kPrinter = "Printer";
+constexpr const char* kFiles = "Files";
+
+bool IsFile(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+
+// Moves [pos, pos + size) into [lo, hi) as far as it fits; the start wins when it does not.
+int ClampInto(int pos, int size, int lo, int hi) {
+  if (pos + size > hi) pos = hi - size;
+  return std::max(pos, lo);
+}
+
+}  // namespace
+
+TSettingsLocation SettingsLocation(const std::string& PrgPath, const std::string& PrgName) {
+  TSettingsLocation where;
+  where.PrgPath = AddSeparator(PrgPath);
+  where.PrgName = PrgName;
+  where.DataPath = UserDocumentsFolder();
+  where.AppPath = UserAppDataFolder();
+  if (!where.AppPath.empty()) {
+    where.AppPath = AddSeparator(where.AppPath) + kVendorFolder;
+    if (!CreateFolders(where.AppPath)) where.AppPath.clear();
+  }
+  if (where.AppPath.empty()) where.AppPath = where.DataPath;
+  // Without any folder of the user's the file would land in whatever folder is current.
+  if (!where.AppPath.empty()) where.IniName = JoinFileName(where.AppPath, PrgName, "ini");
+  const std::string preset = JoinFileName(where.PrgPath, PrgName, "ini");
+  if (IsFile(where.IniName)) {
+    where.ReadName = where.IniName;
+  } else if (IsFile(preset)) {
+    where.ReadName = preset;
+  }
+  return where;
+}
+
+TSettingsLocation ProgramSettingsLocation() {
+  return SettingsLocation(ProgramFolder(), ProgramBaseName());
+}
+
+TSettings DefaultSettings(const std::string& DataPath) {
+  TSettings s;
+  s.DataPath = DataPath;
+  return s;
+}
+
+TSettings LoadSettings(const TSettingsLocation& Where, std::string& error) {
+  error.clear();
+  TSettings s = DefaultSettings(Where.DataPath);
+  if (Where.ReadName.empty()) return s;
+  TIniFile ini(Where.ReadName);
+  if (!ini.Load(error)) return s;
+  s.DataPath = ini.ReadString(kConfig, "WorkDir", "");
+  if (s.DataPath.empty()) s.DataPath = Where.DataPath;
+  s.SchName = ini.ReadString(kConfig, "Last", "");
+  s.FormPos.Left = ini.ReadInteger(kForm, "Left", s.FormPos.Left);
+  s.FormPos.Top = ini.ReadInteger(kForm, "Top", s.FormPos.Top);
+  s.FormPos.Width = ini.ReadInteger(kForm, "Width", s.FormPos.Width);
+  s.FormPos.Height = ini.ReadInteger(kForm, "Height", s.FormPos.Height);
+  s.State = ini.ReadInteger(kForm, "State", s.State);
+  s.PrtName = ini.ReadString(kPrinter, "Name", "");
+  // The preset beside the executable gives its defaults, never somebody's recent files.
+  if (Where.ReadName == Where.IniName) {
+    THistoryList files;
+    files.LoadFromIni(ini, kFiles);
+    s.History = files.Items();
+  }
+  return s;
+}
+
+TSettings LoadSettings(const TSettingsLocation& Where) {
+  std::string error;
+  return LoadSettings(Where, error);
+}
+
+bool SaveSettings(const TSettingsLocation& Where, const TSettings& Settings, std::string& error) {
+  error.clear();
+  if (Where.IniName.empty()) {
+    error = Tr("The settings cannot be saved: no home or configuration folder is known.");
+    return false;
+  }
+  TIniFile ini(Where.IniName);
+  if (!ini.Load(error)) return false;
+  ini.WriteString(kConfig, "WorkDir", Settings.DataPath);
+  ini.WriteString(kConfig, "Last", Settings.SchName);
+  ini.WriteInteger(kForm, "Left", Settings.FormPos.Left);
+  ini.WriteInteger(kForm, "Top", Settings.FormPos.Top);
+  ini.WriteInteger(kForm, "Width", Settings.FormPos.Width);
+  ini.WriteInteger(kForm, "Height", Settings.FormPos.Height);
+  ini.WriteInteger(kForm, "State", Settings.State);
+  ini.WriteString(kPrinter, "Name", Settings.PrtName);
+  THistoryList files;
+  files.AssignList(Settings.History);
+  files.SaveToIni(ini, kFiles, true);
+  return ini.UpdateFile(error);
+}
+
+bool StoreSettings(const TSettingsLocation& Where, const TSettings& Settings) {
+  std::string error;
+  if (SaveSettings(Where, Settings, error)) return true;
+  std::fprintf(stderr, "%s: %s\n", Where.PrgName.c_str(), error.c_str());
+  return false;
+}
+
+bool LoadStartCircuit(const TStartArguments& Args, TSettings& Settings, TCircuitData& Data,
+                      std::string& Message) {
+  Message.clear();
+  const std::string start = Args.Circuits.empty() ? Settings.SchName : Args.LastCircuit();
+  Settings.SchName.clear();
+  if (start.empty()) return false;
+  bool notFound = false;
+  if (!LoadCircuit(start, Data, Message, &notFound)) {
+    if (notFound) std::erase(Settings.History, start);
+    return false;
+  }
+  Settings.SchName = start;
+  return true;
+}
+
+TWindowState StartWindowState(int Saved) { return Saved == wsMaximized ? wsMaximized : wsNormal; }
+
+QRect RestoredClientRect(const TFormPos& Saved, const std::vector<QRect>& WorkAreas,
+                         const QSize& MinSize, const QMargins& Frame) {
+  const TFormPos defaults;
+  const bool badSize = Saved.Width <= 0 || Saved.Height <= 0;
+  QRect client(Saved.Left, Saved.Top, Saved.Width > 0 ? Saved.Width : defaults.Width,
+               Saved.Height > 0 ? Saved.Height : defaults.Height);
+  if (WorkAreas.empty()) {
+    client.setSize(client.size().expandedTo(MinSize));
+    return client;
+  }
+  const QRect frame = client.marginsAdded(Frame);
+  const QRect* area = nullptr;
+  for (const QRect& a : WorkAreas)
+    if (a.intersects(frame) && (!area || (a & frame).width() * (a & frame).height() >
+                                             (*area & frame).width() * (*area & frame).height()))
+      area = &a;
+  const bool onNoScreen = area == nullptr;
+  if (onNoScreen) area = &WorkAreas.front();
+
+  const QSize room = area->marginsRemoved(Frame).size();
+  QSize size = client.size().expandedTo(MinSize).boundedTo(room);
+  const bool resized = size != client.size();
+  client.setSize(size);
+  if (onNoScreen || badSize || resized) {
+    const QRect inner = area->marginsRemoved(Frame);
+    client.moveLeft(ClampInto(client.left(), size.width(), inner.left(), inner.right() + 1));
+    client.moveTop(ClampInto(client.top(), size.height(), inner.top(), inner.bottom() + 1));
+  }
+  return client;
+}
+
+TFormPos FormPosToSave(TWindowState State, const QRect& ClientGeometry,
+                       const QRect& NormalGeometry) {
+  const QRect& r = State == wsNormal || NormalGeometry.isEmpty() ? ClientGeometry : NormalGeometry;
+  return TFormPos{r.left(), r.top(), r.width(), r.height()};
+}
+
+std::string ChoosePrinter(const std::vector<std::string>& Installed, const std::string& Default,
+                          const std::string& Saved) {
+  if (Installed.empty()) return {};
+  for (const std::string& name : Installed)
+    if (name == Saved) return name;
+  if (std::find(Installed.begin(), Installed.end(), Default) != Installed.end()) return Default;
+  return Installed.front();
+}
+
+std::string PrinterNameToKeep(const std::string& Chosen, const std::string& Saved) {
+  return Chosen.empty() ? Saved : Chosen;
+}
+
+}  // namespace tlm

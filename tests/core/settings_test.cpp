@@ -1,0 +1,241 @@
+#include "persistence/settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/env_guard.h"
+#include "core/file_bytes.h"
+#include "env/startargs.h"
+#include "persistence/circuitfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tlm::test::EnvGuard;
+using tlm::test::ReadAll;
+using tlm::test::SetEnv;
+
+// A home, a configuration folder, a documents folder and a program folder of their own.
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("tallowmere-settings-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    for (const char* dir : {"home", "config", "docs", "prog"}) fs::create_directories(root_ / dir);
+    SetEnv("HOME", (root_ / "home").c_str());
+    SetEnv("XDG_CONFIG_HOME", (root_ / "config").c_str());
+    SetEnv("XDG_DOCUMENTS_DIR", (root_ / "docs").c_str());
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string Prog() const { return (root_ / "prog").string(); }
+  std::string Docs() const { return (root_ / "docs").string(); }
+  fs::path UserIni() const { return root_ / "config" / "Brackenlore" / "tallowmere.ini"; }
+  static void Write(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+  }
+
+  EnvGuard env_{{"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}};
+  fs::path root_;
+};
+
+TEST_F(SettingsTest, FirstStartGivesTheDefaultsAndWritesTheUserFile) {
+  const tlm::TSettingsLocation where = tlm::SettingsLocation(Prog(), "tallowmere");
+  EXPECT_TRUE(fs::is_directory(root_ / "config" / "Brackenlore"));
+  EXPECT_EQ(where.IniName, UserIni().string());
+  EXPECT_EQ(where.ReadName, "");
+
+  std::string error;
+  tlm::TSettings s = tlm::LoadSettings(where, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(s, tlm::DefaultSettings(Docs()));
+  EXPECT_EQ(s.FormPos, (tlm::TFormPos{25, 25, 750, 550}));
+  EXPECT_TRUE(s.History.empty());
+
+  s.SchName = Docs() + "/filter.nwd";
+  s.State = tlm::wsMaximized;
+  s.PrtName = "Office | 2nd floor";
+  s.History = {Docs() + "/filter.nwd", "/elsewhere/ä b.nwd"};
+  ASSERT_TRUE(tlm::SaveSettings(where, s, error)) << error;
+
+  // Read back whole, and written again byte for byte the same.
+  const tlm::TSettingsLocation again = tlm::SettingsLocation(Prog(), "tallowmere");
+  EXPECT_EQ(again.ReadName, again.IniName);
+  EXPECT_EQ(tlm::LoadSettings(again), s);
+  const std::string first = ReadAll(UserIni());
+  ASSERT_TRUE(tlm::SaveSettings(again, tlm::LoadSettings(again), error)) << error;
+  EXPECT_EQ(ReadAll(UserIni()), first);
+  for (const char* key : {"[Config]", "WorkDir=", "Last=", "[Form]", "Left=25", "Top=25",
+                          "Width=750", "Height=550", "State=2", "[Printer]", "[Files]"})
+    EXPECT_NE(first.find(key), std::string::npos) << key << "\n" << first;
+}
+
+TEST_F(SettingsTest, ThePresetBesideTheProgramGivesAllButItsFiles) {
+  const std::string preset =
+      "[Config]\nWorkDir=/shared/circuits\nLast=/shared/circuits/a.nwd\n"
+      "[Form]\nLeft=100\nTop=50\nWidth=900\nHeight=abc\nState=1\n"
+      "[Printer]\nName=Lab\n[Files]\nHistory0=/shared/circuits/a.nwd\n";
+  Write(root_ / "prog" / "tallowmere.ini", preset);
+  const tlm::TSettingsLocation where = tlm::SettingsLocation(Prog(), "tallowmere");
+  EXPECT_EQ(where.ReadName, Prog() + "/tallowmere.ini");
+
+  const tlm::TSettings s = tlm::LoadSettings(where);
+  EXPECT_EQ(s.DataPath, "/shared/circuits");
+  EXPECT_EQ(s.SchName, "/shared/circuits/a.nwd");
+  EXPECT_EQ(s.FormPos, (tlm::TFormPos{100, 50, 900, 550}));  // not a number: the default
+  EXPECT_EQ(s.State, tlm::wsMinimized);
+  EXPECT_EQ(tlm::StartWindowState(s.State), tlm::wsNormal);
+  EXPECT_EQ(s.PrtName, "Lab");
+  EXPECT_TRUE(s.History.empty());
+
+  std::string error;
+  ASSERT_TRUE(tlm::SaveSettings(where, s, error)) << error;
+  EXPECT_EQ(ReadAll(root_ / "prog" / "tallowmere.ini"), preset);
+  EXPECT_EQ(tlm::LoadSettings(tlm::SettingsLocation(Prog(), "tallowmere")), s);
+}
+
+TEST_F(SettingsTest, LocationsOffTheUsualPath) {
+  // A base name with a dot gets no extension.
+  EXPECT_EQ(tlm::SettingsLocation(Prog(), "my.tool").IniName,
+            (root_ / "config" / "Brackenlore" / "my.tool").string());
+  // A configuration folder that cannot be made moves the file to the documents folder.
+  Write(root_ / "blocked", "a file, not a folder");
+  SetEnv("XDG_CONFIG_HOME", (root_ / "blocked").c_str());
+  const tlm::TSettingsLocation where = tlm::SettingsLocation(Prog(), "tallowmere");
+  EXPECT_EQ(where.AppPath, Docs());
+  EXPECT_EQ(where.IniName, Docs() + "/tallowmere.ini");
+
+  // Without any folder of the user's nothing is written into the current folder.
+  tlm::TSettingsLocation nowhere = where;
+  nowhere.IniName.clear();
+  std::string error;
+  EXPECT_FALSE(tlm::SaveSettings(nowhere, tlm::DefaultSettings(""), error));
+  EXPECT_NE(error, "");
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeWrittenIsReportedAndLeftAsItWas) {
+  tlm::TSettingsLocation where = tlm::SettingsLocation(Prog(), "tallowmere");
+  std::string error;
+  // The folder of the file is an ordinary file.
+  Write(root_ / "notafolder", "x");
+  where.IniName = (root_ / "notafolder" / "tallowmere.ini").string();
+  EXPECT_FALSE(tlm::SaveSettings(where, tlm::DefaultSettings(Docs()), error));
+  EXPECT_NE(error.find(where.IniName), std::string::npos) << error;
+  EXPECT_EQ(ReadAll(root_ / "notafolder"), "x");
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(tlm::StoreSettings(where, tlm::DefaultSettings(Docs())));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("tallowmere: ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+  // A settings "file" that is a folder is neither read nor replaced.
+  fs::create_directories(UserIni());
+  where = tlm::SettingsLocation(Prog(), "tallowmere");
+  EXPECT_FALSE(tlm::SaveSettings(where, tlm::DefaultSettings(Docs()), error));
+  EXPECT_TRUE(fs::is_directory(UserIni()));
+}
+
+TEST_F(SettingsTest, TheStartCircuit) {
+  const std::string example = TALLOWMERE_SOURCE_DIR "/examples/rc-lowpass.nwd";
+  fs::copy_file(example, root_ / "docs" / "filter.nwd");
+  tlm::TSettings s = tlm::DefaultSettings(Docs());
+  s.History = {Docs() + "/gone.nwd", Docs() + "/filter.nwd"};
+  tlm::TCircuitData data;
+  std::string message;
+
+  // A bare name on the command line is opened from the working folder, and wins over "Last".
+  s.SchName = Docs() + "/gone.nwd";
+  auto args = tlm::ParseStartArguments({"-lang:de", "filter"}, s.DataPath, "/elsewhere");
+  ASSERT_TRUE(tlm::LoadStartCircuit(args, s, data, message)) << message;
+  EXPECT_EQ(s.SchName, Docs() + "/filter.nwd");
+  EXPECT_EQ(data.Circuit.Description, "RC low pass, corner frequency 1.59 kHz");
+
+  // "Last" names a deleted file: reported, dropped from the recent files, nothing left open.
+  s.SchName = Docs() + "/gone.nwd";
+  const tlm::TCircuitData before = data;
+  EXPECT_FALSE(tlm::LoadStartCircuit(tlm::TStartArguments{}, s, data, message));
+  EXPECT_EQ(message, "File \"" + Docs() + "/gone.nwd\" not found!");
+  EXPECT_EQ(s.SchName, "");
+  EXPECT_EQ(s.History, std::vector<std::string>{Docs() + "/filter.nwd"});
+  EXPECT_EQ(data.Circuit.Description, before.Circuit.Description);
+
+  // A file that is refused stays in the list but is not the open circuit either.
+  fs::create_directory(root_ / "docs" / "bad.nwd");
+  s.SchName = Docs() + "/bad.nwd";
+  EXPECT_FALSE(tlm::LoadStartCircuit(tlm::TStartArguments{}, s, data, message));
+  EXPECT_NE(message, "");
+  EXPECT_EQ(s.SchName, "");
+
+  // Nothing to open: a new circuit.
+  EXPECT_FALSE(tlm::LoadStartCircuit(tlm::TStartArguments{}, s, data, message));
+  EXPECT_EQ(message, "");
+}
+
+TEST(SettingsWindowPlace, RestoredClientRect) {
+  const std::vector<QRect> twoScreens{QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1024)};
+  const QMargins frame(4, 30, 4, 4);
+  struct {
+    const char* name;
+    tlm::TFormPos saved;
+    QRect expected;
+  } cases[] = {
+      {"AsSaved", {25, 25, 750, 550}, QRect(25, 25, 750, 550)},
+      {"OnTheSecondScreen", {2000, 100, 800, 600}, QRect(2000, 100, 800, 600)},
+      {"PartlyOffStaysWhereTheUserPutIt", {1800, 100, 800, 600}, QRect(1800, 100, 800, 600)},
+      {"OnNoScreen", {5000, -3000, 800, 600}, QRect(1116, 30, 800, 600)},
+      {"ZeroSizeTakesTheDefaults", {100, 100, 0, -5}, QRect(100, 100, 750, 550)},
+      // Most of it lies on the second screen.
+      {"ZeroSizeNearTheEdgeMovesOn", {1900, 1000, 0, 0}, QRect(1924, 470, 750, 550)},
+      {"TinyGrowsToTheMinimum", {10, 40, 20, 10}, QRect(10, 40, 480, 360)},
+      {"TooLargeShrinksToTheWorkArea", {0, 0, 5000, 5000}, QRect(4, 30, 1912, 1006)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tlm::RestoredClientRect(c.saved, twoScreens, tlm::kMinClientSize, frame), c.expected)
+        << c.name;
+  // Without any screen information the saved place stands, with a usable size.
+  EXPECT_EQ(tlm::RestoredClientRect({5000, 5000, 0, 0}, {}, tlm::kMinClientSize),
+            QRect(5000, 5000, 750, 550));
+}
+
+TEST(SettingsWindowPlace, NormalGeometryIsSavedWhileMaximisedOrMinimised) {
+  const QRect normal(40, 60, 800, 500);
+  const QRect full(0, 0, 1920, 1040);
+  EXPECT_EQ(tlm::FormPosToSave(tlm::wsMaximized, full, normal), (tlm::TFormPos{40, 60, 800, 500}));
+  EXPECT_EQ(tlm::FormPosToSave(tlm::wsMinimized, full, normal), (tlm::TFormPos{40, 60, 800, 500}));
+  EXPECT_EQ(tlm::FormPosToSave(tlm::wsNormal, QRect(1, 2, 3, 4), normal),
+            (tlm::TFormPos{1, 2, 3, 4}));
+  EXPECT_EQ(tlm::StartWindowState(tlm::wsMaximized), tlm::wsMaximized);
+  EXPECT_EQ(tlm::StartWindowState(7), tlm::wsNormal);
+}
+
+TEST(SettingsPrinter, SavedByNameDefaultAsFallbackKeptWhileNoneIsInstalled) {
+  const std::vector<std::string> installed{"Lab", "Office|2", "PDF"};
+  EXPECT_EQ(tlm::ChoosePrinter(installed, "PDF", "Office|2"), "Office|2");
+  EXPECT_EQ(tlm::ChoosePrinter(installed, "PDF", "Gone"), "PDF");
+  EXPECT_EQ(tlm::ChoosePrinter(installed, "", "Gone"), "Lab");
+  EXPECT_EQ(tlm::ChoosePrinter({}, "", "Lab"), "");
+  EXPECT_EQ(tlm::PrinterNameToKeep("", "Lab"), "Lab");
+  EXPECT_EQ(tlm::PrinterNameToKeep("PDF", "Lab"), "PDF");
+}
+
+TEST(StartArguments, OptionsAndCircuitNames) {
+  const tlm::TStartArguments a = tlm::ParseStartArguments(
+      {"-lang:de", "filter", "my.filter", "sub/amp", "./rc", "../x.d/notch", "/abs/path/f",
+       "/abs/g.nwd", "--portable", "", "--", "-odd"},
+      "/data", "/work");
+  EXPECT_EQ(a.Options, (std::vector<std::string>{"-lang:de", "--portable"}));
+  EXPECT_EQ(a.Circuits,
+            (std::vector<std::string>{"/data/filter.nwd", "/data/my.filter", "/work/sub/amp.nwd",
+                                      "/work/./rc.nwd", "/work/../x.d/notch.nwd", "/abs/path/f.nwd",
+                                      "/abs/g.nwd", "/data/-odd.nwd"}));
+  EXPECT_EQ(a.LastCircuit(), "/data/-odd.nwd");
+  EXPECT_EQ(tlm::ParseStartArguments({"-l:de"}, "/data", "/work").LastCircuit(), "");
+}
+
+}  // namespace
