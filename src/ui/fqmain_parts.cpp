@@ -210,8 +210,6 @@ void TMainForm::btnNewClick() {
     return;
   }
   TPart part = NewPart();
-  // The number it will get, rather than 0; OK numbers it anew after any change of kind.
-  part.Nr = NextPartNr(FDocument.Data().Circuit, part.Typ);
   if (!Dialogs().EditPart(part)) return;
   TPart named = part;
   named.Nr = NextPartNr(FDocument.Data().Circuit, part.Typ);

@@ -389,7 +389,6 @@ TEST_F(ComponentCommandsTest, NewTakesTheNextNumberOfItsKindAndCancelAddsNothing
     return true;
   }};
   form->btnNew->click();
-  EXPECT_EQ(dialogs.Texts("part").back(), "R6") << "the editor shows the number to come";
   EXPECT_EQ(Rows(), (std::vector<std::string>{"R5, 1.000k (2.000k,3.000k), 1 - 2",
                                               "R6, 470.0, 2 - 0", "C1, 0.1000µ, 2 - 0"}));
   EXPECT_TRUE(Doc().DataModified());
