@@ -147,6 +147,25 @@ bool TCircuitDocument::Recalculate(TCalcReporter& reporter) {
   return FCalculated;
 }
 
+bool TCircuitDocument::TryRecalculate(TCalcReporter& reporter) {
+  auto results = std::make_unique<TResults>();
+  MarkResultsMissing(*results);
+  TUnsolvedRecorder recorder(reporter);
+  TCircuitData data = FData;
+  if (!Calculate(data.Circuit, data.Scales, *results, recorder)) return false;
+  for (int v : recorder.Unsolved)
+    if (v == 0) return false;
+  for (int v : recorder.Unsolved) HideVariant(*results, v);
+  FData.Circuit.VarCount = data.Circuit.VarCount;
+  FData.Scales = data.Scales;
+  results->Calculated = true;
+  FResults = std::move(results);
+  FCalculated = true;
+  FSnapshot = TCalcSnapshot{FData.Scales, FData.Circuit.ONodeCount, FData.Circuit.VarCount};
+  Notify(deCalculated);
+  return true;
+}
+
 void TCircuitDocument::DropResults() {
   FCalculated = false;
   FResults->Calculated = false;

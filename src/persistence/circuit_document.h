@@ -95,6 +95,10 @@ class TCircuitDocument {
   // Calculates the circuit; the automatic axis limits are taken over. Variants that could not
   // be solved are not drawn. Calculated tells the result.
   bool Recalculate(TCalcReporter& reporter);
+  // The calculation of a quick step (a turned value): the new results are taken over only
+  // when the calculation went through and the fixed value was solved; otherwise the previous
+  // results stay as they were and false is returned, the reports went to `reporter`.
+  bool TryRecalculate(TCalcReporter& reporter);
   // The results are no longer shown (a Show that failed before its calculation).
   void DropResults();
 

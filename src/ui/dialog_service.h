@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/circuit.h"
+#include "analysis/tuning.h"
 #include "ui/selectdlg.h"
 
 class QPrinter;
@@ -62,6 +63,11 @@ class TDialogService {
   // the choice).
   virtual bool PrintDialog(QPrinter& printer) = 0;
   virtual bool PrinterSetup(QPrinter& printer) = 0;
+  // The series last chosen for the kind in the standard values dialog, which the window's
+  // tuning steps through.
+  virtual TSeries TuningSeries(TPartType typ) {
+    return DefaultTuningSeries[typ <= ptOP ? typ : ptR];
+  }
 };
 
 // The service in use: the installed one, else the Qt implementation.
@@ -99,6 +105,7 @@ class TQtDialogService : public TDialogService {
   bool ChooseFolder(const std::string& caption, std::string& folder) override;
   bool PrintDialog(QPrinter& printer) override;
   bool PrinterSetup(QPrinter& printer) override;
+  TSeries TuningSeries(TPartType typ) override;
   ~TQtDialogService() override;
 
  private:

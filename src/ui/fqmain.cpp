@@ -443,11 +443,21 @@ void TMainForm::pcDiagramChange() { GrafikFeld->Invalidate(); }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lvParts && event->type() == QEvent::FocusOut) Guarded([this] { lvPartsExit(); });
+  if (event->type() == QEvent::Wheel && watched == lvParts->viewport()) {
+    bool taken = false;
+    Guarded([&] { taken = TuningEvent(watched, event); });
+    if (taken) return true;
+  }
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
     return QMainWindow::eventFilter(watched, event);
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this || QApplication::activeModalWidget())
     return QMainWindow::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress) {
+    bool taken = false;
+    Guarded([&] { taken = TuningEvent(watched, event); });
+    if (taken) return true;
+  }
   auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
   if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

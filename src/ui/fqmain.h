@@ -3,10 +3,11 @@
 // split by responsibility: fqmain.cpp the shell (menus, tool bar, commands, keys),
 // fqmain_parts.cpp the component list, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the
 // "Lines" page, fqmain_mapping.cpp the controls <-> document mapping, fqmain_undo.cpp undo
-// and redo; the drawing area is
+// and redo, fqmain_tune.cpp instant tuning; the drawing area is
 // TDiagramView (fqmain_diagram.h).
 #include <QMainWindow>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,6 +106,9 @@ class TMainForm : public QMainWindow {
   void edLwVarChange();
   void ItemUndoClick();
   void ItemRedoClick();
+  // Steps the selected component's value by `steps` series steps (or decades); steps that
+  // come in while one is calculated and drawn are taken together.
+  void TuneSelected(int steps, bool decade);
 
   // The fields and buttons the user changed into the document, one named change for each
   // group (description, nodes, each axis); a typed field that cannot be read stays as typed.
@@ -223,6 +227,11 @@ class TMainForm : public QMainWindow {
   void StepHistory(bool back);
   void UpdateUndoItems();
   void ShowRestored(const TDocumentChange& change);
+  // Instant tuning.
+  void ApplyTuning();
+  bool TuningEvent(QObject* watched, QEvent* event);
+  // The value column of one row, in place.
+  void ShowPartRow(int place);
   // Whether an undo or redo key is the window's and not a field's own.
   bool HistoryKeyForWindow(QObject* watched, QKeyEvent* key) const;
   void UpdateTitle();
@@ -237,6 +246,14 @@ class TMainForm : public QMainWindow {
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;
   bool FShowingLines = false;
+  int FTuneSteps = 0;
+  bool FTuneDecade = false;
+  bool FTuneQueued = false;
+  std::string FTuneName;  // the gesture: component, value at its start, time of its last step
+  double FTuneFrom = 0;
+  std::chrono::steady_clock::time_point FTuneLast{};
+  int FWheelRest = 0;
+  bool FRestoredParts = false;  // the last undo or redo step changed the components
 };
 
 // The title text "Tallowmere" of the main window's message boxes.

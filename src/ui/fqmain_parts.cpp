@@ -264,4 +264,18 @@ void TMainForm::btnDelClick() {
   ShowParts();
 }
 
+void TMainForm::ShowPartRow(int place) {
+  for (int i = 0; i < lvParts->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = lvParts->topLevelItem(i);
+    if (row->data(0, Qt::UserRole).toInt() != place) continue;
+    // The whole list anew would move the selection to the first row.
+    const QString text = Q(PartValueText(FDocument.Data().Circuit, place));
+    if (FDocument.Data().Circuit.Parts[place].Typ != ptOP) {
+      row->setText(1, text);
+      row->setToolTip(1, text);
+    }
+    return;
+  }
+}
+
 }  // namespace tlm

@@ -98,9 +98,13 @@ void TMainForm::ItemRedoClick() { StepHistory(false); }
 void TMainForm::StepHistory(bool back) {
   // What was typed but not yet taken over is a change of its own, and is undone first.
   CommitFields();
+  FTuneName.clear();  // a tuning step after this starts a gesture of its own
   const bool wasCalculated = FDocument.Calculated();
+  FRestoredParts = false;
   if (!(back ? FDocument.Undo() : FDocument.Redo())) return;
-  if (wasCalculated && !FDocument.Calculated() && FDocument.Data().Circuit.PartCount > 0) {
+  // A tuning step keeps the results while it lasts; going back over it calculates as well.
+  if (wasCalculated && (!FDocument.Calculated() || FRestoredParts) &&
+      FDocument.Data().Circuit.PartCount > 0) {
     TStepReporter reporter;
     FDocument.Recalculate(reporter);
   }
@@ -115,7 +119,8 @@ void TMainForm::ShowRestored(const TDocumentChange& change) {
     edDescription->setText(Q(now.Circuit.Description));
     edDescription->setCursorPosition(0);
   }
-  if (!SameParts(now.Circuit, was.Circuit)) ShowParts();
+  FRestoredParts = !SameParts(now.Circuit, was.Circuit);
+  if (FRestoredParts) ShowParts();
   if (now.Circuit.InNode != was.Circuit.InNode)
     edInput->setText(Q(std::to_string(now.Circuit.InNode)));
   if (now.Circuit.ONodeCount != was.Circuit.ONodeCount ||

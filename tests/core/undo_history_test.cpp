@@ -258,3 +258,42 @@ TEST_F(DocumentUndo, ACircuitStepDropsTheResultsAndASettingsStepKeepsThem) {
 
 }  // namespace
 }  // namespace tlm
+
+namespace tlm {
+namespace {
+
+TEST(DocumentQuickStep, AStepThatCannotBeCalculatedKeepsThePreviousResults) {
+  SetDecimalSeparator('.');
+  struct TCollect : TCalcReporter {
+    std::vector<TCalcReportKind> kinds;
+    void Report(TCalcReportKind kind, const std::string&) override { kinds.push_back(kind); }
+  } reports;
+  TCircuitDocument doc;
+  doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    d.Circuit =
+        MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
+    return true;
+  });
+  ASSERT_TRUE(doc.TryRecalculate(reports));
+  const double drawn = doc.Results().Ampl[CurveIndex(0, 1)].Data[0];
+  EXPECT_NEAR(drawn, 0.5, 1e-9);
+  // The capacitor at 0 leaves node 3 without an equation.
+  doc.Change("Tune C1", chView, [](TCircuitData& d) { return d.Circuit.Parts[3].Value = 0, true; });
+  EXPECT_FALSE(doc.TryRecalculate(reports));
+  EXPECT_TRUE(doc.Calculated());
+  EXPECT_EQ(doc.Results().Ampl[CurveIndex(0, 1)].Data[0], drawn);
+  EXPECT_EQ(reports.kinds, std::vector<TCalcReportKind>{ckUnsolvable});
+  EXPECT_EQ(doc.Data().Circuit.Parts[3].Value, 0.0);
+  // A step that works takes its results over.
+  doc.Change("Tune R2", chView, [](TCircuitData& d) {
+    d.Circuit.Parts[3].Value = 1e-9;
+    d.Circuit.Parts[2].Value = 3e3;
+    return true;
+  });
+  EXPECT_TRUE(doc.TryRecalculate(reports));
+  EXPECT_NEAR(doc.Results().Ampl[CurveIndex(0, 1)].Data[0], 0.75, 1e-9);
+  SetDecimalSeparator(0);
+}
+
+}  // namespace
+}  // namespace tlm
