@@ -89,25 +89,34 @@ std::uint16_t CurveWidth(std::int32_t Width) {
 }
 
 struct TCurveSet {
-  const TDataMatrix* X = nullptr;  // null: the frequencies
-  const TDataMatrix* Y = nullptr;
+  TDataMatrix TResults::*X = nullptr;  // null: the frequencies
+  TDataMatrix TResults::*Y = nullptr;
   bool dB = false;
 };
 
-// One curve per output and variant; the variable values first, the fixed value last, so
-// that it lies on top.
-void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveSet& Set,
-                bool ResetPerOutput) {
-  const TResults* R = D.Results;
-  if (R == nullptr || Set.Y == nullptr) return;
+// A colour two thirds of the way to white: the curves of a state the user moves away from.
+TColor Faint(TColor color) {
+  const auto channel = [color](int shift) {
+    const int c = (color >> shift) & 0xFF;
+    return (c + 2 * 255) / 3;
+  };
+  return channel(0) + 256 * channel(8) + 65536 * channel(16);
+}
+
+// One curve per output and variant of one set of results; the variable values first, the
+// fixed value last, so that it lies on top.
+void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TResults& R,
+                     const TCurveSet& Set, bool ResetPerOutput, bool Ghost) {
   const int outputs = std::min(std::max(D.ONodeCount, 0), MaxOutNodes);
   const int variants = std::min(std::max(D.VarCount, 0), MaxVariants - 1);
   const TLineSettings& L = D.Lines;
+  const TDataMatrix* X = Set.X ? &(R.*Set.X) : nullptr;
+  const TDataMatrix& Y = R.*Set.Y;
   // The frequency axis is the same for every curve of a panel.
   std::array<double, TResults::NPkt + 1> freqX, freqS, freqXd;
-  if (Set.X == nullptr) {
+  if (X == nullptr) {
     for (int i = 0; i <= TResults::NPkt; ++i) {
-      freqX[i] = Plot.UserScale(1, R->Freq[i]);
+      freqX[i] = Plot.UserScale(1, R.Freq[i]);
       if (!std::isnan(freqX[i])) Box.PrepareX(freqX[i], freqS[i], freqXd[i]);
     }
   }
@@ -118,20 +127,20 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
     for (int k = variants; k >= 0; --k) {
       if (k == 0) {
         Plot.SetLineStyle(L.CvFixStyle);
-        Plot.PenColor(L.CvFixColors[o]);
+        Plot.PenColor(Ghost ? Faint(L.CvFixColors[o]) : L.CvFixColors[o]);
         Plot.SetLineWidth(CurveWidth(L.CvFixWidth));
       } else {
         Plot.SetLineStyle(L.CvVarStyle);
-        Plot.PenColor(L.CvVarColors[o]);
+        Plot.PenColor(Ghost ? Faint(L.CvVarColors[o]) : L.CvVarColors[o]);
         Plot.SetLineWidth(CurveWidth(L.CvVarWidth));
       }
       const int c = CurveIndex(k, o);
-      const TFreqArr& ys = (*Set.Y)[c].Data;
+      const TFreqArr& ys = Y[c].Data;
       for (int i = 0; i <= TResults::NPkt; ++i) {
         const double yv = UserScaleValue(sy, Set.dB ? Decibel(ys[i]) : ys[i]);
         const int pen = i == 0 ? 3 : 2;
-        if (Set.X != nullptr) {
-          Box.ClipPlot(Plot, pen, UserScaleValue(sx, (*Set.X)[c].Data[i]), yv);
+        if (X != nullptr) {
+          Box.ClipPlot(Plot, pen, UserScaleValue(sx, (*X)[c].Data[i]), yv);
         } else if (std::isnan(freqX[i])) {
           Box.ClipPlot(Plot, pen, freqX[i], yv);
         } else {
@@ -142,6 +151,15 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
     if (ResetPerOutput) Plot.SetLineStyle(0);
   }
   if (!ResetPerOutput) Plot.SetLineStyle(0);
+}
+
+// The ghost curves under the curves of the results.
+void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveSet& Set,
+                bool ResetPerOutput) {
+  if (Set.Y == nullptr) return;
+  if (D.Ghost != nullptr && D.Results != nullptr)
+    DrawCurveFamily(Plot, Box, D, *D.Ghost, Set, ResetPerOutput, true);
+  if (D.Results != nullptr) DrawCurveFamily(Plot, Box, D, *D.Results, Set, ResetPerOutput, false);
 }
 
 // The file caption, its name shortened and marked with an ellipsis when the caption is wider
@@ -215,13 +233,12 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
     DrawCurves(Plot, box, D, Set, true);
   };
 
-  const TResults* R = D.Results;
   const TScale& am = D.Scales.ScAmpl;
   const double ya = yb + h + 0.5 + 0.6 + 1.8;
   panel(ya, Tr("Amplitude"), am, am.Mode == scLog, false,
-        {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB});
+        {nullptr, &TResults::Ampl, am.Mode == scdB});
   const double yp = yb + 1.2;
-  panel(yp, Tr("Phase"), D.Scales.ScPhase, false, true, {nullptr, R ? &R->Phase : nullptr, false});
+  panel(yp, Tr("Phase"), D.Scales.ScPhase, false, true, {nullptr, &TResults::Phase, false});
 }
 
 void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
@@ -289,8 +306,7 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
   Plot.PlotColStr(X0 - 1.2 + 0.2, y0 + h + 0.4, Tr("Imaginary part"), true, 1, kBlack);
   Plot.PlotColStr(xr, Y1 - 1.8 * TSz, Tr("Real part"), true, 9, kBlack);
 
-  const TResults* Res = D.Results;
-  DrawCurves(Plot, box, D, {Res ? &Res->Real : nullptr, Res ? &Res->Imag : nullptr, false}, false);
+  DrawCurves(Plot, box, D, {&TResults::Real, &TResults::Imag, false}, false);
 }
 
 }  // namespace

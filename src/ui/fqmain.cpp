@@ -254,6 +254,7 @@ void TMainForm::UpdateTitle() {
 }
 
 void TMainForm::DocumentChanged(const TDocumentChange& change) {
+  if (!FTuningNow) ClearGhost();
   switch (change.Event) {
     case deReplaced:
       ClearModified();  // so that the node fields take the new circuit's nodes
@@ -294,6 +295,7 @@ bool TMainForm::FillDiagram(TDiagramData& data) const {
   data.ONodeCount = last.ONodeCount;
   data.VarCount = last.VarCount;
   data.Results = &FDocument.Results();
+  data.Ghost = FGhost.get();
   data.Lines = FDocument.Data().Lines;
   return true;
 }

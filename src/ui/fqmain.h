@@ -109,6 +109,8 @@ class TMainForm : public QMainWindow {
   // Steps the selected component's value by `steps` series steps (or decades); steps that
   // come in while one is calculated and drawn are taken together.
   void TuneSelected(int steps, bool decade);
+  // Whether the curves before the tuning gesture are drawn beneath the present ones.
+  bool HasGhostCurves() const { return FGhost != nullptr; }
 
   // The fields and buttons the user changed into the document, one named change for each
   // group (description, nodes, each axis); a typed field that cannot be read stays as typed.
@@ -230,6 +232,7 @@ class TMainForm : public QMainWindow {
   // Instant tuning.
   void ApplyTuning();
   bool TuningEvent(QObject* watched, QEvent* event);
+  void ClearGhost();
   // The value column of one row, in place.
   void ShowPartRow(int place);
   // Whether an undo or redo key is the window's and not a field's own.
@@ -253,7 +256,10 @@ class TMainForm : public QMainWindow {
   double FTuneFrom = 0;
   std::chrono::steady_clock::time_point FTuneLast{};
   int FWheelRest = 0;
-  bool FRestoredParts = false;  // the last undo or redo step changed the components
+  bool FRestoredParts = false;
+  // The results before the tuning gesture, drawn faintly; any other change clears them.
+  std::unique_ptr<TResults> FGhost;
+  bool FTuningNow = false;  // the last undo or redo step changed the components
 };
 
 // The title text "Tallowmere" of the main window's message boxes.

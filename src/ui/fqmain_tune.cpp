@@ -46,9 +46,21 @@ constexpr int kWheelNotch = 120;
 
 }  // namespace
 
+void TMainForm::ClearGhost() {
+  if (!FGhost) return;
+  FGhost.reset();
+  FTuneName.clear();
+  GrafikFeld->Invalidate();
+}
+
 bool TMainForm::TuningEvent(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && FGhost) {
+      ClearGhost();
+      StatusText->clear();
+      return true;
+    }
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if ((key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) ||
         !(mods == Qt::AltModifier || mods == (Qt::AltModifier | Qt::ControlModifier)))
@@ -96,12 +108,16 @@ void TMainForm::ApplyTuning() {
   if (name != FTuneName || now - FTuneLast > TUndoHistory::MergeWindow) {
     FTuneName = name;
     FTuneFrom = part.Value;
+    // What the curves were before the gesture stays beneath them while it lasts.
+    FGhost.reset();
+    if (FDocument.Calculated()) FGhost = std::make_unique<TResults>(FDocument.Results());
   }
   FTuneLast = now;
   const std::string change =
       name + ": " + ShortValueText(FTuneFrom) + " \u2192 " + ShortValueText(value);
   // The results stay until the new ones are there, so a step that cannot be calculated leaves
   // the previous diagram up.
+  FTuningNow = true;
   FDocument.Change(
       change, chView,
       [&](TCircuitData& d) {
@@ -111,7 +127,9 @@ void TMainForm::ApplyTuning() {
       "tune:" + name);
   ShowPartRow(place);
   TStatusReporter reporter;
-  if (FDocument.TryRecalculate(reporter)) {
+  const bool calculated = FDocument.TryRecalculate(reporter);
+  FTuningNow = false;
+  if (calculated) {
     StatusText->setText(Q(change));
   } else {
     const std::string message =

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -13,6 +14,7 @@
 #include "env/decimal.h"
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
+#include "ui/fqmain_diagram.h"
 
 namespace tlm {
 namespace {
@@ -158,6 +160,26 @@ TEST_F(WindowTuneTest, AStepThatCannotBeCalculatedTellsInTheStatusBar) {
   EXPECT_NE(Status().find("R1: 4.7k \u2192 5.6k"), std::string::npos);
   EXPECT_NE(Status().find("Error in calculation!"), std::string::npos) << Status();
   EXPECT_TRUE(dialogs.shown.empty()) << "no message box per step";
+}
+
+TEST_F(WindowTuneTest, TheCurvesBeforeTheGestureStayFaintlyUntilEscOrAnotherCommand) {
+  EXPECT_FALSE(form->HasGhostCurves());
+  Key(Qt::Key_Up, Qt::AltModifier);
+  Key(Qt::Key_Up, Qt::AltModifier);
+  ASSERT_TRUE(form->HasGhostCurves());
+  form->GrafikFeld->repaint();
+  Key(Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_FALSE(form->HasGhostCurves());
+  EXPECT_EQ(Status(), "");
+  // The next step is a gesture of its own, from where the value is now.
+  Key(Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(Status(), "R1: 6.8k \u2192 8.2k");
+  EXPECT_TRUE(form->HasGhostCurves());
+  form->btnShow->click();
+  EXPECT_FALSE(form->HasGhostCurves());
+  Key(Qt::Key_Up, Qt::AltModifier);
+  QTest::keyClick(form->lvParts, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(form->HasGhostCurves());
 }
 
 }  // namespace
