@@ -89,34 +89,37 @@ std::uint16_t CurveWidth(std::int32_t Width) {
 }
 
 struct TCurveSet {
-  TDataMatrix TResults::*X = nullptr;  // null: the frequencies
-  TDataMatrix TResults::*Y = nullptr;
+  const TDataMatrix* X = nullptr;  // null: the frequencies
+  const TDataMatrix* Y = nullptr;
   bool dB = false;
+  // The same quantities of the ghost curves; null: none.
+  const TDataMatrix* GhostX = nullptr;
+  const TDataMatrix* GhostY = nullptr;
 };
 
 // A colour two thirds of the way to white: the curves of a state the user moves away from.
 TColor Faint(TColor color) {
-  const auto channel = [color](int shift) {
+  TColor mixed = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
     const int c = (color >> shift) & 0xFF;
-    return (c + 2 * 255) / 3;
-  };
-  return channel(0) + 256 * channel(8) + 65536 * channel(16);
+    mixed |= ((c + 2 * 255) / 3) << shift;
+  }
+  return mixed;
 }
 
 // One curve per output and variant of one set of results; the variable values first, the
 // fixed value last, so that it lies on top.
-void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TResults& R,
+void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TResults* R,
                      const TCurveSet& Set, bool ResetPerOutput, bool Ghost) {
+  if (R == nullptr || Set.Y == nullptr) return;
   const int outputs = std::min(std::max(D.ONodeCount, 0), MaxOutNodes);
   const int variants = std::min(std::max(D.VarCount, 0), MaxVariants - 1);
   const TLineSettings& L = D.Lines;
-  const TDataMatrix* X = Set.X ? &(R.*Set.X) : nullptr;
-  const TDataMatrix& Y = R.*Set.Y;
   // The frequency axis is the same for every curve of a panel.
   std::array<double, TResults::NPkt + 1> freqX, freqS, freqXd;
-  if (X == nullptr) {
+  if (Set.X == nullptr) {
     for (int i = 0; i <= TResults::NPkt; ++i) {
-      freqX[i] = Plot.UserScale(1, R.Freq[i]);
+      freqX[i] = Plot.UserScale(1, R->Freq[i]);
       if (!std::isnan(freqX[i])) Box.PrepareX(freqX[i], freqS[i], freqXd[i]);
     }
   }
@@ -135,12 +138,12 @@ void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TR
         Plot.SetLineWidth(CurveWidth(L.CvVarWidth));
       }
       const int c = CurveIndex(k, o);
-      const TFreqArr& ys = Y[c].Data;
+      const TFreqArr& ys = (*Set.Y)[c].Data;
       for (int i = 0; i <= TResults::NPkt; ++i) {
         const double yv = UserScaleValue(sy, Set.dB ? Decibel(ys[i]) : ys[i]);
         const int pen = i == 0 ? 3 : 2;
-        if (X != nullptr) {
-          Box.ClipPlot(Plot, pen, UserScaleValue(sx, (*X)[c].Data[i]), yv);
+        if (Set.X != nullptr) {
+          Box.ClipPlot(Plot, pen, UserScaleValue(sx, (*Set.X)[c].Data[i]), yv);
         } else if (std::isnan(freqX[i])) {
           Box.ClipPlot(Plot, pen, freqX[i], yv);
         } else {
@@ -153,13 +156,111 @@ void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TR
   if (!ResetPerOutput) Plot.SetLineStyle(0);
 }
 
-// The ghost curves under the curves of the results.
+// The ghost curves beneath the curves of the results, in the same axes.
 void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveSet& Set,
                 bool ResetPerOutput) {
-  if (Set.Y == nullptr) return;
-  if (D.Ghost != nullptr && D.Results != nullptr)
-    DrawCurveFamily(Plot, Box, D, *D.Ghost, Set, ResetPerOutput, true);
-  if (D.Results != nullptr) DrawCurveFamily(Plot, Box, D, *D.Results, Set, ResetPerOutput, false);
+  if (D.Results == nullptr) return;
+  DrawCurveFamily(Plot, Box, D, D.Ghost, {Set.GhostX, Set.GhostY, Set.dB}, ResetPerOutput, true);
+  DrawCurveFamily(Plot, Box, D, D.Results, Set, ResetPerOutput, false);
+}
+
+// Plot coordinates far outside the panel stay within the engine's integer units.
+double Bounded(double v) {
+  if (std::isnan(v)) return -kFarOutside;  // the logarithm of an amplitude of 0
+  return std::clamp(v, -kFarOutside, kFarOutside);
+}
+
+void FillClipped(TPlot& Plot, const std::vector<TFPoint>& Polygon, const TFRect& Box,
+                 TColor Color) {
+  const std::vector<TFPoint> inside = ClipPolygon(Polygon, Box);
+  if (inside.size() >= 3) Plot.PlotPoly(inside, Color);
+}
+
+// Which edges of the band a Bode panel shows; the group delay has none.
+enum TBandEdges { beNone, beAmplitude, bePhase };
+
+// Bode panels: the area between the smallest and the largest value of each output.
+void DrawBodeBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D, bool Phase, bool dB) {
+  const TToleranceBand* B = D.Band;
+  if (B == nullptr) return;
+  const int outputs = std::min({std::max(D.ONodeCount, 0), B->Outputs, MaxOutNodes});
+  const TUserScale& sy = Plot.Xsc[1];
+  std::array<double, NPkt + 1> x;
+  for (int i = 0; i <= NPkt; ++i) x[i] = Bounded(Plot.UserScale(1, B->Freq[i]));
+  auto y = [&](double v) { return Bounded(UserScaleValue(sy, dB ? Decibel(v) : v)); };
+  Plot.SetLineStyle(0);
+  Plot.SetLineWidth(0);
+  for (int o = 1; o <= outputs; ++o) {
+    const TBandCurves& c = B->Out[o];
+    const TFreqArr& lo = Phase ? c.PhaseMin : c.AmplMin;
+    const TFreqArr& hi = Phase ? c.PhaseMax : c.AmplMax;
+    std::vector<TFPoint> area;
+    area.reserve(2 * (NPkt + 1));
+    for (int i = 0; i <= NPkt; ++i) area.push_back({x[i], y(hi[i])});
+    for (int i = NPkt; i >= 0; --i) area.push_back({x[i], y(lo[i])});
+    FillClipped(Plot, area, Box, BandColor(D.Lines.CvFixColors[o]));
+  }
+}
+
+// The convex hull of the points, counter-clockwise (monotone chain); the points are sorted.
+std::vector<TFPoint> ConvexHull(std::vector<TFPoint>& Points) {
+  std::sort(Points.begin(), Points.end(), [](const TFPoint& a, const TFPoint& b) {
+    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+  });
+  if (Points.size() < 3) return Points;
+  auto cross = [](const TFPoint& o, const TFPoint& a, const TFPoint& b) {
+    return (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
+  };
+  std::vector<TFPoint> hull(2 * Points.size());
+  std::size_t k = 0;
+  for (const TFPoint& p : Points) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0) --k;
+    hull[k++] = p;
+  }
+  for (std::size_t i = Points.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && cross(hull[k - 2], hull[k - 1], Points[i]) <= 0) --k;
+    hull[k++] = Points[i];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
+// Nyquist: the points of all runs at one frequency lie within the amplitude and phase limits
+// there, a piece of an annulus; each frequency step fills the hull of the pieces at both its
+// ends, so that the steps join without teeth.
+void DrawNyquistBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D) {
+  const TToleranceBand* B = D.Band;
+  if (B == nullptr) return;
+  const int outputs = std::min({std::max(D.ONodeCount, 0), B->Outputs, MaxOutNodes});
+  const TUserScale& sx = Plot.Xsc[0];
+  const TUserScale& sy = Plot.Xsc[1];
+  constexpr double kDegree = 3.14159265358979323846 / 180;
+  constexpr double kArcStep = 5.0;  // degrees per polygon edge on the arcs
+  Plot.SetLineStyle(0);
+  Plot.SetLineWidth(0);
+  std::vector<TFPoint> corners;
+  auto piece = [&](const TBandCurves& c, int i) {
+    const double p0 = c.PhaseMin[i];
+    const double p1 = std::min(c.PhaseMax[i], p0 + 360);
+    const int steps = std::clamp(static_cast<int>(std::ceil((p1 - p0) / kArcStep)), 1, 72);
+    for (double a : {c.AmplMin[i], c.AmplMax[i]}) {
+      for (int s = 0; s <= steps; ++s) {
+        const double p = (p0 + (p1 - p0) * s / steps) * kDegree;
+        corners.push_back({Bounded(UserScaleValue(sx, a * std::cos(p))),
+                           Bounded(UserScaleValue(sy, a * std::sin(p)))});
+      }
+    }
+  };
+  for (int o = 1; o <= outputs; ++o) {
+    const TBandCurves& c = B->Out[o];
+    const TColor color = BandColor(D.Lines.CvFixColors[o]);
+    for (int i = 0; i < NPkt; ++i) {
+      corners.clear();
+      piece(c, i);
+      piece(c, i + 1);
+      FillClipped(Plot, ConvexHull(corners), Box, color);
+    }
+  }
 }
 
 // The file caption, its name shortened and marked with an ellipsis when the caption is wider
@@ -199,12 +300,35 @@ void DrawCommon(TPlot& Plot, const TDiagramData& D) {
       kBlack);
 }
 
+// Where the two Bode panels lie: from xl to xr, of height h, with their bottoms at ya
+// (amplitude) and yp (the lower panel).
+struct TBodeFrame {
+  double xl, xr, h, ya, yp;
+};
+
+TBodeFrame BodeFrame(const TFRect& P) {
+  TBodeFrame f;
+  f.xl = P.Left + 1.2;
+  f.xr = P.Right - 0.25;
+  const double yb = P.Bottom + 0.8;
+  f.h = (P.Top - yb - 0.6 - 0.5) / 2 - 0.6 - 1.2;
+  f.ya = yb + f.h + 0.5 + 0.6 + 1.8;
+  f.yp = yb + 1.2;
+  return f;
+}
+
+// The lower panel's scale: the phase, or the group delay on its own linear axis.
+TScale LowerScale(const TDiagramData& D) {
+  return D.Lower == lpGroupDelay ? TScale{true, scLin, D.ScDelay.SBeg, D.ScDelay.SEnd}
+                                 : D.Scales.ScPhase;
+}
+
 void DrawBode(TPlot& Plot, const TDiagramData& D) {
   const TFRect& P = Plot.PlotField;
-  const double xl = P.Left + 1.2;
-  const double xr = P.Right - 0.25;
-  const double yb = P.Bottom + 0.8;
-  const double h = (P.Top - yb - 0.6 - 0.5) / 2 - 0.6 - 1.2;
+  const TBodeFrame frame = BodeFrame(P);
+  const double xl = frame.xl;
+  const double xr = frame.xr;
+  const double h = frame.h;
   const double TSz = Plot.AxisProperties.TSz;
   const TAxisStyles freqStyle{asGrid, asPrefix, asBottom};
   const TAxisStyles valueStyle{asGrid, asPrefix, asLeft};
@@ -215,7 +339,7 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
   const TScaleTypes freqType = freqLog ? TScaleTypes{stLog, stHor} : TScaleTypes{stLin, stHor};
 
   auto panel = [&](double y0, const std::string& Caption, TScale Sc, bool Logarithmic, bool Degrees,
-                   const TCurveSet& Set) {
+                   const TCurveSet& Set, TBandEdges Band) {
     TClipBox box;
     box.SetClipBox(xl, y0, xr, y0 + h);
     Plot.DefUserField(1, xl, xr, y0, y0 + h);
@@ -223,6 +347,9 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
     MakeUsable(Sc.SBeg, Sc.SEnd, Logarithmic);
     Plot.DefUserScale(2, Logarithmic ? TScaleTypes{stLog, stVert} : TScaleTypes{stLin, stVert},
                       Sc.SBeg, Sc.SEnd);
+    // Under the grid, so that the lines and labels stay visible.
+    if (Set.Y != nullptr && Band != beNone)
+      DrawBodeBand(Plot, TFRect{xl, y0 + h, xr, y0}, D, Band == bePhase, Set.dB);
     double G = Plot.GetGrid(1);
     Plot.PlotColAxis(1, y0, G, Plot.GetFGrid(1, G), freqStyle, kBlack, clAxisColor);
     G = Degrees ? Plot.GetDegreeGrid(2) : Plot.GetGrid(2);
@@ -233,30 +360,51 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
     DrawCurves(Plot, box, D, Set, true);
   };
 
+  const TResults* R = D.Results;
   const TScale& am = D.Scales.ScAmpl;
-  const double ya = yb + h + 0.5 + 0.6 + 1.8;
-  panel(ya, Tr("Amplitude"), am, am.Mode == scLog, false,
-        {nullptr, &TResults::Ampl, am.Mode == scdB});
-  const double yp = yb + 1.2;
-  panel(yp, Tr("Phase"), D.Scales.ScPhase, false, true, {nullptr, &TResults::Phase, false});
+  const TResults* G = D.Ghost;
+  panel(frame.ya, Tr("Amplitude"), am, am.Mode == scLog, false,
+        {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB, nullptr, G ? &G->Ampl : nullptr},
+        beAmplitude);
+  if (D.Lower == lpGroupDelay) {
+    panel(frame.yp, Tr("Group delay (s)"), LowerScale(D), false, false,
+          {nullptr, R ? D.GroupDelay : nullptr, false}, beNone);
+  } else {
+    panel(frame.yp, Tr("Phase"), D.Scales.ScPhase, false, true,
+          {nullptr, R ? &R->Phase : nullptr, false, nullptr, G ? &G->Phase : nullptr}, bePhase);
+  }
 }
 
-void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
-  const TFRect& P = Plot.PlotField;
-  double xl = P.Left + 1.2;
-  double xr = P.Right - 0.25;
-  const double yb = P.Bottom + 0.8;
-  double h = P.Top - yb - 0.6 - 1.2;
-  double y0 = yb + 1.2;
-  const double TSz = Plot.AxisProperties.TSz;
+// The Nyquist panel: from xl to xr and from y0 over h, its axes through x0 and y1, the
+// limits made usable and the label sides of the axes.
+struct TNyquistFrame {
+  double xl, xr, y0, h, x0, y1;
+  TScale re, im;
+  TAxisStyles R, I;
+};
 
-  TScale re = D.Scales.ScReal;
-  TScale im = D.Scales.ScImag;
+TNyquistFrame NyquistFrame(const TFRect& P, const TDiagramData& D) {
+  TNyquistFrame f;
+  double& xl = f.xl;
+  double& xr = f.xr;
+  double& h = f.h;
+  double& y0 = f.y0;
+  xl = P.Left + 1.2;
+  xr = P.Right - 0.25;
+  const double yb = P.Bottom + 0.8;
+  h = P.Top - yb - 0.6 - 1.2;
+  y0 = yb + 1.2;
+
+  TScale& re = f.re;
+  TScale& im = f.im;
+  re = D.Scales.ScReal;
+  im = D.Scales.ScImag;
   MakeUsable(re.SBeg, re.SEnd, false);
   MakeUsable(im.SBeg, im.SEnd, false);
 
-  double x0;
-  TAxisStyles R{asLeft};
+  double& x0 = f.x0;
+  TAxisStyles& R = f.R;
+  R = TAxisStyles{asLeft};
   if (re.SBeg < 0) {
     xl = P.Left + 0.25;
     if (re.SEnd > 0) {
@@ -271,8 +419,9 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
     x0 = re.SBeg;
   }
 
-  double y1;
-  TAxisStyles I{asBottom};
+  double& y1 = f.y1;
+  TAxisStyles& I = f.I;
+  I = TAxisStyles{asBottom};
   if (im.SBeg < 0) {
     y0 = yb;
     if (im.SEnd > 0) {
@@ -286,6 +435,17 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
   } else {
     y1 = im.SBeg;
   }
+  return f;
+}
+
+void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
+  const TNyquistFrame f = NyquistFrame(Plot.PlotField, D);
+  const double xl = f.xl, xr = f.xr, y0 = f.y0, h = f.h, x0 = f.x0, y1 = f.y1;
+  const TScale& re = f.re;
+  const TScale& im = f.im;
+  const TAxisStyles R = f.R;
+  const TAxisStyles I = f.I;
+  const double TSz = Plot.AxisProperties.TSz;
 
   TClipBox box;
   box.SetClipBox(xl, y0, xr, y0 + h);
@@ -294,6 +454,7 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
   Plot.DefUserScale(2, TScaleTypes{stLin, stVert}, im.SBeg, im.SEnd);
   const double Y1 = Plot.UserScale(2, y1);
   const double X0 = Plot.UserScale(1, x0);
+  if (D.Results != nullptr) DrawNyquistBand(Plot, TFRect{xl, y0 + h, xr, y0}, D);
 
   double G = Plot.GetGrid(1);
   Plot.PlotColAxis(1, Y1, G, Plot.GetFGrid(1, G), TAxisStyles{asGrid, asPrefix} + R, kBlack,
@@ -306,7 +467,12 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
   Plot.PlotColStr(X0 - 1.2 + 0.2, y0 + h + 0.4, Tr("Imaginary part"), true, 1, kBlack);
   Plot.PlotColStr(xr, Y1 - 1.8 * TSz, Tr("Real part"), true, 9, kBlack);
 
-  DrawCurves(Plot, box, D, {&TResults::Real, &TResults::Imag, false}, false);
+  const TResults* Res = D.Results;
+  const TResults* Ghost = D.Ghost;
+  DrawCurves(Plot, box, D,
+             {Res ? &Res->Real : nullptr, Res ? &Res->Imag : nullptr, false,
+              Ghost ? &Ghost->Real : nullptr, Ghost ? &Ghost->Imag : nullptr},
+             false);
 }
 
 }  // namespace
@@ -333,6 +499,86 @@ void DrawDiagram(TPlot& Plot, const TDiagramData& Data) {
   } else {
     DrawBode(Plot, Data);
   }
+}
+
+TColor BandColor(TColor CurveColor) {
+  // Four parts white to one part of the curve's colour.
+  TColor mixed = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int c = (CurveColor >> shift) & 0xFF;
+    mixed |= (c + (255 - c) * 4 / 5) << shift;
+  }
+  return mixed;
+}
+
+std::vector<TFPoint> ClipPolygon(const std::vector<TFPoint>& Polygon, const TFRect& Box) {
+  // One border after the other; the rectangle is convex, so any polygon comes out whole.
+  std::vector<TFPoint> in = Polygon, out;
+  auto clip = [&](auto inside, auto cross) {
+    out.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const TFPoint& a = in[i];
+      const TFPoint& b = in[(i + 1) % in.size()];
+      const bool ia = inside(a), ib = inside(b);
+      if (ia) out.push_back(a);
+      if (ia != ib) out.push_back(cross(a, b));
+    }
+    in.swap(out);
+  };
+  auto atX = [](double x) {
+    return [x](const TFPoint& a, const TFPoint& b) {
+      return TFPoint{x, a.Y + (b.Y - a.Y) * (x - a.X) / (b.X - a.X)};
+    };
+  };
+  auto atY = [](double y) {
+    return [y](const TFPoint& a, const TFPoint& b) {
+      return TFPoint{a.X + (b.X - a.X) * (y - a.Y) / (b.Y - a.Y), y};
+    };
+  };
+  clip([&](const TFPoint& p) { return p.X >= Box.Left; }, atX(Box.Left));
+  clip([&](const TFPoint& p) { return p.X <= Box.Right; }, atX(Box.Right));
+  clip([&](const TFPoint& p) { return p.Y >= Box.Bottom; }, atY(Box.Bottom));
+  clip([&](const TFPoint& p) { return p.Y <= Box.Top; }, atY(Box.Top));
+  return in;
+}
+
+TFPoint TDiagramPanel::ToPlot(double x, double y) const {
+  auto map = [](double v, double beg, double end, bool log, double lo, double hi) {
+    const double t = log ? std::log10(v / beg) / std::log10(end / beg) : (v - beg) / (end - beg);
+    return lo + t * (hi - lo);
+  };
+  return {map(x, XBeg, XEnd, XLog, Field.Left, Field.Right),
+          map(y, YBeg, YEnd, YLog, Field.Bottom, Field.Top)};
+}
+
+TFPoint TDiagramPanel::FromPlot(const TFPoint& p) const {
+  auto unmap = [](double u, double beg, double end, bool log, double lo, double hi) {
+    const double t = (u - lo) / (hi - lo);
+    return log ? beg * std::pow(end / beg, t) : beg + t * (end - beg);
+  };
+  return {unmap(p.X, XBeg, XEnd, XLog, Field.Left, Field.Right),
+          unmap(p.Y, YBeg, YEnd, YLog, Field.Bottom, Field.Top)};
+}
+
+std::vector<TDiagramPanel> DiagramPanels(const TFRect& P, const TDiagramData& D) {
+  std::vector<TDiagramPanel> panels;
+  if (D.Kind == dkNyquist) {
+    const TNyquistFrame f = NyquistFrame(P, D);
+    panels.push_back({{f.xl, f.y0 + f.h, f.xr, f.y0}, f.re.SBeg, f.re.SEnd, f.im.SBeg, f.im.SEnd});
+    return panels;
+  }
+  const TBodeFrame f = BodeFrame(P);
+  TScale fr = D.Scales.ScFreq;
+  const bool freqLog = fr.Mode != scLin;
+  MakeUsable(fr.SBeg, fr.SEnd, freqLog);
+  auto add = [&](double y0, TScale Sc, bool Logarithmic) {
+    MakeUsable(Sc.SBeg, Sc.SEnd, Logarithmic);
+    panels.push_back(
+        {{f.xl, y0 + f.h, f.xr, y0}, fr.SBeg, fr.SEnd, Sc.SBeg, Sc.SEnd, freqLog, Logarithmic});
+  };
+  add(f.ya, D.Scales.ScAmpl, D.Scales.ScAmpl.Mode == scLog);
+  add(f.yp, LowerScale(D), false);
+  return panels;
 }
 
 void SetPageField(TPlot& Plot, const TFPoint& PrSize) {

@@ -3,9 +3,12 @@
 // frequency) or a Nyquist page (imaginary over real part), drawn through a TPlot with a
 // title line, captions, labelled grids and one curve per output and variant.
 #include <string>
+#include <vector>
 
+#include "analysis/group_delay.h"
 #include "analysis/line_settings.h"
 #include "analysis/sweep.h"
+#include "analysis/tolerance.h"
 #include "plot/winplot.h"
 
 namespace tlm {
@@ -37,8 +40,29 @@ struct TDiagramData {
   // value was turned. Same outputs and variants as Results.
   const TResults* Ghost = nullptr;
   TLineSettings Lines;
+  // Drawn as a light area behind each output's fixed-value curve when set.
+  const TToleranceBand* Band = nullptr;
   std::string Date;  // "d.m.yyyy" for the title line; empty: today
+  // The Bode page's lower panel; the group delay is drawn from GroupDelay on ScDelay (s).
+  TLowerPanel Lower = lpPhase;
+  const TDataMatrix* GroupDelay = nullptr;
+  TScale ScDelay{true, scLin, 0.0, 1e-3};
 };
+
+// One panel of a diagram on the page: its field in plot units and the ranges of its axes as
+// drawn (amplitudes in dB on a dB axis).
+struct TDiagramPanel {
+  TFRect Field;  // Top > Bottom
+  double XBeg = 0, XEnd = 1, YBeg = 0, YEnd = 1;
+  bool XLog = false, YLog = false;
+  // Plot coordinates of a value pair, and back.
+  TFPoint ToPlot(double x, double y) const;
+  TFPoint FromPlot(const TFPoint& p) const;
+};
+
+// Bode: the amplitude panel, then the lower panel; Nyquist: its one panel. PlotField is the
+// engine's plot field after SetPageField.
+std::vector<TDiagramPanel> DiagramPanels(const TFRect& PlotField, const TDiagramData& Data);
 
 // "d.m.yyyy", day and month without leading zeros.
 std::string DiagramDateText(int Day, int Month, int Year);
@@ -55,6 +79,12 @@ void SetScreenView(TPlot& Plot, const TIPoint& GrSize);
 
 // The caption of the title line's right end: file name without folder and the date.
 std::string DiagramFileCaption(const std::string& SchName, const std::string& Date);
+
+// The fill colour of an output's tolerance band: its curve colour mixed with much white.
+TColor BandColor(TColor CurveColor);
+
+// The part of a polygon inside the rectangle (Left < Right, Bottom < Top), for filling.
+std::vector<TFPoint> ClipPolygon(const std::vector<TFPoint>& Polygon, const TFRect& Box);
 
 // Clipping of curves at a panel border; the engine itself only clamps to the plot field.
 class TClipBox {

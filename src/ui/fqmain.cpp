@@ -27,6 +27,7 @@
 #include "ui/dialog_service.h"
 #include "ui/fqmain_diagram.h"
 #include "ui/fqmain_recent.h"
+#include "ui/helpwindow.h"
 #include "ui/msgdialogs.h"
 #include "ui/numberedit.h"
 #include "ui/qtext.h"
@@ -61,6 +62,7 @@ class TWindowReporter : public TCalcReporter {
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainForm"));
   VerName = tlm::VerName();
+  setWindowIcon(QIcon(QStringLiteral(":/icons/org.brackenlore.Tallowmere.svg")));
   DataPath = UserDocumentsFolder();
   if (DataPath.empty() || !FolderExists(DataPath)) DataPath = std::filesystem::current_path();
 
@@ -115,10 +117,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   qApp->installEventFilter(this);
   SetMainForm(this);
   resize(1000, 720);
+  SetupOutput();
   NewCircuit();
 }
 
 TMainForm::~TMainForm() {
+  FinishSettings();
   qApp->removeEventFilter(this);
   FDocument.SetListener({});
   FDocument.FileList().SetMenu(nullptr);
@@ -172,9 +176,8 @@ void TMainForm::CreateActions() {
   ItemPrintSetup = action("ItemPrintSetup", "&Printer", {}, &TMainForm::ItemPrintSetupClick);
   ItemShowHelp = action("ItemShowHelp", "&Show", {Qt::Key_F1}, &TMainForm::ItemShowHelpClick);
   ItemInfo = action("ItemInfo", "&Information", {}, &TMainForm::ItemInfoClick);
-  // Their dialogs and output functions are not part of the window yet.
-  for (QAction* a : {ItemExport, ItemPrint, ItemPrintSetup, ItemShowHelp, ItemInfo})
-    a->setEnabled(false);
+  // Printing waits for the list of printers (fqmain_output.cpp).
+  for (QAction* a : {ItemPrint, ItemPrintSetup}) a->setEnabled(false);
   for (QAction* a : {ItemNew, ItemLoad, ItemSave, ItemSaveAs, ItemQuit, ItemShow, ItemCopy,
                      ItemExport, ItemPrint, ItemDir, ItemPrintSetup, ItemShowHelp, ItemInfo})
     a->setShortcutContext(Qt::WindowShortcut);
@@ -398,6 +401,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+  CloseHelp(this);
 }
 
 void TMainForm::btnShowClick() { UpdateView(); }
@@ -414,25 +418,6 @@ void TMainForm::UpdateView() {
   }
   GrafikFeld->Invalidate();
 }
-
-void TMainForm::btnCopyClick() {
-  if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-      field && field->window() == this && field->hasSelectedText()) {
-    field->copy();
-    return;
-  }
-  TDiagramData data;
-  if (!FillDiagram(data)) return;
-  const QSize size = PlotFieldSize(GrafikFeld->PageSize()) / 2;
-  QApplication::clipboard()->setImage(RenderDiagramImage(data, GrafikFeld->PageSize(), size, true));
-}
-
-// Filled in by the dialogs and output functions that belong to them.
-void TMainForm::btnExportClick() {}
-void TMainForm::btnPrintClick() {}
-void TMainForm::ItemPrintSetupClick() {}
-void TMainForm::ItemShowHelpClick() {}
-void TMainForm::ItemInfoClick() {}
 
 void TMainForm::ItemDirClick() {
   std::string folder = DataPath;
@@ -479,6 +464,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       event->ignore();
       return true;
     }
+  }
+  // Ctrl+E exports, also in a field, whose own binding would move the cursor to the end.
+  if (event->type() == QEvent::ShortcutOverride &&
+      QKeySequence(key->keyCombination()) == ItemExport->shortcut()) {
+    event->ignore();
+    return true;
   }
   return QMainWindow::eventFilter(watched, event);
 }
