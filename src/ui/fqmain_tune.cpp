@@ -97,6 +97,8 @@ void TMainForm::ApplyTuning() {
   const int steps = std::exchange(FTuneSteps, 0);
   const int place = SelectedPart();
   if (steps == 0 || place <= 0) return;
+  // A field typed into counts first, so that the step is calculated with it.
+  CommitFields();
   const TPart part = FDocument.Data().Circuit.Parts[place];
   const double value =
       TunedValue(part.Typ, Dialogs().TuningSeries(part.Typ), part.Value, steps, FTuneDecade);
