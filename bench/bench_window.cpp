@@ -32,7 +32,7 @@ std::unique_ptr<TMainForm> WorstCaseForm() {
   form->resize(1200, 800);
   form->show();
   form->Document().Change("Worst case", chCircuit, [](TCircuitData& d) {
-    d.Circuit = testing::WorstCaseCircuit();
+    d.Circuit = test::WorstCaseCircuit();
     return true;
   });
   form->ShowParts();
@@ -72,12 +72,12 @@ void BM_TuningStepToRepaint(benchmark::State& state) {
   auto form = WorstCaseForm();
   if (state.range(0) == 1) {
     form->Document().Change("Sallen-Key", chCircuit, [](TCircuitData& d) {
-      d.Circuit = testing::MakeCircuit({{ptR, 1, 2, 0, 10e3},
-                                        {ptR, 2, 3, 0, 10e3},
-                                        {ptC, 2, 4, 0, 22e-9},
-                                        {ptC, 3, 0, 0, 10e-9},
-                                        {ptOP, 3, 4, 4, 1e5}},
-                                       1, {4});
+      d.Circuit = test::MakeCircuit({{ptR, 1, 2, 0, 10e3},
+                                     {ptR, 2, 3, 0, 10e3},
+                                     {ptC, 2, 4, 0, 22e-9},
+                                     {ptC, 3, 0, 0, 10e-9},
+                                     {ptOP, 3, 4, 4, 1e5}},
+                                    1, {4});
       return true;
     });
     form->ShowParts();

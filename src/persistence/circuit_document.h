@@ -66,6 +66,9 @@ class TCircuitDocument {
   // follow each other quickly are one entry of the history.
   bool Change(const std::string& name, TChangeKind kind,
               const std::function<bool(TCircuitData&)>& edit, const std::string& mergeKey = {});
+  // The tolerance settings as the change "Tolerances" (chView: the nominal results stay);
+  // false, with nothing changed, when they are the same.
+  bool ChangeTolerances(const TToleranceSettings& settings);
   // The same with the new data as a whole.
   void Replace(const std::string& name, TChangeKind kind, TCircuitData data,
                const std::string& mergeKey = {});

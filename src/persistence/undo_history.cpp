@@ -42,7 +42,7 @@ bool SameCircuit(const TCircuit& a, const TCircuit& b) {
 
 bool SameCircuitData(const TCircuitData& a, const TCircuitData& b) {
   return SameCircuit(a.Circuit, b.Circuit) && SameScales(a.Scales, b.Scales) &&
-         SameLines(a.Lines, b.Lines);
+         SameLines(a.Lines, b.Lines) && a.Tolerances == b.Tolerances;
 }
 
 void TUndoHistory::Clear() {

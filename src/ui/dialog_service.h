@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/circuit.h"
+#include "analysis/tolerance.h"
 #include "analysis/tuning.h"
 #include "ui/selectdlg.h"
 
@@ -66,6 +67,8 @@ class TDialogService {
   // the choice).
   virtual bool PrintDialog(QPrinter& printer) = 0;
   virtual bool PrinterSetup(QPrinter& printer) = 0;
+  // The tolerances dialog on `settings`; true (with the edited settings) for OK.
+  virtual bool EditTolerances(TToleranceSettings& settings) = 0;
   // The series last chosen for the kind in the standard values dialog, which the window's
   // tuning steps through.
   virtual TSeries TuningSeries(TPartType typ) {
@@ -108,6 +111,7 @@ class TQtDialogService : public TDialogService {
   bool ChooseFolder(const std::string& caption, std::string& folder) override;
   bool PrintDialog(QPrinter& printer) override;
   bool PrinterSetup(QPrinter& printer) override;
+  bool EditTolerances(TToleranceSettings& settings) override;
   TSeries TuningSeries(TPartType typ) override;
   ~TQtDialogService() override;
 

@@ -11,7 +11,7 @@
 namespace tlm {
 namespace {
 
-using testing::MakeCircuit;
+using test::MakeCircuit;
 using namespace std::chrono_literals;
 
 // A record whose data differs only in the input node, so each state is easy to tell.
@@ -148,6 +148,7 @@ TEST(SameCircuitData, WhatACalculationSetsDoesNotCount) {
   differs("frequency", [](TCircuitData& d) { d.Scales.ScFreq.SEnd = 1e6; });
   differs("width", [](TCircuitData& d) { d.Lines.CvVarWidth = 5; });
   differs("colour", [](TCircuitData& d) { d.Lines.CvFixColors[4] = 0; });
+  differs("tolerances", [](TCircuitData& d) { d.Tolerances.Runs += 1; });
 }
 
 // The document's side: what is recorded and how the mark follows undo and redo.

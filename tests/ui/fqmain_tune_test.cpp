@@ -19,7 +19,7 @@
 namespace tlm {
 namespace {
 
-using testing::MakeCircuit;
+using test::MakeCircuit;
 
 // The standard values dialog last set to E24 for resistors.
 struct TE24Dialogs : test::TDialogDouble {

@@ -26,7 +26,7 @@
 namespace tlm {
 namespace {
 
-using testing::MakeCircuit;
+using test::MakeCircuit;
 
 class WindowUndoTest : public ::testing::Test {
  protected:
