@@ -60,7 +60,7 @@ bool SameParts(const TCircuit& a, const TCircuit& b) {
 }  // namespace
 
 void TMainForm::CreateEditMenu() {
-  const auto action = [this](const char* name, QList<QKeySequence> keys, bool back) {
+  const auto action = [this](const char* name, const QList<QKeySequence>& keys, bool back) {
     auto* a = new QAction(this);
     a->setObjectName(QString::fromLatin1(name));
     a->setShortcuts(keys);
