@@ -2,10 +2,12 @@
 // frequency point and four columns (amplitude, continued phase, real and imaginary part) per
 // variant and output.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/group_delay.h"
 #include "cli_support.h"
 #include "commands.h"
 #include "env/translate.h"
@@ -16,27 +18,31 @@ namespace {
 
 int PrintCsvUsage() {
   return PrintHelp(
-      Tr("Usage: tallowmere-cli csv CIRCUIT.nwd|- [-o OUT.csv|-]\n"
+      Tr("Usage: tallowmere-cli csv CIRCUIT.nwd|- [--group-delay] [-o OUT.csv|-]\n"
          "\n"
          "Calculates the circuit and writes one row per frequency point: the frequency in Hz,\n"
          "then for each variant and output its amplitude, phase in degrees, real and\n"
-         "imaginary part, each number in the shortest form that reads back exactly. \"-\" as\n"
-         "the circuit reads it from the standard input; without -o, or with \"-o -\", the\n"
-         "table goes to the standard output.\n"
+         "imaginary part, each number in the shortest form that reads back exactly.\n"
+         "--group-delay adds the group delay in seconds after each phase. \"-\" as the\n"
+         "circuit reads it from the standard input; without -o, or with \"-o -\", the table\n"
+         "goes to the standard output.\n"
          "\n"
          "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
          "command line was refused.\n"));
 }
 
+// Delay, when given, adds a group-delay column after each phase column.
 std::string CsvText(const TCircuit& circuit, const TResults& results,
-                    const std::vector<bool>& solved) {
+                    const std::vector<bool>& solved, const TDataMatrix* delay) {
   const int variants = circuit.VarCount + 1;
   const int outputs = circuit.ONodeCount;
   std::string text = "f_Hz";
   for (int v = 0; v < variants; ++v) {
     for (int k = 1; k <= outputs; ++k) {
       const std::string stem = "v" + std::to_string(v) + "_out" + std::to_string(k) + "_";
-      text += "," + stem + "ampl," + stem + "phase_deg," + stem + "re," + stem + "im";
+      text += "," + stem + "ampl," + stem + "phase_deg,";
+      if (delay != nullptr) text += stem + "group_delay_s,";
+      text += stem + "re," + stem + "im";
     }
   }
   text += '\n';
@@ -47,13 +53,16 @@ std::string CsvText(const TCircuit& circuit, const TResults& results,
     for (int v = 0; v < variants; ++v) {
       for (int k = 1; k <= outputs; ++k) {
         if (!solved[v]) {
-          text += ",,,,";
+          text += delay != nullptr ? ",,,,," : ",,,,";
           continue;
         }
         const int c = CurveIndex(v, k);
-        for (const TDataMatrix* m : {&results.Ampl, &results.Phase, &results.Real, &results.Imag}) {
+        for (const TDataMatrix* m :
+             {&results.Ampl, &results.Phase, delay, &results.Real, &results.Imag}) {
+          if (m == nullptr) continue;
           text += ',';
-          AppendDouble(text, (*m)[c].Data[i]);
+          // A point where the delay has no value (H = 0) stays empty.
+          if (m != delay || !std::isnan((*m)[c].Data[i])) AppendDouble(text, (*m)[c].Data[i]);
         }
       }
     }
@@ -64,8 +73,13 @@ std::string CsvText(const TCircuit& circuit, const TResults& results,
 
 int RunCsvChecked(const Args& args) {
   TCircuitArgs parsed;
+  bool groupDelay = false;
+  const TOption options[] = {{"--group-delay", "", [&](const std::string&, std::string&) {
+                                groupDelay = true;
+                                return true;
+                              }}};
   std::string error;
-  if (!ParseCircuitArgs(args, parsed, error)) return UsageError("csv", error);
+  if (!ParseCircuitArgs(args, parsed, error, options)) return UsageError("csv", error);
   if (parsed.Help) return PrintCsvUsage();
   if (!CheckOutputIsNotInput(parsed, error)) return Refuse(error);
   TCircuitData loaded;
@@ -77,7 +91,12 @@ int RunCsvChecked(const Args& args) {
   if (!CalculateCircuit(name, loaded.Circuit, loaded.Scales, *results, reporter))
     return reporter.Refused ? ExitBadInput : ExitCalcFailed;
   const std::vector<bool> solved = SolvedVariants(name, loaded.Circuit, reporter);
-  if (!WriteOutput(parsed.Output, CsvText(loaded.Circuit, *results, solved), error))
+  std::unique_ptr<TDataMatrix> delay;
+  if (groupDelay) {
+    delay = std::make_unique<TDataMatrix>();
+    CalculateGroupDelay(loaded.Circuit, *results, solved, *delay);
+  }
+  if (!WriteOutput(parsed.Output, CsvText(loaded.Circuit, *results, solved, delay.get()), error))
     return Refuse(error);
   return std::find(solved.begin(), solved.end(), false) == solved.end() ? ExitOk : ExitCalcFailed;
 }

@@ -18,6 +18,7 @@ constexpr TCommand kCommands[] = {
     {"csv", tlm::cli::RunCsv},
     {"netlist", tlm::cli::RunNetlist},
     {"plot", tlm::cli::RunPlotHelper},
+    {"measure", tlm::cli::RunMeasure},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -31,6 +32,8 @@ void PrintUsage(std::FILE* out) {
           "sweep\n"
           "  plot CIRCUIT.nwd [--nyquist] -o OUT.svg|OUT.pdf|OUT.png [--dpi N]\n"
           "                                      draw the diagram into a file\n"
+          "  measure CIRCUIT.nwd [--json] [-o FILE]\n"
+          "                                      measure every output and variant\n"
           "\n"
           "CIRCUIT.nwd \"-\" reads the circuit from the standard input, \"-o -\" writes to the\n"
           "standard output.\n"

@@ -111,6 +111,15 @@ int RunPlotChecked(const Args& args) {
   data.VarCount = loaded.Circuit.VarCount;
   data.Results = results.get();
   data.Lines = loaded.Lines;
+  // The circuit file chooses the lower panel of the Bode page.
+  std::unique_ptr<TDataMatrix> delay;
+  if (loaded.Lower == lpGroupDelay && data.Kind == dkBode) {
+    delay = std::make_unique<TDataMatrix>();
+    CalculateGroupDelay(loaded.Circuit, *results, solved, *delay);
+    GroupDelayRange(data.ScDelay, *delay, loaded.Circuit.VarCount, loaded.Circuit.ONodeCount);
+    data.Lower = lpGroupDelay;
+    data.GroupDelay = delay.get();
+  }
 
   const auto app = MakeGuiApplication();
   std::string bytes;

@@ -24,6 +24,8 @@ constexpr const char* kGlobal = "Global";
 constexpr const char* kMultiVal = "MultiVal";
 constexpr const char* kFixLine = "FixLine";
 constexpr const char* kVarLine = "VarLine";
+constexpr const char* kLowerSection = "Phase";
+constexpr const char* kLowerKey = "LowerPanel";
 
 std::string PartSection(int i) { return "Part" + IntToZeroStr(i, 2); }
 std::string VarValueKey(int i) { return "Value" + IntToZeroStr(i, 2); }
@@ -262,6 +264,8 @@ bool ReadCircuitFor(const TIniFile& Ini, TCircuitData& Data, std::string& Messag
     if (!ReadScaleFor(Ini, ScaleSections[i], ScaleOf(d.Scales, i), Message, purpose)) return false;
   ReadLine(r, kFixLine, d.Lines.CvFixStyle, d.Lines.CvFixWidth, d.Lines.CvFixColors);
   ReadLine(r, kVarLine, d.Lines.CvVarStyle, d.Lines.CvVarWidth, d.Lines.CvVarColors);
+  // A number this program does not know, from a later one, shows the phase.
+  d.Lower = r.Integer(kLowerSection, kLowerKey, lpPhase) == lpGroupDelay ? lpGroupDelay : lpPhase;
   RequireComplete(r, d.Circuit);
   if (r.Failed()) return false;
   Data = std::move(d);
@@ -312,6 +316,11 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
   const TLineSettings& l = Data.Lines;
   WriteLine(Ini, kFixLine, l.CvFixStyle, l.CvFixWidth, l.CvFixColors);
   WriteLine(Ini, kVarLine, l.CvVarStyle, l.CvVarWidth, l.CvVarColors);
+  // Only written when it differs from what a file without it means.
+  if (Data.Lower == lpGroupDelay)
+    Ini.WriteInteger(kLowerSection, kLowerKey, lpGroupDelay);
+  else
+    Ini.DeleteKey(kLowerSection, kLowerKey);
 }
 
 bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& Message,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "analysis/circuit.h"
+#include "analysis/group_delay.h"
 #include "analysis/line_settings.h"
 #include "analysis/sweep.h"
 
@@ -18,6 +19,7 @@ struct TCircuitData {
   TCircuit Circuit;  // Description is the note text
   TScales Scales;
   TLineSettings Lines;
+  TLowerPanel Lower = lpPhase;  // "LowerPanel" in [Phase]; 1 is the group delay
 };
 
 // Reads the file into `Data`. On success `Data` is replaced as a whole and true returned.

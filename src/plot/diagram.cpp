@@ -181,12 +181,35 @@ void DrawCommon(TPlot& Plot, const TDiagramData& D) {
       kBlack);
 }
 
+// Where the two Bode panels lie: from xl to xr, of height h, with their bottoms at ya
+// (amplitude) and yp (the lower panel).
+struct TBodeFrame {
+  double xl, xr, h, ya, yp;
+};
+
+TBodeFrame BodeFrame(const TFRect& P) {
+  TBodeFrame f;
+  f.xl = P.Left + 1.2;
+  f.xr = P.Right - 0.25;
+  const double yb = P.Bottom + 0.8;
+  f.h = (P.Top - yb - 0.6 - 0.5) / 2 - 0.6 - 1.2;
+  f.ya = yb + f.h + 0.5 + 0.6 + 1.8;
+  f.yp = yb + 1.2;
+  return f;
+}
+
+// The lower panel's scale: the phase, or the group delay on its own linear axis.
+TScale LowerScale(const TDiagramData& D) {
+  return D.Lower == lpGroupDelay ? TScale{true, scLin, D.ScDelay.SBeg, D.ScDelay.SEnd}
+                                 : D.Scales.ScPhase;
+}
+
 void DrawBode(TPlot& Plot, const TDiagramData& D) {
   const TFRect& P = Plot.PlotField;
-  const double xl = P.Left + 1.2;
-  const double xr = P.Right - 0.25;
-  const double yb = P.Bottom + 0.8;
-  const double h = (P.Top - yb - 0.6 - 0.5) / 2 - 0.6 - 1.2;
+  const TBodeFrame frame = BodeFrame(P);
+  const double xl = frame.xl;
+  const double xr = frame.xr;
+  const double h = frame.h;
   const double TSz = Plot.AxisProperties.TSz;
   const TAxisStyles freqStyle{asGrid, asPrefix, asBottom};
   const TAxisStyles valueStyle{asGrid, asPrefix, asLeft};
@@ -217,29 +240,47 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
 
   const TResults* R = D.Results;
   const TScale& am = D.Scales.ScAmpl;
-  const double ya = yb + h + 0.5 + 0.6 + 1.8;
-  panel(ya, Tr("Amplitude"), am, am.Mode == scLog, false,
+  panel(frame.ya, Tr("Amplitude"), am, am.Mode == scLog, false,
         {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB});
-  const double yp = yb + 1.2;
-  panel(yp, Tr("Phase"), D.Scales.ScPhase, false, true, {nullptr, R ? &R->Phase : nullptr, false});
+  if (D.Lower == lpGroupDelay) {
+    panel(frame.yp, Tr("Group delay (s)"), LowerScale(D), false, false,
+          {nullptr, R ? D.GroupDelay : nullptr, false});
+  } else {
+    panel(frame.yp, Tr("Phase"), D.Scales.ScPhase, false, true,
+          {nullptr, R ? &R->Phase : nullptr, false});
+  }
 }
 
-void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
-  const TFRect& P = Plot.PlotField;
-  double xl = P.Left + 1.2;
-  double xr = P.Right - 0.25;
-  const double yb = P.Bottom + 0.8;
-  double h = P.Top - yb - 0.6 - 1.2;
-  double y0 = yb + 1.2;
-  const double TSz = Plot.AxisProperties.TSz;
+// The Nyquist panel: from xl to xr and from y0 over h, its axes through x0 and y1, the
+// limits made usable and the label sides of the axes.
+struct TNyquistFrame {
+  double xl, xr, y0, h, x0, y1;
+  TScale re, im;
+  TAxisStyles R, I;
+};
 
-  TScale re = D.Scales.ScReal;
-  TScale im = D.Scales.ScImag;
+TNyquistFrame NyquistFrame(const TFRect& P, const TDiagramData& D) {
+  TNyquistFrame f;
+  double& xl = f.xl;
+  double& xr = f.xr;
+  double& h = f.h;
+  double& y0 = f.y0;
+  xl = P.Left + 1.2;
+  xr = P.Right - 0.25;
+  const double yb = P.Bottom + 0.8;
+  h = P.Top - yb - 0.6 - 1.2;
+  y0 = yb + 1.2;
+
+  TScale& re = f.re;
+  TScale& im = f.im;
+  re = D.Scales.ScReal;
+  im = D.Scales.ScImag;
   MakeUsable(re.SBeg, re.SEnd, false);
   MakeUsable(im.SBeg, im.SEnd, false);
 
-  double x0;
-  TAxisStyles R{asLeft};
+  double& x0 = f.x0;
+  TAxisStyles& R = f.R;
+  R = TAxisStyles{asLeft};
   if (re.SBeg < 0) {
     xl = P.Left + 0.25;
     if (re.SEnd > 0) {
@@ -254,8 +295,9 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
     x0 = re.SBeg;
   }
 
-  double y1;
-  TAxisStyles I{asBottom};
+  double& y1 = f.y1;
+  TAxisStyles& I = f.I;
+  I = TAxisStyles{asBottom};
   if (im.SBeg < 0) {
     y0 = yb;
     if (im.SEnd > 0) {
@@ -269,6 +311,17 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
   } else {
     y1 = im.SBeg;
   }
+  return f;
+}
+
+void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
+  const TNyquistFrame f = NyquistFrame(Plot.PlotField, D);
+  const double xl = f.xl, xr = f.xr, y0 = f.y0, h = f.h, x0 = f.x0, y1 = f.y1;
+  const TScale& re = f.re;
+  const TScale& im = f.im;
+  const TAxisStyles R = f.R;
+  const TAxisStyles I = f.I;
+  const double TSz = Plot.AxisProperties.TSz;
 
   TClipBox box;
   box.SetClipBox(xl, y0, xr, y0 + h);
@@ -317,6 +370,45 @@ void DrawDiagram(TPlot& Plot, const TDiagramData& Data) {
   } else {
     DrawBode(Plot, Data);
   }
+}
+
+TFPoint TDiagramPanel::ToPlot(double x, double y) const {
+  auto map = [](double v, double beg, double end, bool log, double lo, double hi) {
+    const double t = log ? std::log10(v / beg) / std::log10(end / beg) : (v - beg) / (end - beg);
+    return lo + t * (hi - lo);
+  };
+  return {map(x, XBeg, XEnd, XLog, Field.Left, Field.Right),
+          map(y, YBeg, YEnd, YLog, Field.Bottom, Field.Top)};
+}
+
+TFPoint TDiagramPanel::FromPlot(const TFPoint& p) const {
+  auto unmap = [](double u, double beg, double end, bool log, double lo, double hi) {
+    const double t = (u - lo) / (hi - lo);
+    return log ? beg * std::pow(end / beg, t) : beg + t * (end - beg);
+  };
+  return {unmap(p.X, XBeg, XEnd, XLog, Field.Left, Field.Right),
+          unmap(p.Y, YBeg, YEnd, YLog, Field.Bottom, Field.Top)};
+}
+
+std::vector<TDiagramPanel> DiagramPanels(const TFRect& P, const TDiagramData& D) {
+  std::vector<TDiagramPanel> panels;
+  if (D.Kind == dkNyquist) {
+    const TNyquistFrame f = NyquistFrame(P, D);
+    panels.push_back({{f.xl, f.y0 + f.h, f.xr, f.y0}, f.re.SBeg, f.re.SEnd, f.im.SBeg, f.im.SEnd});
+    return panels;
+  }
+  const TBodeFrame f = BodeFrame(P);
+  TScale fr = D.Scales.ScFreq;
+  const bool freqLog = fr.Mode != scLin;
+  MakeUsable(fr.SBeg, fr.SEnd, freqLog);
+  auto add = [&](double y0, TScale Sc, bool Logarithmic) {
+    MakeUsable(Sc.SBeg, Sc.SEnd, Logarithmic);
+    panels.push_back(
+        {{f.xl, y0 + f.h, f.xr, y0}, fr.SBeg, fr.SEnd, Sc.SBeg, Sc.SEnd, freqLog, Logarithmic});
+  };
+  add(f.ya, D.Scales.ScAmpl, D.Scales.ScAmpl.Mode == scLog);
+  add(f.yp, LowerScale(D), false);
+  return panels;
 }
 
 void SetPageField(TPlot& Plot, const TFPoint& PrSize) {

@@ -3,7 +3,9 @@
 // frequency) or a Nyquist page (imaginary over real part), drawn through a TPlot with a
 // title line, captions, labelled grids and one curve per output and variant.
 #include <string>
+#include <vector>
 
+#include "analysis/group_delay.h"
 #include "analysis/line_settings.h"
 #include "analysis/sweep.h"
 #include "plot/winplot.h"
@@ -35,7 +37,26 @@ struct TDiagramData {
   const TResults* Results = nullptr;  // nothing but the frame is drawn without results
   TLineSettings Lines;
   std::string Date;  // "d.m.yyyy" for the title line; empty: today
+  // The Bode page's lower panel; the group delay is drawn from GroupDelay on ScDelay (s).
+  TLowerPanel Lower = lpPhase;
+  const TDataMatrix* GroupDelay = nullptr;
+  TScale ScDelay{true, scLin, 0.0, 1e-3};
 };
+
+// One panel of a diagram on the page: its field in plot units and the ranges of its axes as
+// drawn (amplitudes in dB on a dB axis).
+struct TDiagramPanel {
+  TFRect Field;  // Top > Bottom
+  double XBeg = 0, XEnd = 1, YBeg = 0, YEnd = 1;
+  bool XLog = false, YLog = false;
+  // Plot coordinates of a value pair, and back.
+  TFPoint ToPlot(double x, double y) const;
+  TFPoint FromPlot(const TFPoint& p) const;
+};
+
+// Bode: the amplitude panel, then the lower panel; Nyquist: its one panel. PlotField is the
+// engine's plot field after SetPageField.
+std::vector<TDiagramPanel> DiagramPanels(const TFRect& PlotField, const TDiagramData& Data);
 
 // "d.m.yyyy", day and month without leading zeros.
 std::string DiagramDateText(int Day, int Month, int Year);

@@ -226,6 +226,31 @@ TEST_F(CircuitFile, RoundTripsEveryField) {
   EXPECT_DOUBLE_EQ(back.Circuit.Parts[1].Value, 1234.6);
 }
 
+TEST_F(CircuitFile, LowerPanelKeyOnlyForTheGroupDelay) {
+  TCircuitData d = RcLowPass();
+  d.Lower = lpGroupDelay;
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(Path("gd.nwd"), d, message)) << message;
+  const std::string withKey = ReadAll(Path("gd.nwd"));
+  EXPECT_NE(withKey.find("ScaleTo=80.000\nLowerPanel=1\n\n[RealPart]"), std::string::npos)
+      << withKey;
+  TCircuitData back;
+  ASSERT_TRUE(LoadCircuit(Path("gd.nwd"), back, message)) << message;
+  EXPECT_EQ(back.Lower, lpGroupDelay);
+
+  // Back to the phase, the file is the one written before the key existed.
+  back.Lower = lpPhase;
+  ASSERT_TRUE(SaveCircuit(Path("gd.nwd"), back, message)) << message;
+  EXPECT_EQ(ReadAll(Path("gd.nwd")), kRcLowPassFile);
+
+  // A value this program does not know shows the phase.
+  std::string other = withKey;
+  other.replace(other.find("LowerPanel=1"), 12, "LowerPanel=7");
+  WriteAll(Path("gd.nwd"), other);
+  ASSERT_TRUE(LoadCircuit(Path("gd.nwd"), back, message)) << message;
+  EXPECT_EQ(back.Lower, lpPhase);
+}
+
 struct NumberForm {
   double value;
   const char* text;

@@ -1,0 +1,68 @@
+// tallowmere-cli measure: the measurements of every output and variant (value at the lowest
+// frequency, maximum, minimum, -3 dB frequencies and bandwidth, unity gain with the phase
+// margin, the -180 degree crossing with the gain margin) as aligned text or JSON.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/measure_table.h"
+#include "cli_support.h"
+#include "commands.h"
+#include "env/decimal.h"
+#include "env/translate.h"
+
+namespace tlm::cli {
+
+namespace {
+
+int PrintMeasureUsage() {
+  return PrintHelp(
+      Tr("Usage: tallowmere-cli measure CIRCUIT.nwd|- [--json] [-o FILE|-]\n"
+         "\n"
+         "Calculates the circuit and measures every output and variant: the value at the\n"
+         "lowest frequency, maximum and minimum, the -3 dB frequencies around the maximum\n"
+         "and the bandwidth between them, the unity-gain frequency with the phase margin and\n"
+         "the -180° crossing with the gain margin. Amplitudes are in the unit of the\n"
+         "amplitude axis; — (null in JSON) marks a quantity that does not exist within\n"
+         "the frequency axis. \"-\" as the circuit reads it from the standard input; without\n"
+         "-o, or with \"-o -\", the table goes to the standard output.\n"
+         "\n"
+         "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
+         "command line was refused.\n"));
+}
+
+int RunMeasureChecked(const Args& args) {
+  TCircuitArgs parsed;
+  bool json = false;
+  const TOption options[] = {{"--json", "", [&](const std::string&, std::string&) {
+                                json = true;
+                                return true;
+                              }}};
+  std::string error;
+  if (!ParseCircuitArgs(args, parsed, error, options)) return UsageError("measure", error);
+  if (parsed.Help) return PrintMeasureUsage();
+  if (!CheckOutputIsNotInput(parsed, error)) return Refuse(error);
+  TCircuitData loaded;
+  if (!LoadCircuitFile(parsed.Circuit, loaded, error)) return Refuse(error);
+
+  const std::string name = CircuitDisplayName(parsed.Circuit);
+  auto results = std::make_unique<TResults>();
+  TCollectingReporter reporter;
+  if (!CalculateCircuit(name, loaded.Circuit, loaded.Scales, *results, reporter))
+    return reporter.Refused ? ExitBadInput : ExitCalcFailed;
+  const std::vector<bool> solved = SolvedVariants(name, loaded.Circuit, reporter);
+  // The variable values in the curves' names are numbers of the output too.
+  SetDecimalSeparator('.');
+  const TMeasureTable table =
+      MakeMeasureTable(loaded.Circuit, loaded.Scales, Measure(loaded.Circuit, *results, solved));
+  const std::string text = json ? MeasureTableJson(table) : MeasureTableText(table);
+  if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
+  return std::find(solved.begin(), solved.end(), false) == solved.end() ? ExitOk : ExitCalcFailed;
+}
+
+}  // namespace
+
+int RunMeasure(const Args& args) { return RunGuarded(RunMeasureChecked, args); }
+
+}  // namespace tlm::cli

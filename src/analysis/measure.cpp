@@ -1,0 +1,242 @@
+#include "analysis/measure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tlm {
+
+namespace {
+
+constexpr double kDegPerRad = 180.0 / std::numbers::pi;
+
+// An angle in degrees into (-180, 180].
+double Wrapped(double deg) {
+  double w = std::fmod(deg, 360.0);
+  if (w > 180.0) w -= 360.0;
+  if (w <= -180.0) w += 360.0;
+  return w;
+}
+
+// One curve's samples in ascending frequency, with the exact response to refine them.
+class TCurveMeasurer {
+ public:
+  TCurveMeasurer(TPointSolver& Solver, int Output, std::vector<double> Freq,
+                 std::vector<double> Ampl, std::vector<double> Phase)
+      : FSolver(Solver),
+        FOutput(Output),
+        f(std::move(Freq)),
+        a(std::move(Ampl)),
+        p(std::move(Phase)) {}
+
+  void Run(TMeasurement& m) {
+    const int last = static_cast<int>(f.size()) - 1;
+    m.LowestValue = a[0];
+    const int iMax = static_cast<int>(std::max_element(a.begin(), a.end()) - a.begin());
+    const int iMin = static_cast<int>(std::min_element(a.begin(), a.end()) - a.begin());
+    double fMax = f[iMax], aMax = a[iMax];
+    Extremum(iMax, true, fMax, aMax);
+    double fMin = f[iMin], aMin = a[iMin];
+    Extremum(iMin, false, fMin, aMin);
+    m.MaxValue = aMax;
+    m.MaxFreq = fMax;
+    m.MinValue = aMin;
+    m.MinFreq = fMin;
+
+    if (aMax > 0) {
+      const double level = aMax / std::numbers::sqrt2;
+      auto below = [&](double x, double& g) {
+        double amp;
+        if (!Amplitude(x, amp)) return false;
+        g = amp / level - 1;
+        return true;
+      };
+      // Walk away from the maximum on both sides to the first point below the level.
+      for (int i = iMax; i < last; ++i) {
+        const double f0 = i == iMax ? fMax : f[i];
+        const double a0 = i == iMax ? aMax : a[i];
+        if (f[i + 1] > f0 && a[i + 1] < level) {
+          m.UpperCutoff = RefineRoot(below, f0, f[i + 1], a0 / level - 1, a[i + 1] / level - 1);
+          break;
+        }
+      }
+      for (int i = iMax; i > 0; --i) {
+        const double f0 = i == iMax ? fMax : f[i];
+        const double a0 = i == iMax ? aMax : a[i];
+        if (f[i - 1] < f0 && a[i - 1] < level) {
+          m.LowerCutoff = RefineRoot(below, f[i - 1], f0, a[i - 1] / level - 1, a0 / level - 1);
+          break;
+        }
+      }
+      if (m.LowerCutoff && m.UpperCutoff) m.Bandwidth = *m.UpperCutoff - *m.LowerCutoff;
+    }
+
+    auto unity = [&](double x, double& g) {
+      double amp;
+      if (!Amplitude(x, amp)) return false;
+      g = amp - 1;
+      return true;
+    };
+    if (const auto j = FirstCrossing([&](int i) { return a[i] - 1; })) {
+      const double fu = *j == last || a[*j] == 1
+                            ? f[*j]
+                            : RefineRoot(unity, f[*j], f[*j + 1], a[*j] - 1, a[*j + 1] - 1);
+      m.UnityFreq = fu;
+      double phase;
+      if (PhaseNear(*j, fu, phase)) m.PhaseMargin = Wrapped(180.0 + phase);
+    }
+
+    // H is real and negative where the continued phase passes -180 degrees or a whole
+    // number of turns from it. A half turn of the phase at a zero of H is a jump, not a
+    // crossing: the search ends beside it with the phase still far from the target.
+    for (std::optional<int> j = FirstTurnCrossing(0); j; j = FirstTurnCrossing(*j + 1)) {
+      const double target = *j == last ? CrossTarget(p[*j], p[*j]) : CrossTarget(p[*j], p[*j + 1]);
+      auto cross = [&](double x, double& g) {
+        double phase;
+        if (!PhaseNear(*j, x, phase)) return false;
+        g = phase - target;
+        return true;
+      };
+      const double fc =
+          *j == last || p[*j] == target
+              ? f[*j]
+              : RefineRoot(cross, f[*j], f[*j + 1], p[*j] - target, p[*j + 1] - target);
+      double residual = 0;
+      if (!cross(fc, residual) || std::fabs(residual) > 1e-3) continue;
+      m.CrossFreq = fc;
+      double amp;
+      if (Amplitude(fc, amp) && amp > 0) m.GainMargin = -20.0 * std::log10(amp);
+      break;
+    }
+  }
+
+ private:
+  bool Amplitude(double x, double& amp) {
+    if (!FSolver.Solve(x, FH)) return false;
+    amp = std::abs(FH[FOutput]);
+    return true;
+  }
+
+  // The phase at x in degrees, continued from the sample j, which lies close to x.
+  bool PhaseNear(int j, double x, double& phase) {
+    // The search for one crossing asks again and again from the same sample.
+    if (FNearJ != j) {
+      if (!FSolver.Solve(f[j], FH)) return false;
+      FNearH = FH[FOutput];
+      FNearJ = j;
+    }
+    if (!FSolver.Solve(x, FH) || FNearH == TComplex{}) return false;
+    phase = p[j] + std::arg(FH[FOutput] / FNearH) * kDegPerRad;
+    return true;
+  }
+
+  // The sign of d|H|^2/df at x.
+  bool Slope(double x, double& g) {
+    if (!FSolver.Solve(x, FH, &FSlope)) return false;
+    g = (std::conj(FH[FOutput]) * FSlope[FOutput]).real();
+    return true;
+  }
+
+  // Refines the extremum at sample i between its neighbours where the slope changes sign.
+  void Extremum(int i, bool Maximum, double& fx, double& ax) {
+    if (i == 0 || i + 1 >= static_cast<int>(f.size())) return;
+    double g0, g1, gm;
+    if (!Slope(f[i], gm)) return;
+    const int lo = (gm > 0) == Maximum ? i : i - 1;
+    if (!Slope(f[lo], g0) || !Slope(f[lo + 1], g1)) return;
+    if (g0 == 0 || g1 == 0 || (g0 > 0) == (g1 > 0)) return;
+    auto slope = [&](double x, double& g) { return Slope(x, g); };
+    const double x = RefineRoot(slope, f[lo], f[lo + 1], g0, g1);
+    double amp;
+    if (!Amplitude(x, amp)) return;
+    if (Maximum ? amp >= ax : amp <= ax) {
+      fx = x;
+      ax = amp;
+    }
+  }
+
+  // The odd multiple of 180 degrees that the phase reaches from p0 towards p1.
+  static double CrossTarget(double p0, double p1) {
+    const double turns = p1 < p0 ? std::floor((p0 - 180) / 360) : std::ceil((p0 - 180) / 360);
+    return 180 + 360 * turns;
+  }
+
+  // The first sample from From on from which the phase reaches an odd multiple of 180 degrees.
+  std::optional<int> FirstTurnCrossing(int From) const {
+    const int last = static_cast<int>(f.size()) - 1;
+    for (int i = From; i <= last; ++i) {
+      if (std::fmod(std::fabs(p[i]), 360.0) == 180.0) return i;
+      if (i == last || !(f[i + 1] > f[i])) continue;
+      const double target = CrossTarget(p[i], p[i + 1]);
+      if ((p[i] - target) * (p[i + 1] - target) < 0) return i;
+    }
+    return std::nullopt;
+  }
+
+  // The first sample i from which G changes sign to the next one, or a sample where it is 0.
+  template <typename TG>
+  std::optional<int> FirstCrossing(TG&& G) const {
+    const int last = static_cast<int>(f.size()) - 1;
+    for (int i = 0; i <= last; ++i) {
+      const double g = G(i);
+      if (g == 0) return i;
+      if (i < last && f[i + 1] > f[i]) {
+        const double h = G(i + 1);
+        if (h != 0 && (g > 0) != (h > 0)) return i;
+      }
+    }
+    return std::nullopt;
+  }
+
+  TPointSolver& FSolver;
+  int FOutput;
+  std::vector<double> f, a, p;
+  std::vector<TComplex> FH, FSlope;
+  int FNearJ = -1;
+  TComplex FNearH;
+};
+
+}  // namespace
+
+std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Results,
+                                  const TSolvedVariants& Solved) {
+  const int variants = std::clamp(Circuit.VarCount, 0, MaxVarValues);
+  const int outputs = std::clamp(Circuit.ONodeCount, 0, MaxOutNodes);
+  std::vector<TMeasurement> all;
+  // A descending axis is measured in ascending order.
+  const bool descending = Results.Freq[NPkt] < Results.Freq[0];
+  auto ascending = [&](const TFreqArr& data) {
+    std::vector<double> out(data.begin(), data.end());
+    if (descending) std::reverse(out.begin(), out.end());
+    return out;
+  };
+  for (int k = 1; k <= outputs; ++k) {
+    for (int v = 0; v <= variants; ++v) {
+      TMeasurement& m = all.emplace_back();
+      m.Variant = v;
+      m.Output = k;
+    }
+  }
+  auto finite = [](const TFreqArr& d) {
+    return std::all_of(d.begin(), d.end(), [](double x) { return std::isfinite(x); });
+  };
+  const std::vector<double> freq = ascending(Results.Freq);
+  // Checked here, so that the helper threads never translate a refusal.
+  if (!CheckCircuit(Circuit, TScales{}).empty()) return all;
+  // Each variant has its own network; its measurements are its own entries of the list.
+  ForEachVariant(variants + 1, [&](int v) {
+    if (!IsSolved(Solved, v) || !finite(Results.Freq)) return;
+    TPointSolver solver(Circuit, v);
+    if (!solver.Valid()) return;
+    for (int k = 1; k <= outputs; ++k) {
+      const int c = CurveIndex(v, k);
+      if (!finite(Results.Ampl[c].Data) || !finite(Results.Phase[c].Data)) continue;
+      TCurveMeasurer(solver, k, freq, ascending(Results.Ampl[c].Data),
+                     ascending(Results.Phase[c].Data))
+          .Run(all[(k - 1) * (variants + 1) + v]);
+    }
+  });
+  return all;
+}
+
+}  // namespace tlm

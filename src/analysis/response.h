@@ -1,0 +1,51 @@
+#pragma once
+// The exact response of one variant at frequencies of the caller's choosing, with its
+// derivative, for the measurements and the group delay that refine beyond the sweep's points.
+#include <complex>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "analysis/circuit.h"
+#include "analysis/solver.h"
+
+namespace tlm {
+
+using TComplex = std::complex<double>;
+
+class TPointSolver {
+ public:
+  // Variant 0 is the fixed value, v > 0 the variable value v. The circuit must pass
+  // CheckCircuit; otherwise (or for a variant it does not have) Valid() is false.
+  TPointSolver(const TCircuit& Circuit, int Variant);
+  ~TPointSolver();
+  TPointSolver(const TPointSolver&) = delete;
+  TPointSolver& operator=(const TPointSolver&) = delete;
+
+  bool Valid() const { return FValid; }
+  int Outputs() const { return FOutputs; }
+
+  // H of every output (places 1 ... Outputs()) at f hertz and, when Slope is given, dH/df per
+  // hertz. False when the network cannot be solved there or the arithmetic faults; the
+  // caller's floating-point flags are left as they were.
+  bool Solve(double f, std::vector<TComplex>& H, std::vector<TComplex>* Slope = nullptr);
+
+ private:
+  struct TWork;
+  bool FValid = false;
+  int FOutputs = 0;
+  TNodeOrder FOrder;
+  std::vector<int> FIndex;  // equation index of each output
+  std::unique_ptr<TNetwork> FNet;
+  std::unique_ptr<TWork> FWork;
+};
+
+// Runs Work(0) ... Work(Count - 1), side by side on up to four threads (the calling one
+// among them); each call must touch only what belongs to its index.
+void ForEachVariant(int Count, const std::function<void(int)>& Work);
+
+// Which variants a calculation solved (index v); an empty list means all of them.
+using TSolvedVariants = std::vector<bool>;
+bool IsSolved(const TSolvedVariants& Solved, int Variant);
+
+}  // namespace tlm

@@ -1,0 +1,82 @@
+#pragma once
+// The read-out over a drawn diagram: the calculated point nearest to the pointer, a
+// cross-hair through it and a box listing every curve's values there, and pinned markers with
+// their differences. Nothing is recalculated: the values come from the results, so a window
+// can draw this over a kept image of the diagram on every pointer move.
+#include <string>
+#include <vector>
+
+#include "analysis/circuit.h"
+#include "plot/diagram.h"
+
+namespace tlm {
+
+struct TReadoutCurve {
+  int Variant = 0;
+  int Output = 1;
+  TColor Color = 0;
+  std::string Label;     // "Output 2, R2 = 330 Ω"
+  double Amplitude = 0;  // in the amplitude axis's unit (dB on a dB axis)
+  double Phase = 0;      // degrees, continued
+  double Delay = 0;      // seconds; NaN without group delay
+  double Real = 0, Imag = 0;
+};
+
+struct TReadout {
+  bool Valid = false;
+  TDiagramKind Kind = dkBode;
+  bool Decibels = false;  // amplitudes in dB
+  bool ShowDelay = false;
+  int Point = 0;                      // index of the frequency point
+  double Freq = 0;                    // Hz
+  TFPoint Cross;                      // centre of the cross-hair, plot units
+  std::vector<TReadoutCurve> Curves;  // Bode: every curve; Nyquist: the nearest one
+};
+
+// The read-out at the pointer Where (plot units, as TPlot::InvCScale gives them) on the page
+// of Data with the plot field PlotField. Bode: the frequency point nearest in x, when Where lies
+// over one of the panels; Nyquist: the curve point nearest to Where inside the panel. Not Valid
+// without results or away from the panels.
+TReadout FindReadout(const TCircuit& Circuit, const TDiagramData& Data, const TFRect& PlotField,
+                     const TFPoint& Where);
+
+// The read-out of the same curves at another point (a marker moved by keys), clamped to
+// 0 ... NPkt; the cross-hair's height stays on Bode pages.
+TReadout ReadoutAtPoint(const TCircuit& Circuit, const TDiagramData& Data, const TFRect& PlotField,
+                        const TReadout& From, int Point);
+
+// Differences between two markers: later minus earlier.
+struct TMarkerDelta {
+  double Freq = 0;               // Hz
+  std::vector<double> Decibels;  // per curve, dB (also on ratio axes)
+  std::vector<double> Degrees;   // per curve
+};
+TMarkerDelta MarkerDelta(const TReadout& First, const TReadout& Second);
+
+// Pinned markers: at most two; a third pin replaces the older one. They hold the values of
+// the results they were pinned on: clear them after a new calculation.
+class TMarkers {
+ public:
+  void Pin(const TReadout& R);
+  void Clear() { FPinned.clear(); }
+  // Moves the last marker by Step points; false without a marker.
+  bool Move(const TCircuit& Circuit, const TDiagramData& Data, const TFRect& PlotField, int Step);
+  const std::vector<TReadout>& Pinned() const { return FPinned; }
+
+ private:
+  std::vector<TReadout> FPinned;
+};
+
+// Texts of the read-out box, in order: the frequency line, then a line per curve.
+std::vector<std::string> ReadoutLines(const TReadout& R);
+std::vector<std::string> MarkerDeltaLines(const TReadout& First, const TReadout& Second);
+
+// The plot coordinates of the device pixel Pixel on a drawing area of Size pixels that shows
+// the page's plot field stretched as SetScreenView stretches it.
+TFPoint ScreenPointToPlot(const TIPoint& Pixel, const TFPoint& PageSize, const TIPoint& Size);
+
+// Draws the cross-hair of R, each pinned marker's cross-hair and the box near R's centre (or,
+// without a valid R, the markers' box) through the engine's current canvas and page.
+void DrawReadout(TPlot& Plot, const TReadout& R, const TMarkers& Markers);
+
+}  // namespace tlm

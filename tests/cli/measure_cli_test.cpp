@@ -1,0 +1,127 @@
+// tallowmere-cli measure and csv --group-delay as a user runs them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace tlm::test {
+namespace {
+
+// R 1-2 (1 k), C 2-0 (100 n): an RC low pass on the default axis, 10 Hz to 100 kHz.
+const std::string kPartsRc =
+    "[Part01]\nType=0\nNumber=1\nNodeP=1\nNodeN=2\nNodeO=0\nValue=1.0000E3\nCoFreq=20\n\n"
+    "[Part02]\nType=2\nNumber=1\nNodeP=2\nNodeN=0\nNodeO=0\nValue=100.00E-9\nCoFreq=20\n\n";
+const std::string kCircuit =
+    "[Global]\nDescription=test\nPartCount=2\nInputNode=1\nOutputNode=2\n\n" + kPartsRc;
+// The same with a variable capacitor from node 2 to node 3, which hangs on it alone: its
+// further value 0 leaves node 3 without an equation; the output does not see it otherwise.
+const std::string kVariants =
+    "[Global]\nDescription=test\nPartCount=3\nInputNode=1\nOutputNode=2\n\n" + kPartsRc +
+    "[Part03]\nType=2\nNumber=2\nNodeP=2\nNodeN=3\nNodeO=0\nValue=10.000E-9\nCoFreq=20\n\n"
+    "[MultiVal]\nIndex=3\nCount=2\nValue01=0.00000\nValue02=22.000E-9\n";
+
+class MeasureCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = MakeTempDir();
+    WriteAll(Dir + "/rc.nwd", kCircuit);
+    WriteAll(Dir + "/variants.nwd", kVariants);
+  }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+
+  TRunResult Cli(std::vector<std::string> args) const {
+    for (std::string& a : args)
+      if (a.rfind("@", 0) == 0) a = Dir + "/" + a.substr(1);
+    args.insert(args.begin(), TALLOWMERE_CLI);
+    return RunProgram(args, {"LANGUAGE=C", "LC_ALL=C", "LC_MESSAGES=C", "LANG=C"});
+  }
+
+  std::string Dir;
+};
+
+// The number after "key": in a JSON text, from the position of the row's start.
+double JsonNumber(const std::string& json, const std::string& key, std::size_t from = 0) {
+  const std::size_t at = json.find("\"" + key + "\": ", from);
+  if (at == std::string::npos) return NAN;
+  return std::stod(json.substr(at + key.size() + 4));
+}
+
+TEST_F(MeasureCli, TextAndJsonTellTheSameCutoff) {
+  const double fc = 1 / (2 * std::numbers::pi * 1e3 * 100e-9);
+  const TRunResult text = Cli({"measure", "@rc.nwd"});
+  ASSERT_EQ(text.ExitCode, 0) << text.Err;
+  EXPECT_EQ(text.Out.rfind("Output 1\n", 0), 0u) << text.Out;
+  EXPECT_NE(text.Out.find("  -3 dB below maximum (Hz)   \u2014\n"), std::string::npos) << text.Out;
+
+  const TRunResult json = Cli({"measure", "--json", "@rc.nwd", "-o", "@m.json"});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  EXPECT_EQ(json.Out, "");
+  const std::string j = ReadAll(Dir + "/m.json");
+  EXPECT_NE(j.find("\"amplitude_unit\": \"dB\""), std::string::npos);
+  EXPECT_NE(j.find("\"cutoff_low_hz\": null"), std::string::npos);
+  // 10 Hz lies 2.2 decades below the cutoff, which moves the -3 dB point by (10 / fc)^2.
+  const double x0 = 10 / fc;
+  EXPECT_NEAR(JsonNumber(j, "cutoff_high_hz") / (fc * std::sqrt(1 + 2 * x0 * x0)), 1, 1e-9);
+  // The text shows the same frequency to 10 digits.
+  std::ostringstream ten;
+  ten.precision(10);
+  ten << JsonNumber(j, "cutoff_high_hz");
+  EXPECT_NE(text.Out.find("-3 dB above maximum (Hz)   " + ten.str() + "\n"), std::string::npos)
+      << text.Out;
+}
+
+TEST_F(MeasureCli, UnsolvableVariantHasNoValuesAndExitsWithOne) {
+  const TRunResult r = Cli({"measure", "--json", "@variants.nwd"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Err.find("Error in calculation! (variant 1)"), std::string::npos) << r.Err;
+  const std::size_t v1 = r.Out.find("\"variant\": 1");
+  const std::size_t v2 = r.Out.find("\"variant\": 2");
+  ASSERT_NE(v1, std::string::npos);
+  ASSERT_NE(v2, std::string::npos);
+  EXPECT_NE(r.Out.substr(v1, v2 - v1).find("\"max\": null"), std::string::npos);
+  EXPECT_NEAR(JsonNumber(r.Out, "variable_value", v2), 22e-9, 1e-20);
+  EXPECT_FALSE(std::isnan(JsonNumber(r.Out, "max", v2)));
+}
+
+TEST_F(MeasureCli, UsageErrors) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"measure"},
+                                               {"measure", "--csv", "@rc.nwd"},
+                                               {"measure", "@missing.nwd"},
+                                               {"csv", "--group-delay=1", "@rc.nwd"}}) {
+    const TRunResult r = Cli(args);
+    EXPECT_EQ(r.ExitCode, 2) << args.back();
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find("tallowmere-cli: "), std::string::npos);
+  }
+  EXPECT_EQ(Cli({"measure", "--help"}).Out.rfind("Usage: tallowmere-cli measure", 0), 0u);
+}
+
+TEST_F(MeasureCli, CsvGroupDelayColumnFollowsEachPhase) {
+  const TRunResult r = Cli({"csv", "--group-delay", "@variants.nwd"});
+  EXPECT_EQ(r.ExitCode, 1);
+  std::istringstream in(r.Out);
+  std::string header, row;
+  std::getline(in, header);
+  std::getline(in, row);
+  EXPECT_EQ(header.substr(0, header.find(",v1_")),
+            "f_Hz,v0_out1_ampl,v0_out1_phase_deg,v0_out1_group_delay_s,v0_out1_re,v0_out1_im");
+  std::vector<std::string> cells;
+  std::istringstream cellIn(row + ",");
+  for (std::string cell; std::getline(cellIn, cell, ',');) cells.push_back(cell);
+  ASSERT_EQ(cells.size(), 16u) << row;
+  // RC / (1 + (omega RC)^2) at 10 Hz; the unsolvable variant's five cells stay empty.
+  const double w = 2 * std::numbers::pi * 10, rc = 1e3 * 100e-9;
+  EXPECT_NEAR(std::stod(cells[3]) / (rc / (1 + w * w * rc * rc)), 1, 1e-9);
+  for (int c = 6; c <= 10; ++c) EXPECT_TRUE(cells[c].empty()) << c;
+  EXPECT_FALSE(cells[13].empty());
+}
+
+}  // namespace
+}  // namespace tlm::test

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "analysis/group_delay.h"
+#include "analysis/measure.h"
+#include "analysis/measure_table.h"
+#include "core/analysis_helpers.h"
+
+namespace tlm {
+namespace {
+
+using testing::MakeCircuit;
+using testing::RecordingReporter;
+
+constexpr double kPi = std::numbers::pi;
+
+// The circuit calculated over the frequency axis; results on the heap.
+struct Calculated {
+  TCircuit Circuit;
+  TScales Scales;
+  std::unique_ptr<TResults> Results = std::make_unique<TResults>();
+};
+
+Calculated CalculateOver(TCircuit c, TScale freq) {
+  Calculated out;
+  out.Circuit = std::move(c);
+  out.Scales.ScFreq = freq;
+  RecordingReporter reporter;
+  EXPECT_TRUE(Calculate(out.Circuit, out.Scales, *out.Results, reporter));
+  EXPECT_TRUE(reporter.Messages.empty());
+  return out;
+}
+
+TScale LogAxis(double from, double to) { return {true, scLog, from, to}; }
+
+constexpr double R = 1e3, C = 1e-6;  // 159.15 Hz
+TCircuit RcLowPass() { return MakeCircuit({{ptR, 1, 2, 0, R}, {ptC, 2, 0, 0, C}}, 1, {2}); }
+
+// Series R, L, C with the output across C and Q = 1 / sqrt 2: f0 = 1591.55 Hz.
+constexpr double BwL = 0.01, BwC = 1e-6;
+const double BwR = std::sqrt(2 * BwL / BwC);
+const double BwW0 = 1 / std::sqrt(BwL * BwC);
+TCircuit Butterworth() {
+  return MakeCircuit({{ptR, 1, 2, 0, BwR}, {ptL, 2, 3, 0, BwL}, {ptC, 3, 0, 0, BwC}}, 1, {3});
+}
+
+void ExpectRelative(const std::optional<double>& got, double want, double tol) {
+  ASSERT_TRUE(got.has_value());
+  EXPECT_NEAR(*got / want, 1.0, tol) << *got << " vs " << want;
+}
+
+TEST(Measure, RcCutoffFollowsTheMaximumOnTheAxis) {
+  const double fc = 1 / (2 * kPi * R * C);
+  struct Case {
+    TScale Freq;
+    double Lowest;
+  } cases[] = {
+      {LogAxis(1e-3, 1e5), 1e-3},        // so far below fc that the cutoff is 1 / (2 pi RC)
+      {LogAxis(10, 1e5), 10},            // the maximum at 10 Hz already lies below 1
+      {{true, scLin, 1e4, 1e-3}, 1e-3},  // a descending linear axis
+  };
+  for (const Case& k : cases) {
+    const Calculated c = CalculateOver(RcLowPass(), k.Freq);
+    const std::vector<TMeasurement> m = Measure(c.Circuit, *c.Results);
+    ASSERT_EQ(m.size(), 1u);
+    // The accumulated last point of a descending axis lies a little off its limit.
+    const double lowest = std::min(c.Results->Freq[0], c.Results->Freq[NPkt]);
+    EXPECT_NEAR(lowest / k.Lowest, 1.0, 1e-7);
+    const double x0 = lowest / fc;
+    // |H| = 1 / sqrt(1 + x^2) falls to 1 / sqrt 2 of its value at x0 where x^2 = 1 + 2 x0^2.
+    ExpectRelative(m[0].UpperCutoff, fc * std::sqrt(1 + 2 * x0 * x0), 1e-9);
+    ExpectRelative(m[0].MaxFreq, lowest, 1e-15);
+    ExpectRelative(m[0].LowestValue, 1 / std::sqrt(1 + x0 * x0), 1e-12);
+    EXPECT_FALSE(m[0].LowerCutoff);
+    EXPECT_FALSE(m[0].Bandwidth);
+    EXPECT_FALSE(m[0].UnityFreq);
+    EXPECT_FALSE(m[0].CrossFreq);
+  }
+  const Calculated wide = CalculateOver(RcLowPass(), LogAxis(1e-3, 1e5));
+  ExpectRelative(Measure(wide.Circuit, *wide.Results)[0].UpperCutoff, fc, 1e-9);
+}
+
+TEST(Measure, ButterworthCutoffAndRlcBandPass) {
+  const Calculated lp = CalculateOver(Butterworth(), LogAxis(1e-2, 1e6));
+  ExpectRelative(Measure(lp.Circuit, *lp.Results)[0].UpperCutoff, BwW0 / (2 * kPi), 1e-9);
+
+  // The same parts with the output across R: a band pass with its maximum 1 at f0 between
+  // the samples and -3 dB points f0 (sqrt(1 + 1/(4Q^2)) -+ 1/(2Q)).
+  TCircuit bp =
+      MakeCircuit({{ptL, 1, 2, 0, BwL}, {ptC, 2, 3, 0, BwC}, {ptR, 3, 0, 0, BwR}}, 1, {3});
+  const Calculated c = CalculateOver(bp, LogAxis(10, 1e5));
+  const TMeasurement m = Measure(c.Circuit, *c.Results)[0];
+  const double f0 = BwW0 / (2 * kPi);
+  const double q = 1 / std::sqrt(2.0);
+  const double root = std::sqrt(1 + 1 / (4 * q * q));
+  ExpectRelative(m.MaxFreq, f0, 1e-9);
+  ExpectRelative(m.MaxValue, 1.0, 1e-12);
+  ExpectRelative(m.LowerCutoff, f0 * (root - 1 / (2 * q)), 1e-9);
+  ExpectRelative(m.UpperCutoff, f0 * (root + 1 / (2 * q)), 1e-9);
+  ExpectRelative(m.Bandwidth, f0 / q, 1e-9);
+}
+
+TEST(Measure, TwinTNotchMinimum) {
+  const double r = 10e3, cap = 10e-9;
+  TCircuit notch = MakeCircuit({{ptR, 1, 2, 0, r},
+                                {ptR, 2, 4, 0, r},
+                                {ptC, 2, 0, 0, 2 * cap},
+                                {ptC, 1, 3, 0, cap},
+                                {ptC, 3, 4, 0, cap},
+                                {ptR, 3, 0, 0, r / 2}},
+                               1, {4});
+  const Calculated c = CalculateOver(notch, LogAxis(10, 1e5));
+  const TMeasurement m = Measure(c.Circuit, *c.Results)[0];
+  ExpectRelative(m.MinFreq, 1 / (2 * kPi * r * cap), 1e-9);
+  ASSERT_TRUE(m.MinValue);
+  EXPECT_LT(*m.MinValue, 1e-9);
+}
+
+// Three amplifiers of gain a, each with its pole fp, in a chain: a loop gain whose margins
+// have closed forms. Each stage turns by 60 degrees at sqrt 3 fp, where |H| = a^3 / 8.
+TEST(Measure, MarginsOfALoopGainByHand) {
+  const double fp = 100, a = 1.5;
+  TCircuit chain = MakeCircuit(
+      {{ptR, 1, 0, 0, 1e3}, {ptOP, 1, 0, 2, a, fp}, {ptOP, 2, 0, 3, a, fp}, {ptOP, 3, 0, 4, a, fp}},
+      1, {4});
+  const Calculated c = CalculateOver(chain, LogAxis(1, 1e5));
+  const TMeasurement m = Measure(c.Circuit, *c.Results)[0];
+  // |H| = 1 where (1 + x^2)^(3/2) = a^3, x = f / fp.
+  const double xu = std::sqrt(a * a - 1);
+  ExpectRelative(m.UnityFreq, fp * xu, 1e-9);
+  ASSERT_TRUE(m.PhaseMargin);
+  EXPECT_NEAR(*m.PhaseMargin, 180 - 3 * std::atan(xu) * 180 / kPi, 1e-7);
+  ExpectRelative(m.CrossFreq, fp * std::sqrt(3.0), 1e-9);
+  ASSERT_TRUE(m.GainMargin);
+  EXPECT_NEAR(*m.GainMargin, -20 * std::log10(a * a * a / 8), 1e-8);
+}
+
+TEST(Measure, UnsolvedVariantsAndOutputsInOrder) {
+  TCircuit c = RcLowPass();
+  c.OutNodes = {0, 2, 1, 0, 0};
+  c.OutNodes[2] = 2;
+  c.ONodeCount = 2;
+  c.VarNdx = 1;
+  c.VarValues = {330, 3300};
+  const Calculated calc = CalculateOver(c, LogAxis(10, 1e5));
+  const std::vector<TMeasurement> m = Measure(calc.Circuit, *calc.Results, {true, false, true});
+  ASSERT_EQ(m.size(), 6u);
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    EXPECT_EQ(m[i].Output, static_cast<int>(i / 3) + 1);
+    EXPECT_EQ(m[i].Variant, static_cast<int>(i % 3));
+    EXPECT_EQ(m[i].MaxValue.has_value(), m[i].Variant != 1);
+  }
+  // The variant's own resistor sets the cutoff.
+  const double fc = 1 / (2 * kPi * 3300 * C);
+  const double x0 = 10 / fc;
+  ExpectRelative(m[2].UpperCutoff, fc * std::sqrt(1 + 2 * x0 * x0), 1e-9);
+}
+
+TEST(GroupDelay, MatchesTheClosedForms) {
+  struct Case {
+    TCircuit Circuit;
+    double (*Delay)(double w);
+  } cases[] = {
+      {RcLowPass(), [](double w) { return R * C / (1 + (w * R * C) * (w * R * C)); }},
+      {Butterworth(),
+       [](double w) {
+         const double x = w / BwW0;
+         return std::sqrt(2.0) / BwW0 * (1 + x * x) / (1 + x * x * x * x);
+       }},
+  };
+  for (Case& k : cases) {
+    Calculated c = CalculateOver(k.Circuit, LogAxis(1, 1e6));
+    auto delay = std::make_unique<TDataMatrix>();
+    ASSERT_TRUE(CalculateGroupDelay(c.Circuit, *c.Results, {}, *delay));
+    const TFreqData& curve = (*delay)[CurveIndex(0, 1)];
+    for (int i = 0; i <= NPkt; ++i) {
+      const double want = k.Delay(2 * kPi * c.Results->Freq[i]);
+      ASSERT_NEAR(curve.Data[i] / want, 1.0, 1e-6) << "point " << i;
+    }
+    TScale axis{true, scLin, 0, 0};
+    GroupDelayRange(axis, *delay, 0, 1);
+    EXPECT_LT(axis.SBeg, curve.DMin);
+    EXPECT_GT(axis.SEnd, curve.DMax);
+  }
+}
+
+// An unsolved variant has no delay and no say in the axis, whatever its curves held before.
+TEST(GroupDelay, UnsolvedVariantsAndRefusedCircuits) {
+  TCircuit c = RcLowPass();
+  c.VarNdx = 2;
+  c.VarValues = {10e-6};
+  Calculated calc = CalculateOver(c, LogAxis(1, 1e6));
+  auto delay = std::make_unique<TDataMatrix>();
+  for (TFreqData& d : *delay) d.DMin = d.DMax = 1.0;  // left from an earlier calculation
+  ASSERT_TRUE(CalculateGroupDelay(calc.Circuit, *calc.Results, {true, false}, *delay));
+  const TFreqData& v1 = (*delay)[CurveIndex(1, 1)];
+  EXPECT_TRUE(std::all_of(v1.Data.begin(), v1.Data.end(), [](double x) { return std::isnan(x); }));
+  TScale axis;
+  GroupDelayRange(axis, *delay, 1, 1);
+  EXPECT_LT(axis.SEnd, 2 * R * C);
+
+  calc.Circuit.InNode = 9;
+  EXPECT_FALSE(CalculateGroupDelay(calc.Circuit, *calc.Results, {}, *delay));
+  EXPECT_TRUE(std::isnan((*delay)[0].Data[0]));
+  EXPECT_TRUE(Measure(calc.Circuit, *calc.Results).front().MaxValue == std::nullopt);
+}
+
+TEST(MeasureTable, TextsUnitsAndMissingQuantities) {
+  TCircuit c = RcLowPass();
+  c.VarNdx = 1;
+  c.VarValues = {330};
+  Calculated calc = CalculateOver(c, LogAxis(10, 1e5));
+  const TMeasureTable t =
+      MakeMeasureTable(calc.Circuit, calc.Scales, Measure(calc.Circuit, *calc.Results));
+  ASSERT_EQ(t.Rows.size(), 2u);
+  EXPECT_TRUE(t.Decibels);
+  EXPECT_EQ(t.Rows[0].Curve, "Output 1, R1 = 1 k\u03A9");
+  EXPECT_EQ(t.Rows[1].Curve, "Output 1, R1 = 330 \u03A9");
+  EXPECT_EQ(MeasureCellText(std::nullopt, ','), "\u2014");
+  EXPECT_EQ(ValueWithUnit(772.7, "Hz"), "772.7 Hz");
+  EXPECT_EQ(ValueWithUnit(2.5e-5, "s"), "25 \u00B5s");
+  EXPECT_EQ(MeasureCellText(1591.5494309189535, ','), "1591,549431");
+
+  const std::string json = MeasureTableJson(t);
+  EXPECT_NE(json.find("\"cutoff_low_hz\": null"), std::string::npos);
+  EXPECT_NE(json.find("\"variable_value\": 330,"), std::string::npos);
+  const std::string csv = MeasureTableCsv(t);
+  EXPECT_EQ(csv.substr(0, csv.find('\n')).find("output,variant,variable_value,lowest_freq_value"),
+            0u);
+  EXPECT_NE(csv.find("\n1,1,330,"), std::string::npos);
+  const std::string tab = MeasureTableTabText(t, ',');
+  EXPECT_NE(tab.find("\t\u2014\t"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tlm

@@ -1,0 +1,180 @@
+#include "plot/readout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "analysis/measure_table.h"
+#include "core/analysis_helpers.h"
+#include "env/decimal.h"
+#include "env/numtext.h"
+#include "plot/recording_canvas.h"
+
+namespace tlm {
+namespace {
+
+using testing::MakeCircuit;
+using testing::RecordingReporter;
+
+// An RC low pass (R1 = 1 k, C1 = 100 n) with R1 variable (330 Ω), calculated and drawn on the
+// default page into a recording canvas.
+class ReadoutTest : public ::testing::Test {
+ protected:
+  ReadoutTest() : results(std::make_unique<TResults>()), plot(&canvas) {
+    SetDecimalSeparator('.');
+    circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 100e-9}}, 1, {2});
+    circuit.VarNdx = 1;
+    circuit.VarValues = {330};
+    RecordingReporter reporter;
+    EXPECT_TRUE(Calculate(circuit, data.Scales, *results, reporter));
+    data.Results = results.get();
+    data.VarCount = circuit.VarCount;
+    SetPageField(plot, DefaultPageSize);
+    plot.SetClipWindow(plot.WindField);
+  }
+  ~ReadoutTest() override { SetDecimalSeparator(0); }
+
+  // Plot coordinates of frequency point i on the panel p, at the panel's middle height.
+  TFPoint Over(int p, int i, double dx = 0) const {
+    const TDiagramPanel panel = DiagramPanels(plot.PlotField, data)[p];
+    const TFPoint at = panel.ToPlot(results->Freq[i], panel.YBeg);
+    return {at.X + dx, (panel.Field.Top + panel.Field.Bottom) / 2};
+  }
+
+  std::unique_ptr<TResults> results;
+  TCircuit circuit;
+  TDiagramData data;
+  TRecordingCanvas canvas;
+  TPlot plot;
+};
+
+TEST_F(ReadoutTest, BodeSnapsToTheNearestFrequencyOnBothPanels) {
+  const TDiagramPanel amp = DiagramPanels(plot.PlotField, data)[0];
+  const double step = Over(0, 201).X - Over(0, 200).X;
+  for (int p : {0, 1}) {
+    for (double dx : {-0.4 * step, 0.0, 0.4 * step}) {
+      const TReadout r = FindReadout(circuit, data, plot.PlotField, Over(p, 200, dx));
+      ASSERT_TRUE(r.Valid);
+      EXPECT_EQ(r.Point, 200);
+      EXPECT_DOUBLE_EQ(r.Freq, results->Freq[200]);
+      EXPECT_NEAR(r.Cross.X, Over(0, 200).X, 1e-12);
+    }
+  }
+  EXPECT_EQ(FindReadout(circuit, data, plot.PlotField, Over(0, 200, 0.6 * step)).Point, 201);
+  // Beside the panels, and without results, there is nothing to read.
+  EXPECT_FALSE(
+      FindReadout(circuit, data, plot.PlotField, {amp.Field.Left - 0.1, amp.Field.Top - 1}).Valid);
+  data.Results = nullptr;
+  EXPECT_FALSE(FindReadout(circuit, data, plot.PlotField, Over(0, 200)).Valid);
+}
+
+TEST_F(ReadoutTest, TextsAndDrawing) {
+  const TReadout r = FindReadout(circuit, data, plot.PlotField, Over(0, 250));
+  ASSERT_EQ(r.Curves.size(), 2u);
+  const std::vector<std::string> lines = ReadoutLines(r);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "f = " + ValueWithUnit(results->Freq[250], "Hz"));
+  EXPECT_EQ(lines[1].rfind("Output 1, R1 = 1 k\u03A9: ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("Output 1, R1 = 330 \u03A9: ", 0), 0u) << lines[2];
+  EXPECT_NE(lines[1].find(" dB, "), std::string::npos);
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 2), "\u00B0");
+
+  canvas.Clear();
+  TMarkers none;
+  DrawReadout(plot, r, none);
+  // The cross-hair runs through the whole window, vertically at the snapped frequency.
+  TIPoint c;
+  plot.CScale(r.Cross.X, r.Cross.Y, c.X, c.Y);
+  EXPECT_TRUE(std::any_of(canvas.Lines.begin(), canvas.Lines.end(), [&](const TRecordedLine& l) {
+    return l.From.X == c.X && l.To.X == c.X && l.From.Y == plot.WindField.Top &&
+           l.To.Y == plot.WindField.Bottom;
+  }));
+  for (const std::string& line : lines)
+    EXPECT_TRUE(std::any_of(canvas.Texts.begin(), canvas.Texts.end(), [&](const TRecordedText& t) {
+      return t.Text == line;
+    })) << line;
+  // A colour sample in each curve's colour, inside the white box.
+  for (TColor colour : {data.Lines.CvFixColors[1], data.Lines.CvVarColors[1]})
+    EXPECT_TRUE(std::any_of(canvas.Fills.begin(), canvas.Fills.end(),
+                            [&](const TRecordedFill& f) { return f.Color == colour; }));
+  EXPECT_EQ(canvas.Fills.front().Color, 0xFFFFFF);
+}
+
+// Eighty curves do not fit on the page: the box ends with the count of those left out and
+// stays inside the plot field.
+TEST_F(ReadoutTest, BoxOfEightyCurvesEndsWithACount) {
+  data.ONodeCount = 4;
+  data.VarCount = 19;
+  const TReadout r = FindReadout(circuit, data, plot.PlotField, Over(0, 250));
+  ASSERT_EQ(r.Curves.size(), 80u);
+  canvas.Clear();
+  DrawReadout(plot, r, TMarkers{});
+  ASSERT_FALSE(canvas.Texts.empty());
+  const std::size_t shown = canvas.Texts.size() - 1;
+  EXPECT_LT(shown, 81u);
+  EXPECT_EQ(canvas.Texts.back().Text, "and " + std::to_string(81 - shown) + " more");
+  TIPoint topLeft, bottomRight;
+  plot.CScale(plot.PlotField.Left, plot.PlotField.Top, topLeft.X, topLeft.Y);
+  plot.CScale(plot.PlotField.Right, plot.PlotField.Bottom, bottomRight.X, bottomRight.Y);
+  for (const TRecordedText& t : canvas.Texts) {
+    EXPECT_GE(t.Pos.Y, bottomRight.Y);
+    EXPECT_LE(t.Pos.Y, topLeft.Y);
+  }
+}
+
+TEST_F(ReadoutTest, PointsNeverCalculatedReadAsMissing) {
+  const int c = CurveIndex(1, 1);
+  results->Ampl[c].Data[250] = results->Phase[c].Data[250] = NAN;
+  results->Real[c].Data[250] = results->Imag[c].Data[250] = NAN;
+  const std::vector<std::string> lines =
+      ReadoutLines(FindReadout(circuit, data, plot.PlotField, Over(1, 250)));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "Output 1, R1 = 330 \u03A9: \u2014");
+  EXPECT_NE(lines[1].find(" dB, "), std::string::npos);
+}
+
+TEST_F(ReadoutTest, MarkersAndTheirDifferences) {
+  TMarkers markers;
+  markers.Pin(FindReadout(circuit, data, plot.PlotField, Over(0, 100)));
+  markers.Pin(FindReadout(circuit, data, plot.PlotField, Over(0, 300)));
+  ASSERT_TRUE(markers.Move(circuit, data, plot.PlotField, -1));
+  ASSERT_EQ(markers.Pinned().size(), 2u);
+  const TReadout& a = markers.Pinned()[0];
+  const TReadout& b = markers.Pinned()[1];
+  EXPECT_EQ(b.Point, 299);
+  const TMarkerDelta d = MarkerDelta(a, b);
+  EXPECT_DOUBLE_EQ(d.Freq, results->Freq[299] - results->Freq[100]);
+  ASSERT_EQ(d.Decibels.size(), 2u);
+  EXPECT_DOUBLE_EQ(d.Decibels[0],
+                   DecibelOf(results->Ampl[0].Data[299]) - DecibelOf(results->Ampl[0].Data[100]));
+  EXPECT_DOUBLE_EQ(d.Degrees[1], results->Phase[CurveIndex(1, 1)].Data[299] -
+                                     results->Phase[CurveIndex(1, 1)].Data[100]);
+  EXPECT_EQ(MarkerDeltaLines(a, b)[0], "\u0394f = " + ValueWithUnit(d.Freq, "Hz"));
+  // Moving stops at the last point; a third pin replaces the older marker.
+  markers.Move(circuit, data, plot.PlotField, 1000);
+  EXPECT_EQ(markers.Pinned().back().Point, NPkt);
+  markers.Pin(FindReadout(circuit, data, plot.PlotField, Over(0, 10)));
+  EXPECT_EQ(markers.Pinned()[0].Point, NPkt);
+  markers.Clear();
+  EXPECT_FALSE(markers.Move(circuit, data, plot.PlotField, 1));
+}
+
+TEST_F(ReadoutTest, NyquistTakesTheNearestCurvePoint) {
+  data.Kind = dkNyquist;
+  const TDiagramPanel panel = DiagramPanels(plot.PlotField, data)[0];
+  const int c = CurveIndex(1, 1);
+  const TFPoint at = panel.ToPlot(results->Real[c].Data[320], results->Imag[c].Data[320]);
+  const TReadout r = FindReadout(circuit, data, plot.PlotField, {at.X + 0.01, at.Y - 0.01});
+  ASSERT_TRUE(r.Valid);
+  EXPECT_EQ(r.Point, 320);
+  ASSERT_EQ(r.Curves.size(), 1u);
+  EXPECT_EQ(r.Curves[0].Variant, 1);
+  EXPECT_EQ(ReadoutLines(r)[1],
+            "Output 1, R1 = 330 \u03A9: Re = " + FloatToFixedStr(results->Real[c].Data[320], 9, 4) +
+                ", Im = " + FloatToFixedStr(results->Imag[c].Data[320], 9, 4));
+}
+
+}  // namespace
+}  // namespace tlm
