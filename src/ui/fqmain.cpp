@@ -21,6 +21,7 @@
 #include "env/paths.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
+#include "env/version.h"
 #include "qt/diagram_export.h"
 #include "ui/dialog_service.h"
 #include "ui/fqmain_diagram.h"
@@ -57,7 +58,8 @@ class TWindowReporter : public TCalcReporter {
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainForm"));
-  VerName = TALLOWMERE_VERSION;
+  VerName = tlm::VerName();
+  setWindowIcon(QIcon(QStringLiteral(":/icons/org.brackenlore.Tallowmere.svg")));
   DataPath = UserDocumentsFolder();
   if (DataPath.empty() || !FolderExists(DataPath)) DataPath = std::filesystem::current_path();
 
