@@ -25,6 +25,7 @@
 #include "qt/diagram_export.h"
 #include "ui/dialog_service.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/fqmain_readout.h"
 #include "ui/fqmain_recent.h"
 #include "ui/msgdialogs.h"
 #include "ui/qtext.h"
@@ -73,6 +74,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   GrafikFeld = new TDiagramView(central);
   GrafikFeld->setObjectName(QStringLiteral("GrafikFeld"));
   GrafikFeld->SetSource([this](TDiagramData& data) { return FillDiagram(data); });
+  GrafikFeld->SetCircuitSource([this]() -> const TCircuit& { return FDocument.Data().Circuit; });
   layout->addWidget(GrafikFeld, 1);
   layout->addWidget(CreateDataPanel(), 0);
   // Wide enough for its pages; the diagram takes the rest.
@@ -159,6 +161,9 @@ void TMainForm::CreateActions() {
   ItemPrintSetup = action("ItemPrintSetup", "&Printer", {}, &TMainForm::ItemPrintSetupClick);
   ItemShowHelp = action("ItemShowHelp", "&Show", {Qt::Key_F1}, &TMainForm::ItemShowHelpClick);
   ItemInfo = action("ItemInfo", "&Information", {}, &TMainForm::ItemInfoClick);
+  ItemMeasure = action("ItemMeasure", "&Measurements", {QKeySequence(Qt::CTRL | Qt::Key_M)},
+                       &TMainForm::ItemMeasureClick);
+  ItemMeasure->setShortcutContext(Qt::WindowShortcut);
   // Their dialogs and output functions are not part of the window yet.
   for (QAction* a : {ItemExport, ItemPrint, ItemPrintSetup, ItemShowHelp, ItemInfo})
     a->setEnabled(false);
@@ -183,6 +188,7 @@ void TMainForm::CreateMenus() {
   QMenu* diagram = menuBar()->addMenu(T("&Diagram"));
   diagram->setObjectName(QStringLiteral("miDiagram"));
   diagram->addAction(ItemShow);
+  diagram->addAction(ItemMeasure);
   diagram->addSeparator();
   diagram->addAction(ItemCopy);
   diagram->addAction(ItemExport);
@@ -248,6 +254,8 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
       ShowParts();
       ShowScales();
       ShowLineSettings();
+      ShowLowerPanel();
+      MeasurementsFollow();
       ClearModified();
       UpdateTitle();
       break;
@@ -260,6 +268,7 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
       break;
     case deCalculated:
       if (FDocument.Calculated()) ShowAutoLimits();
+      MeasurementsFollow();
       break;
   }
   GrafikFeld->Invalidate();
@@ -276,6 +285,7 @@ bool TMainForm::FillDiagram(TDiagramData& data) const {
   data.VarCount = last.VarCount;
   data.Results = &FDocument.Results();
   data.Lines = FDocument.Data().Lines;
+  FillGroupDelay(data);
   return true;
 }
 
@@ -418,7 +428,10 @@ void TMainForm::ItemDirClick() {
   if (Dialogs().ChooseFolder(Tr("Directory for circuit files"), folder)) DataPath = folder;
 }
 
-void TMainForm::pcDiagramChange() { GrafikFeld->Invalidate(); }
+void TMainForm::pcDiagramChange() {
+  GrafikFeld->ClearMarkers();
+  GrafikFeld->Invalidate();
+}
 
 // ---- keys ----
 

@@ -2,8 +2,9 @@
 // TMainForm: the main window, a view over the open circuit (TCircuitDocument). Its code is
 // split by responsibility: fqmain.cpp the shell (menus, tool bar, commands, keys),
 // fqmain_parts.cpp the component list, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the
-// "Lines" page, fqmain_mapping.cpp the controls <-> document mapping; the drawing area is
-// TDiagramView (fqmain_diagram.h).
+// "Lines" page, fqmain_mapping.cpp the controls <-> document mapping, fqmain_readout.cpp
+// the measurements and the lower panel's choice; the drawing area is TDiagramView
+// (fqmain_diagram.h).
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -30,6 +31,7 @@ class QTreeWidget;
 namespace tlm {
 
 class TDiagramView;
+class TGroupDelayCache;
 class TFloatRangeEdit;
 class TNumUpDown;
 class TRecentFilesMenu;
@@ -101,6 +103,8 @@ class TMainForm : public QMainWindow {
   void sbVarClick(int tag);
   void edLwFixChange();
   void edLwVarChange();
+  void ItemMeasureClick();
+  void rbLowerClick();
 
   // Runs a handler; an exception it lets out is shown in an error box and the program goes on.
   void Guarded(const std::function<void()>& handler);
@@ -120,6 +124,7 @@ class TMainForm : public QMainWindow {
   QAction* ItemPrintSetup;
   QAction* ItemShowHelp;
   QAction* ItemInfo;
+  QAction* ItemMeasure;
 
   QToolBar* pnlTools;
   QAction* btnNewCirc;
@@ -167,6 +172,8 @@ class TMainForm : public QMainWindow {
   QLineEdit* edPhTo;
   QLabel* laDegFrom;
   QLabel* laDegTo;
+  QRadioButton* rbLowPhase;
+  QRadioButton* rbLowDelay;
   QCheckBox* cbRtAuto;
   QLineEdit* edRtFrom;
   QLineEdit* edRtTo;
@@ -200,6 +207,7 @@ class TMainForm : public QMainWindow {
   QWidget* CreateBodePage();
   QWidget* CreateNyquistPage();
   QWidget* CreateLinesPage();
+  QWidget* CreateLowerPanelBox(QWidget* parent);
 
   // Asks "Save circuit?" when the circuit was changed; false when the command must stop
   // (Yes was answered and the save did not complete).
@@ -212,6 +220,11 @@ class TMainForm : public QMainWindow {
   void SetAutoFields(QCheckBox* box, QLineEdit* from, QLineEdit* to);
   void SetVarButton();
   bool FillDiagram(TDiagramData& data) const;
+  // The group delay of the last calculation, computed when the lower panel first shows it.
+  void FillGroupDelay(TDiagramData& data) const;
+  void ShowLowerPanel();
+  // The measurements window, when open, takes the table of the new calculation.
+  void MeasurementsFollow();
   // Every one-line field with its own modified mark.
   std::vector<QLineEdit*> MarkedFields() const;
 
@@ -220,6 +233,7 @@ class TMainForm : public QMainWindow {
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;
   bool FShowingLines = false;
+  std::unique_ptr<TGroupDelayCache> FDelay;
 };
 
 // The title text "Tallowmere" of the main window's message boxes.
