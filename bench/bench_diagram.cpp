@@ -20,6 +20,7 @@ using namespace tlm;
 // Four outputs and 19 variable values: a family of low passes of rising order and corner.
 struct TFamily {
   std::unique_ptr<TResults> results = std::make_unique<TResults>();
+  std::unique_ptr<TToleranceBand> band = std::make_unique<TToleranceBand>();
   TDiagramData data;
 
   explicit TFamily(TDiagramKind kind) {
@@ -39,6 +40,22 @@ struct TFamily {
           results->Real[c].Data[i] = a * std::cos(p);
           results->Imag[c].Data[i] = a * std::sin(p);
         }
+      }
+    }
+    // A band of 5 % and 3 degrees about each fixed-value curve, drawn when asked for.
+    band->Freq = results->Freq;
+    band->Outputs = 4;
+    for (int k = 1; k <= 4; ++k) {
+      TBandCurves& b = band->Out[k];
+      for (int i = 0; i <= TResults::NPkt; ++i) {
+        const double a = results->Ampl[CurveIndex(0, k)].Data[i];
+        const double p = results->Phase[CurveIndex(0, k)].Data[i];
+        b.NomAmpl[i] = a;
+        b.AmplMin[i] = a * 0.95;
+        b.AmplMax[i] = a * 1.05;
+        b.NomPhase[i] = p;
+        b.PhaseMin[i] = p - 3;
+        b.PhaseMax[i] = p + 3;
       }
     }
     data.Description = "Family of low passes";
@@ -64,10 +81,12 @@ QGuiApplication& App() {
   return app;
 }
 
-void PageOnImage(benchmark::State& state, TDiagramKind kind, bool antialiased, bool curves = true) {
+void PageOnImage(benchmark::State& state, TDiagramKind kind, bool antialiased, bool curves = true,
+                 bool band = false) {
   App();
   TFamily family(kind);
   if (!curves) family.data.Results = nullptr;
+  if (band) family.data.Band = family.band.get();
   QImage image(1000, 800, QImage::Format_RGB32);
   for (auto _ : state) {
     QPainter painter(&image);
@@ -104,6 +123,13 @@ void BM_BodeFrameImage(benchmark::State& state) { PageOnImage(state, dkBode, fal
 void BM_BodePageRecording(benchmark::State& state) { PageOnRecording(state, dkBode); }
 void BM_NyquistPageImage(benchmark::State& state) { PageOnImage(state, dkNyquist, false); }
 void BM_NyquistPageRecording(benchmark::State& state) { PageOnRecording(state, dkNyquist); }
+// The same pages with a tolerance band behind each output's fixed-value curve.
+void BM_BodePageWithBandImage(benchmark::State& state) {
+  PageOnImage(state, dkBode, false, true, true);
+}
+void BM_NyquistPageWithBandImage(benchmark::State& state) {
+  PageOnImage(state, dkNyquist, false, true, true);
+}
 
 BENCHMARK(BM_BodePageImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodePageImageAntialiased)->Unit(benchmark::kMillisecond);
@@ -111,5 +137,7 @@ BENCHMARK(BM_BodeFrameImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodePageRecording)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NyquistPageImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NyquistPageRecording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodePageWithBandImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NyquistPageWithBandImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,5 +16,6 @@ int RunMeasure(const Args& args);
 // In tallowmere-cli: replaces the process by tallowmere-cli-plot with the same command line.
 int RunPlotHelper(const Args& args);
 void SetProgramArguments(int argc, const char* const* argv);
+int RunTolerance(const Args& args);
 
 }  // namespace tlm::cli

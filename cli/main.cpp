@@ -19,6 +19,7 @@ constexpr TCommand kCommands[] = {
     {"netlist", tlm::cli::RunNetlist},
     {"plot", tlm::cli::RunPlotHelper},
     {"measure", tlm::cli::RunMeasure},
+    {"tolerance", tlm::cli::RunTolerance},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -34,6 +35,8 @@ void PrintUsage(std::FILE* out) {
           "                                      draw the diagram into a file\n"
           "  measure CIRCUIT.nwd [--json] [-o FILE]\n"
           "                                      measure every output and variant\n"
+          "  tolerance CIRCUIT.nwd [--runs N] [--seed S] [--worst-case] [-o OUT.csv]\n"
+          "                                      write the tolerance band as CSV\n"
           "\n"
           "CIRCUIT.nwd \"-\" reads the circuit from the standard input, \"-o -\" writes to the\n"
           "standard output.\n"

@@ -26,7 +26,8 @@ int PrintPlotUsage() {
          "diagram) on a page of 21.0 x 29.4 cm. The file holds the plot field of the page at\n"
          "true size, 190 mm x 274 mm; the format follows the extension. --dpi sets the\n"
          "resolution of a PNG picture (30 ... 600, default 150). \"-\" as the circuit reads\n"
-         "it from the standard input.\n"
+         "it from the standard input. When the file switches the tolerance band on, it is\n"
+         "drawn behind the curves of the fixed value.\n"
          "\n"
          "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
          "command line was refused.\n"));
@@ -111,6 +112,16 @@ int RunPlotChecked(const Args& args) {
   data.VarCount = loaded.Circuit.VarCount;
   data.Results = results.get();
   data.Lines = loaded.Lines;
+  // The band as the window shows it when the file switches it on; without it the diagram
+  // still draws.
+  auto band = std::make_unique<TToleranceBand>();
+  if (loaded.Tolerances.ShowBand) {
+    if (CalculateBand(loaded.Circuit, loaded.Scales, loaded.Tolerances, *band, error) == boDone) {
+      data.Band = band.get();
+    } else {
+      PrintError(FormatText(Tr("%1: %2"), {circuitName, error}));
+    }
+  }
   // The circuit file chooses the lower panel of the Bode page.
   std::unique_ptr<TDataMatrix> delay;
   if (loaded.Lower == lpGroupDelay && data.Kind == dkBode) {

@@ -30,13 +30,14 @@ inline constexpr double DefaultPartFreq = 20.0;
 
 struct TPart {
   TPartType Typ = ptR;
-  std::int32_t Nr = 0;   // number in the name: "R1", "C12", "OP2"
-  std::int32_t KnP = 0;  // pin 1; amplifier: non-inverting input
-  std::int32_t KnN = 0;  // pin 2; amplifier: inverting input
-  std::int32_t KnO = 0;  // amplifier output; 0 for the other kinds
-  std::string Desc;      // free note
-  double Value = 0.0;    // ohms, henries, farads; amplifier: open-loop DC gain
-  double Freq = 0.0;     // amplifier: corner frequency of the open-loop gain in hertz
+  std::int32_t Nr = 0;      // number in the name: "R1", "C12", "OP2"
+  std::int32_t KnP = 0;     // pin 1; amplifier: non-inverting input
+  std::int32_t KnN = 0;     // pin 2; amplifier: inverting input
+  std::int32_t KnO = 0;     // amplifier output; 0 for the other kinds
+  std::string Desc;         // free note
+  double Value = 0.0;       // ohms, henries, farads; amplifier: open-loop DC gain
+  double Freq = 0.0;        // amplifier: corner frequency of the open-loop gain in hertz
+  double Tolerance = -1.0;  // per cent of Value; below 0 the tolerance of its kind holds
 };
 
 using TPartArr = std::array<TPart, MaxParts + 1>;            // places 1 ... 50

@@ -137,10 +137,6 @@ std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
   return {};
 }
 
-namespace {
-
-// "Error in calculation!", naming a node between 1 and the highest node that no component
-// connects to, when there is one: that alone makes the network unsolvable.
 std::string UnsolvableText(const TCircuit& Circuit) {
   std::array<bool, MaxNode + 1> used{};
   auto use = [&](std::int32_t node) {
@@ -166,17 +162,7 @@ std::string UnsolvableText(const TCircuit& Circuit) {
   return Tr("Error in calculation!");
 }
 
-// One variant computed apart from the result storage, from a copy of its curves, so that it
-// can be taken over in the order of the variants.
-struct TVariantRun {
-  TFreqArr Freq{};
-  std::array<TFreqData, MaxOutNodes + 1> Real, Imag, Ampl, Phase;  // outputs 1 ... 4
-  int Reached = 0;  // points whose frequency was written
-  bool Solved = false;
-  bool Faulted = false;
-  TFaultKind Fault = fkInvalid;
-  TFaultPlace FaultPlace;
-};
+namespace {
 
 // The frequency loop of one variant with its stamped network. False when the system cannot be
 // solved at some point: the points before it keep their new real and imaginary parts, the
@@ -289,19 +275,26 @@ void RunVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TScale& 
   // A copy: the variable component's own value in the caller's circuit is never touched.
   TCircuit circuit = Circuit;
   if (v > 0) circuit.Parts[circuit.VarNdx].Value = circuit.VarValues[v - 1];
+  SweepCircuit(circuit, Order, ScFreq, Run, Net, Work);
+}
+
+}  // namespace
+
+void SweepCircuit(const TCircuit& Circuit, const TNodeOrder& Order, const TScale& ScFreq,
+                  TVariantRun& Run, TNetwork& Net, TSweepWork& Work) {
+  Run.Solved = false;
+  Run.Faulted = false;
   try {
     std::feclearexcept(FaultFlags);
-    StampCircuit(circuit, Order, Net);
+    StampCircuit(Circuit, Order, Net);
     ThrowOnFault();
-    Run.Solved = SweepVariant(circuit, Order, Net, ScFreq, Run, Work);
+    Run.Solved = SweepVariant(Circuit, Order, Net, ScFreq, Run, Work);
   } catch (const EArithmeticFault& fault) {
     Run.Faulted = true;
     Run.Fault = fault.Kind();
     Run.FaultPlace = fault.Place();
   }
 }
-
-}  // namespace
 
 void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, TFreqArr& Phase) {
   int h = 0;

@@ -88,6 +88,28 @@ struct TSweepWork {
   TBatchWork Batch;
 };
 
+// One variant computed apart from the result storage, from a copy of its curves, so that it
+// can be taken over in the order of the variants.
+struct TVariantRun {
+  TFreqArr Freq{};
+  std::array<TFreqData, MaxOutNodes + 1> Real, Imag, Ampl, Phase;  // outputs 1 ... 4
+  int Reached = 0;  // points whose frequency was written
+  bool Solved = false;
+  bool Faulted = false;
+  TFaultKind Fault = fkInvalid;
+  TFaultPlace FaultPlace;
+};
+
+// "Error in calculation!", naming a node between 1 and the highest node that no component
+// connects to, when there is one: that alone makes the network unsolvable.
+std::string UnsolvableText(const TCircuit& Circuit);
+
+// Stamps and sweeps the circuit with the values it holds (its variable values left aside),
+// for a checked circuit and its node order. Solved when every point was solved; Faulted
+// with the kind of the first arithmetic fault. Clears the arithmetic fault flags.
+void SweepCircuit(const TCircuit& Circuit, const TNodeOrder& Order, const TScale& ScFreq,
+                  TVariantRun& Run, TNetwork& Net, TSweepWork& Work);
+
 // Runs the fixed value and every variable value. False when the circuit was refused or an
 // arithmetic fault stopped it (both reported); true otherwise, also when a variant could not
 // be solved (reported as "Error in calculation!" for that variant). The variable component

@@ -26,6 +26,9 @@ constexpr const char* kFixLine = "FixLine";
 constexpr const char* kVarLine = "VarLine";
 constexpr const char* kLowerSection = "Phase";
 constexpr const char* kLowerKey = "LowerPanel";
+constexpr const char* kTolerance = "Tolerance";
+constexpr const char* kKindToleranceKeys[4] = {"Resistors", "Inductors", "Capacitors",
+                                               "Amplifiers"};
 
 std::string PartSection(int i) { return "Part" + IntToZeroStr(i, 2); }
 std::string VarValueKey(int i) { return "Value" + IntToZeroStr(i, 2); }
@@ -97,6 +100,15 @@ class TCircuitReader {
       if (TryStrToDouble(text, value, sep) && std::isfinite(value)) return value;
     }
     Refuse(section, key, Tr("a decimal number such as 4.7E3"));
+    return def;
+  }
+
+  // A per-cent tolerance, 0 ... 99; a missing key gives `def`.
+  double Percent(std::string_view section, std::string_view key, double def) {
+    if (FFailed || !FIni.ValueExists(section, key)) return def;
+    const double value = Float(section, key, def);
+    if (value >= 0 && value <= MaxTolerancePercent) return value;
+    Refuse(section, key, "0 ... 99");
     return def;
   }
 
@@ -172,7 +184,21 @@ void ReadParts(TCircuitReader& r, TCircuit& c) {
     p.Desc = r.Ini().ReadString(sec, "Description", "");
     p.Value = r.Float(sec, "Value", 1000.0);
     p.Freq = r.Float(sec, "CoFreq", DefaultPartFreq);
+    p.Tolerance = r.Percent(sec, kTolerance, -1.0);
   }
+}
+
+void ReadTolerances(TCircuitReader& r, TToleranceSettings& t) {
+  for (int k = 0; k < 4; ++k)
+    t.KindPercent[k] = r.Percent(kTolerance, kKindToleranceKeys[k], t.KindPercent[k]);
+  t.Method = static_cast<TToleranceMethod>(
+      r.Integer(kTolerance, "Method", t.Method, tmMonteCarlo, tmWorstCase));
+  t.Law = static_cast<TDeviationLaw>(
+      r.Integer(kTolerance, "Distribution", t.Law, dlUniform, dlGaussian));
+  t.Runs = r.Integer(kTolerance, "Runs", t.Runs, MinToleranceRuns, MaxToleranceRuns);
+  t.Seed = static_cast<std::uint32_t>(
+      r.Integer(kTolerance, "Seed", static_cast<int>(t.Seed), 0, MaxToleranceSeed));
+  t.ShowBand = r.Integer(kTolerance, "ShowBand", t.ShowBand, 0, 1) != 0;
 }
 
 void ReadMultiVal(TCircuitReader& r, TCircuit& c) {
@@ -232,6 +258,20 @@ void WriteFloat(TIniFile& ini, std::string_view section, std::string_view key, d
   ini.WriteString(section, key, FileFloatText(value));
 }
 
+void WriteTolerances(TIniFile& ini, const TToleranceSettings& t) {
+  // Files without tolerances stay as they were.
+  if (t == TToleranceSettings{}) {
+    ini.EraseSection(kTolerance);
+    return;
+  }
+  for (int k = 0; k < 4; ++k) WriteFloat(ini, kTolerance, kKindToleranceKeys[k], t.KindPercent[k]);
+  ini.WriteInteger(kTolerance, "Method", t.Method);
+  ini.WriteInteger(kTolerance, "Distribution", t.Law);
+  ini.WriteInteger(kTolerance, "Runs", t.Runs);
+  ini.WriteInteger(kTolerance, "Seed", static_cast<int>(t.Seed));
+  ini.WriteBool(kTolerance, "ShowBand", t.ShowBand);
+}
+
 TScale& ScaleOf(TScales& s, int i) {
   TScale* all[5] = {&s.ScFreq, &s.ScAmpl, &s.ScPhase, &s.ScReal, &s.ScImag};
   return *all[i];
@@ -259,6 +299,7 @@ bool ReadCircuitFor(const TIniFile& Ini, TCircuitData& Data, std::string& Messag
   ReadGlobal(r, d.Circuit);
   if (!r.Failed()) ReadParts(r, d.Circuit);
   if (!r.Failed()) ReadMultiVal(r, d.Circuit);
+  if (!r.Failed()) ReadTolerances(r, d.Tolerances);
   if (r.Failed()) return false;
   for (int i = 0; i < 5; ++i)
     if (!ReadScaleFor(Ini, ScaleSections[i], ScaleOf(d.Scales, i), Message, purpose)) return false;
@@ -307,6 +348,11 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
     Ini.WriteString(sec, "Description", p.Desc);
     WriteFloat(Ini, sec, "Value", p.Value);
     WriteFloat(Ini, sec, "CoFreq", p.Freq);
+    if (p.Tolerance >= 0) {
+      WriteFloat(Ini, sec, kTolerance, p.Tolerance);
+    } else {
+      Ini.DeleteKey(sec, kTolerance);
+    }
   }
   Ini.WriteInteger(kMultiVal, "Index", c.VarNdx);
   Ini.WriteInteger(kMultiVal, "Count", static_cast<int>(c.VarValues.size()));
@@ -321,6 +367,7 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
     Ini.WriteInteger(kLowerSection, kLowerKey, lpGroupDelay);
   else
     Ini.DeleteKey(kLowerSection, kLowerKey);
+  WriteTolerances(Ini, Data.Tolerances);
 }
 
 bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& Message,

@@ -9,6 +9,7 @@
 #include "analysis/group_delay.h"
 #include "analysis/line_settings.h"
 #include "analysis/sweep.h"
+#include "analysis/tolerance.h"
 
 namespace tlm {
 
@@ -20,6 +21,9 @@ struct TCircuitData {
   TScales Scales;
   TLineSettings Lines;
   TLowerPanel Lower = lpPhase;  // "LowerPanel" in [Phase]; 1 is the group delay
+  // Section "Tolerance", written only when it differs from the defaults; the components'
+  // own tolerances are the key "Tolerance" of their sections.
+  TToleranceSettings Tolerances;
 };
 
 // Reads the file into `Data`. On success `Data` is replaced as a whole and true returned.

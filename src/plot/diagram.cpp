@@ -144,6 +144,105 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
   if (!ResetPerOutput) Plot.SetLineStyle(0);
 }
 
+// Plot coordinates far outside the panel stay within the engine's integer units.
+double Bounded(double v) {
+  if (std::isnan(v)) return -kFarOutside;  // the logarithm of an amplitude of 0
+  return std::clamp(v, -kFarOutside, kFarOutside);
+}
+
+void FillClipped(TPlot& Plot, const std::vector<TFPoint>& Polygon, const TFRect& Box,
+                 TColor Color) {
+  const std::vector<TFPoint> inside = ClipPolygon(Polygon, Box);
+  if (inside.size() >= 3) Plot.PlotPoly(inside, Color);
+}
+
+// Which edges of the band a Bode panel shows; the group delay has none.
+enum TBandEdges { beNone, beAmplitude, bePhase };
+
+// Bode panels: the area between the smallest and the largest value of each output.
+void DrawBodeBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D, bool Phase, bool dB) {
+  const TToleranceBand* B = D.Band;
+  if (B == nullptr) return;
+  const int outputs = std::min({std::max(D.ONodeCount, 0), B->Outputs, MaxOutNodes});
+  const TUserScale& sy = Plot.Xsc[1];
+  std::array<double, NPkt + 1> x;
+  for (int i = 0; i <= NPkt; ++i) x[i] = Bounded(Plot.UserScale(1, B->Freq[i]));
+  auto y = [&](double v) { return Bounded(UserScaleValue(sy, dB ? Decibel(v) : v)); };
+  Plot.SetLineStyle(0);
+  Plot.SetLineWidth(0);
+  for (int o = 1; o <= outputs; ++o) {
+    const TBandCurves& c = B->Out[o];
+    const TFreqArr& lo = Phase ? c.PhaseMin : c.AmplMin;
+    const TFreqArr& hi = Phase ? c.PhaseMax : c.AmplMax;
+    std::vector<TFPoint> area;
+    area.reserve(2 * (NPkt + 1));
+    for (int i = 0; i <= NPkt; ++i) area.push_back({x[i], y(hi[i])});
+    for (int i = NPkt; i >= 0; --i) area.push_back({x[i], y(lo[i])});
+    FillClipped(Plot, area, Box, BandColor(D.Lines.CvFixColors[o]));
+  }
+}
+
+// The convex hull of the points, counter-clockwise (monotone chain); the points are sorted.
+std::vector<TFPoint> ConvexHull(std::vector<TFPoint>& Points) {
+  std::sort(Points.begin(), Points.end(), [](const TFPoint& a, const TFPoint& b) {
+    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+  });
+  if (Points.size() < 3) return Points;
+  auto cross = [](const TFPoint& o, const TFPoint& a, const TFPoint& b) {
+    return (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
+  };
+  std::vector<TFPoint> hull(2 * Points.size());
+  std::size_t k = 0;
+  for (const TFPoint& p : Points) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0) --k;
+    hull[k++] = p;
+  }
+  for (std::size_t i = Points.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && cross(hull[k - 2], hull[k - 1], Points[i]) <= 0) --k;
+    hull[k++] = Points[i];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
+// Nyquist: the points of all runs at one frequency lie within the amplitude and phase limits
+// there, a piece of an annulus; each frequency step fills the hull of the pieces at both its
+// ends, so that the steps join without teeth.
+void DrawNyquistBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D) {
+  const TToleranceBand* B = D.Band;
+  if (B == nullptr) return;
+  const int outputs = std::min({std::max(D.ONodeCount, 0), B->Outputs, MaxOutNodes});
+  const TUserScale& sx = Plot.Xsc[0];
+  const TUserScale& sy = Plot.Xsc[1];
+  constexpr double kDegree = 3.14159265358979323846 / 180;
+  constexpr double kArcStep = 5.0;  // degrees per polygon edge on the arcs
+  Plot.SetLineStyle(0);
+  Plot.SetLineWidth(0);
+  std::vector<TFPoint> corners;
+  auto piece = [&](const TBandCurves& c, int i) {
+    const double p0 = c.PhaseMin[i];
+    const double p1 = std::min(c.PhaseMax[i], p0 + 360);
+    const int steps = std::clamp(static_cast<int>(std::ceil((p1 - p0) / kArcStep)), 1, 72);
+    for (double a : {c.AmplMin[i], c.AmplMax[i]}) {
+      for (int s = 0; s <= steps; ++s) {
+        const double p = (p0 + (p1 - p0) * s / steps) * kDegree;
+        corners.push_back({Bounded(UserScaleValue(sx, a * std::cos(p))),
+                           Bounded(UserScaleValue(sy, a * std::sin(p)))});
+      }
+    }
+  };
+  for (int o = 1; o <= outputs; ++o) {
+    const TBandCurves& c = B->Out[o];
+    const TColor color = BandColor(D.Lines.CvFixColors[o]);
+    for (int i = 0; i < NPkt; ++i) {
+      corners.clear();
+      piece(c, i);
+      piece(c, i + 1);
+      FillClipped(Plot, ConvexHull(corners), Box, color);
+    }
+  }
+}
+
 // The file caption, its name shortened and marked with an ellipsis when the caption is wider
 // than Room.
 std::string FittedFileCaption(const TPlot& Plot, const std::string& SchName,
@@ -220,7 +319,7 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
   const TScaleTypes freqType = freqLog ? TScaleTypes{stLog, stHor} : TScaleTypes{stLin, stHor};
 
   auto panel = [&](double y0, const std::string& Caption, TScale Sc, bool Logarithmic, bool Degrees,
-                   const TCurveSet& Set) {
+                   const TCurveSet& Set, TBandEdges Band) {
     TClipBox box;
     box.SetClipBox(xl, y0, xr, y0 + h);
     Plot.DefUserField(1, xl, xr, y0, y0 + h);
@@ -228,6 +327,9 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
     MakeUsable(Sc.SBeg, Sc.SEnd, Logarithmic);
     Plot.DefUserScale(2, Logarithmic ? TScaleTypes{stLog, stVert} : TScaleTypes{stLin, stVert},
                       Sc.SBeg, Sc.SEnd);
+    // Under the grid, so that the lines and labels stay visible.
+    if (Set.Y != nullptr && Band != beNone)
+      DrawBodeBand(Plot, TFRect{xl, y0 + h, xr, y0}, D, Band == bePhase, Set.dB);
     double G = Plot.GetGrid(1);
     Plot.PlotColAxis(1, y0, G, Plot.GetFGrid(1, G), freqStyle, kBlack, clAxisColor);
     G = Degrees ? Plot.GetDegreeGrid(2) : Plot.GetGrid(2);
@@ -241,13 +343,13 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
   const TResults* R = D.Results;
   const TScale& am = D.Scales.ScAmpl;
   panel(frame.ya, Tr("Amplitude"), am, am.Mode == scLog, false,
-        {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB});
+        {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB}, beAmplitude);
   if (D.Lower == lpGroupDelay) {
     panel(frame.yp, Tr("Group delay (s)"), LowerScale(D), false, false,
-          {nullptr, R ? D.GroupDelay : nullptr, false});
+          {nullptr, R ? D.GroupDelay : nullptr, false}, beNone);
   } else {
     panel(frame.yp, Tr("Phase"), D.Scales.ScPhase, false, true,
-          {nullptr, R ? &R->Phase : nullptr, false});
+          {nullptr, R ? &R->Phase : nullptr, false}, bePhase);
   }
 }
 
@@ -330,6 +432,7 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
   Plot.DefUserScale(2, TScaleTypes{stLin, stVert}, im.SBeg, im.SEnd);
   const double Y1 = Plot.UserScale(2, y1);
   const double X0 = Plot.UserScale(1, x0);
+  if (D.Results != nullptr) DrawNyquistBand(Plot, TFRect{xl, y0 + h, xr, y0}, D);
 
   double G = Plot.GetGrid(1);
   Plot.PlotColAxis(1, Y1, G, Plot.GetFGrid(1, G), TAxisStyles{asGrid, asPrefix} + R, kBlack,
@@ -370,6 +473,47 @@ void DrawDiagram(TPlot& Plot, const TDiagramData& Data) {
   } else {
     DrawBode(Plot, Data);
   }
+}
+
+TColor BandColor(TColor CurveColor) {
+  // Four parts white to one part of the curve's colour.
+  TColor mixed = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int c = (CurveColor >> shift) & 0xFF;
+    mixed |= (c + (255 - c) * 4 / 5) << shift;
+  }
+  return mixed;
+}
+
+std::vector<TFPoint> ClipPolygon(const std::vector<TFPoint>& Polygon, const TFRect& Box) {
+  // One border after the other; the rectangle is convex, so any polygon comes out whole.
+  std::vector<TFPoint> in = Polygon, out;
+  auto clip = [&](auto inside, auto cross) {
+    out.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const TFPoint& a = in[i];
+      const TFPoint& b = in[(i + 1) % in.size()];
+      const bool ia = inside(a), ib = inside(b);
+      if (ia) out.push_back(a);
+      if (ia != ib) out.push_back(cross(a, b));
+    }
+    in.swap(out);
+  };
+  auto atX = [](double x) {
+    return [x](const TFPoint& a, const TFPoint& b) {
+      return TFPoint{x, a.Y + (b.Y - a.Y) * (x - a.X) / (b.X - a.X)};
+    };
+  };
+  auto atY = [](double y) {
+    return [y](const TFPoint& a, const TFPoint& b) {
+      return TFPoint{a.X + (b.X - a.X) * (y - a.Y) / (b.Y - a.Y), y};
+    };
+  };
+  clip([&](const TFPoint& p) { return p.X >= Box.Left; }, atX(Box.Left));
+  clip([&](const TFPoint& p) { return p.X <= Box.Right; }, atX(Box.Right));
+  clip([&](const TFPoint& p) { return p.Y >= Box.Bottom; }, atY(Box.Bottom));
+  clip([&](const TFPoint& p) { return p.Y <= Box.Top; }, atY(Box.Top));
+  return in;
 }
 
 TFPoint TDiagramPanel::ToPlot(double x, double y) const {

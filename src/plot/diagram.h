@@ -8,6 +8,7 @@
 #include "analysis/group_delay.h"
 #include "analysis/line_settings.h"
 #include "analysis/sweep.h"
+#include "analysis/tolerance.h"
 #include "plot/winplot.h"
 
 namespace tlm {
@@ -36,6 +37,8 @@ struct TDiagramData {
   int VarCount = 0;                   // variants 1 ... VarCount besides the fixed value
   const TResults* Results = nullptr;  // nothing but the frame is drawn without results
   TLineSettings Lines;
+  // Drawn as a light area behind each output's fixed-value curve when set.
+  const TToleranceBand* Band = nullptr;
   std::string Date;  // "d.m.yyyy" for the title line; empty: today
   // The Bode page's lower panel; the group delay is drawn from GroupDelay on ScDelay (s).
   TLowerPanel Lower = lpPhase;
@@ -73,6 +76,12 @@ void SetScreenView(TPlot& Plot, const TIPoint& GrSize);
 
 // The caption of the title line's right end: file name without folder and the date.
 std::string DiagramFileCaption(const std::string& SchName, const std::string& Date);
+
+// The fill colour of an output's tolerance band: its curve colour mixed with much white.
+TColor BandColor(TColor CurveColor);
+
+// The part of a polygon inside the rectangle (Left < Right, Bottom < Top), for filling.
+std::vector<TFPoint> ClipPolygon(const std::vector<TFPoint>& Polygon, const TFRect& Box);
 
 // Clipping of curves at a panel border; the engine itself only clamps to the plot field.
 class TClipBox {

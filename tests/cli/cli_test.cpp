@@ -214,6 +214,27 @@ const TCliCase kCases[] = {
      1,
      "-",
      "division by zero"},
+    {"ToleranceHelp", {"tolerance", "-h"}, 0, "Usage: tallowmere-cli tolerance CIRCUIT.nwd", ""},
+    {"ToleranceRunsTooFew",
+     {"tolerance", "@lowpass.nwd", "--runs", "99"},
+     2,
+     "-",
+     "--runs needs a whole number from 100 to 10000, not \"99\""},
+    {"ToleranceRunsWithoutNumber",
+     {"tolerance", "@lowpass.nwd", "--runs"},
+     2,
+     "-",
+     "option \"--runs\" needs a number"},
+    {"ToleranceSeedTooLarge",
+     {"tolerance", "@lowpass.nwd", "--seed=2147483648"},
+     2,
+     "-",
+     "--seed needs a whole number from 0 to 2147483647, not \"2147483648\""},
+    {"ToleranceMissingFile", {"tolerance", "@missing.nwd"}, 2, "-", "missing.nwd\" not found!"},
+    {"ToleranceRefusedCircuit", {"tolerance", "@input-node.nwd"}, 2, "-", "input node"},
+    {"ToleranceUnsolvable", {"tolerance", "@gap.nwd"}, 1, "-", "gap.nwd: Error in calculation!"},
+    {"ToleranceArithmeticFault", {"tolerance", "@zero-r.nwd"}, 1, "-", "division by zero"},
+    {"ToleranceWorstCase", {"tolerance", "@lowpass.nwd", "--worst-case"}, 0, "out1_ampl_min", ""},
     {"PlotUnwritableOutput",
      {"plot", "@lowpass.nwd", "-o", "@no/such/folder/out.svg"},
      2,
@@ -271,6 +292,41 @@ TEST_F(CliTest, CsvLayoutHasAColumnGroupPerVariantAndOutput) {
       ASSERT_EQ(std::string(shortest, written.ptr), cell);
     }
   }
+}
+
+TEST_F(CliTest, ToleranceTableHoldsNominalAndEdgesAndFollowsTheSeed) {
+  const TRunResult r = Cli({"tolerance", "@lowpass.nwd", "--runs", "200", "--seed", "9"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  const std::vector<std::string> lines = Lines(r.Out);
+  ASSERT_EQ(lines.size(), 502u);
+  EXPECT_EQ(lines[0],
+            "f_Hz,out1_ampl,out1_ampl_min,out1_ampl_max,out1_phase_deg,out1_phase_min_deg,"
+            "out1_phase_max_deg");
+  auto numbers = [](const std::string& line) {
+    std::vector<double> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');) {
+      double value = 0;
+      std::from_chars(cell.data(), cell.data() + cell.size(), value);
+      cells.push_back(value);
+    }
+    return cells;
+  };
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<double> cells = numbers(lines[i]);
+    ASSERT_EQ(cells.size(), 7u) << lines[i];
+    EXPECT_LE(cells[2], cells[1]);
+    EXPECT_GE(cells[3], cells[1]);
+    EXPECT_LE(cells[5], cells[4]);
+    EXPECT_GE(cells[6], cells[4]);
+  }
+  // Far above the corner the spread is that of R C: at most (1.01 * 1.05) / (0.99 * 0.95).
+  const std::vector<double> c = numbers(lines.back());
+  EXPECT_GT(c[3] / c[2], 1.05);
+  EXPECT_LT(c[3] / c[2], 1.128);
+
+  EXPECT_EQ(Cli({"tolerance", "@lowpass.nwd", "--runs", "200", "--seed", "9"}).Out, r.Out);
+  EXPECT_NE(Cli({"tolerance", "@lowpass.nwd", "--runs", "200", "--seed", "10"}).Out, r.Out);
 }
 
 TEST_F(CliTest, UnsolvableVariantLeavesOnlyItsCellsEmpty) {

@@ -308,6 +308,44 @@ TEST_F(CircuitFile, SavingASmallerCircuitKeepsOldSections) {
   ExpectSameData(back, small);
 }
 
+// Tolerance keys are new: files without them stay byte for byte as before (see the RC low
+// pass above), and readers that do not know them skip the section and the part keys.
+TEST_F(CircuitFile, ToleranceSettingsRoundTripByteForByte) {
+  TCircuitData d = RcLowPass();
+  TToleranceSettings& t = d.Tolerances;
+  t.KindPercent = {0.5, 20, 2.5, 3};
+  t.Method = tmWorstCase;
+  t.Law = dlGaussian;
+  t.Runs = 2500;
+  t.Seed = 2147483647;
+  t.ShowBand = true;
+  d.Circuit.Parts[2].Tolerance = 0;
+  d.Circuit.Parts[1].Tolerance = 0.1;
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(Path("a.nwd"), d, message)) << message;
+  TCircuitData back;
+  ASSERT_TRUE(LoadCircuit(Path("a.nwd"), back, message)) << message;
+  EXPECT_TRUE(back.Tolerances == t);
+  EXPECT_DOUBLE_EQ(back.Circuit.Parts[1].Tolerance, 0.1);
+  EXPECT_EQ(back.Circuit.Parts[2].Tolerance, 0);
+  ExpectSameData(back, d);
+  ASSERT_TRUE(SaveCircuit(Path("b.nwd"), back, message)) << message;
+  const std::string text = ReadAll(Path("a.nwd"));
+  EXPECT_EQ(ReadAll(Path("b.nwd")), text);
+  EXPECT_NE(text.find("[Tolerance]\nResistors=0.50000\nInductors=20.000\nCapacitors=2.5000\n"
+                      "Amplifiers=3.0000\nMethod=1\nDistribution=1\nRuns=2500\n"
+                      "Seed=2147483647\nShowBand=1\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("CoFreq=20.000\nTolerance=0.10000\n"), std::string::npos) << text;
+
+  // Back to the defaults: the section and the part keys go again.
+  back.Tolerances = TToleranceSettings{};
+  back.Circuit.Parts[1].Tolerance = back.Circuit.Parts[2].Tolerance = -1;
+  ASSERT_TRUE(SaveCircuit(Path("a.nwd"), back, message)) << message;
+  EXPECT_EQ(ReadAll(Path("a.nwd")), kRcLowPassFile);
+}
+
 TEST_F(CircuitFile, GlobalOnlyGivesTheEmptyCircuit) {
   TCircuitData back = RcLowPass();
   std::string message;
@@ -486,6 +524,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NegativeCount", "[MultiVal]\nCount=-1\n", "Count", "-1"},
         Refusal{"HugeCount", "[MultiVal]\nCount=2000000000\n", "Count", "2000000000"},
         Refusal{"ScaleType", "[ImagPart]\nScaleType=3\n", "ScaleType", "3"},
+        Refusal{"ToleranceRuns", "[Tolerance]\nRuns=99\n", "Runs", "99"},
+        Refusal{"ToleranceMethod", "[Tolerance]\nMethod=2\n", "Method", "2"},
+        Refusal{"ToleranceSeed", "[Tolerance]\nSeed=-5\n", "Seed", "-5"},
+        Refusal{"KindTolerance", "[Tolerance]\nCapacitors=100\n", "Capacitors", "100"},
+        Refusal{"PartTolerance", "[Global]\nPartCount=1\n[Part01]\nTolerance=-2\n", "Tolerance",
+                "-2"},
         // Values that do not read as what the key holds; the window's prefix notation
         // included, since a silent default would compute another circuit.
         Refusal{"PrefixValue", "[Global]\nPartCount=1\n[Part01]\nValue=100n\n", "Value", "100n"},

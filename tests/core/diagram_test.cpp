@@ -6,7 +6,9 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <numbers>
 #include <regex>
 
 #include "plot/recording_canvas.h"
@@ -439,6 +441,133 @@ TEST_F(DiagramTest, MissingSamplesEndTheCurve) {
       if (kind == dkBode) {
         EXPECT_EQ(lines.size(), 2u * 299);
       }
+    }
+  }
+}
+
+class BandDiagramTest : public DiagramTest {
+ protected:
+  BandDiagramTest() : band(std::make_unique<TToleranceBand>()) {
+    band->Freq = results->Freq;
+    band->Outputs = 1;
+    data.Lines.CvFixColors[1] = kFix1;
+  }
+
+  std::vector<TRecordedFill> BandFills() const {
+    std::vector<TRecordedFill> out;
+    for (const TRecordedFill& f : canvas.Fills)
+      if (f.Kind == rfPolygon && f.Color == BandColor(kFix1)) out.push_back(f);
+    return out;
+  }
+
+  std::unique_ptr<TToleranceBand> band;
+};
+
+TEST_F(BandDiagramTest, BodeBandFillsBetweenItsEdgesBehindTheCurveInsideEachPanel) {
+  data.Scales.ScAmpl = {false, scLin, 0, 5};
+  data.Scales.ScPhase = {false, scLin, -90, 0};
+  TBandCurves& c = band->Out[1];
+  c.AmplMin.fill(0.25);
+  c.AmplMax.fill(1.0);
+  c.AmplMax[250] = 100;  // far above the panel
+  c.PhaseMin.fill(-60);
+  c.PhaseMax.fill(-30);
+  Draw();
+  EXPECT_TRUE(BandFills().empty());
+
+  data.Band = band.get();
+  Draw();
+  const std::vector<TRecordedFill> fills = BandFills();
+  ASSERT_EQ(fills.size(), 2u);
+  const struct {
+    int Bottom, Top;
+  } expected[2] = {{1620, 2660}, {665, 1030}};  // amplitude clipped at its top, phase
+  for (int p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p);
+    int lo = INT32_MAX, hi = INT32_MIN;
+    for (const TIPoint& q : fills[p].Points) {
+      EXPECT_GE(q.X, 220);
+      EXPECT_LE(q.X, 1975);
+      lo = std::min(lo, q.Y);
+      hi = std::max(hi, q.Y);
+    }
+    EXPECT_EQ(lo, expected[p].Bottom);
+    EXPECT_EQ(hi, expected[p].Top);
+  }
+  // Behind the fixed-value curve of its panel.
+  std::size_t firstCurve = SIZE_MAX;
+  for (const TRecordedLine& l : CurveLines())
+    if (l.Color == kFix1 && l.From.Y >= 1565) firstCurve = std::min(firstCurve, l.Seq);
+  EXPECT_LT(fills[0].Seq, firstCurve);
+}
+
+TEST_F(BandDiagramTest, GroupDelayPanelHasNoBand) {
+  auto delay = std::make_unique<TDataMatrix>();
+  data.Lower = lpGroupDelay;
+  data.GroupDelay = delay.get();
+  band->Out[1].AmplMax.fill(2);
+  data.Band = band.get();
+  Draw();
+  const std::vector<TRecordedFill> fills = BandFills();
+  ASSERT_EQ(fills.size(), 1u);
+  for (const TIPoint& q : fills[0].Points) EXPECT_GE(q.Y, 1565);  // the amplitude panel
+}
+
+TEST_F(BandDiagramTest, NyquistBandCoversTheCloudBetweenItsAmplitudes) {
+  data.Kind = dkNyquist;
+  data.Scales.ScReal = {false, scLin, -1, 1};
+  data.Scales.ScImag = {false, scLin, -1, 1};
+  TBandCurves& c = band->Out[1];
+  c.AmplMin.fill(0.4);
+  c.AmplMax.fill(0.6);
+  for (int i = 0; i <= NPkt; ++i) {
+    c.PhaseMin[i] = -90.0 * i / NPkt - 5;
+    c.PhaseMax[i] = -90.0 * i / NPkt + 5;
+  }
+  data.Band = band.get();
+  Draw();
+  const std::vector<TRecordedFill> fills = BandFills();
+  ASSERT_EQ(fills.size(), static_cast<std::size_t>(NPkt));
+  // The origin stands at (1050, 1420); one unit is 925 across and 1240 up.
+  for (const TRecordedFill& f : fills) {
+    for (const TIPoint& q : f.Points) {
+      const double u = (q.X - 1050) / 925.0, v = (q.Y - 1420) / 1240.0;
+      const double r = std::sqrt(u * u + v * v);
+      ASSERT_GT(r, 0.4 * std::cos(2.5 * std::numbers::pi / 180) - 0.003);
+      ASSERT_LT(r, 0.6 + 0.003);
+      ASSERT_LE(v, 0.6 * std::sin(5.5 * std::numbers::pi / 180));
+    }
+  }
+}
+
+TEST(DiagramBand, ColourIsMostlyWhite) {
+  EXPECT_EQ(BandColor(0x0000FF), 0xCCCCFF);
+  EXPECT_EQ(BandColor(0), 0xCCCCCC);
+  EXPECT_EQ(BandColor(0xFFFFFF), 0xFFFFFF);
+  EXPECT_EQ(BandColor(0x008000), 0xCCE5CC);
+}
+
+TEST(DiagramBand, PolygonsAreClippedToTheBox) {
+  const TFRect box{0, 10, 10, 0};
+  const struct {
+    std::vector<TFPoint> In;
+    std::vector<TFPoint> Out;
+  } cases[] = {
+      {{{2, 2}, {8, 2}, {8, 8}}, {{2, 2}, {8, 2}, {8, 8}}},
+      {{{-5, 5}, {5, 5}, {5, 20}}, {{0, 5}, {5, 5}, {5, 10}, {0, 10}}},
+      {{{20, 20}, {30, 20}, {30, 30}}, {}},
+      {{{-1, -1}, {11, -1}, {11, 11}, {-1, 11}}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<TFPoint> got = ClipPolygon(c.In, box);
+    ASSERT_EQ(got.size(), c.Out.size());
+    // The same cycle, whichever corner it starts from.
+    std::size_t start = 0;
+    while (start < got.size() && !(got[start] == c.Out[0])) ++start;
+    ASSERT_TRUE(got.empty() || start < got.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[(start + i) % got.size()].X, c.Out[i].X, 1e-12);
+      EXPECT_NEAR(got[(start + i) % got.size()].Y, c.Out[i].Y, 1e-12);
     }
   }
 }

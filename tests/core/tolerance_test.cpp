@@ -1,0 +1,324 @@
+#include "analysis/tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <stdexcept>
+
+#include "core/analysis_helpers.h"
+
+namespace tlm {
+namespace {
+
+using testing::MakeCircuit;
+
+// R 1-2 1 kOhm, C 2-0 100 nF.
+TCircuit RcLowPass() { return MakeCircuit({{ptR, 1, 2, 0, 1000}, {ptC, 2, 0, 0, 100e-9}}, 1, {2}); }
+
+// Unity-gain Sallen-Key low pass: R 1-2, R 2-3, C 2-4, C 3-0, follower at 4, outputs 3 and 4.
+TCircuit SallenKey() {
+  return MakeCircuit({{ptR, 1, 2, 0, 10e3},
+                      {ptR, 2, 3, 0, 10e3},
+                      {ptC, 2, 4, 0, 20e-9},
+                      {ptC, 3, 0, 0, 10e-9},
+                      {ptOP, 3, 4, 4, 1e5, 10}},
+                     1, {3, 4});
+}
+
+// Two RC sections: every amplitude falls as any value rises.
+TCircuit RcLadder() {
+  return MakeCircuit(
+      {{ptR, 1, 2, 0, 1000}, {ptC, 2, 0, 0, 100e-9}, {ptR, 2, 3, 0, 10e3}, {ptC, 3, 0, 0, 10e-9}},
+      1, {3});
+}
+
+TToleranceSettings AllZero() {
+  TToleranceSettings s;
+  s.KindPercent = {0, 0, 0, 0};
+  return s;
+}
+
+std::unique_ptr<TToleranceBand> Band(const TCircuit& c, const TToleranceSettings& s,
+                                     unsigned threads = 0) {
+  auto band = std::make_unique<TToleranceBand>();
+  std::string message;
+  TToleranceControl control;
+  control.Threads = threads;
+  EXPECT_EQ(CalculateBand(c, TScales{}, s, *band, message, control), boDone) << message;
+  return band;
+}
+
+bool SameBand(const TToleranceBand& a, const TToleranceBand& b) {
+  if (a.Outputs != b.Outputs || a.Runs != b.Runs || a.Failed != b.Failed) return false;
+  for (int k = 1; k <= a.Outputs; ++k) {
+    const TBandCurves &x = a.Out[k], &y = b.Out[k];
+    if (x.AmplMin != y.AmplMin || x.AmplMax != y.AmplMax || x.PhaseMin != y.PhaseMin ||
+        x.PhaseMax != y.PhaseMax)
+      return false;
+  }
+  return true;
+}
+
+TEST(ToleranceBand, WithoutTolerancesItIsTheNominalCurveExactly) {
+  // A variable component: the band belongs to its own value, the fixed value's curve.
+  TCircuit circuit = SallenKey();
+  circuit.VarNdx = 1;
+  circuit.VarValues = {4.7e3, 22e3};
+  auto results = std::make_unique<TResults>();
+  TScales scales;
+  testing::RecordingReporter reporter;
+  TCircuit calculated = circuit;
+  ASSERT_TRUE(Calculate(calculated, scales, *results, reporter));
+
+  for (TToleranceMethod method : {tmMonteCarlo, tmWorstCase}) {
+    TToleranceSettings s = AllZero();
+    s.Method = method;
+    // An own tolerance of 0 also counts as none.
+    circuit.Parts[3].Tolerance = 0;
+    const auto band = Band(circuit, s);
+    EXPECT_EQ(band->Toleranced, 0);
+    EXPECT_EQ(band->Runs, 0);
+    ASSERT_EQ(band->Outputs, 2);
+    EXPECT_EQ(band->Freq, results->Freq);
+    for (int k = 1; k <= 2; ++k) {
+      const TBandCurves& c = band->Out[k];
+      EXPECT_EQ(c.NomAmpl, results->Ampl[CurveIndex(0, k)].Data);
+      EXPECT_EQ(c.NomPhase, results->Phase[CurveIndex(0, k)].Data);
+      for (const TFreqArr* a : {&c.AmplMin, &c.AmplMax}) EXPECT_EQ(*a, c.NomAmpl);
+      for (const TFreqArr* p : {&c.PhaseMin, &c.PhaseMax}) EXPECT_EQ(*p, c.NomPhase);
+    }
+  }
+}
+
+TEST(ToleranceBand, WorstCaseRcLowPassHasItsCornerFrequenciesAtTheEdges) {
+  TToleranceSettings s;  // R 1 %, C 5 %
+  s.Method = tmWorstCase;
+  const auto band = Band(RcLowPass(), s);
+  EXPECT_TRUE(band->WorstCase);
+  EXPECT_EQ(band->Toleranced, 2);
+  EXPECT_EQ(band->Runs, 4);
+  const double rc = 1000 * 100e-9;
+  const double fHigh = 1 / (2 * std::numbers::pi * rc * (1 - 0.01) * (1 - 0.05));
+  const double fLow = 1 / (2 * std::numbers::pi * rc * (1 + 0.01) * (1 + 0.05));
+  const TBandCurves& c = band->Out[1];
+  for (int i = 0; i <= NPkt; ++i) {
+    SCOPED_TRACE(i);
+    const double f = band->Freq[i];
+    // |H| = 1 / sqrt(1 + (f / fc)^2), phase = -atan(f / fc): each edge gives its corner.
+    auto fromAmpl = [&](double a) { return f / std::sqrt(1 / (a * a) - 1); };
+    auto fromPhase = [&](double p) { return f / std::tan(-p * std::numbers::pi / 180); };
+    if (f > fLow / 100) {
+      EXPECT_NEAR(fromAmpl(c.AmplMax[i]) / fHigh, 1, 1e-9);
+      EXPECT_NEAR(fromAmpl(c.AmplMin[i]) / fLow, 1, 1e-9);
+    }
+    EXPECT_NEAR(fromPhase(c.PhaseMax[i]) / fHigh, 1, 1e-9);
+    EXPECT_NEAR(fromPhase(c.PhaseMin[i]) / fLow, 1, 1e-9);
+  }
+}
+
+TEST(ToleranceBand, OwnTolerancesTakePrecedenceOverTheKinds) {
+  TCircuit c = RcLowPass();
+  c.Parts[1].Tolerance = 0;   // R held exactly
+  c.Parts[2].Tolerance = 20;  // C 20 % instead of 5 %
+  TToleranceSettings s;
+  s.Method = tmWorstCase;
+  const auto band = Band(c, s);
+  EXPECT_EQ(band->Toleranced, 1);
+  EXPECT_EQ(band->Runs, 2);
+  const double f = band->Freq[NPkt];
+  const double fHigh = 1 / (2 * std::numbers::pi * 1000 * 100e-9 * 0.8);
+  EXPECT_NEAR(band->Out[1].AmplMax[NPkt], 1 / std::sqrt(1 + (f / fHigh) * (f / fHigh)), 1e-12);
+}
+
+TEST(ToleranceBand, WorstCaseTriesCornersUpToTenComponentsOnly) {
+  // Eleven resistors in series with a capacitor at the end.
+  TCircuit c;
+  for (int k = 1; k <= 11; ++k) AddPart(c, testing::MakePart(ptR, k, k + 1, 0, 100));
+  AddPart(c, testing::MakePart(ptC, 12, 0, 0, 1e-7));
+  c.OutNodes[1] = 12;
+  TToleranceSettings s;
+  s.Method = tmWorstCase;
+  s.Runs = 150;
+  auto band = Band(c, s);
+  EXPECT_FALSE(band->WorstCase);
+  EXPECT_EQ(band->Toleranced, 12);
+  EXPECT_EQ(band->Runs, 150);
+  c.Parts[11].Tolerance = 0;
+  c.Parts[12].Tolerance = 0;
+  band = Band(c, s);
+  EXPECT_TRUE(band->WorstCase);
+  EXPECT_EQ(band->Runs, 1024);
+}
+
+TEST(ToleranceBand, FixedSeedGivesTheSameBandOnAnyNumberOfThreads) {
+  for (TDeviationLaw law : {dlUniform, dlGaussian}) {
+    SCOPED_TRACE(law);
+    TToleranceSettings s;
+    s.Law = law;
+    s.Runs = 300;
+    s.Seed = 4711;
+    const auto first = Band(SallenKey(), s, 1);
+    EXPECT_EQ(first->Runs, 300);
+    EXPECT_EQ(first->Failed, 0);
+    for (unsigned threads : {0u, 1u, 3u, 7u})
+      EXPECT_TRUE(SameBand(*first, *Band(SallenKey(), s, threads)));
+    s.Seed = 4712;
+    EXPECT_FALSE(SameBand(*first, *Band(SallenKey(), s)));
+  }
+}
+
+TEST(ToleranceBand, MonteCarloStaysInsideTheWorstCase) {
+  TToleranceSettings s;
+  s.Method = tmWorstCase;
+  const auto worst = Band(RcLadder(), s);
+  ASSERT_EQ(worst->Runs, 16);
+  for (TDeviationLaw law : {dlUniform, dlGaussian}) {
+    SCOPED_TRACE(law);
+    s.Method = tmMonteCarlo;
+    s.Law = law;
+    const auto mc = Band(RcLadder(), s);
+    const TBandCurves &w = worst->Out[1], &m = mc->Out[1];
+    bool narrower = false;
+    for (int i = 0; i <= NPkt; ++i) {
+      EXPECT_LE(m.AmplMax[i], w.AmplMax[i] * (1 + 1e-12));
+      EXPECT_GE(m.AmplMin[i], w.AmplMin[i] * (1 - 1e-12));
+      EXPECT_LE(m.PhaseMax[i], w.PhaseMax[i] + 1e-9);
+      EXPECT_GE(m.PhaseMin[i], w.PhaseMin[i] - 1e-9);
+      EXPECT_LE(m.AmplMin[i], m.NomAmpl[i]);
+      EXPECT_GE(m.AmplMax[i], m.NomAmpl[i]);
+      narrower = narrower || m.AmplMax[i] < w.AmplMax[i] * (1 - 1e-6);
+    }
+    EXPECT_TRUE(narrower);
+  }
+}
+
+// A band far from zero phase: an inverting amplifier starts near -180 or +180 degrees, and
+// runs continued from the other side would count a whole turn of spread.
+TEST(ToleranceBand, PhaseSpreadStaysNearTheNominalPhase) {
+  const TCircuit c = MakeCircuit(
+      {{ptR, 1, 2, 0, 1e3}, {ptR, 2, 3, 0, 10e3}, {ptC, 2, 3, 0, 1e-9}, {ptOP, 0, 2, 3, 1e5, 10}},
+      1, {3});
+  TToleranceSettings s;
+  s.KindPercent[ptOP] = 20;
+  const auto band = Band(c, s);
+  for (int i = 0; i <= NPkt; ++i) {
+    EXPECT_LT(band->Out[1].PhaseMax[i] - band->Out[1].PhaseMin[i], 45) << i;
+  }
+}
+
+TEST(ToleranceBand, CancellingLeavesThePreviousBand) {
+  TToleranceSettings s;
+  s.Runs = 2000;
+  auto band = std::make_unique<TToleranceBand>();
+  band->Outputs = 3;
+  band->Runs = 77;
+  std::string message;
+  std::atomic<bool> cancel{false};
+  int calls = 0;
+  TToleranceControl control;
+  control.Cancel = &cancel;
+  control.Progress = [&](int done, int total) {
+    EXPECT_EQ(total, 2000);
+    EXPECT_LE(done, total);
+    if (++calls == 5) cancel = true;
+  };
+  EXPECT_EQ(CalculateBand(SallenKey(), TScales{}, s, *band, message, control), boCancelled);
+  EXPECT_EQ(calls, 5);
+  EXPECT_EQ(band->Outputs, 3);
+  EXPECT_EQ(band->Runs, 77);
+
+  // Cancelled before it starts.
+  control.Progress = nullptr;
+  EXPECT_EQ(CalculateBand(SallenKey(), TScales{}, s, *band, message, control), boCancelled);
+  EXPECT_EQ(band->Runs, 77);
+}
+
+TEST(ToleranceBand, FailingProgressStopsTheRunsAndReachesTheCaller) {
+  auto band = std::make_unique<TToleranceBand>();
+  band->Runs = 77;
+  std::string message;
+  TToleranceControl control;
+  control.Progress = [](int done, int) {
+    if (done >= 3) throw std::runtime_error("stop");
+  };
+  EXPECT_THROW(CalculateBand(SallenKey(), TScales{}, TToleranceSettings{}, *band, message, control),
+               std::runtime_error);
+  EXPECT_EQ(band->Runs, 77);
+}
+
+TEST(ToleranceBand, RefusedOrUnsolvableCircuitLeavesTheBand) {
+  TCircuit gap = MakeCircuit({{ptR, 1, 2, 0, 1000}, {ptC, 2, 4, 0, 1e-7}}, 1, {2});
+  TCircuit zeroR = MakeCircuit({{ptR, 1, 2, 0, 0}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
+  const struct {
+    TCircuit Circuit;
+    const char* Message;
+  } cases[] = {
+      {TCircuit{}, "The circuit has no components."},
+      {gap, "Error in calculation! No component connects to node 3."},
+      {zeroR, "Floating point division by zero (R1)"},
+  };
+  for (const auto& c : cases) {
+    auto band = std::make_unique<TToleranceBand>();
+    band->Runs = 5;
+    std::string message;
+    EXPECT_EQ(CalculateBand(c.Circuit, TScales{}, TToleranceSettings{}, *band, message), boFailed);
+    EXPECT_EQ(message, c.Message);
+    EXPECT_EQ(band->Runs, 5);
+  }
+}
+
+TEST(DeviationSource, UniformAndTruncatedGaussianDeviations) {
+  TDeviationSource a(7, 3), b(7, 3), other(7, 4);
+  EXPECT_EQ(a.Next(), b.Next());
+  EXPECT_NE(a.Next(), other.Next());
+
+  TDeviationSource s(1, 0);
+  constexpr int n = 200000;
+  double sum = 0, square = 0, lo = 1, hi = -1;
+  for (int i = 0; i < n; ++i) {
+    const double u = s.Uniform();
+    lo = std::min(lo, u);
+    hi = std::max(hi, u);
+    sum += u;
+  }
+  EXPECT_GE(lo, -1);
+  EXPECT_LT(hi, 1);
+  EXPECT_LT(lo, -0.999);
+  EXPECT_GT(hi, 0.999);
+  EXPECT_NEAR(sum / n, 0, 0.01);
+  sum = 0;
+  double widest = 0;
+  for (int i = 0; i < n; ++i) {
+    const double z = s.Gaussian();
+    widest = std::max(widest, std::fabs(z));
+    sum += z;
+    square += z * z;
+  }
+  EXPECT_LE(widest, 3);
+  EXPECT_GT(widest, 2.9);
+  EXPECT_NEAR(sum / n, 0, 0.01);
+  // The variance of a standard normal cut off at 3.
+  EXPECT_NEAR(square / n, 0.9733, 0.01);
+}
+
+TEST(DeviationSource, PartToleranceFallsBackToTheKindAndStaysBelowAWhole) {
+  TToleranceSettings s;
+  TPart p;
+  p.Typ = ptL;
+  EXPECT_DOUBLE_EQ(PartTolerance(p, s), 0.10);
+  p.Tolerance = 2.5;
+  EXPECT_DOUBLE_EQ(PartTolerance(p, s), 0.025);
+  p.Tolerance = 150;
+  EXPECT_DOUBLE_EQ(PartTolerance(p, s), MaxTolerancePercent / 100);
+  p.Tolerance = std::nan("");  // not a tolerance of its own
+  EXPECT_DOUBLE_EQ(PartTolerance(p, s), 0.10);
+  p.Typ = ptOP;
+  p.Tolerance = -1;
+  EXPECT_EQ(PartTolerance(p, s), 0);
+}
+
+}  // namespace
+}  // namespace tlm
