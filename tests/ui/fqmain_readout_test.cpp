@@ -13,6 +13,7 @@
 
 #include "core/analysis_helpers.h"
 #include "env/decimal.h"
+#include "env/translate.h"
 #include "persistence/circuitfile.h"
 #include "persistence/inifile.h"
 #include "ui/dialog_double.h"
@@ -214,6 +215,34 @@ TEST_F(ReadoutWindowTest, TheLowerPanelChoiceIsStoredAndReadsTheGroupDelay) {
   EXPECT_TRUE(form->rbLowPhase->isChecked());
   form->StartWith(File("delay.nwd"));
   EXPECT_TRUE(form->rbLowDelay->isChecked());
+}
+
+TEST(ReadoutWindowGerman, TheNewCommandsAndTheReadOutSpeakGerman) {
+  ASSERT_TRUE(SwitchLanguage("de"));
+  SetDecimalSeparator(',');
+  test::TDialogDouble dialogs;
+  TScopedDialogService use(&dialogs);
+  {
+    TMainForm form;
+    EXPECT_EQ(form.ItemMeasure->text(), "&Messwerte");
+    EXPECT_EQ(form.rbLowDelay->text(), "Gruppenlaufzeit");
+    form.show();
+    form.Document().Change("RC", chCircuit, [](TCircuitData& d) {
+      d.Circuit = MakeCircuit({{ptR, 1, 2, 0, kR}, {ptC, 2, 0, 0, kC}}, 1, {2});
+      return true;
+    });
+    form.ShowParts();
+    form.btnShowClick();
+    form.GrafikFeld->repaint();
+    QTest::mouseMove(form.GrafikFeld,
+                     QPoint(form.GrafikFeld->width() / 2, form.GrafikFeld->height() / 4));
+    const std::vector<std::string> lines = ReadoutLines(form.GrafikFeld->Readout());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("Ausgang 1", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(','), std::string::npos) << "the user's decimal separator";
+  }
+  SetDecimalSeparator(0);
+  SwitchLanguage("en");
 }
 
 }  // namespace
