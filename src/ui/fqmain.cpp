@@ -261,6 +261,7 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
       break;
     case deChanged:
       if (change.Kind != chControls) SetVarButton();
+      ShowLowerPanel();  // a change made elsewhere (an undo step) moves the choice too
       break;
     case deFileName:
     case deModified:

@@ -211,6 +211,11 @@ TEST_F(ReadoutWindowTest, TheLowerPanelChoiceIsStoredAndReadsTheGroupDelay) {
   TIniFile ini(File("delay.nwd"));
   ASSERT_TRUE(ini.Load(message)) << message;
   EXPECT_EQ(ini.ReadInteger("Phase", "LowerPanel", -1), 1);
+  // A change of the data as a whole (an undo step) moves the buttons too.
+  TCircuitData before = form->Document().Data();
+  before.Lower = lpPhase;
+  form->Document().Replace("Lower panel", chView, before);
+  EXPECT_TRUE(form->rbLowPhase->isChecked());
   form->NewCircuit();
   EXPECT_TRUE(form->rbLowPhase->isChecked());
   form->StartWith(File("delay.nwd"));
