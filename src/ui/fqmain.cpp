@@ -255,7 +255,7 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
       ShowScales();
       ShowLineSettings();
       ShowLowerPanel();
-      MeasurementsFollow();
+      ResultsReplaced();
       ClearModified();
       UpdateTitle();
       break;
@@ -269,7 +269,7 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
       break;
     case deCalculated:
       if (FDocument.Calculated()) ShowAutoLimits();
-      MeasurementsFollow();
+      ResultsReplaced();
       break;
   }
   GrafikFeld->Invalidate();

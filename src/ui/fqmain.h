@@ -223,8 +223,9 @@ class TMainForm : public QMainWindow {
   // The group delay of the last calculation, computed when the lower panel first shows it.
   void FillGroupDelay(TDiagramData& data) const;
   void ShowLowerPanel();
-  // The measurements window, when open, takes the table of the new calculation.
-  void MeasurementsFollow();
+  // The group delay and the markers belong to the results that were replaced; the
+  // measurements window, when open, takes the table of the new ones.
+  void ResultsReplaced();
   // Every one-line field with its own modified mark.
   std::vector<QLineEdit*> MarkedFields() const;
 

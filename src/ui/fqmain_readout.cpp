@@ -73,7 +73,7 @@ TMeasureTable MeasurementsOf(const TCircuitDocument& document) {
 
 void TMainForm::ItemMeasureClick() { ShowMeasureWindow(this, MeasurementsOf(FDocument)); }
 
-void TMainForm::MeasurementsFollow() {
+void TMainForm::ResultsReplaced() {
   FDelay->Drop();
   GrafikFeld->ClearMarkers();
   auto* window = findChild<TMeasureWindow*>();
