@@ -7,7 +7,9 @@
 
 #include "env/langutils.h"
 #include "env/safeformat.h"
+#include "env/startargs.h"
 #include "env/translate.h"
+#include "persistence/settings.h"
 #include "ui/dialog_service.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
@@ -33,14 +35,6 @@ class TApplication : public QApplication {
   }
 };
 
-// The arguments that are no options name circuit files; the last one is opened.
-std::string CircuitArgument(const std::vector<std::string>& args) {
-  std::string name;
-  for (const std::string& arg : args)
-    if (!arg.empty() && arg[0] != '-') name = arg;
-  return name;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,12 +56,17 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   tlm::LoadQtTranslation();
 
-  tlm::TMainForm form;
+  // The main window reads the settings; then the reusable dialogs are made.
+  tlm::TMainForm form(tlm::ProgramSettingsLocation());
+  if (auto* qt = dynamic_cast<tlm::TQtDialogService*>(&tlm::Dialogs())) qt->CreateDialogs();
+  // What QApplication left of the command line (it took -style, -session and the like).
+  const std::vector<std::string> rest(argv + 1, argv + argc);
+  const tlm::TStartArguments start =
+      tlm::ParseStartArguments(rest, form.DataPath, tlm::CurrentFolder());
   // For the start-up measurement (bench/startup.sh): end once the first diagram is on screen.
   if (qEnvironmentVariableIsSet("TALLOWMERE_QUIT_AFTER_PAINT"))
     QObject::connect(form.GrafikFeld, &tlm::TDiagramView::Rendered, &app, &QApplication::quit,
                      Qt::QueuedConnection);
-  form.show();
-  form.StartWith(CircuitArgument(args));
+  form.FirstShow(start);
   return app.exec();
 }

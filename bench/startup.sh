@@ -18,10 +18,15 @@ if ! xdpyinfo -display "$display" >/dev/null 2>&1; then
   for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
+# The program writes its settings at the end: into a folder of its own, never the user's.
+config=$(mktemp -d)
+trap '[ -n "$xvfb" ] && kill "$xvfb"; rm -rf "$config"' EXIT
+
 times=()
 for _ in $(seq "$runs"); do
   start=$(date +%s%N)
-  DISPLAY=$display TALLOWMERE_QUIT_AFTER_PAINT=1 "$program" "$circuit" >/dev/null 2>&1
+  DISPLAY=$display XDG_CONFIG_HOME=$config TALLOWMERE_QUIT_AFTER_PAINT=1 "$program" "$circuit" \
+    >/dev/null 2>&1
   end=$(date +%s%N)
   times+=($(((end - start) / 1000000)))
 done

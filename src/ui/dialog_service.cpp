@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <filesystem>
 
 #include "ui/inputstring.h"
@@ -29,6 +32,13 @@ QString FilterText(const std::vector<std::string>& filters) {
   QStringList list;
   for (const std::string& f : filters) list << Q(f);
   return list.join(QStringLiteral(";;"));
+}
+
+// "svg" of "SVG picture (*.svg)"; empty for "all (*)" or several patterns.
+QString FilterExtension(const QString& filter) {
+  static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.([^ ()*]+)\\)$"));
+  const QRegularExpressionMatch match = pattern.match(filter.trimmed());
+  return match.hasMatch() ? match.captured(1) : QString();
 }
 
 QWidget* Parent() {
@@ -87,10 +97,17 @@ std::string TQtDialogService::SaveFileName(const TFileDialogRequest& r) {
   QFileDialog dialog(Parent(), Q(r.title), Q(r.folder), FilterText(r.filters));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
   dialog.setDefaultSuffix(Q(r.defaultExt));
+  // A name typed without extension gets the one of the format chosen in the filter.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+    const QString ext = FilterExtension(filter);
+    dialog.setDefaultSuffix(ext.isEmpty() ? Q(r.defaultExt) : ext);
+  });
   if (!r.name.empty()) dialog.selectFile(Q(r.name));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return WithDefaultExtension(dialog.selectedFiles().front().toStdString(), r.defaultExt);
+  return WithDefaultExtension(dialog.selectedFiles().front().toStdString(),
+                              dialog.defaultSuffix().toStdString());
 }
 
 std::optional<std::int32_t> TQtDialogService::ChooseColor(const std::string& title,
@@ -142,6 +159,10 @@ bool TQtDialogService::ChooseFolder(const std::string& caption, std::string& fol
 
 bool TQtDialogService::PrintDialog(QPrinter& printer) {
   QPrintDialog dialog(&printer, Parent());
+  // It chooses the printer and its paper; printing is a command of its own.
+  for (auto* box : dialog.findChildren<QDialogButtonBox*>())
+    if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+      ok->setText(QCoreApplication::translate("QPlatformTheme", "OK"));
   return dialog.exec() == QDialog::Accepted;
 }
 

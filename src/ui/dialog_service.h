@@ -28,8 +28,10 @@ struct TFileDialogRequest {
   std::string folder;      // where it starts
   std::string name;        // proposed file name (save dialogs)
   std::string defaultExt;  // added to a name without extension, without the dot
-  // "Circuits (*.nwd)", "all (*)" and the like
+  // "Circuits (*.nwd)", "all (*)" and the like; in a save dialog a name without extension
+  // takes the extension of the filter chosen
   std::vector<std::string> filters;
+  bool confirmOverwrite = true;  // save dialogs
 };
 
 class TDialogService {
@@ -45,7 +47,8 @@ class TDialogService {
                          const std::string& suffix, std::string& text) = 0;
   // The index of the chosen button, plus 256 with the option ticked; -1 when cancelled.
   virtual int Select(const TSelectRequest& request) = 0;
-  // The chosen file; empty when cancelled. Saving asks before overwriting a file.
+  // The chosen file; empty when cancelled. Saving asks before overwriting a file unless the
+  // request says otherwise.
   virtual std::string OpenFileName(const TFileDialogRequest& request) = 0;
   virtual std::string SaveFileName(const TFileDialogRequest& request) = 0;
   // A colour as red + 256 * green + 65536 * blue; nothing when cancelled.
@@ -100,6 +103,9 @@ class TQtDialogService : public TDialogService {
   bool PrintDialog(QPrinter& printer) override;
   bool PrinterSetup(QPrinter& printer) override;
   ~TQtDialogService() override;
+
+  // The reusable dialogs over the main window, made at the start (else on first use).
+  void CreateDialogs() { CreateComponentDialogs(); }
 
  private:
   // Created on first use over the main window and reused, as the window lives.

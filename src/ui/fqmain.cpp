@@ -27,6 +27,7 @@
 #include "ui/fqmain_diagram.h"
 #include "ui/fqmain_readout.h"
 #include "ui/fqmain_recent.h"
+#include "ui/helpwindow.h"
 #include "ui/msgdialogs.h"
 #include "ui/qtext.h"
 
@@ -104,10 +105,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   qApp->installEventFilter(this);
   SetMainForm(this);
   resize(1000, 720);
+  SetupOutput();
   NewCircuit();
 }
 
 TMainForm::~TMainForm() {
+  FinishSettings();
   qApp->removeEventFilter(this);
   FDocument.SetListener({});
   FDocument.FileList().SetMenu(nullptr);
@@ -164,9 +167,8 @@ void TMainForm::CreateActions() {
   ItemMeasure = action("ItemMeasure", "&Measurements", {QKeySequence(Qt::CTRL | Qt::Key_M)},
                        &TMainForm::ItemMeasureClick);
   ItemMeasure->setShortcutContext(Qt::WindowShortcut);
-  // Their dialogs and output functions are not part of the window yet.
-  for (QAction* a : {ItemExport, ItemPrint, ItemPrintSetup, ItemShowHelp, ItemInfo})
-    a->setEnabled(false);
+  // Printing waits for the list of printers (fqmain_output.cpp).
+  for (QAction* a : {ItemPrint, ItemPrintSetup}) a->setEnabled(false);
   for (QAction* a : {ItemNew, ItemLoad, ItemSave, ItemSaveAs, ItemQuit, ItemShow, ItemCopy,
                      ItemExport, ItemPrint, ItemDir, ItemPrintSetup, ItemShowHelp, ItemInfo})
     a->setShortcutContext(Qt::WindowShortcut);
@@ -388,6 +390,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+  CloseHelp(this);
 }
 
 void TMainForm::btnShowClick() { UpdateView(); }
@@ -404,25 +407,6 @@ void TMainForm::UpdateView() {
   }
   GrafikFeld->Invalidate();
 }
-
-void TMainForm::btnCopyClick() {
-  if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-      field && field->window() == this && field->hasSelectedText()) {
-    field->copy();
-    return;
-  }
-  TDiagramData data;
-  if (!FillDiagram(data)) return;
-  const QSize size = PlotFieldSize(GrafikFeld->PageSize()) / 2;
-  QApplication::clipboard()->setImage(RenderDiagramImage(data, GrafikFeld->PageSize(), size, true));
-}
-
-// Filled in by the dialogs and output functions that belong to them.
-void TMainForm::btnExportClick() {}
-void TMainForm::btnPrintClick() {}
-void TMainForm::ItemPrintSetupClick() {}
-void TMainForm::ItemShowHelpClick() {}
-void TMainForm::ItemInfoClick() {}
 
 void TMainForm::ItemDirClick() {
   std::string folder = DataPath;
@@ -458,6 +442,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       event->ignore();
       return true;
     }
+  }
+  // Ctrl+E exports, also in a field, whose own binding would move the cursor to the end.
+  if (event->type() == QEvent::ShortcutOverride &&
+      QKeySequence(key->keyCombination()) == ItemExport->shortcut()) {
+    event->ignore();
+    return true;
   }
   return QMainWindow::eventFilter(watched, event);
 }

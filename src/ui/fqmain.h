@@ -6,12 +6,15 @@
 // the measurements and the lower panel's choice; the drawing area is TDiagramView
 // (fqmain_diagram.h).
 #include <QMainWindow>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "env/startargs.h"
 #include "persistence/circuit_document.h"
+#include "persistence/settings.h"
 #include "plot/diagram.h"
 
 class QAction;
@@ -21,6 +24,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -39,8 +43,33 @@ class TRecentFilesMenu;
 class TMainForm : public QMainWindow {
   Q_OBJECT
  public:
+  // A window without a settings file (nothing is read or written).
   explicit TMainForm(QWidget* parent = nullptr);
+  // The program's window: its settings are read from `where` now and written there once at
+  // the end (also when the desktop session ends).
+  explicit TMainForm(const TSettingsLocation& where, QWidget* parent = nullptr);
   ~TMainForm() override;
+
+  // The first show: the saved place and state, the list of printers asked for in the
+  // background, and the start circuit (the last one named in `args`, else the last one of
+  // the settings).
+  void FirstShow(const TStartArguments& args);
+  // What would be written now.
+  TSettings CurrentSettings() const;
+  void WriteSettings();
+
+  // ---- output ----
+  std::string PrtName;
+  // The printer of Print; nullptr until the printers are known and while none is installed.
+  QPrinter* Printer() const;
+  // The installed printers have been listed (in the background at the first show): selects
+  // the one named PrtName, else the default one, and updates page and status line.
+  void PrintersKnown(const QStringList& names, const QString& defaultName);
+  void UpdatePaperSize();
+  void ShowPrinterStatus();
+  // What copy, export and print draw: the last calculation, or only the frame while nothing
+  // valid is calculated.
+  TDiagramData OutputData() const;
 
   TCircuitDocument& Document() { return FDocument; }
   const TCircuitDocument& Document() const { return FDocument; }
@@ -229,12 +258,23 @@ class TMainForm : public QMainWindow {
   // Every one-line field with its own modified mark.
   std::vector<QLineEdit*> MarkedFields() const;
 
+  void SetupOutput();
+  void ReadSettings(const TSettingsLocation& where);
+  // Writes the settings unless the program's end has already done so.
+  void FinishSettings();
+
   TCircuitDocument FDocument;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;
   bool FShowingLines = false;
   std::unique_ptr<TGroupDelayCache> FDelay;
+  // Printer, page and settings (fqmain_output.cpp, fqmain_settings.cpp).
+  struct TOutput;
+  struct TOutputDeleter {
+    void operator()(TOutput* output) const;
+  };
+  std::unique_ptr<TOutput, TOutputDeleter> FOutput;
 };
 
 // The title text "Tallowmere" of the main window's message boxes.

@@ -19,6 +19,7 @@ std::string HelpFileName(const std::string& Folder);
 
 // A window of its own beside the main window, closed and freed with it.
 class THelpWindow : public QWidget {
+  Q_OBJECT  // so that findChild tells it from the owner's other children
  public:
   explicit THelpWindow(QWidget* owner);
   // False when the file cannot be read; the window then shows nothing new.

@@ -8,6 +8,7 @@ endif()
 
 set(id org.brackenlore.Tallowmere)
 set(expected
+  bin/tallowmere
   bin/tallowmere-cli
   bin/tallowmere-cli-plot
   share/tallowmere/locale/de/LC_MESSAGES/default.mo
@@ -15,6 +16,8 @@ set(expected
   share/tallowmere/help/fq-help-e.html
   share/tallowmere/help/fq-help-d.html
   share/tallowmere/help/images/bode.png
+  share/tallowmere/help/images/window.png
+  share/tallowmere/help/images/window-de.png
   share/tallowmere/examples/rc-lowpass.nwd
   share/icons/hicolor/scalable/apps/${id}.svg
   share/icons/hicolor/48x48/apps/${id}.png

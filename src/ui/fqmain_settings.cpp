@@ -1,0 +1,75 @@
+// The main window's settings: read when it is made, the saved place at the first show,
+// written once at the end.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <cstdio>
+
+#include "env/paths.h"
+#include "ui/fqmain_output.h"
+#include "ui/sessionend.h"
+
+namespace tlm {
+
+TMainForm::TMainForm(const TSettingsLocation& where, QWidget* parent) : TMainForm(parent) {
+  ReadSettings(where);
+}
+
+void TMainForm::ReadSettings(const TSettingsLocation& where) {
+  std::string error;
+  const TSettings settings = LoadSettings(where, error);
+  if (!error.empty()) std::fprintf(stderr, "%s: %s\n", where.PrgName.c_str(), error.c_str());
+  FOutput->HasSettings = true;
+  FOutput->Where = where;
+  FOutput->Start = settings;
+  // A working folder that has gone since gives the default one, as on a first start.
+  if (FolderExists(settings.DataPath)) DataPath = settings.DataPath;
+  PrtName = settings.PrtName;
+  FDocument.FileList().AssignList(settings.History);
+  WriteAtSessionEnd(this, [this] {
+    WriteSettings();
+    FOutput->Written = true;
+  });
+}
+
+void TMainForm::FirstShow(const TStartArguments& args) {
+  std::vector<QRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens())
+    areas.push_back(screen->availableGeometry());
+  // The frame is not known before the window manager has drawn it: a title bar's height
+  // and thin borders are close enough to keep it on the screen.
+  const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  const QMargins frame(4, title, 4, 4);
+  const QSize minSize = kMinClientSize.expandedTo(minimumSizeHint());
+  setGeometry(RestoredClientRect(FOutput->Start.FormPos, areas, minSize, frame));
+  if (StartWindowState(FOutput->Start.State) == wsMaximized)
+    showMaximized();
+  else
+    show();
+  FOutput->Directory.Refresh();
+  const std::string start = args.Circuits.empty() ? FOutput->Start.SchName : args.LastCircuit();
+  Guarded([&] { StartWith(start); });
+}
+
+TSettings TMainForm::CurrentSettings() const {
+  TSettings s;
+  s.DataPath = DataPath;
+  s.SchName = FDocument.SchName();
+  const TWindowState state = isMaximized() ? wsMaximized : isMinimized() ? wsMinimized : wsNormal;
+  s.FormPos = FormPosToSave(state, geometry(), normalGeometry());
+  s.State = state;
+  s.PrtName = PrtName;
+  s.History = FDocument.FileList().Items();
+  return s;
+}
+
+void TMainForm::WriteSettings() {
+  if (FOutput->HasSettings) StoreSettings(FOutput->Where, CurrentSettings());
+}
+
+void TMainForm::FinishSettings() {
+  if (!FOutput->Written) WriteSettings();
+  FOutput->Written = true;
+}
+
+}  // namespace tlm
