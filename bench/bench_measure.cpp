@@ -20,11 +20,11 @@ namespace {
 using namespace tlm;
 
 struct TWorstCase {
-  TCircuit Circuit = testing::WorstCaseCircuit();
+  TCircuit Circuit = test::WorstCaseCircuit();
   TScales Scales;
   std::unique_ptr<TResults> Results = std::make_unique<TResults>();
   TWorstCase() {
-    testing::RecordingReporter reporter;
+    test::RecordingReporter reporter;
     Calculate(Circuit, Scales, *Results, reporter);
   }
 };

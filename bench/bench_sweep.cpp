@@ -15,7 +15,7 @@ using namespace tlm;
 void RunCalculation(benchmark::State& state, TCircuit circuit) {
   auto results = std::make_unique<TResults>();
   TScales scales;
-  testing::RecordingReporter reporter;
+  test::RecordingReporter reporter;
   for (auto _ : state) {
     const bool done = Calculate(circuit, scales, *results, reporter);
     benchmark::DoNotOptimize(done);
@@ -25,20 +25,16 @@ void RunCalculation(benchmark::State& state, TCircuit circuit) {
 }
 
 void BM_RcLowPass(benchmark::State& state) {
-  RunCalculation(state, testing::MakeCircuit({{ptR, 1, 2, 0, 1000}, {ptC, 2, 0, 0, 1e-6}}, 1, {2}));
+  RunCalculation(state, test::MakeCircuit({{ptR, 1, 2, 0, 1000}, {ptC, 2, 0, 0, 1e-6}}, 1, {2}));
 }
 
-void BM_WorstCaseMesh(benchmark::State& state) {
-  RunCalculation(state, testing::WorstCaseCircuit());
-}
+void BM_WorstCaseMesh(benchmark::State& state) { RunCalculation(state, test::WorstCaseCircuit()); }
 
-void BM_WorstCaseLadder(benchmark::State& state) {
-  RunCalculation(state, testing::LadderCircuit());
-}
+void BM_WorstCaseLadder(benchmark::State& state) { RunCalculation(state, test::LadderCircuit()); }
 
 // One variant of the mesh alone: 501 solves on the calling thread.
 void BM_WorstCaseMeshOneVariant(benchmark::State& state) {
-  TCircuit circuit = testing::WorstCaseCircuit();
+  TCircuit circuit = test::WorstCaseCircuit();
   circuit.VarValues.clear();
   RunCalculation(state, circuit);
 }

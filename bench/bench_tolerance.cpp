@@ -14,12 +14,12 @@ using namespace tlm;
 
 // Unity-gain Sallen-Key low pass, five components.
 TCircuit SallenKey() {
-  return testing::MakeCircuit({{ptR, 1, 2, 0, 10e3},
-                               {ptR, 2, 3, 0, 10e3},
-                               {ptC, 2, 4, 0, 20e-9},
-                               {ptC, 3, 0, 0, 10e-9},
-                               {ptOP, 3, 4, 4, 1e5, 10}},
-                              1, {4});
+  return test::MakeCircuit({{ptR, 1, 2, 0, 10e3},
+                            {ptR, 2, 3, 0, 10e3},
+                            {ptC, 2, 4, 0, 20e-9},
+                            {ptC, 3, 0, 0, 10e-9},
+                            {ptOP, 3, 4, 4, 1e5, 10}},
+                           1, {4});
 }
 
 void RunBand(benchmark::State& state, const TCircuit& circuit, TToleranceMethod method,
@@ -41,7 +41,7 @@ void RunBand(benchmark::State& state, const TCircuit& circuit, TToleranceMethod 
 }
 
 void BM_WorstCaseMeshMonteCarlo(benchmark::State& state) {
-  RunBand(state, testing::WorstCaseCircuit(), tmMonteCarlo, 0);
+  RunBand(state, test::WorstCaseCircuit(), tmMonteCarlo, 0);
 }
 
 void BM_SallenKeyMonteCarlo(benchmark::State& state) {

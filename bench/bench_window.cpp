@@ -32,7 +32,7 @@ std::unique_ptr<TMainForm> WorstCaseForm() {
   form->resize(1200, 800);
   form->show();
   form->Document().Change("Worst case", chCircuit, [](TCircuitData& d) {
-    d.Circuit = testing::WorstCaseCircuit();
+    d.Circuit = test::WorstCaseCircuit();
     return true;
   });
   form->ShowParts();

@@ -11,12 +11,13 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <new>
 #include <system_error>
 
+#include "env/inifile.h"
 #include "env/langutils.h"
 #include "env/outputfile.h"
 #include "env/translate.h"
-#include "persistence/inifile.h"
 
 namespace tlm::cli {
 
@@ -138,7 +139,7 @@ std::string CircuitDisplayName(const std::string& fileName) {
 namespace {
 
 // As large as a circuit file may be; one byte more tells an oversized input.
-constexpr std::size_t kMaxInputBytes = 4 * 1024 * 1024;
+constexpr std::size_t kMaxInputBytes = std::size_t{4} * 1024 * 1024;
 
 bool ReadStandardInput(std::string& bytes, std::string& reason) {
   bytes.clear();
@@ -226,11 +227,18 @@ int Refuse(std::string_view message) {
 }
 
 int RunGuarded(int (*command)(const Args&), const Args& args) {
+  std::string what;
   try {
     return command(args);
+  } catch (const std::bad_alloc&) {
+    what = Tr("out of memory");
   } catch (const std::exception& e) {
-    return Refuse(e.what());
+    what = e.what();
+  } catch (...) {
+    what = "unknown exception";
   }
+  PrintError(FormatText(Tr("internal fault: %1"), {what}));
+  return ExitInternalFault;
 }
 
 bool IsStandardOutput(const std::string& fileName) {

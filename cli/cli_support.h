@@ -19,6 +19,7 @@ namespace tlm::cli {
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitCalcFailed = 1;
 inline constexpr int ExitBadInput = 2;
+inline constexpr int ExitInternalFault = 3;  // a fault of the tool itself, not of its input
 
 // Routes Qt's messages, takes the language options (-lang:de, --lang=de, -ini:..., -portable)
 // out of the command line and switches to the language they, the configuration file
@@ -63,8 +64,9 @@ int PrintHelp(const std::string& text);
 // PrintError and ExitBadInput.
 int Refuse(std::string_view message);
 
-// Runs a command; an exception that escapes it (out of memory, say) becomes a message and
-// ExitBadInput rather than an abort.
+// Runs a command. An exception that escapes it is no fault of the input: an internal fault,
+// memory running out or anything unforeseen becomes "internal fault: ..." and
+// ExitInternalFault rather than an abort.
 int RunGuarded(int (*command)(const Args&), const Args& args);
 
 // "-" names standard input (as a circuit) or standard output; so do "" and "/dev/stdout" as

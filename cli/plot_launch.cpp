@@ -35,6 +35,7 @@ int RunPlotHelper(const Args&) {
   if (args.empty()) args.emplace_back("tallowmere-cli");
   args.front() = helper;
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   ::execv(helper.c_str(), argv.data());

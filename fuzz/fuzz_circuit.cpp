@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "analysis/sweep.h"
+#include "env/inifile.h"
+#include "fuzz_entry.h"
 #include "persistence/circuitfile.h"
-#include "persistence/inifile.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "persistence/inifile.h"
+#include "env/inifile.h"
+#include "fuzz_entry.h"
 
 namespace {
 

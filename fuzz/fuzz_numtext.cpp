@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "env/numtext.h"
+#include "fuzz_entry.h"
 
 namespace {
 

@@ -5,7 +5,9 @@ TALLOWMERE_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
-  gettext ngspice clang libclang-rt-14-dev
+  gettext ngspice
+  # The default clang with its matching sanitizer runtime and tools, none of them pinned.
+  clang libclang-rt-dev clang-format clang-tidy
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream poppler-utils xvfb x11-utils
 )
@@ -26,8 +28,9 @@ tallowmere_install_packages() {
       return 1
     fi
   fi
-  "${sudo[@]}" apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+  # Through env, because sudo drops the caller's environment.
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
 
 # tallowmere_configure BUILD_DIR [extra cmake options...]

@@ -4,19 +4,14 @@
 #include <bit>
 #include <cmath>
 
-// Fused multiply-adds would round differently from the single solve.
-#if defined(__clang__)
-#pragma clang fp contract(off)
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
-
 namespace tlm {
 
 namespace {
 
 using TMask = std::uint64_t;
 
+// c lies in 0 ... 63; the analyser reaches a negative c only through a size that overflows.
+// NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
 TMask Bit(int c) { return TMask{1} << c; }
 
 TMask Below(int c) { return Bit(c) - 1; }

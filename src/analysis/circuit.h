@@ -18,7 +18,6 @@ inline constexpr int MaxParts = 50;      // components per circuit
 inline constexpr int MaxOutNodes = 4;    // output nodes
 inline constexpr int MaxNode = 25;       // node numbers run 0 ... MaxNode
 inline constexpr int MaxVarValues = 19;  // variable values (20 variants with the fixed value)
-inline constexpr int MaxPartNr = 998;    // largest number the editor offers in a name
 
 // Indexed by TPartType; not translated.
 inline constexpr std::array<const char*, 4> PartLetters = {"R", "L", "C", "OP"};
@@ -44,7 +43,7 @@ using TPartArr = std::array<TPart, MaxParts + 1>;            // places 1 ... 50
 using TNodeArr = std::array<std::int32_t, MaxOutNodes + 1>;  // places 1 ... 4
 using TVarArr = std::vector<double>;                         // counts from 0
 
-// The circuit fields of the main window; a plain value.
+// A whole circuit; a plain value.
 struct TCircuit {
   std::string Description;  // the circuit's note text
   std::int32_t PartCount = 0;
@@ -57,7 +56,7 @@ struct TCircuit {
   std::int32_t VarCount = 0;  // set from VarValues at the start of each calculation
 };
 
-// The component the editor proposes for a new entry: R, pins 0 and 1, output pin 2, 1 kOhm.
+// A new component as first entered: R, pins 0 and 1, output pin 2, 1 kOhm.
 TPart NewPart();
 
 // "R1", "C12", "OP2".

@@ -268,7 +268,7 @@ bool HouseholderSolve(int Rows, int Cols, TSysMatrix& M, TSysVector& x, TSysVect
                       TSysVector& d) {
   if (Rows > SysRoom || Cols > SysRoom || Cols < 0 || Rows < Cols) return false;
   // Columns of each row that may hold a value other than 0; reflections only ever widen them.
-  TColMask rowMask[SysRoom + 1];
+  TColMask rowMask[SysRoom + 1]{};
   for (int r = 1; r <= Rows; ++r) {
     TColMask mask = 0;
     for (int c = 1; c <= Cols; ++c)

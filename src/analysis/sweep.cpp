@@ -5,13 +5,16 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "env/faults.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
 
@@ -174,7 +177,10 @@ bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwo
   std::array<int, MaxOutNodes + 1> index{};
   for (int k = 1; k <= outputs; ++k) {
     index[k] = Order.IndexOf(Circuit.OutNodes[k]);
-    if (index[k] < 1 || index[k] > n) throw EArithmeticFault(fkInvalid);
+    // CheckCircuit admits only output nodes that are free nodes of the system.
+    if (index[k] < 1 || index[k] > n)
+      throw EInternalFault("output node " + std::to_string(Circuit.OutNodes[k]) +
+                           " has no place among the " + std::to_string(n) + " free nodes");
   }
 
   // A fault in a frequency step only shows after the point before it has been computed.
@@ -424,25 +430,37 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
       runs[v].Phase[k] = Results.Phase[c];
     }
   }
+  // Anything a thread throws (an internal fault, memory running out) stops the others and is
+  // thrown again here, on the calling thread, once all of them have ended.
   std::atomic<int> next{0};
+  std::mutex failureLock;
+  std::exception_ptr failure;
   auto worker = [&] {
-    auto net = std::make_unique<TNetwork>();
-    auto work = std::make_unique_for_overwrite<TSweepWork>();
-    for (int v; (v = next.fetch_add(1)) < variants;)
-      RunVariant(Circuit, order, Scales.ScFreq, v, runs[v], *net, *work);
+    try {
+      auto net = std::make_unique<TNetwork>();
+      auto work = std::make_unique_for_overwrite<TSweepWork>();
+      for (int v; (v = next.fetch_add(1)) < variants;)
+        RunVariant(Circuit, order, Scales.ScFreq, v, runs[v], *net, *work);
+    } catch (...) {
+      next = variants;
+      const std::lock_guard<std::mutex> lock(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
   };
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
   const unsigned threads = std::min({SweepThreads, hardware, static_cast<unsigned>(variants)});
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(worker);
-    } catch (const std::system_error&) {
-      break;  // the threads there are share the rest
+  {
+    std::vector<std::jthread> helpers;  // joined when the block ends, however it ends
+    for (unsigned t = 1; t < threads; ++t) {
+      try {
+        helpers.emplace_back(worker);
+      } catch (const std::system_error&) {
+        break;  // the threads there are share the rest
+      }
     }
+    worker();
   }
-  worker();
-  for (std::thread& t : helpers) t.join();
+  if (failure) std::rethrow_exception(failure);
 
   for (int v = 0; v < variants; ++v) {
     const TVariantRun& run = runs[v];

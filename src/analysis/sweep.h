@@ -2,61 +2,15 @@
 // The frequency sweep: for the fixed value and each variable value, 501 frequencies over the
 // frequency axis; for every output node the real part, imaginary part, amplitude and phase of
 // H = V(output) / V(input), the range of every curve and the automatic axis limits.
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include "analysis/batch_solver.h"
 #include "analysis/circuit.h"
+#include "analysis/results.h"
 #include "analysis/solver.h"
 
 namespace tlm {
-
-enum TScaleMode : std::uint8_t { scLin = 0, scLog = 1, scdB = 2 };
-
-// One diagram axis. Limits in hertz, degrees, decibels (scdB) or plain ratios.
-struct TScale {
-  bool Auto = true;  // Calculate overwrites SBeg and SEnd
-  TScaleMode Mode = scLin;
-  double SBeg = 0.0;
-  double SEnd = 0.0;
-};
-
-// The five axes, with the settings of the empty circuit.
-struct TScales {
-  TScale ScFreq{true, scLog, 10.0, 100000.0};  // Auto has no effect here
-  TScale ScAmpl{true, scdB, -50.0, 10.0};
-  TScale ScPhase{true, scLin, -90.0, 80.0};
-  TScale ScReal{true, scLin, -1.0, 1.0};
-  TScale ScImag{true, scLin, -1.0, 1.0};
-};
-
-inline constexpr std::int32_t NPkt = 500;  // frequency steps; every curve has NPkt + 1 points
-inline constexpr int MaxVariants = MaxVarValues + 1;
-inline constexpr int NCurves = 4 * MaxVariants;
-
-using TFreqArr = std::array<double, NPkt + 1>;  // points 0 ... 500
-
-struct TFreqData {
-  TFreqArr Data{};
-  std::int32_t DColor = 0;  // kept for the layout; the diagrams use the line settings
-  double DMin = 0.0;
-  double DMax = 0.0;
-};
-
-using TDataMatrix = std::array<TFreqData, NCurves>;
-
-// Curve of variant v (0 = fixed value) and output k (1 ... 4).
-constexpr int CurveIndex(int v, int k) { return 4 * v + k - 1; }
-
-// The result storage (about 1.3 MB: keep it on the heap). Curves of outputs and variants that
-// the circuit does not have keep what they held.
-struct TResults {
-  static constexpr std::int32_t NPkt = tlm::NPkt;
-  TFreqArr Freq{};
-  TDataMatrix Ampl{}, Phase{}, Real{}, Imag{};
-  bool Calculated = false;  // set by the owner; Calculate leaves it alone
-};
 
 enum TCalcReportKind : std::uint8_t {
   ckRefused,     // the circuit or the frequency axis cannot be calculated; nothing changed
@@ -116,7 +70,8 @@ void SweepCircuit(const TCircuit& Circuit, const TNodeOrder& Order, const TScale
 // keeps its own value however it ends. Sets Circuit.VarCount. Several variants are computed
 // side by side on helper threads; the results and the messages are taken over in the order of
 // the variants, as if they had run one after the other, and the reporter is called on the
-// calling thread only.
+// calling thread only. An internal fault (EInternalFault) or std::bad_alloc on any thread is
+// thrown on the calling thread after every helper has ended; the results are then unchanged.
 bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcReporter& Reporter);
 
 // The frequency points of a sweep, accumulated from SBeg by a constant step (linear) or

@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "env/inifile.h"
 #include "env/paths.h"
 #include "env/textutils.h"
 #include "env/translate.h"
@@ -16,9 +17,6 @@ namespace tlm {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A language configuration file holds one key; anything larger is not one.
-constexpr std::streamsize kMaxConfigBytes = 1 << 20;
 
 struct TLangState {
   std::optional<std::vector<std::string>> args;
@@ -32,13 +30,6 @@ TLangState& State() {
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
-}
 
 // "a/b/x.ini" -> "a/b/", "x.ini" -> "".
 std::string FolderPart(const std::string& path) {
@@ -183,7 +174,11 @@ std::string ReadLanguageOptions() {
 
   if (!language.empty()) return language;
   if (config.empty()) return {};
-  return ReadIniValue(config, "Language", "LangID").substr(0, 2);
+  std::string id = ReadIniValue(config, "Language", "LangID");
+  // A hand-edited file may quote the value.
+  if (id.size() >= 2 && (id.front() == '"' || id.front() == '\'') && id.back() == id.front())
+    id = id.substr(1, id.size() - 2);
+  return id.substr(0, 2);
 }
 
 std::string SystemLanguageCode(const std::string& catalogFolder) {
@@ -210,7 +205,7 @@ std::string SystemLanguageCode(const std::string& catalogFolder) {
   while (start <= list.size()) {
     auto end = list.find(':', start);
     if (end == std::string::npos) end = list.size();
-    const std::string code = codeOf(list.substr(start, end - start));
+    std::string code = codeOf(list.substr(start, end - start));
     if (code == "en" || (!code.empty() && HasCatalogs(code, catalogFolder))) return code;
     start = end + 1;
   }
@@ -250,43 +245,10 @@ std::string ExpandEnvVars(const std::string& text) {
 
 std::string ReadIniValue(const std::string& fileName, const std::string& section,
                          const std::string& key) {
-  // Only a regular file: opening a named pipe would wait for a writer that never comes.
-  std::error_code ec;
-  if (!fs::is_regular_file(fs::path(fileName), ec)) return {};
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return {};
-  std::string content(kMaxConfigBytes, '\0');
-  in.read(content.data(), kMaxConfigBytes);
-  content.resize(static_cast<std::size_t>(in.gcount()));
-  if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
-
-  const std::string wantSection = AsciiLower(section);
-  const std::string wantKey = AsciiLower(key);
-  bool inSection = false;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    auto end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    const std::string line = Trim(content.substr(start, end - start));
-    start = end + 1;
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    if (line[0] == '[') {
-      const auto closing = line.find(']');
-      inSection = closing != std::string::npos &&
-                  AsciiLower(Trim(line.substr(1, closing - 1))) == wantSection;
-      continue;
-    }
-    if (!inSection) continue;
-    const auto eq = line.find('=');
-    if (eq == std::string::npos || AsciiLower(Trim(line.substr(0, eq))) != wantKey) continue;
-    std::string value = Trim(line.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-      value = value.substr(1, value.size() - 2);
-    }
-    return value;
-  }
-  return {};
+  TIniFile ini(fileName);
+  std::string error;
+  if (!ini.Load(error)) return {};
+  return ini.ReadString(section, key, "");
 }
 
 bool HelpOrVersionRequested(const std::vector<std::string>& args, std::string& text) {

@@ -53,8 +53,8 @@ bool OptionValue(std::string& arg, const std::string& name);
 // Replaces %NAME% by the environment variable NAME (nothing when it is not set).
 std::string ExpandEnvVars(const std::string& text);
 
-// The [section] key of an ini file, read only; empty when the file, section or key is
-// missing. Section and key are compared without letter case.
+// The [section] key of an ini file as TIniFile reads it (in any encoding it reads), the file
+// only read; empty when the file cannot be read or the section or key is missing.
 std::string ReadIniValue(const std::string& fileName, const std::string& section,
                          const std::string& key);
 

@@ -134,7 +134,7 @@ TMantissa MantissaOf(int digits, char decSep, long double x) {
     int exp10 = 0;
     SignificantDigits(a, digits, sig, exp10);
     const int exp3 = exp10 - ((exp10 % 3) + 3) % 3;
-    const std::size_t intDigits = static_cast<std::size_t>(exp10 - exp3 + 1);
+    const std::size_t intDigits = static_cast<std::size_t>(exp10 - exp3) + 1;
     if (sig.size() < intDigits) sig.append(intDigits - sig.size(), '0');
     out.text = sig.substr(0, intDigits);
     if (sig.size() > intDigits) out.text += sep + sig.substr(intDigits);
@@ -416,9 +416,8 @@ std::string GroupDigits(std::string_view text, char groupChar) {
   std::string body(negative ? s.substr(1) : s);
   const std::size_t sepPos = body.find(DecimalSeparator());
 
-  std::size_t fracEnd = sepPos;
   if (sepPos != std::string::npos) {
-    fracEnd = sepPos + 1;
+    std::size_t fracEnd = sepPos + 1;
     while (fracEnd < body.size() && IsDigit(body[fracEnd])) ++fracEnd;
     std::string frac;
     for (std::size_t i = sepPos + 1; i < fracEnd; ++i) {

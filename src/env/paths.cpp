@@ -40,10 +40,10 @@ std::string HomeFolder() {
   std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
   passwd entry{};
   passwd* result = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
-      IsAbsolutePath(result->pw_dir ? result->pw_dir : ""))
-    return std::string(TrimTrailingSeparators(result->pw_dir));
-  return {};
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) != 0 || !result)
+    return {};
+  const char* dir = result->pw_dir ? result->pw_dir : "";
+  return IsAbsolutePath(dir) ? std::string(TrimTrailingSeparators(dir)) : std::string();
 }
 
 // A key such as XDG_DOCUMENTS_DIR from user-dirs.dirs, a shell fragment of lines such as
@@ -152,6 +152,8 @@ std::string SizeText(bool decimal, bool trimZeros, char decSep, std::int64_t val
 
 std::string UserHomeFolder() { return HomeFolder(); }
 
+namespace {
+
 std::string UserDirsFolder(std::string_view key, std::string_view fallbackName) {
   const std::string variable = std::string(key);
   std::string folder = EnvironmentPath(variable.c_str());
@@ -164,6 +166,8 @@ std::string UserDirsFolder(std::string_view key, std::string_view fallbackName) 
   const std::string named = (home == "/" ? "" : home) + "/" + std::string(fallbackName);
   return FolderExists(named) ? named : home;
 }
+
+}  // namespace
 
 std::string UserDocumentsFolder() { return UserDirsFolder("XDG_DOCUMENTS_DIR", "Documents"); }
 
@@ -202,7 +206,7 @@ std::vector<std::string> UserStandardFolders() {
 
 std::string ExpandHomeFolder(std::string_view path) {
   if (path != "~" && !path.starts_with("~/")) return std::string(path);
-  const std::string home = HomeFolder();
+  std::string home = HomeFolder();
   if (home.empty()) return std::string(path);
   path.remove_prefix(1);
   if (path.empty()) return home;

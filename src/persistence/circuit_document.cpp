@@ -51,6 +51,14 @@ bool TCircuitDocument::Change(const std::string& name, TChangeKind kind,
   return true;
 }
 
+bool TCircuitDocument::ChangeTolerances(const TToleranceSettings& settings) {
+  return Change(Tr("Tolerances"), chView, [&](TCircuitData& d) {
+    if (d.Tolerances == settings) return false;
+    d.Tolerances = settings;
+    return true;
+  });
+}
+
 void TCircuitDocument::Replace(const std::string& name, TChangeKind kind, TCircuitData data) {
   TChangeRecord record{name, kind, FData, data};
   FData = std::move(data);

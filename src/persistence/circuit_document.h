@@ -77,6 +77,9 @@ class TCircuitDocument {
   // chCircuit and chView set DataModified; chCircuit drops Calculated.
   bool Change(const std::string& name, TChangeKind kind,
               const std::function<bool(TCircuitData&)>& edit);
+  // The tolerance settings as the change "Tolerances" (chView: the nominal results stay);
+  // false, with nothing changed, when they are the same.
+  bool ChangeTolerances(const TToleranceSettings& settings);
   // The same with the new data as a whole (an undo step).
   void Replace(const std::string& name, TChangeKind kind, TCircuitData data);
 

@@ -9,10 +9,10 @@
 #include <limits>
 #include <system_error>
 
+#include "env/inifile.h"
 #include "env/numtext.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
-#include "persistence/inifile.h"
 
 namespace tlm {
 

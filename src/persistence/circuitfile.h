@@ -8,7 +8,7 @@
 #include "analysis/circuit.h"
 #include "analysis/group_delay.h"
 #include "analysis/line_settings.h"
-#include "analysis/sweep.h"
+#include "analysis/results.h"
 #include "analysis/tolerance.h"
 
 namespace tlm {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "persistence/inifile.h"
+#include "env/inifile.h"
 
 namespace tlm {
 

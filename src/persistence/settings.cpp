@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "env/inifile.h"
 #include "env/langutils.h"
 #include "env/paths.h"
 #include "env/startargs.h"
 #include "env/translate.h"
 #include "persistence/circuitfile.h"
 #include "persistence/hlistbox.h"
-#include "persistence/inifile.h"
 
 namespace tlm {
 

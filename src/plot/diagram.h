@@ -7,7 +7,7 @@
 
 #include "analysis/group_delay.h"
 #include "analysis/line_settings.h"
-#include "analysis/sweep.h"
+#include "analysis/results.h"
 #include "analysis/tolerance.h"
 #include "plot/winplot.h"
 

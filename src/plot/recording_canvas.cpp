@@ -75,8 +75,8 @@ void TRecordingCanvas::TextOut(int X, int Y, const std::string& Text) {
 }
 
 int TRecordingCanvas::TextWidth(const std::string& Text) const {
-  return static_cast<int>(
-      std::nearbyint(kCharWidthFactor * std::abs(FFont.Height) * Utf8Length(Text)));
+  return static_cast<int>(std::nearbyint(kCharWidthFactor * std::abs(FFont.Height) *
+                                         static_cast<double>(Utf8Length(Text))));
 }
 
 void TRecordingCanvas::StretchDraw(const TIRect& Rect, const TBitmap& Bitmap) {

@@ -103,7 +103,7 @@ double PowerValue(double Base, double Exponent) {
 // --- label writers ---
 
 std::string FloatToPlotStr(double Value, int n) {
-  const std::string s = FloatToNormStr(Value, n, ',');
+  std::string s = FloatToNormStr(Value, n, ',');
   const std::size_t e = s.find('E');
   if (e == std::string::npos) return s;
   return s.substr(0, e) + kMiddleDot + "10^" + s.substr(e + 1) + "_";

@@ -16,6 +16,7 @@
 #include "ui/partdlg.h"
 #include "ui/qtext.h"
 #include "ui/shelldirdlg.h"
+#include "ui/tolerancedlg.h"
 #include "ui/valuedlg.h"
 #include "ui/varvaldlg.h"
 
@@ -174,6 +175,11 @@ bool TQtDialogService::PrinterSetup(QPrinter& printer) {
 bool TQtDialogService::EditVarValues(const TPart& part, TVarArr& values) {
   CreateComponentDialogs();
   return FComponent->var->Execute(part, values);
+}
+
+bool TQtDialogService::EditTolerances(TToleranceSettings& settings) {
+  TToleranceDialog dialog(Parent());
+  return dialog.Execute(settings);
 }
 
 }  // namespace tlm

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/circuit.h"
+#include "analysis/tolerance.h"
 #include "ui/selectdlg.h"
 
 class QPrinter;
@@ -65,6 +66,8 @@ class TDialogService {
   // the choice).
   virtual bool PrintDialog(QPrinter& printer) = 0;
   virtual bool PrinterSetup(QPrinter& printer) = 0;
+  // The tolerances dialog on `settings`; true (with the edited settings) for OK.
+  virtual bool EditTolerances(TToleranceSettings& settings) = 0;
 };
 
 // The service in use: the installed one, else the Qt implementation.
@@ -102,6 +105,7 @@ class TQtDialogService : public TDialogService {
   bool ChooseFolder(const std::string& caption, std::string& folder) override;
   bool PrintDialog(QPrinter& printer) override;
   bool PrinterSetup(QPrinter& printer) override;
+  bool EditTolerances(TToleranceSettings& settings) override;
   ~TQtDialogService() override;
 
   // The reusable dialogs over the main window, made at the start (else on first use).

@@ -23,6 +23,7 @@
 #include "env/translate.h"
 #include "env/version.h"
 #include "qt/diagram_export.h"
+#include "ui/bandrunner.h"
 #include "ui/dialog_service.h"
 #include "ui/fqmain_diagram.h"
 #include "ui/fqmain_readout.h"
@@ -87,6 +88,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   StatusText->setObjectName(QStringLiteral("StatusBar"));
   statusBar()->addWidget(StatusText, 1);
 
+  CreateBandControls();
+
   FRecentMenu = std::make_unique<TRecentFilesMenu>(ItemFileList, FDocument.FileList());
   THistoryList& files = FDocument.FileList();
   files.SetRadioMenu(true);
@@ -110,6 +113,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+  if (FBandRunner) FBandRunner->Cancel();
   FinishSettings();
   qApp->removeEventFilter(this);
   FDocument.SetListener({});
@@ -248,6 +252,7 @@ void TMainForm::UpdateTitle() {
 }
 
 void TMainForm::DocumentChanged(const TDocumentChange& change) {
+  BandDocumentChanged(change);
   switch (change.Event) {
     case deReplaced:
       ClearModified();  // so that the node fields take the new circuit's nodes
@@ -289,6 +294,7 @@ bool TMainForm::FillDiagram(TDiagramData& data) const {
   data.Results = &FDocument.Results();
   data.Lines = FDocument.Data().Lines;
   FillGroupDelay(data);
+  data.Band = ShownBand();
   return true;
 }
 

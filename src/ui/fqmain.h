@@ -25,15 +25,19 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPrinter;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
 
 namespace tlm {
 
+class TBandRunner;
 class TDiagramView;
 class TGroupDelayCache;
 class TFloatRangeEdit;
@@ -134,6 +138,19 @@ class TMainForm : public QMainWindow {
   void edLwVarChange();
   void ItemMeasureClick();
   void rbLowerClick();
+
+  // ---- tolerance band (fqmain_band.cpp) ----
+  void ItemTolerancesClick();
+  void ItemShowBandClick();
+  // The band of the shown calculation; nullptr while there is none.
+  const TToleranceBand* ShownBand() const;
+  // Stops a running band calculation (Esc); the diagram stays as it is.
+  void CancelBand();
+  TBandRunner& BandRunner() { return *FBandRunner; }
+  QAction* ItemTolerances = nullptr;
+  QAction* ItemShowBand = nullptr;  // checkable: the band on and off without the dialog
+  QProgressBar* pbBand = nullptr;
+  QLabel* laBand = nullptr;  // what became of the last band, when it needs telling
 
   // Runs a handler; an exception it lets out is shown in an error box and the program goes on.
   void Guarded(const std::function<void()>& handler);
@@ -257,6 +274,14 @@ class TMainForm : public QMainWindow {
   void ResultsReplaced();
   // Every one-line field with its own modified mark.
   std::vector<QLineEdit*> MarkedFields() const;
+  // The band: its menu item, progress bar and Esc key; started and dropped as the document
+  // changes.
+  void CreateBandControls();
+  void BandDocumentChanged(const TDocumentChange& change);
+  void StartBand();
+  void DropBand();
+  void BandProgress();
+  void BandFinished(TBandOutcome outcome, const QString& message);
 
   void SetupOutput();
   void ReadSettings(const TSettingsLocation& where);
@@ -269,6 +294,11 @@ class TMainForm : public QMainWindow {
   QButtonGroup* FVarStyles = nullptr;
   bool FShowingLines = false;
   std::unique_ptr<TGroupDelayCache> FDelay;
+  std::unique_ptr<TBandRunner> FBandRunner;
+  QTimer* FBandTimer = nullptr;
+  QShortcut* FBandCancel = nullptr;
+  TToleranceSettings FBandSettings;  // of the band shown or running
+  qint64 FBandStarted = 0;           // ms since the epoch
   // Printer, page and settings (fqmain_output.cpp, fqmain_settings.cpp).
   struct TOutput;
   struct TOutputDeleter {

@@ -20,8 +20,7 @@ std::string HelpFileName(const std::string& Folder);
 // A window of its own beside the main window, closed and freed with it.
 class THelpWindow : public QWidget {
   Q_OBJECT  // so that findChild tells it from the owner's other children
- public:
-  explicit THelpWindow(QWidget* owner);
+      public : explicit THelpWindow(QWidget* owner);
   // False when the file cannot be read; the window then shows nothing new.
   bool ShowDocument(const std::string& FileName);
   QTextBrowser* Browser() const { return FBrowser; }

@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QTextDocument>
 #include <algorithm>
+#include <memory>
 
 #include "env/translate.h"
 #include "ui/msgdialogs.h"
@@ -126,12 +127,10 @@ bool InputText(QPoint APos, const std::string& Titel, const std::string& Desc,
     AText = std::move(text);
     return true;
   }
-  auto* dialog = new TInputStringDialog;
-  RunningDialog() = dialog;
-  const bool ok = dialog->Execute(APos, Titel, Desc, Suffix, AText);
-  RunningDialog() = nullptr;
-  delete dialog;
-  return ok;
+  // Owned here, so it goes however exec() ends; RunningDialog() follows it as a QPointer.
+  const auto dialog = std::make_unique<TInputStringDialog>();
+  RunningDialog() = dialog.get();
+  return dialog->Execute(APos, Titel, Desc, Suffix, AText);
 }
 
 bool InputText(QPoint APos, const std::string& Titel, const std::string& Desc, std::string& AText) {

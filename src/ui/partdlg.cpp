@@ -15,8 +15,10 @@
 
 #include "env/safeformat.h"
 #include "env/translate.h"
+#include "ui/editorlimits.h"
 #include "ui/msgdialogs.h"
 #include "ui/qtext.h"
+#include "ui/tolerancedlg.h"
 #include "ui/translatewindow.h"
 #include "ui/valuedlg.h"
 #include "ui/valuefield.h"
@@ -115,6 +117,14 @@ TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
   InstallTypingHelps(edFreq);
   lbFreq->setBuddy(edFreq);
   lbFreqUn = new QLabel("Hz", gbValues);
+  lbTol = new QLabel("Tolerance:", gbValues);
+  edTol = new QLineEdit(gbValues);
+  edTol->setObjectName("edTol");
+  edTol->setPlaceholderText("of its kind");
+  edTol->setToolTip("Empty: the tolerance of the component's kind");
+  lbTol->setBuddy(edTol);
+  lbTolUn = new QLabel("%", gbValues);
+  lbTolUn->setProperty("noTranslate", true);
   for (QWidget* w : {static_cast<QWidget*>(btnValue), static_cast<QWidget*>(lbFreq),
                      static_cast<QWidget*>(edFreq), static_cast<QWidget*>(lbFreqUn)})
     KeepRoom(w);
@@ -128,6 +138,9 @@ TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
   valuesLayout->addWidget(lbFreq, 2, 0);
   valuesLayout->addWidget(edFreq, 2, 1);
   valuesLayout->addWidget(lbFreqUn, 2, 2);
+  valuesLayout->addWidget(lbTol, 3, 0);
+  valuesLayout->addWidget(edTol, 3, 1);
+  valuesLayout->addWidget(lbTolUn, 3, 2);
   valuesLayout->setColumnStretch(1, 1);
 
   gbKnoten = new QGroupBox("Connection nodes:", this);
@@ -174,7 +187,8 @@ TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
   grid->setColumnStretch(1, 2);
 
   setTabOrder(edValue, edFreq);
-  setTabOrder(edFreq, edDesc);
+  setTabOrder(edFreq, edTol);
+  setTabOrder(edTol, edDesc);
   setTabOrder(edDesc, udKnP);
   setTabOrder(udKnP, udKnN);
   setTabOrder(udKnN, udKnO);
@@ -220,6 +234,14 @@ bool TPartDialog::ReadValue(double& value) const {
 
 bool TPartDialog::ReadFreq(double& freq) const {
   return ReadShownValue(FFreq, edFreq->text().toStdString(), "Hz", freq);
+}
+
+bool TPartDialog::ReadTolerance(double& tolerance) const {
+  if (edTol->text().trimmed().isEmpty()) {
+    tolerance = -1;
+    return true;
+  }
+  return ReadTolerancePercent(edTol->text(), tolerance);
 }
 
 void TPartDialog::KindChange() {
@@ -277,6 +299,10 @@ bool TPartDialog::Execute(TPart& APart) {
   }
   ShowValue(tlm::ShowValue(APart.Value));
   ShowFreq(tlm::ShowValue(APart.Freq));
+  {
+    const QSignalBlocker block(edTol);
+    edTol->setText(APart.Tolerance >= 0 ? TolerancePercentText(APart.Tolerance) : QString());
+  }
   edValue->setFocus();
   edValue->selectAll();
 
@@ -290,6 +316,9 @@ bool TPartDialog::Execute(TPart& APart) {
   part.Desc = edDesc->text().toStdString();
   ReadValue(part.Value);
   if (part.Typ == ptOP) ReadFreq(part.Freq);
+  // An unchanged text keeps the tolerance as it came, digits beyond those shown included.
+  if (edTol->text() != (APart.Tolerance >= 0 ? TolerancePercentText(APart.Tolerance) : QString()))
+    ReadTolerance(part.Tolerance);
   APart = std::move(part);
   return true;
 }
@@ -305,6 +334,13 @@ void TPartDialog::done(int result) {
     if (SelectedTyp() == ptOP && !ReadFreq(value)) {
       ErrorDialog(Tr("Error in value specification!"));
       edFreq->setFocus();
+      return;
+    }
+    double tolerance = 0;
+    if (!ReadTolerance(tolerance)) {
+      ErrorDialog(Tr("Tolerances are given in per cent from 0 to 99."));
+      edTol->setFocus();
+      edTol->selectAll();
       return;
     }
     if (udKnP->value() == udKnN->value()) {

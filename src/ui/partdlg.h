@@ -49,6 +49,9 @@ class TPartDialog : public QDialog {
   QLabel* lbFreq;
   QLineEdit* edFreq;
   QLabel* lbFreqUn;
+  QLabel* lbTol;
+  QLineEdit* edTol;  // empty: the tolerance of the component's kind
+  QLabel* lbTolUn;
   QGroupBox* gbKnoten;
   QLabel* lbKnP;
   TNumberSpin* udKnP;
@@ -77,6 +80,8 @@ class TPartDialog : public QDialog {
   void ShowFreq(const TShownValue& freq);
   bool ReadValue(double& value) const;
   bool ReadFreq(double& freq) const;
+  // Per cent, or -1 for an empty field.
+  bool ReadTolerance(double& tolerance) const;
 
   TValueDialog* FValueDialog;
   QButtonGroup* FTypGroup;

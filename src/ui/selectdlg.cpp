@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <algorithm>
+#include <memory>
 
 #include "env/translate.h"
 #include "ui/qtext.h"
@@ -299,13 +300,11 @@ int ShowSelectDialog(const std::string& ATitle, const std::string& ACaption, TMs
                            DefaultButton};
     return Hook()(request);
   }
-  auto* dialog = new TSelectDialog;
-  RunningDialog() = dialog;
-  const int result = dialog->Execute(MainFormCenterPos, ATitle, ACaption, DlgType, ACaptionFormat,
-                                     AButtons, AOption, ButtonWidth, PreSelection, DefaultButton);
-  RunningDialog() = nullptr;
-  delete dialog;
-  return result;
+  // Owned here, so it goes however exec() ends; RunningDialog() follows it as a QPointer.
+  const auto dialog = std::make_unique<TSelectDialog>();
+  RunningDialog() = dialog.get();
+  return dialog->Execute(MainFormCenterPos, ATitle, ACaption, DlgType, ACaptionFormat, AButtons,
+                         AOption, ButtonWidth, PreSelection, DefaultButton);
 }
 
 TSelectDialogHook SetSelectDialogHook(TSelectDialogHook hook) {

@@ -259,7 +259,7 @@ TEST_P(CliCaseTest, ExitStatusAndMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliCaseTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 TEST_F(CliTest, CsvLayoutHasAColumnGroupPerVariantAndOutput) {
   const TRunResult r = Cli({"csv", TALLOWMERE_SOURCE_DIR "/examples/variable-resistor.nwd"});

@@ -81,7 +81,7 @@ TEST(PartNames, LetterAndNumber) {
 }
 
 TEST(AddPart, NumbersAfterTheHighestOfTheSameType) {
-  TCircuit c = testing::MakeCircuit({{ptL, 1, 2, 0, 1e-3}, {ptR, 2, 0, 0, 1e3}}, 1, {2});
+  TCircuit c = test::MakeCircuit({{ptL, 1, 2, 0, 1e-3}, {ptR, 2, 0, 0, 1e3}}, 1, {2});
   c.Parts[1].Nr = 4;  // L4
   TPart l = NewPart();
   l.Typ = ptL;
@@ -97,7 +97,7 @@ TEST(AddPart, NumbersAfterTheHighestOfTheSameType) {
 }
 
 TEST(AddPart, LargestNumberDoesNotWrapAround) {
-  TCircuit c = testing::MakeCircuit({{ptR, 1, 2, 0, 1e3}}, 1, {2});
+  TCircuit c = test::MakeCircuit({{ptR, 1, 2, 0, 1e3}}, 1, {2});
   c.Parts[1].Nr = std::numeric_limits<std::int32_t>::max();
   ASSERT_TRUE(AddPart(c, NewPart()));
   EXPECT_EQ(c.Parts[2].Nr, std::numeric_limits<std::int32_t>::max());
@@ -127,7 +127,7 @@ class DeletePartTest : public ::testing::TestWithParam<DeleteCase> {};
 TEST_P(DeletePartTest, VariableMarkingStaysWithItsComponent) {
   const DeleteCase& d = GetParam();
   TCircuit c =
-      testing::MakeCircuit({{ptR, 1, 2, 0, 100}, {ptR, 2, 0, 0, 200}, {ptC, 2, 0, 0, 300}}, 1, {2});
+      test::MakeCircuit({{ptR, 1, 2, 0, 100}, {ptR, 2, 0, 0, 200}, {ptC, 2, 0, 0, 300}}, 1, {2});
   c.VarNdx = d.varNdx;
   c.VarValues = {1.0, 2.0};
   ASSERT_TRUE(DeletePart(c, d.deleted));
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Places, DeletePartTest,
 
 TEST(DeletePart, MovesLaterComponentsUpAndRefusesBadPlaces) {
   TCircuit c =
-      testing::MakeCircuit({{ptR, 1, 2, 0, 100}, {ptL, 2, 0, 0, 200}, {ptC, 2, 0, 0, 300}}, 1, {2});
+      test::MakeCircuit({{ptR, 1, 2, 0, 100}, {ptL, 2, 0, 0, 200}, {ptC, 2, 0, 0, 300}}, 1, {2});
   EXPECT_FALSE(DeletePart(c, 0));
   EXPECT_FALSE(DeletePart(c, 4));
   ASSERT_TRUE(DeletePart(c, 2));
@@ -160,7 +160,7 @@ TEST(DeletePart, MovesLaterComponentsUpAndRefusesBadPlaces) {
 }
 
 TEST(SetEmptyCircuit, ResetsAllButTheVariablePlace) {
-  TCircuit c = testing::MakeCircuit({{ptR, 3, 4, 0, 100}}, 3, {4, 2});
+  TCircuit c = test::MakeCircuit({{ptR, 3, 4, 0, 100}}, 3, {4, 2});
   c.Description = "note";
   c.VarNdx = 1;
   c.VarValues = {5.0};
@@ -176,7 +176,7 @@ TEST(SetEmptyCircuit, ResetsAllButTheVariablePlace) {
 }
 
 TEST(HighestNode, CountsAmplifierOutputsOnly) {
-  TCircuit c = testing::MakeCircuit({{ptR, 1, 2, 0, 100}}, 1, {2});
+  TCircuit c = test::MakeCircuit({{ptR, 1, 2, 0, 100}}, 1, {2});
   c.Parts[1].KnO = 9;  // ignored for a resistor
   EXPECT_EQ(HighestNode(c), 2);
   c.Parts[1].Typ = ptOP;
@@ -191,8 +191,8 @@ namespace {
 
 // R1 (variable, values 10 and 20), C1, OP1.
 TCircuit VariableFixture() {
-  TCircuit c = testing::MakeCircuit(
-      {{ptR, 1, 2, 0, 100}, {ptC, 2, 0, 0, 1e-9}, {ptOP, 2, 3, 4, 1e5}}, 1, {4});
+  TCircuit c =
+      test::MakeCircuit({{ptR, 1, 2, 0, 100}, {ptC, 2, 0, 0, 1e-9}, {ptOP, 2, 3, 4, 1e5}}, 1, {4});
   c.VarNdx = 1;
   c.VarValues = {10.0, 20.0};
   return c;

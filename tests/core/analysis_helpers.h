@@ -12,7 +12,7 @@
 #include "analysis/circuit.h"
 #include "analysis/sweep.h"
 
-namespace tlm::testing {
+namespace tlm::test {
 
 struct PartDef {
   TPartType Typ;
@@ -156,4 +156,4 @@ inline TCircuit LadderCircuit() {
   return c;
 }
 
-}  // namespace tlm::testing
+}  // namespace tlm::test

@@ -13,8 +13,8 @@
 namespace tlm {
 namespace {
 
-using testing::MakeCircuit;
-using testing::RecordingReporter;
+using test::MakeCircuit;
+using test::RecordingReporter;
 
 constexpr double kPi = std::numbers::pi;
 

@@ -35,7 +35,7 @@ bool ExpectSameCurves(const TCircuit& circuit, const TScale& scFreq, const TResu
 void ExpectMatchesReference(TCircuit circuit, const TScales& scales) {
   auto results = std::make_unique<TResults>();
   TScales sc = scales;
-  testing::RecordingReporter reporter;
+  test::RecordingReporter reporter;
   ASSERT_TRUE(Calculate(circuit, sc, *results, reporter));
   TCircuit variant = circuit;
   std::size_t failures = 0;
@@ -54,7 +54,7 @@ TEST(SolverReference, RandomSparseCircuits) {
     const int parts = std::uniform_int_distribution<int>(nodes, MaxParts)(rng);
     const int amps = std::uniform_int_distribution<int>(0, std::min(3, nodes - 1))(rng);
     const int in = std::uniform_int_distribution<int>(1, nodes)(rng);
-    TCircuit c = testing::RandomCircuit(rng, nodes, parts, amps, in);
+    TCircuit c = test::RandomCircuit(rng, nodes, parts, amps, in);
     if (!CheckCircuit(c, TScales{}).empty()) continue;
     TScales scales;
     if (trial % 3 == 1) scales.ScFreq = {true, scLin, 100.0, 20000.0};
@@ -64,8 +64,8 @@ TEST(SolverReference, RandomSparseCircuits) {
 }
 
 TEST(SolverReference, WorstCaseCircuits) {
-  ExpectMatchesReference(testing::WorstCaseCircuit(), TScales{});
-  ExpectMatchesReference(testing::LadderCircuit(), TScales{});
+  ExpectMatchesReference(test::WorstCaseCircuit(), TScales{});
+  ExpectMatchesReference(test::LadderCircuit(), TScales{});
 }
 
 // The single solve used where a group of points fails, on the same random systems.
@@ -73,7 +73,7 @@ TEST(SolverReference, SingleSolveMatchesReference) {
   std::mt19937 rng(11);
   for (int trial = 0; trial < 30; ++trial) {
     const int nodes = std::uniform_int_distribution<int>(2, MaxNode)(rng);
-    TCircuit c = testing::RandomCircuit(rng, nodes, std::min(MaxParts, 2 * nodes), 1, 1);
+    TCircuit c = test::RandomCircuit(rng, nodes, std::min(MaxParts, 2 * nodes), 1, 1);
     const TNodeOrder order = OrderNodes(c);
     auto net = std::make_unique<TNetwork>();
     StampCircuit(c, order, *net);

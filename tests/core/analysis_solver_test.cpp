@@ -10,7 +10,7 @@
 namespace tlm {
 namespace {
 
-using testing::MakeCircuit;
+using test::MakeCircuit;
 using Complex = std::complex<double>;
 
 // H at one output and one frequency through stamping, building and solving; nullopt-like
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {ptR, 3, 0, 0, 3e3}},
                                2, {3}),
                    3, 50.0, 0.75, 1e-14}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(OrderNodes, SwapsInputAndHighestNode) {
   const TCircuit c =

@@ -13,9 +13,9 @@
 namespace tlm {
 namespace {
 
-using testing::MakeCircuit;
-using testing::MakePart;
-using testing::RecordingReporter;
+using test::MakeCircuit;
+using test::MakePart;
+using test::RecordingReporter;
 
 constexpr double Sentinel = 1234.5;
 
@@ -45,15 +45,16 @@ struct SweepFixture : ::testing::Test {
 TEST_F(SweepFixture, DefaultLogarithmicAxis) {
   TCircuit c = RcLowPass();
   ASSERT_TRUE(Run(c));
-  EXPECT_EQ(std::exp(std::log(1e5 / 10.0) / NPkt), 1.0185913880541169);
+  // Each point is the one before times q = (1e5 / 10)^(1/500), rounded at every step.
+  const double q = 1.0185913880541169;
   EXPECT_EQ(results->Freq[0], 10.0);
   EXPECT_EQ(results->Freq[1], 10.185913880541168);  // 10 * q
+  for (int i = 1; i <= NPkt; ++i) ASSERT_EQ(results->Freq[i], results->Freq[i - 1] * q) << i;
   EXPECT_NEAR(results->Freq[250], 1000.0, 1e-9);
   EXPECT_NEAR(results->Freq[500], 100000.0, 1e-6);
-  // Accumulated point by point, not 10 * q^500.
-  double f = 10.0;
-  for (int i = 0; i < NPkt; ++i) f *= 1.0185913880541169;
-  EXPECT_EQ(results->Freq[500], f);
+  // So the last point carries the rounding of 500 steps, not that of 10 * q^500
+  // (99999.999999997061).
+  EXPECT_EQ(results->Freq[500], 99999.999999996959);
   EXPECT_TRUE(reporter.Messages.empty());
 }
 
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"DecibelConstant", scdB, 0.5, 0.5, -12.4867, 0.4238, 1e-4},
                       RangeCase{"DecibelSpan", scdB, 0.001, 1, -66.02, 6.02, 1e-2},
                       RangeCase{"LogConstant", scLog, 0.5, 0.5, 0.2375, 1.05, 1e-15}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(AutoRange, WithoutCurvesLeavesTheScale) {
   auto data = std::make_unique<TDataMatrix>();
@@ -499,10 +500,10 @@ const RefusalCase kRefusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Checks, RefusalTest, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CheckCircuit, AcceptsTheLimits) {
-  TCircuit c = testing::WorstCaseCircuit();
+  TCircuit c = test::WorstCaseCircuit();
   EXPECT_EQ(CheckCircuit(c, TScales{}), "");
   TScales lin;
   lin.ScFreq = {true, scLin, -100, 100};  // a linear axis may start below 0
@@ -603,7 +604,7 @@ const FaultCase kFaults[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SweepFixture, FaultAfterSomePointsKeepsThem) {
   // A linear axis whose accumulated steps reach 0 Hz exactly at point 100.

@@ -13,7 +13,7 @@ namespace tlm {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::MakeCircuit;
+using test::MakeCircuit;
 
 struct TSilent : TCalcReporter {
   std::vector<TCalcReportKind> kinds;
@@ -147,7 +147,7 @@ TEST_F(DocumentTest, TheDiagramKeepsWhatWasCalculatedAndHidesUnsolvedVariants) {
     d.Circuit.VarValues = {0.0, 2e-9};
     return true;
   });
-  testing::RecordingReporter reporter;
+  test::RecordingReporter reporter;
   ASSERT_TRUE(doc.Recalculate(reporter));
   EXPECT_EQ(reporter.Unsolved, std::vector<int>{1});
   const TResults& r = doc.Results();

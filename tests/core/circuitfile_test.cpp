@@ -11,7 +11,7 @@
 #include "core/case_name.h"
 #include "core/file_bytes.h"
 #include "env/decimal.h"
-#include "persistence/inifile.h"
+#include "env/inifile.h"
 
 namespace {
 
@@ -479,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P(Files, CircuitEncodings,
                                                        "e \xCE\xA9",
                                                        "Gr\xC3\xBC\xC3\x9F"
                                                        "e \xCE\xA9"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct Refusal {
   const char* name;
@@ -548,7 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"AutoScale", "[Phase]\nAutoScale=no\n", "AutoScale", "no"},
         Refusal{"Width", "[FixLine]\nWidth=thin\n", "Width", "thin"},
         Refusal{"Color", "[VarLine]\nColor3=red\n", "Color3", "red"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // A file cut off inside its components or variable values would compute another circuit.
 TEST_F(CircuitFile, IncompleteFilesAreRefused) {
@@ -624,7 +624,7 @@ INSTANTIATE_TEST_SUITE_P(
                      c.VarValues.assign(20, 1.0);
                    },
                    "Count", "20"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CircuitFile, MissingFileKeepsTheCircuit) {
   TCircuitData data = RcLowPass();

@@ -218,7 +218,7 @@ const NyquistCase kNyquistCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(DefaultPage, NyquistPlacement, ::testing::ValuesIn(kNyquistCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DiagramTest, VariableValuesComeFirstAndTheFixedValueLast) {
   data.ONodeCount = 2;
@@ -396,22 +396,21 @@ TEST_F(ClipPlot, PreparedXDrawsAsPlain) {
                            {-1e9, 1e9}, {11.9, 2.1}};
   auto record = [&](bool prepared) {
     TClipPage page;
-    auto& [canvas, plot, box] = page;
+    auto& [rec, onPage, clip] = page;
     int pen = 3;
     for (const auto& p : pts) {
       if (prepared) {
         double s, xd;
-        box.PrepareX(p[0], s, xd);
-        box.ClipPlotAt(plot, pen, s, xd, p[1]);
+        clip.PrepareX(p[0], s, xd);
+        clip.ClipPlotAt(onPage, pen, s, xd, p[1]);
       } else {
-        box.ClipPlot(plot, pen, p[0], p[1]);
+        clip.ClipPlot(onPage, pen, p[0], p[1]);
       }
       pen = 2;
     }
     std::vector<std::array<int, 4>> lines;
-    for (const TRecordedLine& l : canvas.Lines)
-      lines.push_back({l.From.X, l.From.Y, l.To.X, l.To.Y});
-    return std::make_pair(lines, canvas.MoveCount);
+    for (const TRecordedLine& l : rec.Lines) lines.push_back({l.From.X, l.From.Y, l.To.X, l.To.Y});
+    return std::make_pair(lines, rec.MoveCount);
   };
   const auto plain = record(false);
   EXPECT_GE(plain.first.size(), 5u);

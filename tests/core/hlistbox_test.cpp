@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "persistence/inifile.h"
+#include "env/inifile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "persistence/inifile.h"
+#include "env/inifile.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "\xFE\xFF" + Utf16("[S]\nk=", true) + std::string("\0\xE4", 2) +
                                        Utf16("\n\n", true),
                                    TIniEncoding::ieUtf16BE}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(IniFile, Windows1252KeepsEveryByte) {
   std::string all = "[S]\nk=";

@@ -13,6 +13,7 @@
 
 #include "core/env_guard.h"
 #include "core/file_bytes.h"
+#include "env/inifile.h"
 #include "env/translate.h"
 #include "env/version.h"
 
@@ -274,6 +275,24 @@ TEST_F(LanguageChoiceTest, ConfigurationFileContents) {
   EXPECT_EQ(Choose({"-lang:en"}), "en");
   EXPECT_EQ(tlm::Tr("Nyquist plot"), "Nyquist plot");
   EXPECT_EQ(tlm::test::ReadAll(cfg), "[Language]\nLangID=deutsch\n");
+}
+
+// The program's own ini files and the language file share one reader: whatever encoding
+// TIniFile writes a file in, the language it names is chosen.
+TEST_F(LanguageChoiceTest, ConfigurationWrittenByTheIniFileReadsInEveryEncoding) {
+  using tlm::TIniEncoding;
+  const std::string cfg = appData_ + base_ + ".cfg";
+  for (TIniEncoding encoding :
+       {TIniEncoding::ieUtf8, TIniEncoding::ieUtf8Bom, TIniEncoding::ieUtf16LE,
+        TIniEncoding::ieUtf16BE, TIniEncoding::ieWindows1252}) {
+    SCOPED_TRACE(static_cast<int>(encoding));
+    tlm::TIniFile ini(cfg);
+    ini.SetEncoding(encoding);
+    ini.WriteString("Language", "LangID", "deutsch");
+    std::string error;
+    ASSERT_TRUE(ini.UpdateFile(error)) << error;
+    EXPECT_EQ(Choose({}), "de");
+  }
 }
 
 TEST_F(LanguageChoiceTest, ConfigurationFileElsewhere) {

@@ -159,9 +159,10 @@ TEST_F(NumText, SelectPrefixAndMantissa) {
   EXPECT_EQ(index, tlm::kPrefixNone);
 
   const char* letters[] = {"f", "p", "n", "\xC2\xB5", "m", "", "k", "M", "G", "T"};
+  const int exponents[] = {-15, -12, -9, -6, -3, 0, 3, 6, 9, 12};
   for (int i = 1; i <= tlm::kPrefixCount; ++i) {
     EXPECT_EQ(tlm::PrefixLetter(i), letters[i - 1]);
-    EXPECT_EQ(tlm::PrefixExponent(i), 3 * (i - 6));
+    EXPECT_EQ(tlm::PrefixExponent(i), exponents[i - 1]) << tlm::PrefixLetter(i);
   }
   EXPECT_EQ(tlm::PrefixLetter(0), "");
   EXPECT_EQ(tlm::PrefixLetter(11), "");

@@ -15,8 +15,8 @@
 namespace tlm {
 namespace {
 
-using testing::MakeCircuit;
-using testing::RecordingReporter;
+using test::MakeCircuit;
+using test::RecordingReporter;
 
 // An RC low pass (R1 = 1 k, C1 = 100 n) with R1 variable (330 Ω), calculated and drawn on the
 // default page into a recording canvas.

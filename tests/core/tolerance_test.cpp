@@ -13,7 +13,7 @@
 namespace tlm {
 namespace {
 
-using testing::MakeCircuit;
+using test::MakeCircuit;
 
 // R 1-2 1 kOhm, C 2-0 100 nF.
 TCircuit RcLowPass() { return MakeCircuit({{ptR, 1, 2, 0, 1000}, {ptC, 2, 0, 0, 100e-9}}, 1, {2}); }
@@ -69,7 +69,7 @@ TEST(ToleranceBand, WithoutTolerancesItIsTheNominalCurveExactly) {
   circuit.VarValues = {4.7e3, 22e3};
   auto results = std::make_unique<TResults>();
   TScales scales;
-  testing::RecordingReporter reporter;
+  test::RecordingReporter reporter;
   TCircuit calculated = circuit;
   ASSERT_TRUE(Calculate(calculated, scales, *results, reporter));
 
@@ -136,8 +136,8 @@ TEST(ToleranceBand, OwnTolerancesTakePrecedenceOverTheKinds) {
 TEST(ToleranceBand, WorstCaseTriesCornersUpToTenComponentsOnly) {
   // Eleven resistors in series with a capacitor at the end.
   TCircuit c;
-  for (int k = 1; k <= 11; ++k) AddPart(c, testing::MakePart(ptR, k, k + 1, 0, 100));
-  AddPart(c, testing::MakePart(ptC, 12, 0, 0, 1e-7));
+  for (int k = 1; k <= 11; ++k) AddPart(c, test::MakePart(ptR, k, k + 1, 0, 100));
+  AddPart(c, test::MakePart(ptC, 12, 0, 0, 1e-7));
   c.OutNodes[1] = 12;
   TToleranceSettings s;
   s.Method = tmWorstCase;

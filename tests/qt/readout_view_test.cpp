@@ -14,10 +14,10 @@ namespace {
 // The read-out painted over the kept screen image: the pixel under the pointer maps back to
 // the snapped frequency, and the cross-hair's column is grey through both panels.
 TEST(ReadoutView, CrossHairOverTheKeptImage) {
-  TCircuit c = testing::MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 100e-9}}, 1, {2});
+  TCircuit c = test::MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 100e-9}}, 1, {2});
   auto results = std::make_unique<TResults>();
   TDiagramData data;
-  testing::RecordingReporter reporter;
+  test::RecordingReporter reporter;
   ASSERT_TRUE(Calculate(c, data.Scales, *results, reporter));
   data.Results = results.get();
   const QSize size(760, 1096);

@@ -1,11 +1,9 @@
 # Catalogs of a made-up language "xx" for the translation tests: the same identifiers in
 # several domains with different texts, compiled to <build>/testdata/locale.
-file(GLOB TALLOWMERE_TEST_PO_FILES CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/data/locale/*/*.po)
 tallowmere_catalogs_target(tallowmere_test_catalogs ${CMAKE_BINARY_DIR}/testdata/locale
-  ${TALLOWMERE_TEST_PO_FILES})
-if(TARGET tallowmere_core_tests)
-  add_dependencies(tallowmere_core_tests tallowmere_test_catalogs)
-  target_compile_definitions(tallowmere_core_tests PRIVATE
-    TALLOWMERE_TEST_CATALOGS="${CMAKE_BINARY_DIR}/testdata/locale")
-endif()
+  ${CMAKE_CURRENT_SOURCE_DIR}/data/locale/xx/default.po
+  ${CMAKE_CURRENT_SOURCE_DIR}/data/locale/xx/runtime.po
+  ${CMAKE_CURRENT_SOURCE_DIR}/data/locale/xx/units.po)
+add_dependencies(tallowmere_core_tests tallowmere_test_catalogs)
+target_compile_definitions(tallowmere_core_tests PRIVATE
+  TALLOWMERE_TEST_CATALOGS="${CMAKE_BINARY_DIR}/testdata/locale")

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -38,7 +39,7 @@ TEST_F(GermanComponentDialogs, TextsOfTheThreeDialogs) {
 
   TPart op = NewPart();
   op.Typ = ptOP;
-  QString title, kind, gain, plus, output, cancel, type;
+  QString title, kind, gain, plus, output, cancel, type, tolerance, kindsTolerance;
   WhenDialogOpens<TPartDialog>([&](TPartDialog* d) {
     title = d->windowTitle();
     kind = d->rbTyp[ptOP]->text();
@@ -47,6 +48,8 @@ TEST_F(GermanComponentDialogs, TextsOfTheThreeDialogs) {
     output = d->lbKnO->text();
     cancel = d->CancelBtn->text();
     type = d->rgTyp->title();
+    tolerance = d->lbTol->text();
+    kindsTolerance = d->edTol->placeholderText();
     QTest::keyClick(d, Qt::Key_Escape);
   });
   parts.Execute(op);
@@ -57,6 +60,8 @@ TEST_F(GermanComponentDialogs, TextsOfTheThreeDialogs) {
   EXPECT_EQ(output, "Ausgang:");
   EXPECT_EQ(cancel, "Abbrechen");
   EXPECT_EQ(type, "Bauteiltyp");
+  EXPECT_EQ(tolerance, "Toleranz:");
+  EXPECT_EQ(kindsTolerance, "wie Bauteilart");
 
   QString prefixes, series, factor, valueTitle;
   WhenDialogOpens<TValueDialog>([&](TValueDialog* d) {

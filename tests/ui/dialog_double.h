@@ -27,6 +27,7 @@ class TDialogDouble : public TDialogService {
   std::deque<std::function<bool(TPart&)>> partEdits;
   std::deque<std::function<bool(TVarArr&)>> varEdits;
   std::deque<std::string> folders;  // an empty answer cancels
+  std::deque<std::function<bool(TToleranceSettings&)>> toleranceEdits;
 
   std::vector<TShown> shown;
   std::vector<TFileDialogRequest> fileRequests;
@@ -94,6 +95,13 @@ class TDialogDouble : public TDialogService {
   bool PrinterSetup(QPrinter&) override {
     shown.push_back({"printer", {}, {}});
     return false;
+  }
+  bool EditTolerances(TToleranceSettings& settings) override {
+    shown.push_back({"tolerances", {}, {}});
+    if (toleranceEdits.empty()) return false;
+    auto edit = std::move(toleranceEdits.front());
+    toleranceEdits.pop_front();
+    return edit(settings);
   }
   bool EditVarValues(const TPart& part, TVarArr& values) override {
     shown.push_back({"var", {}, PartName(part)});

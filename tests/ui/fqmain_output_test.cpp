@@ -21,9 +21,9 @@
 
 #include "core/analysis_helpers.h"
 #include "env/decimal.h"
+#include "env/inifile.h"
 #include "env/translate.h"
 #include "persistence/circuitfile.h"
-#include "persistence/inifile.h"
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
 #include "ui/helpwindow.h"
@@ -31,7 +31,7 @@
 namespace tlm {
 namespace {
 
-using testing::MakeCircuit;
+using test::MakeCircuit;
 
 std::string ReadAll(const std::string& name) {
   QFile file(QString::fromStdString(name));

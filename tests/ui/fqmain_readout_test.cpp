@@ -13,9 +13,9 @@
 
 #include "core/analysis_helpers.h"
 #include "env/decimal.h"
+#include "env/inifile.h"
 #include "env/translate.h"
 #include "persistence/circuitfile.h"
-#include "persistence/inifile.h"
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
@@ -24,7 +24,7 @@
 namespace tlm {
 namespace {
 
-using testing::MakeCircuit;
+using test::MakeCircuit;
 
 constexpr double kR = 1e3, kC = 1e-7;
 

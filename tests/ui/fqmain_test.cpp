@@ -27,8 +27,8 @@
 namespace tlm {
 namespace {
 
-using testing::MakeCircuit;
-using testing::MakePart;
+using test::MakeCircuit;
+using test::MakePart;
 
 class MainFormTest : public ::testing::Test {
  protected:

@@ -326,5 +326,49 @@ TEST(PartCommandQuestions, RemoveAsksWithTheComponentsName) {
   }
 }
 
+TEST_F(PartDialog, OwnToleranceEmptyForTheKindsAndRefusedOutsideItsRange) {
+  struct Case {
+    double given;       // the component's tolerance, -1 for its kind's
+    const char* typed;  // nullptr: left alone
+    const char* shown;
+    double stored;
+  };
+  const Case cases[] = {
+      {-1, nullptr, "", -1}, {-1, "2.5", "", 2.5}, {0.1234567, nullptr, "0.123457", 0.1234567},
+      {5, "", "5", -1},      {0, nullptr, "0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed ? c.typed : "left alone");
+    TPart part = Part(ptC, 1, 1e-9);
+    part.Tolerance = c.given;
+    QString shown;
+    WhenDialogOpens<TPartDialog>([&](TPartDialog* d) {
+      shown = d->edTol->text();
+      if (c.typed) Retype(d->edTol, c.typed);
+      QTest::keyClick(d, Qt::Key_Return);
+    });
+    ASSERT_TRUE(dlg.Execute(part));
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(part.Tolerance, c.stored);
+  }
+  for (const char* typed : {"100", "-2", "x"}) {
+    SCOPED_TRACE(typed);
+    TPart part = Part(ptR, 1, 1e3);
+    MessageLog log;
+    QString focus;
+    WhenDialogOpens<TPartDialog>([&](TPartDialog* d) {
+      Retype(d->edTol, typed);
+      QTest::keyClick(d, Qt::Key_Return);
+      if (QWidget* f = d->focusWidget()) focus = f->objectName();
+      QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+    });
+    EXPECT_FALSE(dlg.Execute(part));
+    EXPECT_EQ(log.Texts(),
+              std::vector<std::string>{"Tolerances are given in per cent from 0 to 99."});
+    EXPECT_EQ(focus, "edTol");
+    EXPECT_EQ(part.Tolerance, -1);
+  }
+}
+
 }  // namespace
 }  // namespace tlm

@@ -1,4 +1,4 @@
-#include "persistence/inifile.h"
+#include "env/inifile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +20,7 @@ namespace {
 
 // Circuit and settings files are a few kilobytes. In memory a file of short lines takes
 // some 40 times its size, so the bound is kept well below what would strain the machine.
-constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+constexpr qint64 kMaxFileSize = qint64{4} * 1024 * 1024;
 
 // The bytes 0x80 ... 0x9F of Windows-1252; the five unassigned ones map to the C1
 // controls of the same number, so that every byte survives a round trip.

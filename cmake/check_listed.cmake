@@ -1,0 +1,17 @@
+# cmake -DROOT=<source dir> -DFOLDERS=<a;b> -DLISTED=<file> -P check_listed.cmake
+# Fails naming every .cpp, .h and .po below the folders that LISTED (one path a line) lacks.
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS ${LISTED} listed)
+set(missing)
+foreach(folder ${FOLDERS})
+  file(GLOB_RECURSE found ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.po)
+  foreach(source ${found})
+    if(NOT source IN_LIST listed)
+      list(APPEND missing ${source})
+    endif()
+  endforeach()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " text)
+  message(FATAL_ERROR "In no CMake source list:\n  ${text}")
+endif()

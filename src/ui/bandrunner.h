@@ -1,0 +1,53 @@
+#pragma once
+// The tolerance band of the window, calculated on worker threads so that the window stays
+// responsive. The runner works on copies of the circuit and settings; its result is taken
+// over on the thread that owns the runner (the GUI thread), never while it is being read.
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <thread>
+
+#include "analysis/tolerance.h"
+
+namespace tlm {
+
+class TBandRunner : public QObject {
+  Q_OBJECT
+ public:
+  explicit TBandRunner(QObject* parent = nullptr);
+  ~TBandRunner() override;  // cancels and waits
+  TBandRunner(const TBandRunner&) = delete;
+  TBandRunner& operator=(const TBandRunner&) = delete;
+
+  // Starts a calculation; one still running is cancelled first. The band of the last one
+  // stays until this one is done.
+  void Start(const TCircuit& circuit, const TScales& scales, const TToleranceSettings& settings);
+  // Stops the running calculation and waits for its threads; Finished is not sent for it.
+  void Cancel();
+  bool Running() const { return FJob != nullptr; }
+  // Runs done and in all of the running calculation.
+  int Done() const;
+  int Total() const;
+
+  // The band of the last calculation that ended with boDone; nullptr after Clear.
+  const TToleranceBand* Band() const { return FBand.get(); }
+  void Clear() { FBand.reset(); }
+
+  // Threads for the runs; 0 takes every core.
+  void SetThreads(unsigned threads) { FThreads = threads; }
+
+ signals:
+  // A calculation ended by itself; only boDone replaced Band(). Message for boFailed.
+  void Finished(tlm::TBandOutcome outcome, const QString& message);
+
+ private:
+  struct TJob;
+  void Complete(const std::shared_ptr<TJob>& job);
+
+  std::shared_ptr<TJob> FJob;
+  std::thread FThread;
+  std::unique_ptr<TToleranceBand> FBand;
+  unsigned FThreads = 0;
+};
+
+}  // namespace tlm

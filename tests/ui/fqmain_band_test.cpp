@@ -1,0 +1,216 @@
+// The tolerance band in the main window: the Tolerances command, the band after each
+// calculation, its progress and Esc.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "core/analysis_helpers.h"
+#include "env/decimal.h"
+#include "env/translate.h"
+#include "persistence/circuitfile.h"
+#include "ui/bandrunner.h"
+#include "ui/dialog_double.h"
+#include "ui/fqmain.h"
+#include "ui/fqmain_diagram.h"
+
+namespace tlm {
+namespace {
+
+using test::MakeCircuit;
+
+class MainFormBandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDecimalSeparator('.');
+    ASSERT_TRUE(dir.isValid());
+    form = std::make_unique<TMainForm>();
+    form->DataPath = dir.path().toStdString();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+  void TearDown() override {
+    form.reset();
+    SetDecimalSeparator(0);
+  }
+  std::string Write(const char* name, const TCircuitData& data) {
+    const std::string file = dir.filePath(name).toStdString();
+    std::string message;
+    EXPECT_TRUE(SaveCircuit(file, data, message)) << message;
+    return file;
+  }
+  // R1 1k, C1 100n from node 1 to output 2.
+  static TCircuitData LowPass() {
+    TCircuitData data;
+    data.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
+    return data;
+  }
+  // The diagram as it is painted now.
+  QImage Painted() {
+    form->GrafikFeld->repaint();
+    return form->GrafikFeld->Image();
+  }
+  bool BandSettled() const { return !form->BandRunner().Running(); }
+  const TCircuitDocument& Doc() const { return form->Document(); }
+
+  QTemporaryDir dir;
+  test::TDialogDouble dialogs;
+  TScopedDialogService use{&dialogs};
+  std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainFormBandTest, TolerancesCommandSwitchesTheBandOnAndOffThroughTheDocument) {
+  form->StartWith(Write("a.nwd", LowPass()));
+  ASSERT_TRUE(Doc().Calculated());
+  const QImage nominal = Painted();
+  EXPECT_EQ(form->ShownBand(), nullptr);
+
+  dialogs.toleranceEdits.push_back([](TToleranceSettings& s) {
+    s.Method = tmWorstCase;
+    s.ShowBand = true;
+    return true;
+  });
+  form->ItemTolerances->trigger();
+  EXPECT_TRUE(Doc().DataModified());
+  EXPECT_TRUE(Doc().Data().Tolerances.ShowBand);
+  QTRY_VERIFY(form->ShownBand() != nullptr);
+  const TToleranceBand& band = *form->ShownBand();
+  EXPECT_TRUE(band.WorstCase);
+  EXPECT_EQ(band.Runs, 4);  // R1 and C1 at both ends of their tolerances
+  EXPECT_TRUE(Doc().Calculated()) << "the nominal results stay";
+  const QImage withBand = Painted();
+  EXPECT_NE(withBand, nominal);
+
+  EXPECT_TRUE(form->ItemShowBand->isChecked());
+
+  // Cancel changes nothing; switching the band off gives the diagram without it again.
+  form->ItemTolerances->trigger();
+  EXPECT_NE(form->ShownBand(), nullptr);
+  dialogs.toleranceEdits.push_back([](TToleranceSettings& s) {
+    s.ShowBand = false;
+    return true;
+  });
+  form->ItemTolerances->trigger();
+  EXPECT_EQ(form->ShownBand(), nullptr);
+  EXPECT_FALSE(form->ItemShowBand->isChecked());
+  EXPECT_EQ(Painted(), nominal);
+
+  // The menu's check mark does the same without the dialog.
+  form->ItemShowBand->trigger();
+  EXPECT_TRUE(Doc().Data().Tolerances.ShowBand);
+  QTRY_VERIFY(form->ShownBand() != nullptr);
+  EXPECT_EQ(Painted(), withBand);
+  form->ItemShowBand->trigger();
+  EXPECT_EQ(form->ShownBand(), nullptr);
+
+  // Stored with the circuit.
+  ASSERT_TRUE(form->ItemSaveClick());
+  TCircuitData read;
+  std::string message;
+  ASSERT_TRUE(LoadCircuit(Doc().SchName(), read, message)) << message;
+  EXPECT_EQ(read.Tolerances, Doc().Data().Tolerances);
+  EXPECT_EQ(read.Tolerances.Method, tmWorstCase);
+}
+
+TEST_F(MainFormBandTest, AComponentsOwnToleranceFromTheEditorWidensACollapsedBand) {
+  TCircuitData data = LowPass();
+  data.Tolerances.KindPercent = {0, 0, 0, 0};
+  data.Tolerances.Method = tmWorstCase;
+  data.Tolerances.ShowBand = true;
+  form->StartWith(Write("zero.nwd", data));
+  QTRY_VERIFY(form->ShownBand() != nullptr);
+  {
+    const TToleranceBand& band = *form->ShownBand();
+    EXPECT_EQ(band.Toleranced, 0);
+    EXPECT_EQ(band.Out[1].AmplMin, band.Out[1].NomAmpl);
+    EXPECT_EQ(band.Out[1].AmplMax, band.Out[1].NomAmpl);
+  }
+  form->lvParts->setCurrentItem(form->lvParts->topLevelItem(0));  // R1
+  dialogs.partEdits.push_back([](TPart& p) {
+    p.Tolerance = 1;
+    return true;
+  });
+  form->btnEditClick();
+  EXPECT_EQ(Doc().Data().Circuit.Parts[1].Tolerance, 1);
+  QTRY_VERIFY(form->ShownBand() != nullptr && form->ShownBand()->Toleranced == 1);
+  const TBandCurves& c = form->ShownBand()->Out[1];
+  EXPECT_EQ(form->ShownBand()->Runs, 2);
+  // Above the corner the amplitude goes as 1/R: a per cent of R is about a per cent of it.
+  EXPECT_NEAR(c.AmplMax[NPkt] / c.AmplMin[NPkt], 1.01 / 0.99, 1e-4);
+}
+
+TEST_F(MainFormBandTest, EscStopsALongBandAndLeavesTheDiagramAsItWas) {
+  TCircuitData data;
+  std::string message;
+  ASSERT_TRUE(LoadCircuit(TALLOWMERE_SOURCE_DIR "/bench/worst-case.nwd", data, message)) << message;
+  data.Tolerances.Runs = MaxToleranceRuns;
+  data.Tolerances.ShowBand = true;
+  // One thread makes the band take many seconds.
+  form->BandRunner().SetThreads(1);
+  form->StartWith(Write("big.nwd", data));
+  ASSERT_TRUE(Doc().Calculated());
+  ASSERT_TRUE(form->BandRunner().Running());
+  EXPECT_FALSE(form->pbBand->isVisible()) << "no bar for the first 0.2 s";
+  // The window goes on drawing and taking input while the band runs.
+  const QImage nominal = Painted();
+  EXPECT_FALSE(nominal.isNull());
+  QTRY_VERIFY_WITH_TIMEOUT(form->pbBand->isVisible(), 5000);
+  const QString to = form->edFrTo->text();
+  QTest::keyClick(form->edFrTo, Qt::Key_End);
+  QTest::keyClicks(form->edFrTo, "0");
+  EXPECT_EQ(form->edFrTo->text(), to + "0");
+  const int renders = form->GrafikFeld->RenderCount();
+
+  QTest::keyClick(form->edFrTo, Qt::Key_Escape);
+  EXPECT_TRUE(BandSettled());
+  EXPECT_FALSE(form->pbBand->isVisible());
+  EXPECT_EQ(form->laBand->text(), "Tolerance band stopped.");
+  QTest::qWait(100);
+  EXPECT_EQ(form->ShownBand(), nullptr);
+  EXPECT_TRUE(Doc().Calculated());
+  EXPECT_EQ(form->GrafikFeld->RenderCount(), renders);
+  EXPECT_EQ(Painted(), nominal);
+}
+
+TEST_F(MainFormBandTest, NewTolerancesReplaceARunningBand) {
+  TCircuitData data = LowPass();
+  data.Tolerances.Runs = MaxToleranceRuns;
+  data.Tolerances.ShowBand = true;
+  form->BandRunner().SetThreads(1);
+  form->StartWith(Write("a.nwd", data));
+  ASSERT_TRUE(form->BandRunner().Running());
+  // Show again with the faster worst case: only the second band is taken over.
+  dialogs.toleranceEdits.push_back([](TToleranceSettings& s) {
+    s.Method = tmWorstCase;
+    return true;
+  });
+  form->ItemTolerances->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(BandSettled(), 10000);
+  ASSERT_NE(form->ShownBand(), nullptr);
+  EXPECT_TRUE(form->ShownBand()->WorstCase);
+  QTest::qWait(50);
+  EXPECT_TRUE(form->ShownBand()->WorstCase);
+}
+
+TEST(MainFormBandGerman, MenuItemAndProgressSpeakGerman) {
+  ASSERT_TRUE(SwitchLanguage("de"));
+  test::TDialogDouble dialogs;
+  TScopedDialogService use(&dialogs);
+  {
+    TMainForm form;
+    EXPECT_EQ(form.ItemTolerances->text(), "&Toleranzen ..");
+    EXPECT_EQ(form.pbBand->format(), "Toleranzband: %p %");
+    EXPECT_EQ(form.ItemShowBand->text(), "Toleranz&band");
+  }
+  SwitchLanguage("en");
+}
+
+}  // namespace
+}  // namespace tlm
