@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -30,6 +31,7 @@
 #include "ui/fqmain_recent.h"
 #include "ui/helpwindow.h"
 #include "ui/msgdialogs.h"
+#include "ui/numberedit.h"
 #include "ui/qtext.h"
 
 namespace tlm {
@@ -96,12 +98,24 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   files.SetMenu(FRecentMenu.get());
   // The name lives in the list, which the handler changes: take a copy first.
   files.SetOnAutoItemClick([this](THistoryMenu*, const std::string& name) {
-    const std::string fileName = name;
+    const std::string fileName = name;  // NOLINT(performance-unnecessary-copy-initialization)
     Guarded([this, fileName] { FileListClick(fileName); });
   });
 
-  for (QLineEdit* field : MarkedFields())
+  for (QLineEdit* field : MarkedFields()) {
     connect(field, &QLineEdit::textEdited, this, [this] { setWindowModified(true); });
+    // A field left is a change of its own for undo; the widths follow as they are typed.
+    if (field != edLwFix && field != edLwVar)
+      connect(field, &QLineEdit::editingFinished, this,
+              [this] { Guarded([this] { CommitFields(); }); });
+  }
+  for (QRadioButton* b : {rbAmLin, rbAmLog, rbAmdB})
+    connect(b, &QRadioButton::clicked, this, [this] {
+      Guarded([this] {
+        CommitFields();
+        GrafikFeld->Invalidate();
+      });
+    });
   // The title line of the diagram follows the description as it is typed.
   connect(edDescription, &QLineEdit::textChanged, GrafikFeld, &TDiagramView::Invalidate);
   FDocument.SetListener([this](const TDocumentChange& change) { DocumentChanged(change); });
@@ -190,6 +204,7 @@ void TMainForm::CreateMenus() {
   ItemFileList->setObjectName(QStringLiteral("ItemFileList"));
   circuit->addSeparator();
   circuit->addAction(ItemQuit);
+  CreateEditMenu();
 
   QMenu* diagram = menuBar()->addMenu(T("&Diagram"));
   diagram->setObjectName(QStringLiteral("miDiagram"));
@@ -221,7 +236,8 @@ void TMainForm::CreateToolBar() {
   pnlTools->toggleViewAction()->setVisible(false);
   addToolBar(Qt::LeftToolBarArea, pnlTools);
   // A tool button is a second action for the same command, with its own hint.
-  const auto button = [this](const char* name, const char* hint, QIcon icon, QAction* command) {
+  const auto button = [this](const char* name, const char* hint, const QIcon& icon,
+                             QAction* command) {
     auto* a = new QAction(icon, T(hint), this);
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(T(hint));
@@ -252,6 +268,7 @@ void TMainForm::UpdateTitle() {
 }
 
 void TMainForm::DocumentChanged(const TDocumentChange& change) {
+  if (!FTuningNow) ClearGhost();
   BandDocumentChanged(change);
   switch (change.Event) {
     case deReplaced:
@@ -278,7 +295,12 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
       if (FDocument.Calculated()) ShowAutoLimits();
       ResultsReplaced();
       break;
+    case deRestored:
+      ShowRestored(change);
+      SetVarButton();
+      break;
   }
+  UpdateUndoItems();
   GrafikFeld->Invalidate();
 }
 
@@ -292,6 +314,7 @@ bool TMainForm::FillDiagram(TDiagramData& data) const {
   data.ONodeCount = last.ONodeCount;
   data.VarCount = last.VarCount;
   data.Results = &FDocument.Results();
+  data.Ghost = FGhost.get();
   data.Lines = FDocument.Data().Lines;
   FillGroupDelay(data);
   data.Band = ShownBand();
@@ -428,17 +451,31 @@ void TMainForm::pcDiagramChange() {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lvParts && event->type() == QEvent::FocusOut) Guarded([this] { lvPartsExit(); });
+  if (event->type() == QEvent::Wheel && watched == lvParts->viewport()) {
+    bool taken = false;
+    Guarded([&] { taken = TuningEvent(watched, event); });
+    if (taken) return true;
+  }
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
     return QMainWindow::eventFilter(watched, event);
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this || QApplication::activeModalWidget())
     return QMainWindow::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress) {
+    bool taken = false;
+    Guarded([&] { taken = TuningEvent(watched, event); });
+    if (taken) return true;
+  }
   auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
   if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     // Enter anywhere shows the diagram; no field receives the character.
     if (event->type() == QEvent::KeyPress) Guarded([this] { btnShowClick(); });
     event->accept();
+    return true;
+  }
+  if (event->type() == QEvent::ShortcutOverride && HistoryKeyForWindow(watched, key)) {
+    event->ignore();
     return true;
   }
   if (event->type() == QEvent::ShortcutOverride && key->matches(QKeySequence::Copy)) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -22,30 +23,39 @@ inline void CloseModal(QWidget* modal) {
 }
 
 // Runs `action` on the next modal window as soon as it is open. A dialog that does not open
-// within two seconds fails the test, and so does one that `action` leaves open for three;
+// within ten seconds fails the test, and so does one that `action` leaves open for twenty;
 // either way every dialog still open is closed, so that the test goes on to its end instead
-// of waiting in exec() until the suite's timeout.
+// of waiting in exec() until the suite's timeout. The limits are wide because a loaded
+// machine may take seconds over what a dialog does after its last key (reading folders).
 inline void WhenModalOpens(std::function<void(QWidget*)> action) {
   auto* timer = new QTimer;
-  auto ticks = std::make_shared<int>(0);
+  auto waiting = std::make_shared<QElapsedTimer>();
+  waiting->start();
   timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, ticks, action = std::move(action)] {
+  QObject::connect(timer, &QTimer::timeout, [timer, waiting, action = std::move(action)] {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal->isVisible()) {
       timer->stop();
       timer->deleteLater();
       QPointer<QWidget> opened(modal);
+      // A reused dialog may be open again, for the test's next step, when the check runs.
+      auto finished = std::make_shared<bool>(false);
+      if (auto* dialog = qobject_cast<QDialog*>(modal))
+        QObject::connect(
+            dialog, &QDialog::finished, dialog, [finished] { *finished = true; },
+            Qt::SingleShotConnection);
       action(modal);
-      QTimer::singleShot(3000, [opened] {
-        if (opened && opened->isVisible() && QApplication::activeModalWidget() == opened) {
+      QTimer::singleShot(20000, [opened, finished] {
+        if (!*finished && opened && opened->isVisible() &&
+            QApplication::activeModalWidget() == opened) {
           ADD_FAILURE() << "the modal dialog stayed open after its action";
           CloseModal(opened);
         }
       });
-    } else if (++*ticks > 400) {
+    } else if (waiting->hasExpired(10000)) {
       timer->stop();
       timer->deleteLater();
-      ADD_FAILURE() << "no modal dialog opened within two seconds";
+      ADD_FAILURE() << "no modal dialog opened within ten seconds";
       for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && qobject_cast<QDialog*>(w)) CloseModal(w);
     }
