@@ -127,6 +127,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+  // The base destructors hide the window and its fields, which emit signals (a field left
+  // finishes its editing): by then this is no longer a TMainForm to handle them.
+  for (QObject* child : findChildren<QObject*>())
+    QObject::disconnect(child, nullptr, this, nullptr);
   if (FBandRunner) FBandRunner->Cancel();
   FinishSettings();
   qApp->removeEventFilter(this);
