@@ -175,7 +175,7 @@ void DrawBodeBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D, bool Ph
     const TFreqArr& lo = Phase ? c.PhaseMin : c.AmplMin;
     const TFreqArr& hi = Phase ? c.PhaseMax : c.AmplMax;
     std::vector<TFPoint> area;
-    area.reserve(2 * (NPkt + 1));
+    area.reserve(2 * static_cast<std::size_t>(NPkt + 1));
     for (int i = 0; i <= NPkt; ++i) area.push_back({x[i], y(hi[i])});
     for (int i = NPkt; i >= 0; --i) area.push_back({x[i], y(lo[i])});
     FillClipped(Plot, area, Box, BandColor(D.Lines.CvFixColors[o]));

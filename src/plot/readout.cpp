@@ -93,7 +93,7 @@ void DrawBox(TPlot& Plot, const TFPoint& At, std::vector<TBoxLine> Lines) {
   for (const TBoxLine& l : Lines)
     width = std::max(width, Plot.GetTextWidth(l.Text) + (l.Sample ? kSample + kPad : 0));
   const double w = width + 2 * kPad;
-  const double h = Lines.size() * kLine + 2 * kPad;
+  const double h = static_cast<double>(Lines.size()) * kLine + 2 * kPad;
   // Right of and below the pointer, turned over where the page ends.
   double left = At.X + kGap;
   if (left + w > P.Right) left = At.X - kGap - w;

@@ -194,7 +194,3 @@ void TPrinterDirectory::Refresh() {
 }
 
 }  // namespace tlm
-
-// Compiled here rather than with the other dialogs' meta code: the plot engine's font styles
-// and the selection dialog's share their names.
-#include "moc_diagram_output.cpp"

@@ -94,7 +94,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   files.SetMenu(FRecentMenu.get());
   // The name lives in the list, which the handler changes: take a copy first.
   files.SetOnAutoItemClick([this](THistoryMenu*, const std::string& name) {
-    const std::string fileName = name;
+    const std::string fileName = name;  // NOLINT(performance-unnecessary-copy-initialization)
     Guarded([this, fileName] { FileListClick(fileName); });
   });
 
@@ -215,7 +215,8 @@ void TMainForm::CreateToolBar() {
   pnlTools->toggleViewAction()->setVisible(false);
   addToolBar(Qt::LeftToolBarArea, pnlTools);
   // A tool button is a second action for the same command, with its own hint.
-  const auto button = [this](const char* name, const char* hint, QIcon icon, QAction* command) {
+  const auto button = [this](const char* name, const char* hint, const QIcon& icon,
+                             QAction* command) {
     auto* a = new QAction(icon, T(hint), this);
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(T(hint));

@@ -5,7 +5,7 @@
 
 namespace tlm {
 
-void WriteAtSessionEnd(QObject* Context, std::function<void()> Write) {
+void WriteAtSessionEnd(QObject* Context, const std::function<void()>& Write) {
   if (!QCoreApplication::instance()) return;
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, Context, Write);
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

@@ -10,6 +10,6 @@ namespace tlm {
 // Calls Write when the application is about to quit and when the session manager asks for
 // the program's data (each write replaces the file in one step, so twice does no harm).
 // The connection ends with Context.
-void WriteAtSessionEnd(QObject* Context, std::function<void()> Write);
+void WriteAtSessionEnd(QObject* Context, const std::function<void()>& Write);
 
 }  // namespace tlm
