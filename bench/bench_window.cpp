@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 #include <memory>
 
 #include "core/analysis_helpers.h"
@@ -63,5 +64,40 @@ void BM_ResizeRepaint80Curves(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ResizeRepaint80Curves)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One tuning step, from the key to the repainted diagram: the value stepped, the circuit
+// calculated and the diagram rendered. Arg 0: the worst case, with the variable resistor
+// selected; arg 1: a Sallen-Key low pass of five components.
+void BM_TuningStepToRepaint(benchmark::State& state) {
+  auto form = WorstCaseForm();
+  if (state.range(0) == 1) {
+    form->Document().Change("Sallen-Key", chCircuit, [](TCircuitData& d) {
+      d.Circuit = test::MakeCircuit({{ptR, 1, 2, 0, 10e3},
+                                     {ptR, 2, 3, 0, 10e3},
+                                     {ptC, 2, 4, 0, 22e-9},
+                                     {ptC, 3, 0, 0, 10e-9},
+                                     {ptOP, 3, 4, 4, 1e5}},
+                                    1, {4});
+      return true;
+    });
+    form->ShowParts();
+  }
+  form->btnShowClick();
+  const int place = state.range(0) == 1 ? 2 : form->Document().Data().Circuit.VarNdx;
+  for (int i = 0; i < form->lvParts->topLevelItemCount(); ++i)
+    if (form->lvParts->topLevelItem(i)->data(0, Qt::UserRole).toInt() == place)
+      form->lvParts->setCurrentItem(form->lvParts->topLevelItem(i));
+  form->lvParts->setFocus();
+  QApplication::processEvents();
+  bool up = true;
+  for (auto _ : state) {
+    QTest::keyClick(form->lvParts, up ? Qt::Key_Up : Qt::Key_Down, Qt::AltModifier);
+    QApplication::processEvents();  // the queued step
+    form->GrafikFeld->repaint();
+    up = !up;
+  }
+  if (!form->Document().Calculated()) state.SkipWithError("not calculated");
+}
+BENCHMARK(BM_TuningStepToRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

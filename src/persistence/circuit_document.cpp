@@ -44,10 +44,11 @@ void TCircuitDocument::SetDataModified(bool modified) {
 }
 
 bool TCircuitDocument::Change(const std::string& name, TChangeKind kind,
-                              const std::function<bool(TCircuitData&)>& edit) {
+                              const std::function<bool(TCircuitData&)>& edit,
+                              const std::string& mergeKey) {
   TCircuitData data = FData;
   if (!edit(data)) return false;
-  Replace(name, kind, std::move(data));
+  Replace(name, kind, std::move(data), mergeKey);
   return true;
 }
 
@@ -59,24 +60,52 @@ bool TCircuitDocument::ChangeTolerances(const TToleranceSettings& settings) {
   });
 }
 
-void TCircuitDocument::Replace(const std::string& name, TChangeKind kind, TCircuitData data) {
-  TChangeRecord record{name, kind, FData, data};
+void TCircuitDocument::Replace(const std::string& name, TChangeKind kind, TCircuitData data,
+                               const std::string& mergeKey) {
+  TChangeRecord record{name, kind, FData, data, mergeKey};
+  const bool recorded = kind != chControls && !SameCircuitData(FData, data);
   FData = std::move(data);
   if (kind == chCircuit) FCalculated = false;
+  if (recorded) FHistory.Record(record);
   if (kind != chControls) SetDataModified(true);
   if (FRecorder && kind != chControls) FRecorder(record);
   Notify(deChanged, name, kind);
 }
 
+bool TCircuitDocument::Undo() {
+  const TChangeRecord* record = FHistory.Undo();
+  if (!record) return false;
+  Restore(*record, true);
+  return true;
+}
+
+bool TCircuitDocument::Redo() {
+  const TChangeRecord* record = FHistory.Redo();
+  if (!record) return false;
+  Restore(*record, false);
+  return true;
+}
+
+void TCircuitDocument::Restore(const TChangeRecord& record, bool undone) {
+  FData = undone ? record.Before : record.After;
+  if (record.Kind == chCircuit) FCalculated = false;
+  SetDataModified(!FHistory.AtSavedState());
+  if (FListener) FListener(TDocumentChange{deRestored, record.Name, record.Kind, &record, undone});
+}
+
 void TCircuitDocument::SetModified() { SetDataModified(true); }
 
-void TCircuitDocument::ClearModified() { SetDataModified(false); }
+void TCircuitDocument::ClearModified() {
+  FHistory.MarkSaved();
+  SetDataModified(false);
+}
 
 void TCircuitDocument::New() {
   FData = TCircuitData{};
   FSchName.clear();
   FCalculated = false;
   FDataModified = false;
+  FHistory.Clear();
   Notify(deReplaced);
 }
 
@@ -94,6 +123,7 @@ bool TCircuitDocument::Load(const std::string& fileName, bool addToRecent, std::
   FSchName = fileName;
   FCalculated = false;
   FDataModified = false;
+  FHistory.Clear();
   if (addToRecent) FFileList.AddString(fileName);
   FFileList.SelectMenuItem(fileName);
   Notify(deReplaced);
@@ -106,6 +136,7 @@ bool TCircuitDocument::Save(const std::string& fileName, bool addToRecent, std::
   FSchName = fileName;
   if (addToRecent) FFileList.AddString(fileName);
   FFileList.SelectMenuItem(fileName);
+  FHistory.MarkSaved();
   SetDataModified(false);
   if (renamed) Notify(deFileName);
   return true;
@@ -122,6 +153,25 @@ bool TCircuitDocument::Recalculate(TCalcReporter& reporter) {
   FResults->Calculated = FCalculated;
   Notify(deCalculated);
   return FCalculated;
+}
+
+bool TCircuitDocument::TryRecalculate(TCalcReporter& reporter) {
+  auto results = std::make_unique<TResults>();
+  MarkResultsMissing(*results);
+  TUnsolvedRecorder recorder(reporter);
+  TCircuitData data = FData;
+  if (!Calculate(data.Circuit, data.Scales, *results, recorder)) return false;
+  for (int v : recorder.Unsolved)
+    if (v == 0) return false;
+  for (int v : recorder.Unsolved) HideVariant(*results, v);
+  FData.Circuit.VarCount = data.Circuit.VarCount;
+  FData.Scales = data.Scales;
+  results->Calculated = true;
+  FResults = std::move(results);
+  FCalculated = true;
+  FSnapshot = TCalcSnapshot{FData.Scales, FData.Circuit.ONodeCount, FData.Circuit.VarCount};
+  Notify(deCalculated);
+  return true;
 }
 
 void TCircuitDocument::DropResults() {

@@ -11,15 +11,9 @@
 #include "analysis/sweep.h"
 #include "persistence/circuitfile.h"
 #include "persistence/hlistbox.h"
+#include "persistence/undo_history.h"
 
 namespace tlm {
-
-// What a change touches.
-enum TChangeKind {
-  chCircuit,   // components, nodes, variable values: the results no longer fit the circuit
-  chView,      // line settings: the diagram is drawn anew, the results stay
-  chControls,  // values taken over from the window's fields: their own marks count
-};
 
 enum TDocumentEvent {
   deReplaced,    // New or a load: every control shows the data anew
@@ -27,12 +21,15 @@ enum TDocumentEvent {
   deCalculated,  // a calculation ended (Calculated tells how)
   deFileName,    // SchName changed (a save under a new name)
   deModified,    // DataModified changed
+  deRestored,    // an undo or redo step: Record tells what changed
 };
 
 struct TDocumentChange {
   TDocumentEvent Event = deChanged;
   std::string Name;  // of a named change
   TChangeKind Kind = chCircuit;
+  const TChangeRecord* Record = nullptr;  // deRestored: the entry passed
+  bool Undone = false;                    // deRestored: Record->Before is in effect
 };
 
 // What the diagram draws from: the scales and counts of the last successful calculation.
@@ -40,14 +37,6 @@ struct TCalcSnapshot {
   TScales Scales;
   int ONodeCount = 1;
   int VarCount = 0;
-};
-
-// One recorded change, with the data before and after it.
-struct TChangeRecord {
-  std::string Name;
-  TChangeKind Kind = chCircuit;
-  TCircuitData Before;
-  TCircuitData After;
 };
 
 class TCircuitDocument {
@@ -72,17 +61,28 @@ class TCircuitDocument {
   void SetRecorder(TRecorder recorder) { FRecorder = std::move(recorder); }
 
   // A named change: `edit` works on a copy, which replaces the data when it returns true.
-  // chCircuit and chView set DataModified; chCircuit drops Calculated.
+  // chCircuit and chView set DataModified and go into the undo history when they change
+  // something; chCircuit drops Calculated. Steps with the same non-empty merge key that
+  // follow each other quickly are one entry of the history.
   bool Change(const std::string& name, TChangeKind kind,
-              const std::function<bool(TCircuitData&)>& edit);
+              const std::function<bool(TCircuitData&)>& edit, const std::string& mergeKey = {});
   // The tolerance settings as the change "Tolerances" (chView: the nominal results stay);
   // false, with nothing changed, when they are the same.
   bool ChangeTolerances(const TToleranceSettings& settings);
-  // The same with the new data as a whole (an undo step).
-  void Replace(const std::string& name, TChangeKind kind, TCircuitData data);
+  // The same with the new data as a whole.
+  void Replace(const std::string& name, TChangeKind kind, TCircuitData data,
+               const std::string& mergeKey = {});
+
+  // Undo and redo over the named changes since New or the last load. DataModified is false
+  // exactly when they lead back to the saved state; a step of kind chCircuit drops
+  // Calculated. False when there is nothing to undo or redo.
+  const TUndoHistory& History() const { return FHistory; }
+  bool Undo();
+  bool Redo();
 
   // A change the window holds itself (a typed field, an automatic scaling box).
   void SetModified();
+  // The present state counts as saved.
   void ClearModified();
 
   // The empty circuit; no file name.
@@ -98,12 +98,17 @@ class TCircuitDocument {
   // Calculates the circuit; the automatic axis limits are taken over. Variants that could not
   // be solved are not drawn. Calculated tells the result.
   bool Recalculate(TCalcReporter& reporter);
+  // The calculation of a quick step (a turned value): the new results are taken over only
+  // when the calculation went through and the fixed value was solved; otherwise the previous
+  // results stay as they were and false is returned, the reports went to `reporter`.
+  bool TryRecalculate(TCalcReporter& reporter);
   // The results are no longer shown (a Show that failed before its calculation).
   void DropResults();
 
  private:
   void Notify(TDocumentEvent event, const std::string& name = {}, TChangeKind kind = chCircuit);
   void SetDataModified(bool modified);
+  void Restore(const TChangeRecord& record, bool undone);
 
   TCircuitData FData;
   std::unique_ptr<TResults> FResults;
@@ -114,6 +119,7 @@ class TCircuitDocument {
   THistoryList FFileList;
   TListener FListener;
   TRecorder FRecorder;
+  TUndoHistory FHistory;
 };
 
 // "Calculation of frequency responses <version> " and " [unknown]" or "[name]" (no folder).

@@ -92,13 +92,25 @@ struct TCurveSet {
   const TDataMatrix* X = nullptr;  // null: the frequencies
   const TDataMatrix* Y = nullptr;
   bool dB = false;
+  // The same quantities of the ghost curves; null: none.
+  const TDataMatrix* GhostX = nullptr;
+  const TDataMatrix* GhostY = nullptr;
 };
 
-// One curve per output and variant; the variable values first, the fixed value last, so
-// that it lies on top.
-void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveSet& Set,
-                bool ResetPerOutput) {
-  const TResults* R = D.Results;
+// A colour two thirds of the way to white: the curves of a state the user moves away from.
+TColor Faint(TColor color) {
+  TColor mixed = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int c = (color >> shift) & 0xFF;
+    mixed |= ((c + 2 * 255) / 3) << shift;
+  }
+  return mixed;
+}
+
+// One curve per output and variant of one set of results; the variable values first, the
+// fixed value last, so that it lies on top.
+void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TResults* R,
+                     const TCurveSet& Set, bool ResetPerOutput, bool Ghost) {
   if (R == nullptr || Set.Y == nullptr) return;
   const int outputs = std::min(std::max(D.ONodeCount, 0), MaxOutNodes);
   const int variants = std::min(std::max(D.VarCount, 0), MaxVariants - 1);
@@ -118,11 +130,11 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
     for (int k = variants; k >= 0; --k) {
       if (k == 0) {
         Plot.SetLineStyle(L.CvFixStyle);
-        Plot.PenColor(L.CvFixColors[o]);
+        Plot.PenColor(Ghost ? Faint(L.CvFixColors[o]) : L.CvFixColors[o]);
         Plot.SetLineWidth(CurveWidth(L.CvFixWidth));
       } else {
         Plot.SetLineStyle(L.CvVarStyle);
-        Plot.PenColor(L.CvVarColors[o]);
+        Plot.PenColor(Ghost ? Faint(L.CvVarColors[o]) : L.CvVarColors[o]);
         Plot.SetLineWidth(CurveWidth(L.CvVarWidth));
       }
       const int c = CurveIndex(k, o);
@@ -142,6 +154,14 @@ void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveS
     if (ResetPerOutput) Plot.SetLineStyle(0);
   }
   if (!ResetPerOutput) Plot.SetLineStyle(0);
+}
+
+// The ghost curves beneath the curves of the results, in the same axes.
+void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveSet& Set,
+                bool ResetPerOutput) {
+  if (D.Results == nullptr) return;
+  DrawCurveFamily(Plot, Box, D, D.Ghost, {Set.GhostX, Set.GhostY, Set.dB}, ResetPerOutput, true);
+  DrawCurveFamily(Plot, Box, D, D.Results, Set, ResetPerOutput, false);
 }
 
 // Plot coordinates far outside the panel stay within the engine's integer units.
@@ -342,14 +362,16 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
 
   const TResults* R = D.Results;
   const TScale& am = D.Scales.ScAmpl;
+  const TResults* G = D.Ghost;
   panel(frame.ya, Tr("Amplitude"), am, am.Mode == scLog, false,
-        {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB}, beAmplitude);
+        {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB, nullptr, G ? &G->Ampl : nullptr},
+        beAmplitude);
   if (D.Lower == lpGroupDelay) {
     panel(frame.yp, Tr("Group delay (s)"), LowerScale(D), false, false,
           {nullptr, R ? D.GroupDelay : nullptr, false}, beNone);
   } else {
     panel(frame.yp, Tr("Phase"), D.Scales.ScPhase, false, true,
-          {nullptr, R ? &R->Phase : nullptr, false}, bePhase);
+          {nullptr, R ? &R->Phase : nullptr, false, nullptr, G ? &G->Phase : nullptr}, bePhase);
   }
 }
 
@@ -446,7 +468,11 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
   Plot.PlotColStr(xr, Y1 - 1.8 * TSz, Tr("Real part"), true, 9, kBlack);
 
   const TResults* Res = D.Results;
-  DrawCurves(Plot, box, D, {Res ? &Res->Real : nullptr, Res ? &Res->Imag : nullptr, false}, false);
+  const TResults* Ghost = D.Ghost;
+  DrawCurves(Plot, box, D,
+             {Res ? &Res->Real : nullptr, Res ? &Res->Imag : nullptr, false,
+              Ghost ? &Ghost->Real : nullptr, Ghost ? &Ghost->Imag : nullptr},
+             false);
 }
 
 }  // namespace

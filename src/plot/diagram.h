@@ -36,6 +36,9 @@ struct TDiagramData {
   int ONodeCount = 1;                 // outputs 1 ... ONodeCount
   int VarCount = 0;                   // variants 1 ... VarCount besides the fixed value
   const TResults* Results = nullptr;  // nothing but the frame is drawn without results
+  // Drawn faintly beneath the results in the same colours: the curves as they were before a
+  // value was turned. Same outputs and variants as Results.
+  const TResults* Ghost = nullptr;
   TLineSettings Lines;
   // Drawn as a light area behind each output's fixed-value curve when set.
   const TToleranceBand* Band = nullptr;

@@ -148,6 +148,12 @@ void TQtDialogService::CreateComponentDialogs() {
   d.folder = new TShellDirDialog(owner);
 }
 
+TSeries TQtDialogService::TuningSeries(TPartType typ) {
+  if (typ > ptOP) typ = ptR;
+  if (!FComponent || !FComponent->value) return DefaultTuningSeries[typ];
+  return FComponent->value->SelSeries[typ];
+}
+
 bool TQtDialogService::EditPart(TPart& part) {
   CreateComponentDialogs();
   return FComponent->part->Execute(part);

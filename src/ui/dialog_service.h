@@ -16,6 +16,7 @@
 
 #include "analysis/circuit.h"
 #include "analysis/tolerance.h"
+#include "analysis/tuning.h"
 #include "ui/selectdlg.h"
 
 class QPrinter;
@@ -68,6 +69,11 @@ class TDialogService {
   virtual bool PrinterSetup(QPrinter& printer) = 0;
   // The tolerances dialog on `settings`; true (with the edited settings) for OK.
   virtual bool EditTolerances(TToleranceSettings& settings) = 0;
+  // The series last chosen for the kind in the standard values dialog, which the window's
+  // tuning steps through.
+  virtual TSeries TuningSeries(TPartType typ) {
+    return DefaultTuningSeries[typ <= ptOP ? typ : ptR];
+  }
 };
 
 // The service in use: the installed one, else the Qt implementation.
@@ -106,6 +112,7 @@ class TQtDialogService : public TDialogService {
   bool PrintDialog(QPrinter& printer) override;
   bool PrinterSetup(QPrinter& printer) override;
   bool EditTolerances(TToleranceSettings& settings) override;
+  TSeries TuningSeries(TPartType typ) override;
   ~TQtDialogService() override;
 
   // The reusable dialogs over the main window, made at the start (else on first use).

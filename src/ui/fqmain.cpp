@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -29,6 +30,7 @@
 #include "ui/fqmain_recent.h"
 #include "ui/helpwindow.h"
 #include "ui/msgdialogs.h"
+#include "ui/numberedit.h"
 #include "ui/qtext.h"
 
 namespace tlm {
@@ -98,8 +100,20 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     Guarded([this, fileName] { FileListClick(fileName); });
   });
 
-  for (QLineEdit* field : MarkedFields())
+  for (QLineEdit* field : MarkedFields()) {
     connect(field, &QLineEdit::textEdited, this, [this] { setWindowModified(true); });
+    // A field left is a change of its own for undo; the widths follow as they are typed.
+    if (field != edLwFix && field != edLwVar)
+      connect(field, &QLineEdit::editingFinished, this,
+              [this] { Guarded([this] { CommitFields(); }); });
+  }
+  for (QRadioButton* b : {rbAmLin, rbAmLog, rbAmdB})
+    connect(b, &QRadioButton::clicked, this, [this] {
+      Guarded([this] {
+        CommitFields();
+        GrafikFeld->Invalidate();
+      });
+    });
   // The title line of the diagram follows the description as it is typed.
   connect(edDescription, &QLineEdit::textChanged, GrafikFeld, &TDiagramView::Invalidate);
   FDocument.SetListener([this](const TDocumentChange& change) { DocumentChanged(change); });
@@ -185,6 +199,7 @@ void TMainForm::CreateMenus() {
   ItemFileList->setObjectName(QStringLiteral("ItemFileList"));
   circuit->addSeparator();
   circuit->addAction(ItemQuit);
+  CreateEditMenu();
 
   QMenu* diagram = menuBar()->addMenu(T("&Diagram"));
   diagram->setObjectName(QStringLiteral("miDiagram"));
@@ -247,6 +262,7 @@ void TMainForm::UpdateTitle() {
 }
 
 void TMainForm::DocumentChanged(const TDocumentChange& change) {
+  if (!FTuningNow) ClearGhost();
   BandDocumentChanged(change);
   switch (change.Event) {
     case deReplaced:
@@ -269,7 +285,12 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
     case deCalculated:
       if (FDocument.Calculated()) ShowAutoLimits();
       break;
+    case deRestored:
+      ShowRestored(change);
+      SetVarButton();
+      break;
   }
+  UpdateUndoItems();
   GrafikFeld->Invalidate();
 }
 
@@ -283,6 +304,7 @@ bool TMainForm::FillDiagram(TDiagramData& data) const {
   data.ONodeCount = last.ONodeCount;
   data.VarCount = last.VarCount;
   data.Results = &FDocument.Results();
+  data.Ghost = FGhost.get();
   data.Lines = FDocument.Data().Lines;
   data.Band = ShownBand();
   return true;
@@ -415,17 +437,31 @@ void TMainForm::pcDiagramChange() { GrafikFeld->Invalidate(); }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lvParts && event->type() == QEvent::FocusOut) Guarded([this] { lvPartsExit(); });
+  if (event->type() == QEvent::Wheel && watched == lvParts->viewport()) {
+    bool taken = false;
+    Guarded([&] { taken = TuningEvent(watched, event); });
+    if (taken) return true;
+  }
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
     return QMainWindow::eventFilter(watched, event);
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this || QApplication::activeModalWidget())
     return QMainWindow::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress) {
+    bool taken = false;
+    Guarded([&] { taken = TuningEvent(watched, event); });
+    if (taken) return true;
+  }
   auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
   if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     // Enter anywhere shows the diagram; no field receives the character.
     if (event->type() == QEvent::KeyPress) Guarded([this] { btnShowClick(); });
     event->accept();
+    return true;
+  }
+  if (event->type() == QEvent::ShortcutOverride && HistoryKeyForWindow(watched, key)) {
+    event->ignore();
     return true;
   }
   if (event->type() == QEvent::ShortcutOverride && key->matches(QKeySequence::Copy)) {

@@ -2,11 +2,13 @@
 // TMainForm: the main window, a view over the open circuit (TCircuitDocument). Its code is
 // split by responsibility: fqmain.cpp the shell (menus, tool bar, commands, keys),
 // fqmain_parts.cpp the component list, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the
-// "Lines" page, fqmain_mapping.cpp the controls <-> document mapping; the drawing area is
+// "Lines" page, fqmain_mapping.cpp the controls <-> document mapping, fqmain_undo.cpp undo
+// and redo, fqmain_tune.cpp instant tuning; the drawing area is
 // TDiagramView (fqmain_diagram.h).
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@ class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QPrinter;
@@ -134,6 +137,17 @@ class TMainForm : public QMainWindow {
   void sbVarClick(int tag);
   void edLwFixChange();
   void edLwVarChange();
+  void ItemUndoClick();
+  void ItemRedoClick();
+  // Steps the selected component's value by `steps` series steps (or decades); steps that
+  // come in while one is calculated and drawn are taken together.
+  void TuneSelected(int steps, bool decade);
+  // Whether the curves before the tuning gesture are drawn beneath the present ones.
+  bool HasGhostCurves() const { return FGhost != nullptr; }
+
+  // The fields and buttons the user changed into the document, one named change for each
+  // group (description, nodes, each axis); a typed field that cannot be read stays as typed.
+  void CommitFields();
 
   // ---- tolerance band (fqmain_band.cpp) ----
   void ItemTolerancesClick();
@@ -158,6 +172,8 @@ class TMainForm : public QMainWindow {
   QAction* ItemSaveAs;
   QMenu* ItemFileList;
   QAction* ItemQuit;
+  QAction* ItemUndo;
+  QAction* ItemRedo;
   QAction* ItemShow;
   QAction* ItemCopy;
   QAction* ItemExport;
@@ -241,6 +257,7 @@ class TMainForm : public QMainWindow {
   // Layout (one builder per part of the window).
   void CreateActions();
   void CreateMenus();
+  void CreateEditMenu();
   void CreateToolBar();
   QWidget* CreateDataPanel();
   QWidget* CreateBodePage();
@@ -254,6 +271,18 @@ class TMainForm : public QMainWindow {
   bool LoadFile(const std::string& fileName, bool addToRecent);
   void ReportSaveFailure(const std::string& message);
   void DocumentChanged(const TDocumentChange& change);
+  // Undo and redo.
+  void StepHistory(bool back);
+  void UpdateUndoItems();
+  void ShowRestored(const TDocumentChange& change);
+  // Instant tuning.
+  void ApplyTuning();
+  bool TuningEvent(QObject* watched, QEvent* event);
+  void ClearGhost();
+  // The value column of one row, in place.
+  void ShowPartRow(int place);
+  // Whether an undo or redo key is the window's and not a field's own.
+  bool HistoryKeyForWindow(QObject* watched, QKeyEvent* key) const;
   void UpdateTitle();
   void SetAutoFields(QCheckBox* box, QLineEdit* from, QLineEdit* to);
   void SetVarButton();
@@ -279,6 +308,17 @@ class TMainForm : public QMainWindow {
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;
   bool FShowingLines = false;
+  int FTuneSteps = 0;
+  bool FTuneDecade = false;
+  bool FTuneQueued = false;
+  std::string FTuneName;  // the gesture: component, value at its start, time of its last step
+  double FTuneFrom = 0;
+  std::chrono::steady_clock::time_point FTuneLast{};
+  int FWheelRest = 0;
+  bool FRestoredParts = false;  // the last undo or redo step changed the components
+  // The results before the tuning gesture, drawn faintly; any other change clears them.
+  std::unique_ptr<TResults> FGhost;
+  bool FTuningNow = false;
   std::unique_ptr<TBandRunner> FBandRunner;
   QTimer* FBandTimer = nullptr;
   QShortcut* FBandCancel = nullptr;

@@ -158,21 +158,25 @@ void TMainForm::SetAutoFields(QCheckBox* box, QLineEdit* from, QLineEdit* to) {
 
 void TMainForm::cbAmAutoClick() {
   SetAutoFields(cbAmAuto, edAmFrom, edAmTo);
+  CommitFields();
   FDocument.SetModified();
 }
 
 void TMainForm::cbPhAutoClick() {
   SetAutoFields(cbPhAuto, edPhFrom, edPhTo);
+  CommitFields();
   FDocument.SetModified();
 }
 
 void TMainForm::cbRtAutoClick() {
   SetAutoFields(cbRtAuto, edRtFrom, edRtTo);
+  CommitFields();
   FDocument.SetModified();
 }
 
 void TMainForm::cbItAutoClick() {
   SetAutoFields(cbItAuto, edItFrom, edItTo);
+  CommitFields();
   FDocument.SetModified();
 }
 

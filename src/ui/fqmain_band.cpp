@@ -114,6 +114,7 @@ void TMainForm::BandDocumentChanged(const TDocumentChange& change) {
         DropBand();
       }
       break;
+    case deRestored:
     case deChanged:
       // New tolerances (also an undone change) give a new band; a changed circuit has no
       // results for one.

@@ -176,10 +176,14 @@ void TMainForm::ReadLineSettings() {
   if (lines.CvFixStyle == now.CvFixStyle && lines.CvVarStyle == now.CvVarStyle &&
       lines.CvFixWidth == now.CvFixWidth && lines.CvVarWidth == now.CvVarWidth)
     return;
-  FDocument.Change(Tr("Lines"), chControls, [&](TCircuitData& d) {
-    d.Lines = lines;
-    return true;
-  });
+  // Quick steps of the widths and styles are one undo entry.
+  FDocument.Change(
+      Tr("Lines"), chView,
+      [&](TCircuitData& d) {
+        d.Lines = lines;
+        return true;
+      },
+      "lines");
 }
 
 void TMainForm::SetDefaultLines() {
@@ -191,6 +195,7 @@ void TMainForm::SetDefaultLines() {
 }
 
 void TMainForm::DataModifiedClick() {
+  CommitFields();
   ReadLineSettings();
   GrafikFeld->Invalidate();
   FDocument.SetModified();
@@ -220,11 +225,13 @@ void TMainForm::sbVarClick(int tag) {
 
 void TMainForm::edLwFixChange() {
   ReadLineSettings();
+  edLwFix->setModified(false);  // the width is in the document now
   GrafikFeld->Invalidate();
 }
 
 void TMainForm::edLwVarChange() {
   ReadLineSettings();
+  edLwVar->setModified(false);
   GrafikFeld->Invalidate();
 }
 

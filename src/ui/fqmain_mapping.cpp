@@ -68,6 +68,7 @@ void TMainForm::ShowAutoLimits() {
 }
 
 bool TMainForm::ReadControls() {
+  CommitFields();
   QLineEdit* bad = nullptr;
   FDocument.Change(Tr("Read fields"), chControls, [&](TCircuitData& d) {
     TCircuit& c = d.Circuit;

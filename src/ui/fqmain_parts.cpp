@@ -211,7 +211,10 @@ void TMainForm::btnNewClick() {
   }
   TPart part = NewPart();
   if (!Dialogs().EditPart(part)) return;
-  FDocument.Change(Tr("New"), chCircuit, [&](TCircuitData& d) { return AddPart(d.Circuit, part); });
+  TPart named = part;
+  named.Nr = NextPartNr(FDocument.Data().Circuit, part.Typ);
+  FDocument.Change(Tr("New") + " " + PartName(named), chCircuit,
+                   [&](TCircuitData& d) { return AddPart(d.Circuit, part); });
   ShowParts();
 }
 
@@ -259,6 +262,20 @@ void TMainForm::btnDelClick() {
   FDocument.Change(Tr("Delete") + " " + name, chCircuit,
                    [place](TCircuitData& d) { return DeletePart(d.Circuit, place); });
   ShowParts();
+}
+
+void TMainForm::ShowPartRow(int place) {
+  for (int i = 0; i < lvParts->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = lvParts->topLevelItem(i);
+    if (row->data(0, Qt::UserRole).toInt() != place) continue;
+    // The whole list anew would move the selection to the first row.
+    const QString text = Q(PartValueText(FDocument.Data().Circuit, place));
+    if (FDocument.Data().Circuit.Parts[place].Typ != ptOP) {
+      row->setText(1, text);
+      row->setToolTip(1, text);
+    }
+    return;
+  }
 }
 
 }  // namespace tlm

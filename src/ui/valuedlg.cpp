@@ -133,7 +133,8 @@ TValueDialog::TValueDialog(QWidget* parent)
   grid->setColumnStretch(0, 1);
   grid->setRowStretch(1, 1);
 
-  connect(lbSeries, &QListWidget::currentRowChanged, this, [this] { lbSeriesClick(); });
+  // A mouse click makes an entry current before it selects it: the selection is what counts.
+  connect(lbSeries, &QListWidget::itemSelectionChanged, this, [this] { lbSeriesClick(); });
   connect(FPrefixGroup, &QButtonGroup::idClicked, this, [this] { ChangeSelection(); });
   connect(FFactorGroup, &QButtonGroup::idClicked, this, [this] { ChangeSelection(); });
   connect(FSeriesGroup, &QButtonGroup::idClicked, this, [this] { rgSeriesClick(); });

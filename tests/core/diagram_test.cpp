@@ -574,3 +574,34 @@ TEST(DiagramBand, PolygonsAreClippedToTheBox) {
 
 }  // namespace
 }  // namespace tlm
+
+namespace tlm {
+namespace {
+
+TEST_F(DiagramTest, GhostCurvesLieFaintlyBeneathTheCurvesInTheSameAxes) {
+  data.ONodeCount = 1;
+  data.Lines.CvFixColors[1] = 0x0000FF;  // red
+  data.Scales.ScAmpl = {false, scLin, 0, 5};
+  results->Ampl[CurveIndex(0, 1)].Data.fill(2);
+  TResults before = *results;
+  before.Ampl[CurveIndex(0, 1)].Data.fill(1);
+  data.Ghost = &before;
+  Draw();
+  std::vector<TRecordedLine> amplitude;
+  for (const TRecordedLine& l : CurveLines())
+    if (l.From.Y >= 1565) amplitude.push_back(l);
+  ASSERT_EQ(amplitude.size(), 2u * TResults::NPkt);
+  const double scale = 10.95 / 5;
+  // First the ghost at 1 in a light red, then the curve at 2 in red on top of it.
+  EXPECT_EQ(amplitude.front().Color, 0xAAAAFF);
+  EXPECT_EQ(amplitude.front().To.Y, rnd((15.65 + 1 * scale) * 100));
+  EXPECT_EQ(amplitude.back().Color, 0x0000FF);
+  EXPECT_EQ(amplitude.back().To.Y, rnd((15.65 + 2 * scale) * 100));
+  // Without results there is nothing to compare the ghost with.
+  data.Results = nullptr;
+  Draw();
+  EXPECT_TRUE(CurveLines().empty());
+}
+
+}  // namespace
+}  // namespace tlm

@@ -189,6 +189,29 @@ TEST_F(ValueDialog, FactorPrefixAndSeriesClicksKeepTheMantissa) {
   EXPECT_EQ(value, 3.3);
 }
 
+TEST_F(ValueDialog, AClickedEntryIsTheValue) {
+  // The mouse makes an entry current before it selects it; the field follows all the same.
+  struct Case {
+    int row;
+    const char* field;
+    double value;
+  };
+  for (const Case c : {Case{6, "3.3k", 3300}, Case{2, "1.5k", 1500}, Case{11, "8.2k", 8200}}) {
+    SCOPED_TRACE(c.field);
+    double value = 1000;
+    Seen s;
+    QString field;
+    ASSERT_TRUE(Run(ptR, value, s, [&](TValueDialog* d) {
+      const QRect r = d->lbSeries->visualItemRect(d->lbSeries->item(c.row));
+      QTest::mouseClick(d->lbSeries->viewport(), Qt::LeftButton, {}, r.center());
+      field = d->edValue->text();
+      QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+    }));
+    EXPECT_EQ(field, c.field);
+    EXPECT_EQ(value, c.value);
+  }
+}
+
 TEST_F(ValueDialog, TypedValuesAndRefusedText) {
   double value = 4700;
   Seen s;

@@ -1,0 +1,300 @@
+#include "persistence/undo_history.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/analysis_helpers.h"
+#include "env/decimal.h"
+#include "persistence/circuit_document.h"
+
+namespace tlm {
+namespace {
+
+using test::MakeCircuit;
+using namespace std::chrono_literals;
+
+// A record whose data differs only in the input node, so each state is easy to tell.
+TChangeRecord Step(const std::string& name, int from, int to, const std::string& key = {}) {
+  TChangeRecord r;
+  r.Name = name;
+  r.Before.Circuit.InNode = from;
+  r.After.Circuit.InNode = to;
+  r.MergeKey = key;
+  return r;
+}
+
+TEST(UndoHistory, StepsBackAndForthInOrderAndANewChangeDropsTheRedoSteps) {
+  TUndoHistory h;
+  EXPECT_EQ(h.Undo(), nullptr);
+  EXPECT_EQ(h.UndoName(), "");
+  h.Record(Step("A", 1, 2));
+  h.Record(Step("B", 2, 3));
+  EXPECT_EQ(h.UndoName(), "B");
+  const TChangeRecord* r = h.Undo();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->Before.Circuit.InNode, 2);
+  EXPECT_EQ(h.UndoName(), "A");
+  EXPECT_EQ(h.RedoName(), "B");
+  r = h.Redo();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->After.Circuit.InNode, 3);
+  EXPECT_FALSE(h.CanRedo());
+
+  h.Undo();
+  h.Undo();
+  h.Record(Step("C", 1, 5));
+  EXPECT_EQ(h.Count(), 1u);
+  EXPECT_EQ(h.UndoName(), "C");
+  EXPECT_FALSE(h.CanRedo());
+}
+
+TEST(UndoHistory, TheSavedStateIsFoundAgainUnlessItsBranchWasDropped) {
+  TUndoHistory h;
+  EXPECT_TRUE(h.AtSavedState());
+  h.Record(Step("A", 1, 2));
+  EXPECT_FALSE(h.AtSavedState());
+  h.Undo();
+  EXPECT_TRUE(h.AtSavedState());
+  h.Redo();
+  h.MarkSaved();
+  h.Record(Step("B", 2, 3));
+  h.Undo();
+  EXPECT_TRUE(h.AtSavedState());
+  // Saved after A; going back before A and changing something else leaves no way back to it.
+  h.Undo();
+  h.Record(Step("C", 1, 4));
+  h.Undo();
+  EXPECT_FALSE(h.AtSavedState());
+  h.Redo();
+  EXPECT_FALSE(h.AtSavedState());
+  h.Clear();
+  EXPECT_TRUE(h.AtSavedState());
+  EXPECT_FALSE(h.CanUndo());
+}
+
+TEST(UndoHistory, QuickStepsWithTheSameKeyAreOneEntry) {
+  const TUndoHistory::TClock::time_point t0{};
+  struct Case {
+    const char* name;
+    const char* secondKey;
+    std::chrono::milliseconds gap;
+    bool undoBetween;
+    bool savedBetween;
+    std::size_t entries;
+  };
+  const Case cases[] = {
+      {"same key within a second", "tune:R2", 400ms, false, false, 1},
+      {"same key exactly a second later", "tune:R2", 1000ms, false, false, 1},
+      {"same key after more than a second", "tune:R2", 1001ms, false, false, 2},
+      {"another key", "tune:R3", 10ms, false, false, 2},
+      {"no key", "", 10ms, false, false, 2},
+      {"after an undo and redo", "tune:R2", 10ms, true, false, 2},
+      {"after a save", "tune:R2", 10ms, false, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TUndoHistory h;
+    h.Record(Step("Tune R2", 1, 2, "tune:R2"), t0);
+    if (c.undoBetween) {
+      h.Undo();
+      h.Redo();
+    }
+    if (c.savedBetween) h.MarkSaved();
+    h.Record(Step("Tune R2", 2, 3, c.secondKey), t0 + c.gap);
+    EXPECT_EQ(h.Count(), c.entries);
+    // Either way one undo goes back to the state before the second step or before both.
+    const TChangeRecord* r = h.Undo();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Before.Circuit.InNode, c.entries == 1 ? 1 : 2);
+    EXPECT_EQ(r->After.Circuit.InNode, 3);
+  }
+  // A run of steps keeps merging as long as each follows the one before within the window.
+  TUndoHistory h;
+  for (int i = 0; i < 5; ++i) h.Record(Step("Tune", i, i + 1, "k"), t0 + i * 900ms);
+  EXPECT_EQ(h.Count(), 1u);
+}
+
+TEST(UndoHistory, TheOldestEntriesGoBeyondTheLimit) {
+  TUndoHistory h;
+  h.MarkSaved();
+  for (int i = 0; i < static_cast<int>(TUndoHistory::MaxEntries) + 3; ++i)
+    h.Record(Step("S" + std::to_string(i), i, i + 1));
+  EXPECT_EQ(h.Count(), TUndoHistory::MaxEntries);
+  while (h.CanUndo()) h.Undo();
+  EXPECT_FALSE(h.AtSavedState());  // the saved state was older than any entry left
+  EXPECT_EQ(h.RedoName(), "S3");
+}
+
+TEST(SameCircuitData, WhatACalculationSetsDoesNotCount) {
+  TCircuitData a;
+  a.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
+  TCircuitData b = a;
+  b.Circuit.VarCount = 3;
+  b.Scales.ScAmpl.SBeg = -80;    // automatic: the calculation sets it
+  b.Circuit.Parts[7].Value = 5;  // behind the last component
+  EXPECT_TRUE(SameCircuitData(a, b));
+  const auto differs = [&](const char* what, auto&& change) {
+    TCircuitData c = a;
+    change(c);
+    EXPECT_FALSE(SameCircuitData(a, c)) << what;
+  };
+  differs("value", [](TCircuitData& d) { d.Circuit.Parts[2].Value = 2e-7; });
+  differs("note", [](TCircuitData& d) { d.Circuit.Parts[1].Desc = "x"; });
+  differs("description", [](TCircuitData& d) { d.Circuit.Description = "x"; });
+  differs("output", [](TCircuitData& d) { d.Circuit.OutNodes[1] = 1; });
+  differs("variable values", [](TCircuitData& d) { d.Circuit.VarValues = {1}; });
+  differs("fixed limit", [](TCircuitData& d) { d.Scales.ScPhase.Auto = false; });
+  differs("frequency", [](TCircuitData& d) { d.Scales.ScFreq.SEnd = 1e6; });
+  differs("width", [](TCircuitData& d) { d.Lines.CvVarWidth = 5; });
+  differs("colour", [](TCircuitData& d) { d.Lines.CvFixColors[4] = 0; });
+  differs("tolerances", [](TCircuitData& d) { d.Tolerances.Runs += 1; });
+}
+
+// The document's side: what is recorded and how the mark follows undo and redo.
+class DocumentUndo : public ::testing::Test {
+ protected:
+  void SetUp() override { SetDecimalSeparator('.'); }
+  void TearDown() override {
+    std::filesystem::remove(file);
+    SetDecimalSeparator(0);
+  }
+  void SetValue(double value) {
+    doc.Change("Edit R1", chCircuit, [value](TCircuitData& d) {
+      d.Circuit.Parts[1].Value = value;
+      return true;
+    });
+  }
+  TCircuitDocument doc;
+  std::string file =
+      (std::filesystem::temp_directory_path() /
+       ("tlm_undo_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".nwd"))
+          .string();
+};
+
+TEST_F(DocumentUndo, UndoingBackToTheSavedStateClearsTheMark) {
+  doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    d.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
+    return true;
+  });
+  std::string message;
+  ASSERT_TRUE(doc.Save(file, false, message)) << message;
+  SetValue(2e3);
+  SetValue(3e3);
+  std::vector<TDocumentChange> events;
+  doc.SetListener([&](const TDocumentChange& c) { events.push_back(c); });
+
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(doc.Data().Circuit.Parts[1].Value, 2e3);
+  EXPECT_TRUE(doc.DataModified());
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().Event, deRestored);
+  EXPECT_EQ(events.back().Name, "Edit R1");
+  EXPECT_TRUE(events.back().Undone);
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(doc.Data().Circuit.Parts[1].Value, 1e3);
+  EXPECT_FALSE(doc.DataModified());
+  EXPECT_EQ(doc.History().UndoName(), "Circuit");
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_TRUE(doc.DataModified());
+  // Saved here: now the way back is the change.
+  ASSERT_TRUE(doc.Save(file, false, message)) << message;
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_TRUE(doc.DataModified());
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_FALSE(doc.DataModified());
+}
+
+TEST_F(DocumentUndo, OnlyRealChangesAreRecordedAndNewOrLoadStartAFreshHistory) {
+  doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    d.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}}, 1, {2});
+    return true;
+  });
+  // Fields read back and edits that change nothing leave no entry.
+  doc.Change("Read fields", chControls, [](TCircuitData& d) {
+    d.Circuit.InNode = 2;
+    return true;
+  });
+  SetValue(1e3);
+  EXPECT_FALSE(doc.Change("Refused", chCircuit, [](TCircuitData& d) {
+    d.Circuit.InNode = 3;
+    return false;
+  }));
+  EXPECT_EQ(doc.History().Count(), 1u);
+  EXPECT_EQ(doc.History().UndoName(), "Circuit");
+
+  std::string message;
+  ASSERT_TRUE(doc.Save(file, false, message)) << message;
+  SetValue(5e3);
+  ASSERT_TRUE(doc.Load(file, false, message)) << message;
+  EXPECT_FALSE(doc.History().CanUndo());
+  EXPECT_FALSE(doc.Undo());
+  SetValue(5e3);
+  doc.New();
+  EXPECT_FALSE(doc.History().CanUndo());
+  EXPECT_FALSE(doc.Redo());
+  EXPECT_FALSE(doc.DataModified());
+}
+
+TEST_F(DocumentUndo, ACircuitStepDropsTheResultsAndASettingsStepKeepsThem) {
+  doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    d.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
+    return true;
+  });
+  struct TQuiet : TCalcReporter {
+    void Report(TCalcReportKind, const std::string&) override {}
+  } quiet;
+  doc.Change("Lines", chView, [](TCircuitData& d) {
+    d.Lines.CvFixWidth = 7;
+    return true;
+  });
+  ASSERT_TRUE(doc.Recalculate(quiet));
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(doc.Data().Lines.CvFixWidth, 2);
+  EXPECT_TRUE(doc.Calculated());
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(doc.Data().Circuit.PartCount, 0);
+  EXPECT_FALSE(doc.Calculated());
+}
+
+}  // namespace
+}  // namespace tlm
+
+namespace tlm {
+namespace {
+
+TEST(DocumentQuickStep, AStepThatCannotBeCalculatedKeepsThePreviousResults) {
+  SetDecimalSeparator('.');
+  struct TCollect : TCalcReporter {
+    std::vector<TCalcReportKind> kinds;
+    void Report(TCalcReportKind kind, const std::string&) override { kinds.push_back(kind); }
+  } reports;
+  TCircuitDocument doc;
+  doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    d.Circuit =
+        MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
+    return true;
+  });
+  ASSERT_TRUE(doc.TryRecalculate(reports));
+  const double drawn = doc.Results().Ampl[CurveIndex(0, 1)].Data[0];
+  EXPECT_NEAR(drawn, 0.5, 1e-9);
+  // The capacitor at 0 leaves node 3 without an equation.
+  doc.Change("Tune C1", chView, [](TCircuitData& d) { return d.Circuit.Parts[3].Value = 0, true; });
+  EXPECT_FALSE(doc.TryRecalculate(reports));
+  EXPECT_TRUE(doc.Calculated());
+  EXPECT_EQ(doc.Results().Ampl[CurveIndex(0, 1)].Data[0], drawn);
+  EXPECT_EQ(reports.kinds, std::vector<TCalcReportKind>{ckUnsolvable});
+  EXPECT_EQ(doc.Data().Circuit.Parts[3].Value, 0.0);
+  // A step that works takes its results over.
+  doc.Change("Tune R2", chView, [](TCircuitData& d) {
+    d.Circuit.Parts[3].Value = 1e-9;
+    d.Circuit.Parts[2].Value = 3e3;
+    return true;
+  });
+  EXPECT_TRUE(doc.TryRecalculate(reports));
+  EXPECT_NEAR(doc.Results().Ampl[CurveIndex(0, 1)].Data[0], 0.75, 1e-9);
+  SetDecimalSeparator(0);
+}
+
+}  // namespace
+}  // namespace tlm
