@@ -1,10 +1,11 @@
 // The main window on the worst-case circuit (25 nodes, 50 components, 19 variable values):
-// Enter in a field to the repainted diagram, and repaints of a resized drawing area with
-// 80 curves.
+// Enter in a field to the repainted diagram, repaints of a resized drawing area with
+// 80 curves, and pointer moves with the read-out over the kept image.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
@@ -64,6 +65,33 @@ void BM_ResizeRepaint80Curves(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ResizeRepaint80Curves)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A pointer move over the diagram to the repainted read-out (cross-hair and a box of 60
+// lines over the kept image), on the Bode and the Nyquist page.
+void BM_PointerMoveRepaint(benchmark::State& state) {
+  auto form = WorstCaseForm();
+  form->btnShowClick();
+  form->pcDiagram->setCurrentIndex(static_cast<int>(state.range(0)));
+  TDiagramView* view = form->GrafikFeld;
+  view->repaint();
+  const int renders = view->RenderCount();
+  int step = 0;
+  for (auto _ : state) {
+    const int x = view->width() * (30 + step++ % 40) / 100;
+    QTest::mouseMove(view, QPoint(x, view->height() / 4));
+    view->repaint();
+  }
+  if (!view->Readout().Valid) state.SkipWithError("no read-out");
+  if (view->RenderCount() != renders) state.SkipWithError("the diagram was rendered again");
+  state.counters["moves/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PointerMoveRepaint)
+    ->ArgName("nyquist")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One tuning step, from the key to the repainted diagram: the value stepped, the circuit
 // calculated and the diagram rendered. Arg 0: the worst case, with the variable resistor

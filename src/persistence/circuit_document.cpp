@@ -147,7 +147,11 @@ bool TCircuitDocument::Recalculate(TCalcReporter& reporter) {
   MarkResultsMissing(*FResults);
   FCalculated = Calculate(FData.Circuit, FData.Scales, *FResults, recorder);
   if (FCalculated) {
-    for (int v : recorder.Unsolved) HideVariant(*FResults, v);
+    FSolved.assign(FData.Circuit.VarCount + 1, true);
+    for (int v : recorder.Unsolved) {
+      HideVariant(*FResults, v);
+      if (v >= 0 && v < static_cast<int>(FSolved.size())) FSolved[v] = false;
+    }
     FSnapshot = TCalcSnapshot{FData.Scales, FData.Circuit.ONodeCount, FData.Circuit.VarCount};
   }
   FResults->Calculated = FCalculated;

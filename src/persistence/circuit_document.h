@@ -51,6 +51,8 @@ class TCircuitDocument {
   bool DataModified() const { return FDataModified; }
   const TResults& Results() const { return *FResults; }
   const TCalcSnapshot& LastCalculation() const { return FSnapshot; }
+  // The variants the last calculation solved (for measurements and the group delay).
+  const TSolvedVariants& Solved() const { return FSolved; }
   THistoryList& FileList() { return FFileList; }
   const THistoryList& FileList() const { return FFileList; }
 
@@ -113,6 +115,7 @@ class TCircuitDocument {
   TCircuitData FData;
   std::unique_ptr<TResults> FResults;
   TCalcSnapshot FSnapshot;
+  TSolvedVariants FSolved;
   std::string FSchName;
   bool FCalculated = false;
   bool FDataModified = false;

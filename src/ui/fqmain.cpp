@@ -27,6 +27,7 @@
 #include "ui/bandrunner.h"
 #include "ui/dialog_service.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/fqmain_readout.h"
 #include "ui/fqmain_recent.h"
 #include "ui/helpwindow.h"
 #include "ui/msgdialogs.h"
@@ -77,6 +78,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   GrafikFeld = new TDiagramView(central);
   GrafikFeld->setObjectName(QStringLiteral("GrafikFeld"));
   GrafikFeld->SetSource([this](TDiagramData& data) { return FillDiagram(data); });
+  GrafikFeld->SetCircuitSource([this]() -> const TCircuit& { return FDocument.Data().Circuit; });
   layout->addWidget(GrafikFeld, 1);
   layout->addWidget(CreateDataPanel(), 0);
   // Wide enough for its pages; the diagram takes the rest.
@@ -180,6 +182,9 @@ void TMainForm::CreateActions() {
   ItemPrintSetup = action("ItemPrintSetup", "&Printer", {}, &TMainForm::ItemPrintSetupClick);
   ItemShowHelp = action("ItemShowHelp", "&Show", {Qt::Key_F1}, &TMainForm::ItemShowHelpClick);
   ItemInfo = action("ItemInfo", "&Information", {}, &TMainForm::ItemInfoClick);
+  ItemMeasure = action("ItemMeasure", "&Measurements", {QKeySequence(Qt::CTRL | Qt::Key_M)},
+                       &TMainForm::ItemMeasureClick);
+  ItemMeasure->setShortcutContext(Qt::WindowShortcut);
   // Printing waits for the list of printers (fqmain_output.cpp).
   for (QAction* a : {ItemPrint, ItemPrintSetup}) a->setEnabled(false);
   for (QAction* a : {ItemNew, ItemLoad, ItemSave, ItemSaveAs, ItemQuit, ItemShow, ItemCopy,
@@ -204,6 +209,7 @@ void TMainForm::CreateMenus() {
   QMenu* diagram = menuBar()->addMenu(T("&Diagram"));
   diagram->setObjectName(QStringLiteral("miDiagram"));
   diagram->addAction(ItemShow);
+  diagram->addAction(ItemMeasure);
   diagram->addSeparator();
   diagram->addAction(ItemCopy);
   diagram->addAction(ItemExport);
@@ -272,11 +278,14 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
       ShowParts();
       ShowScales();
       ShowLineSettings();
+      ShowLowerPanel();
+      ResultsReplaced();
       ClearModified();
       UpdateTitle();
       break;
     case deChanged:
       if (change.Kind != chControls) SetVarButton();
+      ShowLowerPanel();  // a change made elsewhere (an undo step) moves the choice too
       break;
     case deFileName:
     case deModified:
@@ -284,6 +293,7 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
       break;
     case deCalculated:
       if (FDocument.Calculated()) ShowAutoLimits();
+      ResultsReplaced();
       break;
     case deRestored:
       ShowRestored(change);
@@ -306,6 +316,7 @@ bool TMainForm::FillDiagram(TDiagramData& data) const {
   data.Results = &FDocument.Results();
   data.Ghost = FGhost.get();
   data.Lines = FDocument.Data().Lines;
+  FillGroupDelay(data);
   data.Band = ShownBand();
   return true;
 }
@@ -431,7 +442,10 @@ void TMainForm::ItemDirClick() {
   if (Dialogs().ChooseFolder(Tr("Directory for circuit files"), folder)) DataPath = folder;
 }
 
-void TMainForm::pcDiagramChange() { GrafikFeld->Invalidate(); }
+void TMainForm::pcDiagramChange() {
+  GrafikFeld->ClearMarkers();
+  GrafikFeld->Invalidate();
+}
 
 // ---- keys ----
 

@@ -3,8 +3,8 @@
 // split by responsibility: fqmain.cpp the shell (menus, tool bar, commands, keys),
 // fqmain_parts.cpp the component list, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the
 // "Lines" page, fqmain_mapping.cpp the controls <-> document mapping, fqmain_undo.cpp undo
-// and redo, fqmain_tune.cpp instant tuning; the drawing area is
-// TDiagramView (fqmain_diagram.h).
+// and redo, fqmain_tune.cpp instant tuning, fqmain_readout.cpp the measurements and the lower
+// panel's choice; the drawing area is TDiagramView (fqmain_diagram.h).
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
@@ -41,6 +41,7 @@ namespace tlm {
 
 class TBandRunner;
 class TDiagramView;
+class TGroupDelayCache;
 class TFloatRangeEdit;
 class TNumUpDown;
 class TRecentFilesMenu;
@@ -137,6 +138,8 @@ class TMainForm : public QMainWindow {
   void sbVarClick(int tag);
   void edLwFixChange();
   void edLwVarChange();
+  void ItemMeasureClick();
+  void rbLowerClick();
   void ItemUndoClick();
   void ItemRedoClick();
   // Steps the selected component's value by `steps` series steps (or decades); steps that
@@ -182,6 +185,7 @@ class TMainForm : public QMainWindow {
   QAction* ItemPrintSetup;
   QAction* ItemShowHelp;
   QAction* ItemInfo;
+  QAction* ItemMeasure;
 
   QToolBar* pnlTools;
   QAction* btnNewCirc;
@@ -229,6 +233,8 @@ class TMainForm : public QMainWindow {
   QLineEdit* edPhTo;
   QLabel* laDegFrom;
   QLabel* laDegTo;
+  QRadioButton* rbLowPhase;
+  QRadioButton* rbLowDelay;
   QCheckBox* cbRtAuto;
   QLineEdit* edRtFrom;
   QLineEdit* edRtTo;
@@ -263,6 +269,7 @@ class TMainForm : public QMainWindow {
   QWidget* CreateBodePage();
   QWidget* CreateNyquistPage();
   QWidget* CreateLinesPage();
+  QWidget* CreateLowerPanelBox(QWidget* parent);
 
   // Asks "Save circuit?" when the circuit was changed; false when the command must stop
   // (Yes was answered and the save did not complete).
@@ -287,6 +294,12 @@ class TMainForm : public QMainWindow {
   void SetAutoFields(QCheckBox* box, QLineEdit* from, QLineEdit* to);
   void SetVarButton();
   bool FillDiagram(TDiagramData& data) const;
+  // The group delay of the last calculation, computed when the lower panel first shows it.
+  void FillGroupDelay(TDiagramData& data) const;
+  void ShowLowerPanel();
+  // The group delay and the markers belong to the results that were replaced; the
+  // measurements window, when open, takes the table of the new ones.
+  void ResultsReplaced();
   // Every one-line field with its own modified mark.
   std::vector<QLineEdit*> MarkedFields() const;
   // The band: its menu item, progress bar and Esc key; started and dropped as the document
@@ -308,6 +321,7 @@ class TMainForm : public QMainWindow {
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;
   bool FShowingLines = false;
+  std::unique_ptr<TGroupDelayCache> FDelay;
   int FTuneSteps = 0;
   bool FTuneDecade = false;
   bool FTuneQueued = false;

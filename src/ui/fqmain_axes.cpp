@@ -121,6 +121,7 @@ QWidget* TMainForm::CreateBodePage() {
   laDegTo->setObjectName(QStringLiteral("laDegTo"));
   FromToRow(pg, 1, edPhFrom, edPhTo, laDegFrom, laDegTo);
   layout->addWidget(phase);
+  layout->addWidget(CreateLowerPanelBox(page));
   layout->addStretch(1);
 
   connect(cbAmAuto, &QCheckBox::clicked, this, [this] { Guarded([this] { cbAmAutoClick(); }); });

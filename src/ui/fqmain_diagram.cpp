@@ -1,9 +1,12 @@
 #include "ui/fqmain_diagram.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 
 #include "qt/diagram_export.h"
+#include "qt/readout_view.h"
 
 namespace tlm {
 
@@ -11,6 +14,62 @@ TDiagramView::TDiagramView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setMinimumSize(120, 120);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
+  setCursor(Qt::CrossCursor);
+}
+
+void TDiagramView::ClearMarkers() {
+  FMarkers.Clear();
+  update();
+}
+
+void TDiagramView::UpdateReadout() {
+  FReadout = TReadout{};
+  if (!FPointer || !HasData()) return;
+  const qreal ratio = devicePixelRatioF();
+  const TIPoint pixel{static_cast<int>(std::lround(FPointer->x() * ratio)),
+                      static_cast<int>(std::lround(FPointer->y() * ratio))};
+  const TFPoint at = ScreenPointToPlot(pixel, FPageSize, {FGrSize.width(), FGrSize.height()});
+  FReadout = FindReadout(FCircuit(), FData, FPlotField, at);
+}
+
+void TDiagramView::mouseMoveEvent(QMouseEvent* event) {
+  FPointer = event->position();
+  UpdateReadout();
+  update();
+  QWidget::mouseMoveEvent(event);
+}
+
+void TDiagramView::mousePressEvent(QMouseEvent* event) {
+  QWidget::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  FPointer = event->position();
+  UpdateReadout();
+  if (FReadout.Valid) FMarkers.Pin(FReadout);
+  update();
+}
+
+void TDiagramView::leaveEvent(QEvent* event) {
+  FPointer.reset();
+  FReadout = TReadout{};
+  update();
+  QWidget::leaveEvent(event);
+}
+
+void TDiagramView::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (step != 0 && HasData() && FMarkers.Move(FCircuit(), FData, FPlotField, step)) {
+      update();
+      return;
+    }
+    if (event->key() == Qt::Key_Escape && !FMarkers.Pinned().empty()) {
+      ClearMarkers();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TDiagramView::SetPageSize(const TFPoint& size) {
@@ -40,20 +99,34 @@ void TDiagramView::paintEvent(QPaintEvent*) {
   if (!FValid) {
     FValid = true;
     FImage = QImage();
-    TDiagramData data;
+    FData = TDiagramData{};
     SetScreenView();
-    if (FSource && !FGrSize.isEmpty() && FSource(data)) {
-      FImage = RenderDiagramImage(data, FPageSize, FGrSize);
+    if (FSource && !FGrSize.isEmpty() && FSource(FData)) {
+      FImage = RenderDiagramImage(FData, FPageSize, FGrSize);
       FImage.setDevicePixelRatio(devicePixelRatioF());
+      TPlot plot;
+      SetPageField(plot, FPageSize);
+      FPlotField = plot.PlotField;
       ++FRenderCount;
       rendered = true;
+    } else {
+      FData = TDiagramData{};
     }
+    UpdateReadout();
   }
   if (FImage.isNull()) {
     painter.fillRect(rect(), palette().color(QPalette::Base));
     return;
   }
   painter.drawImage(QPoint(0, 0), FImage);
+  if (FReadout.Valid || !FMarkers.Pinned().empty()) {
+    // The overlay is drawn in device pixels, as the image was.
+    const qreal ratio = devicePixelRatioF();
+    painter.save();
+    painter.scale(1 / ratio, 1 / ratio);
+    PaintReadoutOnScreen(painter, FReadout, FMarkers, FPageSize, FGrSize);
+    painter.restore();
+  }
   if (rendered) emit Rendered();
 }
 

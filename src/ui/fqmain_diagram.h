@@ -1,12 +1,15 @@
 #pragma once
 // The drawing area of the main window: the diagram rendered once into an image at the
 // screen's pixel density and kept until the data, the page, the line settings or the size
-// change.
+// change. Over it the read-out follows the pointer and pinned markers stay; they are drawn
+// on the kept image on every move, nothing is calculated again.
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "plot/diagram.h"
+#include "plot/readout.h"
 
 namespace tlm {
 
@@ -18,6 +21,9 @@ class TDiagramView : public QWidget {
 
   explicit TDiagramView(QWidget* parent = nullptr);
   void SetSource(TSource source) { FSource = std::move(source); }
+  // The circuit whose results are drawn, for the curves' names in the read-out.
+  using TCircuitSource = std::function<const TCircuit&()>;
+  void SetCircuitSource(TCircuitSource source) { FCircuit = std::move(source); }
   void SetPageSize(const TFPoint& size);
   const TFPoint& PageSize() const { return FPageSize; }
   // Drops the kept image and repaints.
@@ -29,6 +35,12 @@ class TDiagramView : public QWidget {
   // The image as painted last; null while nothing is drawn.
   const QImage& Image() const { return FImage; }
 
+  // The read-out under the pointer; not Valid away from the panels.
+  const TReadout& Readout() const { return FReadout; }
+  const TMarkers& Markers() const { return FMarkers; }
+  // Markers hold the values they were pinned on: dropped after a new calculation or page.
+  void ClearMarkers();
+
  signals:
   // A diagram was rendered and painted.
   void Rendered();
@@ -36,10 +48,20 @@ class TDiagramView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // GrSize from the widget's size and pixel density.
   void SetScreenView();
+  // The read-out at the pointer's last place over the drawn data.
+  void UpdateReadout();
+  // Only while the image is current: after Invalidate the data it was drawn from may be gone.
+  bool HasData() const {
+    return FValid && !FImage.isNull() && FCircuit && FData.Results != nullptr;
+  }
 
   TSource FSource;
   TFPoint FPageSize = DefaultPageSize;
@@ -47,6 +69,13 @@ class TDiagramView : public QWidget {
   QImage FImage;
   bool FValid = false;
   int FRenderCount = 0;
+
+  TCircuitSource FCircuit;
+  TDiagramData FData;  // as drawn into FImage
+  TFRect FPlotField;
+  std::optional<QPointF> FPointer;  // widget coordinates; empty outside
+  TReadout FReadout;
+  TMarkers FMarkers;
 };
 
 }  // namespace tlm

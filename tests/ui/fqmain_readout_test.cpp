@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+
+#include "core/analysis_helpers.h"
+#include "env/decimal.h"
+#include "env/inifile.h"
+#include "env/translate.h"
+#include "persistence/circuitfile.h"
+#include "ui/dialog_double.h"
+#include "ui/fqmain.h"
+#include "ui/fqmain_diagram.h"
+#include "ui/measurewindow.h"
+
+namespace tlm {
+namespace {
+
+using test::MakeCircuit;
+
+constexpr double kR = 1e3, kC = 1e-7;
+
+class ReadoutWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDecimalSeparator('.');
+    ASSERT_TRUE(dir.isValid());
+    form = std::make_unique<TMainForm>();
+    form->DataPath = dir.path().toStdString();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TCircuitData data;
+    data.Circuit = MakeCircuit({{ptR, 1, 2, 0, kR}, {ptC, 2, 0, 0, kC}}, 1, {2});
+    std::string message;
+    ASSERT_TRUE(SaveCircuit(File("rc.nwd"), data, message)) << message;
+    form->StartWith(File("rc.nwd"));
+    ASSERT_TRUE(form->Document().Calculated());
+    Drawn();
+  }
+  void TearDown() override {
+    form.reset();
+    SetDecimalSeparator(0);
+  }
+  std::string File(const char* name) const { return dir.filePath(name).toStdString(); }
+  TDiagramView* View() const { return form->GrafikFeld; }
+  // Lets the view paint what is pending.
+  void Drawn() {
+    View()->repaint();
+    QApplication::processEvents();
+    ASSERT_FALSE(View()->Image().isNull());
+  }
+  // A point of the view given as fractions of its size.
+  QPoint At(double x, double y) const {
+    return {static_cast<int>(View()->width() * x), static_cast<int>(View()->height() * y)};
+  }
+  void Move(double x, double y) { QTest::mouseMove(View(), At(x, y)); }
+  const TResults& Results() const { return form->Document().Results(); }
+
+  QTemporaryDir dir;
+  test::TDialogDouble dialogs;
+  TScopedDialogService use{&dialogs};
+  std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(ReadoutWindowTest, ThePointerSnapsToCalculatedPointsWithoutRenderingAgain) {
+  const int renders = View()->RenderCount();
+  int last = -1;
+  for (double x : {0.3, 0.4, 0.5, 0.6, 0.7}) {
+    Move(x, 0.25);
+    const TReadout& r = View()->Readout();
+    ASSERT_TRUE(r.Valid) << x;
+    EXPECT_GT(r.Point, last) << "further right is a higher frequency";
+    last = r.Point;
+    EXPECT_EQ(r.Freq, Results().Freq[r.Point]);
+    ASSERT_EQ(r.Curves.size(), 1u);
+    EXPECT_EQ(r.Curves[0].Label, "Output 1");
+    // The lower panel reads the same point.
+    Move(x, 0.75);
+    EXPECT_EQ(View()->Readout().Point, last) << x;
+  }
+  // Over the margin of the page nothing is read.
+  Move(0.005, 0.005);
+  EXPECT_FALSE(View()->Readout().Valid);
+  QApplication::processEvents();
+  EXPECT_EQ(View()->RenderCount(), renders);
+
+  // The cross-hair is painted over the kept image: grey where the image has none.
+  Move(0.5, 0.25);
+  View()->repaint();
+  const QImage shown = View()->grab().toImage();
+  const int x = At(0.5, 0).x();
+  int grey = 0;
+  for (int y = At(0, 0.55).y(); y < At(0, 0.9).y(); ++y)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (shown.pixel(x + dx, y) == qRgb(0x80, 0x80, 0x80)) {
+        ++grey;
+        break;
+      }
+  EXPECT_GT(grey, View()->height() / 10);
+}
+
+TEST_F(ReadoutWindowTest, ClicksPinMarkersThatKeysMoveAndEscapeClears) {
+  QTest::mouseClick(View(), Qt::LeftButton, {}, At(0.4, 0.25));
+  QTest::mouseClick(View(), Qt::LeftButton, {}, At(0.6, 0.25));
+  ASSERT_EQ(View()->Markers().Pinned().size(), 2u);
+  const int second = View()->Markers().Pinned()[1].Point;
+  EXPECT_EQ(QApplication::focusWidget(), View());
+  QTest::keyClick(View(), Qt::Key_Right);
+  QTest::keyClick(View(), Qt::Key_Right);
+  QTest::keyClick(View(), Qt::Key_Left);
+  EXPECT_EQ(View()->Markers().Pinned()[1].Point, second + 1);
+  const TReadout& first = View()->Markers().Pinned()[0];
+  const TReadout& moved = View()->Markers().Pinned()[1];
+  EXPECT_EQ(moved.Freq, Results().Freq[second + 1]);
+  // A low pass falls: the later marker is lower.
+  EXPECT_LT(MarkerDelta(first, moved).Decibels.at(0), 0);
+  // A click beside the panels pins nothing.
+  QTest::mouseClick(View(), Qt::LeftButton, {}, At(0.005, 0.005));
+  EXPECT_EQ(View()->Markers().Pinned().size(), 2u);
+
+  QTest::keyClick(View(), Qt::Key_Escape);
+  EXPECT_TRUE(View()->Markers().Pinned().empty());
+  QTest::keyClick(View(), Qt::Key_Right);  // no marker: nothing to move, nothing breaks
+
+  // Markers belong to the results they were pinned on.
+  QTest::mouseClick(View(), Qt::LeftButton, {}, At(0.5, 0.25));
+  ASSERT_EQ(View()->Markers().Pinned().size(), 1u);
+  QTest::keyClick(form.get(), Qt::Key_F5);
+  EXPECT_TRUE(View()->Markers().Pinned().empty());
+  QTest::mouseClick(View(), Qt::LeftButton, {}, At(0.5, 0.25));
+  form->pcDiagram->setCurrentIndex(1);
+  EXPECT_TRUE(View()->Markers().Pinned().empty());
+}
+
+TEST_F(ReadoutWindowTest, TheNyquistPageReadsTheNearestCurvePoint) {
+  form->pcDiagram->setCurrentIndex(1);
+  Drawn();
+  Move(0.5, 0.5);
+  const TReadout& r = View()->Readout();
+  ASSERT_TRUE(r.Valid);
+  EXPECT_EQ(r.Kind, dkNyquist);
+  ASSERT_EQ(r.Curves.size(), 1u);
+  const double w = 2 * std::numbers::pi * r.Freq * kR * kC;
+  // H = 1 / (1 + jwRC)
+  EXPECT_NEAR(r.Curves[0].Real, 1 / (1 + w * w), 1e-9);
+  EXPECT_NEAR(r.Curves[0].Imag, -w / (1 + w * w), 1e-9);
+}
+
+TEST_F(ReadoutWindowTest, CtrlMOpensTheMeasurementsThatFollowEveryCalculation) {
+  const auto cutoff = [](const TMeasureTable& t) {
+    for (std::size_t i = 0; i < t.Columns.size(); ++i)
+      if (t.Columns[i].Key == "cutoff_high_hz") return t.Rows.at(0).Cells[i].value_or(-1);
+    return -2.0;
+  };
+  QAction* item = form->findChild<QAction*>("ItemMeasure");
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(form->findChild<QMenu*>("miDiagram")->actions().contains(item));
+  QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
+  auto* window = form->findChild<TMeasureWindow*>();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_EQ(window->Table().Rows.size(), 1u);
+  // 3 dB below the maximum, which is at the lowest frequency f0 of the axis.
+  const double f0 = Results().Freq[0];
+  const auto expected = [f0](double r) {
+    const double fc = 1 / (2 * std::numbers::pi * r * kC);
+    return fc * std::sqrt(1 + 2 * (f0 / fc) * (f0 / fc));
+  };
+  EXPECT_NEAR(cutoff(window->Table()), expected(kR), expected(kR) * 1e-9);
+
+  form->Document().Change("R1", chCircuit, [](TCircuitData& d) {
+    d.Circuit.Parts[1].Value = 2 * kR;
+    return true;
+  });
+  form->activateWindow();
+  QTest::keyClick(form.get(), Qt::Key_F5);
+  ASSERT_TRUE(form->Document().Calculated());
+  EXPECT_NEAR(cutoff(window->Table()), expected(2 * kR), expected(2 * kR) * 1e-9);
+  // A calculation that fails leaves an empty table rather than stale values.
+  form->Document().DropResults();
+  EXPECT_TRUE(window->Table().Rows.empty());
+}
+
+TEST_F(ReadoutWindowTest, TheLowerPanelChoiceIsStoredAndReadsTheGroupDelay) {
+  Move(0.5, 0.75);
+  EXPECT_FALSE(View()->Readout().ShowDelay);
+  QTest::mouseClick(form->rbLowDelay, Qt::LeftButton, {},
+                    QPoint(6, form->rbLowDelay->height() / 2));
+  EXPECT_EQ(form->Document().Data().Lower, lpGroupDelay);
+  EXPECT_TRUE(form->Document().DataModified());
+  EXPECT_TRUE(form->Document().Calculated()) << "the results stay";
+  Drawn();
+  Move(0.5, 0.75);
+  const TReadout& r = View()->Readout();
+  ASSERT_TRUE(r.ShowDelay);
+  const double w = 2 * std::numbers::pi * r.Freq;
+  const double rc = kR * kC;
+  EXPECT_NEAR(r.Curves.at(0).Delay, rc / (1 + w * w * rc * rc), rc * 1e-6);
+
+  std::string message;
+  ASSERT_TRUE(form->Document().Save(File("delay.nwd"), false, message)) << message;
+  TIniFile ini(File("delay.nwd"));
+  ASSERT_TRUE(ini.Load(message)) << message;
+  EXPECT_EQ(ini.ReadInteger("Phase", "LowerPanel", -1), 1);
+  // A change of the data as a whole (an undo step) moves the buttons too.
+  TCircuitData before = form->Document().Data();
+  before.Lower = lpPhase;
+  form->Document().Replace("Lower panel", chView, before);
+  EXPECT_TRUE(form->rbLowPhase->isChecked());
+  form->NewCircuit();
+  EXPECT_TRUE(form->rbLowPhase->isChecked());
+  form->StartWith(File("delay.nwd"));
+  EXPECT_TRUE(form->rbLowDelay->isChecked());
+}
+
+TEST(ReadoutWindowGerman, TheNewCommandsAndTheReadOutSpeakGerman) {
+  ASSERT_TRUE(SwitchLanguage("de"));
+  SetDecimalSeparator(',');
+  test::TDialogDouble dialogs;
+  TScopedDialogService use(&dialogs);
+  {
+    TMainForm form;
+    EXPECT_EQ(form.ItemMeasure->text(), "&Messwerte");
+    EXPECT_EQ(form.rbLowDelay->text(), "Gruppenlaufzeit");
+    form.show();
+    form.Document().Change("RC", chCircuit, [](TCircuitData& d) {
+      d.Circuit = MakeCircuit({{ptR, 1, 2, 0, kR}, {ptC, 2, 0, 0, kC}}, 1, {2});
+      return true;
+    });
+    form.ShowParts();
+    form.btnShowClick();
+    form.GrafikFeld->repaint();
+    QTest::mouseMove(form.GrafikFeld,
+                     QPoint(form.GrafikFeld->width() / 2, form.GrafikFeld->height() / 4));
+    const std::vector<std::string> lines = ReadoutLines(form.GrafikFeld->Readout());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("Ausgang 1", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(','), std::string::npos) << "the user's decimal separator";
+  }
+  SetDecimalSeparator(0);
+  SwitchLanguage("en");
+}
+
+}  // namespace
+}  // namespace tlm
