@@ -28,7 +28,7 @@ int PrintCsvUsage() {
          "goes to the standard output.\n"
          "\n"
          "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
-         "command line was refused.\n"));
+         "command line was refused, 3 an internal fault of the tool.\n"));
 }
 
 // Delay, when given, adds a group-delay column after each phase column.

@@ -29,7 +29,7 @@ int PrintMeasureUsage() {
          "-o, or with \"-o -\", the table goes to the standard output.\n"
          "\n"
          "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
-         "command line was refused.\n"));
+         "command line was refused, 3 an internal fault of the tool.\n"));
 }
 
 int RunMeasureChecked(const Args& args) {

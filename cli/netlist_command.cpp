@@ -33,7 +33,8 @@ int PrintNetlistUsage() {
          "from the standard input; without -o, or with \"-o -\", the netlist goes to the\n"
          "standard output.\n"
          "\n"
-         "Exit status: 0 success, 2 the file, the circuit or the command line was refused.\n"));
+         "Exit status: 0 success, 2 the file, the circuit or the command line was refused,\n"
+         "3 an internal fault of the tool.\n"));
 }
 
 std::string BaseName(const std::string& path) {

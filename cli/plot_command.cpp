@@ -30,7 +30,7 @@ int PrintPlotUsage() {
          "drawn behind the curves of the fixed value.\n"
          "\n"
          "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
-         "command line was refused.\n"));
+         "command line was refused, 3 an internal fault of the tool.\n"));
 }
 
 struct TPlotArgs {

@@ -29,7 +29,7 @@ int PrintToleranceUsage() {
          "standard output.\n"
          "\n"
          "Exit status: 0 success, 1 the circuit or some runs could not be calculated, 2 the\n"
-         "file or the command line was refused.\n"));
+         "file or the command line was refused, 3 an internal fault of the tool.\n"));
 }
 
 bool TakeWhole(const std::string& value, long long lo, long long hi, const std::string& message,

@@ -1,19 +1,16 @@
 #include "analysis/sweep.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <numbers>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "analysis/shared_work.h"
 #include "env/faults.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
@@ -432,35 +429,14 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
   }
   // Anything a thread throws (an internal fault, memory running out) stops the others and is
   // thrown again here, on the calling thread, once all of them have ended.
-  std::atomic<int> next{0};
-  std::mutex failureLock;
-  std::exception_ptr failure;
-  auto worker = [&] {
-    try {
-      auto net = std::make_unique<TNetwork>();
-      auto work = std::make_unique_for_overwrite<TSweepWork>();
-      for (int v; (v = next.fetch_add(1)) < variants;)
-        RunVariant(Circuit, order, Scales.ScFreq, v, runs[v], *net, *work);
-    } catch (...) {
-      next = variants;
-      const std::lock_guard<std::mutex> lock(failureLock);
-      if (!failure) failure = std::current_exception();
-    }
-  };
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
   const unsigned threads = std::min({SweepThreads, hardware, static_cast<unsigned>(variants)});
-  {
-    std::vector<std::jthread> helpers;  // joined when the block ends, however it ends
-    for (unsigned t = 1; t < threads; ++t) {
-      try {
-        helpers.emplace_back(worker);
-      } catch (const std::system_error&) {
-        break;  // the threads there are share the rest
-      }
-    }
-    worker();
-  }
-  if (failure) std::rethrow_exception(failure);
+  RunShared(threads, variants, [&](TSharedItems& items) {
+    auto net = std::make_unique<TNetwork>();
+    auto work = std::make_unique_for_overwrite<TSweepWork>();
+    for (int v; (v = items.Next()) >= 0;)
+      RunVariant(Circuit, order, Scales.ScFreq, v, runs[v], *net, *work);
+  });
 
   for (int v = 0; v < variants; ++v) {
     const TVariantRun& run = runs[v];

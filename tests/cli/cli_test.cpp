@@ -266,12 +266,17 @@ TEST_F(CliTest, CsvLayoutHasAColumnGroupPerVariantAndOutput) {
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   const std::vector<std::string> lines = Lines(r.Out);
   ASSERT_EQ(lines.size(), 502u);
-  std::string header = "f_Hz";
-  for (int v = 0; v <= 3; ++v)
-    for (int k = 1; k <= 2; ++k)
-      for (const char* q : {"ampl", "phase_deg", "re", "im"})
-        header += ",v" + std::to_string(v) + "_out" + std::to_string(k) + "_" + q;
-  EXPECT_EQ(lines[0], header);
+  // The fixed value (v0) first, then the three variable values; both outputs of each.
+  EXPECT_EQ(lines[0],
+            "f_Hz"
+            ",v0_out1_ampl,v0_out1_phase_deg,v0_out1_re,v0_out1_im"
+            ",v0_out2_ampl,v0_out2_phase_deg,v0_out2_re,v0_out2_im"
+            ",v1_out1_ampl,v1_out1_phase_deg,v1_out1_re,v1_out1_im"
+            ",v1_out2_ampl,v1_out2_phase_deg,v1_out2_re,v1_out2_im"
+            ",v2_out1_ampl,v2_out1_phase_deg,v2_out1_re,v2_out1_im"
+            ",v2_out2_ampl,v2_out2_phase_deg,v2_out2_re,v2_out2_im"
+            ",v3_out1_ampl,v3_out1_phase_deg,v3_out1_re,v3_out1_im"
+            ",v3_out2_ampl,v3_out2_phase_deg,v3_out2_re,v3_out2_im");
   for (const std::string& line : lines)
     EXPECT_EQ(std::count(line.begin(), line.end(), ','), 32) << line;
 

@@ -247,13 +247,14 @@ TEST_F(DiagramTest, VariableValuesComeFirstAndTheFixedValueLast) {
     ++runs.back().segments;
   }
   ASSERT_EQ(runs.size(), 8u);
-  const double scale = 10.95 / 5;
   const TColor colors[8] = {kVar1, kVar1, kVar1, kFix1, kVar2, kVar2, kVar2, kFix2};
   const int variant[8] = {3, 2, 1, 0, 3, 2, 1, 0};
+  // Amplitudes 4, 3, 2, 1 on the 0 ... 5 scale of the panel from 15.65 to 26.6 cm.
+  const int height[8] = {2441, 2222, 2003, 1784, 2441, 2222, 2003, 1784};
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(runs[i].color, colors[i]);
-    EXPECT_EQ(runs[i].y, rnd((15.65 + (variant[i] + 1) * scale) * 100));
+    EXPECT_EQ(runs[i].y, height[i]);
     EXPECT_EQ(runs[i].segments, TResults::NPkt);
     EXPECT_EQ(runs[i].style, variant[i] == 0 ? psSolid : psDash);
     EXPECT_EQ(runs[i].width, variant[i] == 0 ? 2 : 1);

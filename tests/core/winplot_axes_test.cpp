@@ -217,12 +217,13 @@ TEST_F(AxisTest, DecibelAxis) {
   // Labels stand left of the axis, right-aligned and vertically centred on their tick.
   const TRecordedText* t = Label(pic, "-40");
   ASSERT_NE(t, nullptr);
-  const double w = 3 * TRecordingCanvas::kCharWidthFactor * 0.3;  // labels are 0.3 cm high
-  EXPECT_EQ(t->Pos, (TIPoint{rnd((xl - 0.25 - w) * 100),
-                             rnd((plot.UserScale(2, -40) + 0.55 * 0.27) * 100)}));
+  // Anchored on its tick, 0.25 cm left of the axis at x = 2.2 cm; three characters of a
+  // 0.3 cm font are 0.54 cm wide on the recording canvas.
+  const int tick = pic.coarse.front();  // -40 dB, the lowest tick
+  EXPECT_EQ(t->Anchor, (TIPoint{195, tick}));
+  EXPECT_EQ(t->Pos, (TIPoint{141, 1762}));
   EXPECT_EQ(t->Font.Height, 30);
   EXPECT_EQ(t->Align, 8);
-  EXPECT_EQ(t->Anchor, (TIPoint{rnd((xl - 0.25) * 100), rnd(plot.UserScale(2, -40) * 100)}));
   // Axis line along the whole panel.
   const TRecordedLine& line = canvas.Lines.back();
   EXPECT_EQ(line.From, (TIPoint{220, 2660}));
@@ -241,13 +242,12 @@ TEST_F(AxisTest, LogarithmicFrequencyAxis) {
             (std::vector<std::string>{"50", "100", "500", "1,0k", "5,0k", "10k", "50k"}));
   EXPECT_EQ(pic.coarse, At(1, {50, 100, 500, 1000, 5000, 10000, 50000}));
   EXPECT_EQ(pic.grid, pic.coarse);
-  std::vector<int> fine;
-  for (double p : {10.0, 100.0, 1000.0, 10000.0}) {
-    for (double m : {1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 4.5, 6.0, 7.0, 8.0, 9.0})
-      fine.push_back(rnd(plot.UserScale(1, p * m) * 100));
-  }
-  std::sort(fine.begin(), fine.end());
-  EXPECT_EQ(pic.fine, fine);
+  // Fine ticks at 1.5 ... 4.5 in halves and at 6 ... 9 of every decade.
+  EXPECT_EQ(pic.fine,
+            At(1, {15,    20,    25,    30,    35,    40,    45,    60,    70,    80,    90,
+                   150,   200,   250,   300,   350,   400,   450,   600,   700,   800,   900,
+                   1500,  2000,  2500,  3000,  3500,  4000,  4500,  6000,  7000,  8000,  9000,
+                   15000, 20000, 25000, 30000, 35000, 40000, 45000, 60000, 70000, 80000, 90000}));
   // Nothing at the ends of the scale.
   for (const std::vector<int>* v : {&pic.coarse, &pic.fine}) {
     EXPECT_EQ(std::count(v->begin(), v->end(), 220), 0);
@@ -265,11 +265,9 @@ TEST_F(AxisTest, LogarithmicFrequencyAxis) {
   // Labels centred below the axis.
   const TRecordedText* t = Label(pic, "1,0k");
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(
-      t->Pos,
-      (TIPoint{
-          rnd((plot.UserScale(1, 1000) - 4 * TRecordingCanvas::kCharWidthFactor * 0.3 / 2) * 100),
-          rnd((yb - 0.25 + 0.1 * 0.27) * 100)}));
+  // "1,0k" at 1 kHz, halfway along the four decades: 10.975 cm, less half of four characters
+  // (0.36 cm); 0.25 cm below the axis at 15.65 cm.
+  EXPECT_EQ(t->Pos, (TIPoint{1062, 1543}));
 }
 
 TEST_F(AxisTest, LogarithmicAxisOverLessThanADecade) {
@@ -279,12 +277,11 @@ TEST_F(AxisTest, LogarithmicAxisOverLessThanADecade) {
                                                   "1,8", "1,9"}));
   EXPECT_EQ(pic.coarse, At(1, {1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9}));
   EXPECT_TRUE(pic.grid.empty());
-  std::vector<int> fine;
-  for (int j = 0; j <= 9; ++j)
-    for (int k = 1; k <= 3; ++k)
-      fine.push_back(rnd(plot.UserScale(1, 1 + 0.1 * j + 0.025 * k) * 100));
-  std::sort(fine.begin(), fine.end());
-  EXPECT_EQ(pic.fine, fine);
+  // Three fine ticks between neighbouring labels, a quarter of a step apart.
+  EXPECT_EQ(pic.fine,
+            At(1, {1.025, 1.05,  1.075, 1.125, 1.15,  1.175, 1.225, 1.25,  1.275, 1.325,
+                   1.35,  1.375, 1.425, 1.45,  1.475, 1.525, 1.55,  1.575, 1.625, 1.65,
+                   1.675, 1.725, 1.75,  1.775, 1.825, 1.85,  1.875, 1.925, 1.95,  1.975}));
 }
 
 TEST_F(AxisTest, LogarithmicDecadePatterns) {
