@@ -167,15 +167,7 @@ TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
   nodesLayout->addWidget(udKnO, 2, 1);
   nodesLayout->setColumnStretch(1, 1);
 
-  OKBtn = new QPushButton("OK", this);
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel", this);
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  QHBoxLayout* buttons = OkCancelRow(this, OKBtn, CancelBtn);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(rgTyp, 0, 0, 2, 1);

@@ -113,15 +113,7 @@ TToleranceDialog::TToleranceDialog(QWidget* parent)
   cbShowBand = new QCheckBox("Show tolerance band", this);
   cbShowBand->setObjectName("cbShowBand");
 
-  OKBtn = new QPushButton("OK", this);
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel", this);
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  QHBoxLayout* buttons = OkCancelRow(this, OKBtn, CancelBtn);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(gbKinds);

@@ -1,9 +1,12 @@
 #include "ui/valuefield.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -82,6 +85,19 @@ QIcon ButtonPicture(TButtonPicture picture, int size) {
   }
   p.end();
   return QIcon(pixmap);
+}
+
+QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel) {
+  ok = new QPushButton("OK", dialog);
+  ok->setDefault(true);
+  cancel = new QPushButton("Cancel", dialog);
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
 }
 
 void SetSpin(QSpinBox* spin, int lo, int hi, int value) {

@@ -5,7 +5,10 @@
 #include <QIcon>
 #include <QSpinBox>
 
+class QDialog;
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 
 namespace tlm {
 
@@ -24,6 +27,9 @@ class TNumberSpin : public QSpinBox {
   using QSpinBox::lineEdit;
   using QSpinBox::QSpinBox;
 };
+
+// OK (the default button) and Cancel, closing the dialog, at the right of a new row.
+QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel);
 
 // Gives the spin box the range lo ... hi widened to include value, then the value; no
 // signal goes out while it is set.

@@ -98,15 +98,7 @@ TVarValueDialog::TVarValueDialog(TValueDialog* valueDialog, QWidget* parent)
   valuesLayout->addWidget(laAllUnits, 3, 0, 1, 3);
   valuesLayout->setColumnStretch(0, 1);
 
-  OKBtn = new QPushButton("OK", this);
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel", this);
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  QHBoxLayout* buttons = OkCancelRow(this, OKBtn, CancelBtn);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(gbPart, 0, 0);
