@@ -19,27 +19,15 @@
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/window_fixture.h"
 
 namespace tlm {
 namespace {
 
 using test::MakeCircuit;
 
-class MainFormBandTest : public ::testing::Test {
+class MainFormBandTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    SetDecimalSeparator('.');
-    ASSERT_TRUE(dir.isValid());
-    form = std::make_unique<TMainForm>();
-    form->DataPath = dir.path().toStdString();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  }
-  void TearDown() override {
-    form.reset();
-    SetDecimalSeparator(0);
-  }
   std::string Write(const char* name, const TCircuitData& data) {
     const std::string file = dir.filePath(name).toStdString();
     std::string message;
@@ -58,12 +46,6 @@ class MainFormBandTest : public ::testing::Test {
     return form->GrafikFeld->Image();
   }
   bool BandSettled() const { return !form->BandRunner().Running(); }
-  const TCircuitDocument& Doc() const { return form->Document(); }
-
-  QTemporaryDir dir;
-  test::TDialogDouble dialogs;
-  TScopedDialogService use{&dialogs};
-  std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(MainFormBandTest, TolerancesCommandSwitchesTheBandOnAndOffThroughTheDocument) {

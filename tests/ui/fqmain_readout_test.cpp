@@ -20,6 +20,7 @@
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
 #include "ui/measurewindow.h"
+#include "ui/window_fixture.h"
 
 namespace tlm {
 namespace {
@@ -28,16 +29,10 @@ using test::MakeCircuit;
 
 constexpr double kR = 1e3, kC = 1e-7;
 
-class ReadoutWindowTest : public ::testing::Test {
+class ReadoutWindowTest : public test::WindowTest {
  protected:
   void SetUp() override {
-    SetDecimalSeparator('.');
-    ASSERT_TRUE(dir.isValid());
-    form = std::make_unique<TMainForm>();
-    form->DataPath = dir.path().toStdString();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
     TCircuitData data;
     data.Circuit = MakeCircuit({{ptR, 1, 2, 0, kR}, {ptC, 2, 0, 0, kC}}, 1, {2});
     std::string message;
@@ -46,11 +41,6 @@ class ReadoutWindowTest : public ::testing::Test {
     ASSERT_TRUE(form->Document().Calculated());
     Drawn();
   }
-  void TearDown() override {
-    form.reset();
-    SetDecimalSeparator(0);
-  }
-  std::string File(const char* name) const { return dir.filePath(name).toStdString(); }
   TDiagramView* View() const { return form->GrafikFeld; }
   // Lets the view paint what is pending.
   void Drawn() {
@@ -64,11 +54,6 @@ class ReadoutWindowTest : public ::testing::Test {
   }
   void Move(double x, double y) { QTest::mouseMove(View(), At(x, y)); }
   const TResults& Results() const { return form->Document().Results(); }
-
-  QTemporaryDir dir;
-  test::TDialogDouble dialogs;
-  TScopedDialogService use{&dialogs};
-  std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(ReadoutWindowTest, ThePointerSnapsToCalculatedPointsWithoutRenderingAgain) {

@@ -23,6 +23,7 @@
 #include "ui/dialog_double.h"
 #include "ui/fqmain_diagram.h"
 #include "ui/numberedit.h"
+#include "ui/window_fixture.h"
 
 namespace tlm {
 namespace {
@@ -30,22 +31,8 @@ namespace {
 using test::MakeCircuit;
 using test::MakePart;
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    SetDecimalSeparator('.');
-    ASSERT_TRUE(dir.isValid());
-    form = std::make_unique<TMainForm>();
-    form->DataPath = dir.path().toStdString();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  }
-  void TearDown() override {
-    form.reset();
-    SetDecimalSeparator(0);
-  }
-  std::string File(const char* name) const { return dir.filePath(name).toStdString(); }
   // A low pass R1 1k, C1 100n with output 2, written to `name`.
   std::string WriteLowPass(const char* name) {
     TCircuitData data;
@@ -73,12 +60,6 @@ class MainFormTest : public ::testing::Test {
     }
     return rows;
   }
-  const TCircuitDocument& Doc() const { return form->Document(); }
-
-  QTemporaryDir dir;
-  test::TDialogDouble dialogs;
-  TScopedDialogService use{&dialogs};
-  std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(MainFormTest, ComponentListRowsByKindWithVariableValues) {

@@ -22,22 +22,17 @@
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
 #include "ui/numberedit.h"
+#include "ui/window_fixture.h"
 
 namespace tlm {
 namespace {
 
 using test::MakeCircuit;
 
-class WindowUndoTest : public ::testing::Test {
+class WindowUndoTest : public test::WindowTest {
  protected:
   void SetUp() override {
-    SetDecimalSeparator('.');
-    ASSERT_TRUE(dir.isValid());
-    form = std::make_unique<TMainForm>();
-    form->DataPath = dir.path().toStdString();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
     TCircuitData data;
     data.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
     data.Circuit.Description = "low pass";
@@ -46,11 +41,6 @@ class WindowUndoTest : public ::testing::Test {
     form->StartWith(file);
     ASSERT_TRUE(Doc().Calculated());
   }
-  void TearDown() override {
-    form.reset();
-    SetDecimalSeparator(0);
-  }
-  const TCircuitDocument& Doc() const { return form->Document(); }
   // Types over the field's text and leaves it with Tab.
   void TypeAndLeave(QLineEdit* field, const char* text) {
     field->setFocus();
@@ -79,11 +69,7 @@ class WindowUndoTest : public ::testing::Test {
     return row ? (row->text(0) + ", " + row->text(1)).toStdString() : std::string();
   }
 
-  QTemporaryDir dir;
   std::string file = dir.filePath("low.nwd").toStdString();
-  test::TDialogDouble dialogs;
-  TScopedDialogService use{&dialogs};
-  std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(WindowUndoTest, TheEditMenuFollowsTheCircuitMenu) {
