@@ -1,5 +1,6 @@
 #include "persistence/circuit_document.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -26,6 +27,10 @@ class TUnsolvedRecorder : public TCalcReporter {
  private:
   TCalcReporter& FNext;
 };
+
+bool SameFrequencies(const TScale& a, const TScale& b) {
+  return a.Mode == b.Mode && a.SBeg == b.SBeg && a.SEnd == b.SEnd;
+}
 
 }  // namespace
 
@@ -142,7 +147,14 @@ bool TCircuitDocument::Save(const std::string& fileName, bool addToRecent, std::
   return true;
 }
 
+void TCircuitDocument::TakeCalculation() {
+  FSnapshot = TCalcSnapshot{FData.Scales, FData.Circuit.ONodeCount, FData.Circuit.VarCount};
+  FCalcCircuit = FData.Circuit;
+  FCalcFreq = FData.Scales.ScFreq;
+}
+
 bool TCircuitDocument::Recalculate(TCalcReporter& reporter) {
+  ++FCalculations;
   TUnsolvedRecorder recorder(reporter);
   MarkResultsMissing(*FResults);
   FCalculated = Calculate(FData.Circuit, FData.Scales, *FResults, recorder);
@@ -152,7 +164,7 @@ bool TCircuitDocument::Recalculate(TCalcReporter& reporter) {
       HideVariant(*FResults, v);
       if (v >= 0 && v < static_cast<int>(FSolved.size())) FSolved[v] = false;
     }
-    FSnapshot = TCalcSnapshot{FData.Scales, FData.Circuit.ONodeCount, FData.Circuit.VarCount};
+    TakeCalculation();
   }
   FResults->Calculated = FCalculated;
   Notify(deCalculated);
@@ -160,6 +172,12 @@ bool TCircuitDocument::Recalculate(TCalcReporter& reporter) {
 }
 
 bool TCircuitDocument::TryRecalculate(TCalcReporter& reporter) {
+  ++FCalculations;
+  const bool everySolved =
+      std::find(FSolved.begin(), FSolved.end(), false) == FSolved.end() && !FSolved.empty();
+  if (FCalculated && everySolved && SameFrequencies(FCalcFreq, FData.Scales.ScFreq) &&
+      OnlyFixedValueDiffers(FCalcCircuit, FData.Circuit))
+    return TryRecalculateFixedValue(reporter);
   auto results = std::make_unique<TResults>();
   MarkResultsMissing(*results);
   TUnsolvedRecorder recorder(reporter);
@@ -167,13 +185,52 @@ bool TCircuitDocument::TryRecalculate(TCalcReporter& reporter) {
   if (!Calculate(data.Circuit, data.Scales, *results, recorder)) return false;
   for (int v : recorder.Unsolved)
     if (v == 0) return false;
-  for (int v : recorder.Unsolved) HideVariant(*results, v);
+  FSolved.assign(data.Circuit.VarCount + 1, true);
+  for (int v : recorder.Unsolved) {
+    HideVariant(*results, v);
+    if (v >= 0 && v < static_cast<int>(FSolved.size())) FSolved[v] = false;
+  }
   FData.Circuit.VarCount = data.Circuit.VarCount;
   FData.Scales = data.Scales;
   results->Calculated = true;
   FResults = std::move(results);
   FCalculated = true;
-  FSnapshot = TCalcSnapshot{FData.Scales, FData.Circuit.ONodeCount, FData.Circuit.VarCount};
+  TakeCalculation();
+  Notify(deCalculated);
+  return true;
+}
+
+// The variable values' curves stay; the fixed value's curves are kept aside, so that a step
+// that fails leaves the results as they were.
+bool TCircuitDocument::TryRecalculateFixedValue(TCalcReporter& reporter) {
+  struct TFixedCurves {
+    TFreqArr Freq;
+    std::array<TFreqData, MaxOutNodes> Ampl, Phase, Real, Imag;
+  };
+  auto kept = std::make_unique<TFixedCurves>();
+  kept->Freq = FResults->Freq;
+  for (int k = 1; k <= MaxOutNodes; ++k) {
+    kept->Ampl[k - 1] = FResults->Ampl[CurveIndex(0, k)];
+    kept->Phase[k - 1] = FResults->Phase[CurveIndex(0, k)];
+    kept->Real[k - 1] = FResults->Real[CurveIndex(0, k)];
+    kept->Imag[k - 1] = FResults->Imag[CurveIndex(0, k)];
+  }
+  TUnsolvedRecorder recorder(reporter);
+  TCircuitData data = FData;
+  if (!CalculateFixedValue(data.Circuit, data.Scales, *FResults, recorder) ||
+      !recorder.Unsolved.empty()) {
+    FResults->Freq = kept->Freq;
+    for (int k = 1; k <= MaxOutNodes; ++k) {
+      FResults->Ampl[CurveIndex(0, k)] = kept->Ampl[k - 1];
+      FResults->Phase[CurveIndex(0, k)] = kept->Phase[k - 1];
+      FResults->Real[CurveIndex(0, k)] = kept->Real[k - 1];
+      FResults->Imag[CurveIndex(0, k)] = kept->Imag[k - 1];
+    }
+    return false;
+  }
+  FData.Circuit.VarCount = data.Circuit.VarCount;
+  FData.Scales = data.Scales;
+  TakeCalculation();
   Notify(deCalculated);
   return true;
 }
