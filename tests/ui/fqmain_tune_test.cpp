@@ -133,6 +133,23 @@ TEST_F(WindowTuneTest, TheWheelOverTheSelectedRowStepsAndQuickNotchesAddUp) {
   EXPECT_DOUBLE_EQ(R1(), 820);
 }
 
+// Notches and keys that come in before the step has run are one calculation and one render,
+// by their sum: a fast hand is never followed by a queue of stale steps.
+TEST_F(WindowTuneTest, ABurstOfNotchesIsOneCalculationAndOneRender) {
+  Settle();
+  const int calculations = form->Document().CalculationCount();
+  const int renders = form->GrafikFeld->RenderCount();
+  for (int i = 0; i < 4; ++i) Wheel(0, 120);
+  QTest::keyClick(form->lvParts, Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(form->Document().CalculationCount(), calculations);
+  EXPECT_DOUBLE_EQ(R1(), 4.7e3);
+  Settle();
+  EXPECT_DOUBLE_EQ(R1(), 12e3);  // 5.6k, 6.8k, 8.2k, 10k, 12k
+  EXPECT_EQ(form->Document().CalculationCount(), calculations + 1);
+  EXPECT_EQ(form->GrafikFeld->RenderCount(), renders + 1);
+  EXPECT_EQ(Status(), "R1: 4.7k \u2192 12k");
+}
+
 TEST_F(WindowTuneTest, TheSeriesIsTheOneLastChosenAndOddValuesSnap) {
   Load(5e3, 100e-9);
   Key(Qt::Key_Down, Qt::AltModifier);
