@@ -108,7 +108,8 @@ void TMainForm::BandDocumentChanged(const TDocumentChange& change) {
       DropBand();
       break;
     case deCalculated:
-      if (FDocument.Calculated()) {
+      // During a tuning gesture the band of the old value goes; the new one follows the pause.
+      if (FDocument.Calculated() && !FTuningNow) {
         StartBand();
       } else {
         DropBand();

@@ -76,6 +76,11 @@ void TMainForm::ItemMeasureClick() { ShowMeasureWindow(this, MeasurementsOf(FDoc
 void TMainForm::ResultsReplaced() {
   FDelay->Drop();
   GrafikFeld->ClearMarkers();
+  // A tuning step's measurements wait for the pause of the steps.
+  if (!FTuningNow) RefreshMeasurements();
+}
+
+void TMainForm::RefreshMeasurements() {
   auto* window = findChild<TMeasureWindow*>();
   if (window != nullptr && window->isVisible()) window->SetTable(MeasurementsOf(FDocument));
 }

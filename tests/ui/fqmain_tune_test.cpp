@@ -15,6 +15,7 @@
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/measurewindow.h"
 
 namespace tlm {
 namespace {
@@ -148,6 +149,33 @@ TEST_F(WindowTuneTest, ABurstOfNotchesIsOneCalculationAndOneRender) {
   EXPECT_EQ(form->Document().CalculationCount(), calculations + 1);
   EXPECT_EQ(form->GrafikFeld->RenderCount(), renders + 1);
   EXPECT_EQ(Status(), "R1: 4.7k \u2192 12k");
+}
+
+// The band (a thousand runs) and the measurements take far longer than a step: they follow the
+// turned value once the steps pause, so that a fast hand is not held up by them.
+TEST_F(WindowTuneTest, TheBandAndTheMeasurementsFollowWhenTheStepsPause) {
+  TToleranceSettings tolerances = form->Document().Data().Tolerances;
+  tolerances.ShowBand = true;
+  form->Document().ChangeTolerances(tolerances);
+  QTRY_VERIFY(form->ShownBand() != nullptr);
+  QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
+  auto* window = form->findChild<TMeasureWindow*>();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Table().Rows.size(), 1u);
+  const auto before = window->Table().Rows[0].Cells;
+  form->lvParts->setFocus();
+  Key(Qt::Key_Up, Qt::AltModifier);
+  EXPECT_DOUBLE_EQ(R1(), 5.6e3);
+  EXPECT_EQ(form->ShownBand(), nullptr);
+  EXPECT_EQ(window->Table().Rows[0].Cells, before);
+  QTRY_VERIFY(window->Table().Rows[0].Cells != before);
+  QTRY_VERIFY(form->ShownBand() != nullptr);
+  const TCircuit& circuit = form->Document().Data().Circuit;
+  EXPECT_EQ(window->Table().Rows[0].Cells,
+            MakeMeasureTable(circuit, form->Document().LastCalculation().Scales,
+                             Measure(circuit, form->Document().Results()))
+                .Rows[0]
+                .Cells);
 }
 
 TEST_F(WindowTuneTest, TheSeriesIsTheOneLastChosenAndOddValuesSnap) {
