@@ -25,6 +25,8 @@ constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
 // Variants computed side by side at most.
 constexpr unsigned SweepThreads = 8;
+// Variants times the cube of the free nodes below which one thread does the whole sweep.
+constexpr long MinWorkForHelpers = 500;
 
 // An invalid operation mostly follows from an infinity made just before, so that is named.
 void ThrowOnFault(const TFaultPlace& Place = {}) {
@@ -606,7 +608,9 @@ bool CalculateVariants(TCircuit& Circuit, TScales& Scales, TResults& Results,
   // Anything a thread throws (an internal fault, memory running out) stops the others and is
   // thrown again here, on the calling thread, once all of them have ended.
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned threads = std::min(SweepThreads, hardware);
+  // Small systems are solved before a helper would have woken up.
+  const long effort = static_cast<long>(variants) * order.n * order.n * order.n;
+  const unsigned threads = effort < MinWorkForHelpers ? 1 : std::min(SweepThreads, hardware);
   bool stepKnown = true;
   TSweepFrequencies sweep;
   try {

@@ -178,13 +178,19 @@ bool TCircuitDocument::TryRecalculate(TCalcReporter& reporter) {
   if (FCalculated && everySolved && SameFrequencies(FCalcFreq, FData.Scales.ScFreq) &&
       OnlyFixedValueDiffers(FCalcCircuit, FData.Circuit))
     return TryRecalculateFixedValue(reporter);
-  auto results = std::make_unique<TResults>();
+  // The store of the step before is reused: a fresh one costs its pages on every step.
+  std::unique_ptr<TResults> results = std::move(FSpare);
+  if (!results) results = std::make_unique<TResults>();
   MarkResultsMissing(*results);
   TUnsolvedRecorder recorder(reporter);
   TCircuitData data = FData;
-  if (!Calculate(data.Circuit, data.Scales, *results, recorder)) return false;
-  for (int v : recorder.Unsolved)
-    if (v == 0) return false;
+  const bool calculated = Calculate(data.Circuit, data.Scales, *results, recorder);
+  const bool fixedSolved =
+      std::find(recorder.Unsolved.begin(), recorder.Unsolved.end(), 0) == recorder.Unsolved.end();
+  if (!calculated || !fixedSolved) {
+    FSpare = std::move(results);
+    return false;
+  }
   FSolved.assign(data.Circuit.VarCount + 1, true);
   for (int v : recorder.Unsolved) {
     HideVariant(*results, v);
@@ -193,7 +199,8 @@ bool TCircuitDocument::TryRecalculate(TCalcReporter& reporter) {
   FData.Circuit.VarCount = data.Circuit.VarCount;
   FData.Scales = data.Scales;
   results->Calculated = true;
-  FResults = std::move(results);
+  std::swap(FResults, results);
+  FSpare = std::move(results);
   FCalculated = true;
   TakeCalculation();
   Notify(deCalculated);

@@ -120,6 +120,7 @@ class TCircuitDocument {
 
   TCircuitData FData;
   std::unique_ptr<TResults> FResults;
+  std::unique_ptr<TResults> FSpare;  // the store a quick step calculates into
   TCalcSnapshot FSnapshot;
   TSolvedVariants FSolved;
   TCircuit FCalcCircuit;  // as the last successful calculation saw it
