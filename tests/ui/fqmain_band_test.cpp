@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -11,8 +12,10 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "analysis/band_limits.h"
 #include "core/analysis_helpers.h"
 #include "env/decimal.h"
+#include "env/numtext.h"
 #include "env/translate.h"
 #include "persistence/circuitfile.h"
 #include "ui/bandrunner.h"
@@ -179,6 +182,71 @@ TEST_F(MainFormBandTest, NewTolerancesReplaceARunningBand) {
   EXPECT_TRUE(form->ShownBand()->WorstCase);
   QTest::qWait(50);
   EXPECT_TRUE(form->ShownBand()->WorstCase);
+}
+
+// The band arrives after the nominal curves: the automatic axes then take it in once, the
+// fields show the new limits, an axis switched to typed limits stays, and switching the band
+// off gives the calculation's own limits back.
+TEST_F(MainFormBandTest, AutomaticAxesTakeTheBandInWhenItArrives) {
+  TCircuitData data;
+  std::string message;
+  ASSERT_TRUE(LoadCircuit(TALLOWMERE_SOURCE_DIR "/examples/twin-t-notch.nwd", data, message))
+      << message;
+  data.Tolerances.ShowBand = false;
+  form->StartWith(Write("notch.nwd", data));
+  ASSERT_TRUE(Doc().Calculated());
+  const TScales nominal = form->OutputData().Scales;
+  const QString nominalFrom = form->edAmFrom->text();
+
+  form->ItemShowBand->trigger();
+  form->ClearModified();
+  QTRY_VERIFY(form->ShownBand() != nullptr);
+  const TToleranceBand& band = *form->ShownBand();
+  const TBandCurves& c = band.Out[1];
+  const double amplLo = DecibelOf(*std::ranges::min_element(c.AmplMin));
+  const double amplHi = DecibelOf(*std::ranges::max_element(c.AmplMax));
+  const double phaseLo = *std::ranges::min_element(c.PhaseMin);
+  const double phaseHi = *std::ranges::max_element(c.PhaseMax);
+  const TBandExtent nyquist = BandExtent(band, 1);
+  // Without the band's limits the notch's spread would go below the amplitude axis.
+  ASSERT_LT(amplLo, nominal.ScAmpl.SBeg);
+
+  const TScales drawn = form->OutputData().Scales;
+  EXPECT_LT(drawn.ScAmpl.SBeg, amplLo);
+  EXPECT_GT(drawn.ScAmpl.SEnd, amplHi);
+  EXPECT_LT(drawn.ScPhase.SBeg, phaseLo);
+  EXPECT_GT(drawn.ScPhase.SEnd, phaseHi);
+  EXPECT_LT(drawn.ScReal.SBeg, nyquist.Real.Lo);
+  EXPECT_GT(drawn.ScReal.SEnd, nyquist.Real.Hi);
+  EXPECT_LT(drawn.ScImag.SBeg, nyquist.Imag.Lo);
+  EXPECT_GT(drawn.ScImag.SEnd, nyquist.Imag.Hi);
+  EXPECT_EQ(drawn.ScFreq.SBeg, nominal.ScFreq.SBeg);
+  const auto field = [](const QLineEdit* f) {
+    double v = 0;
+    EXPECT_TRUE(TryPrefixStrToDouble(f->text().toStdString(), v)) << f->text().toStdString();
+    return v;
+  };
+  EXPECT_LT(field(form->edAmFrom), amplLo);
+  EXPECT_LT(field(form->edRtFrom), nyquist.Real.Lo);
+  EXPECT_EQ(Doc().Data().Scales.ScAmpl.SBeg, drawn.ScAmpl.SBeg) << "saved as shown";
+  EXPECT_FALSE(Doc().DataModified()) << "the limits are a result, not a change";
+
+  // Off again: the calculation's own limits, in the diagram and in the fields.
+  form->ItemShowBand->trigger();
+  EXPECT_EQ(form->OutputData().Scales.ScAmpl.SBeg, nominal.ScAmpl.SBeg);
+  EXPECT_EQ(form->OutputData().Scales.ScImag.SEnd, nominal.ScImag.SEnd);
+  EXPECT_EQ(form->edAmFrom->text(), nominalFrom);
+
+  // Typed amplitude limits stay as typed when the band comes.
+  QTest::mouseClick(form->cbAmAuto, Qt::LeftButton, {}, QPoint(4, form->cbAmAuto->height() / 2));
+  ASSERT_FALSE(form->cbAmAuto->isChecked());
+  form->btnShowClick();
+  ASSERT_TRUE(Doc().Calculated());
+  form->ItemShowBand->trigger();
+  QTRY_VERIFY(form->ShownBand() != nullptr);
+  EXPECT_EQ(form->edAmFrom->text(), nominalFrom);
+  EXPECT_EQ(form->OutputData().Scales.ScAmpl.SBeg, field(form->edAmFrom));
+  EXPECT_LT(form->OutputData().Scales.ScReal.SBeg, nyquist.Real.Lo);
 }
 
 TEST(MainFormBandGerman, MenuItemAndProgressSpeakGerman) {
