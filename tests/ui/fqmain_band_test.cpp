@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "analysis/band_limits.h"
 #include "core/analysis_helpers.h"
@@ -247,6 +249,68 @@ TEST_F(MainFormBandTest, AutomaticAxesTakeTheBandInWhenItArrives) {
   EXPECT_EQ(form->edAmFrom->text(), nominalFrom);
   EXPECT_EQ(form->OutputData().Scales.ScAmpl.SBeg, field(form->edAmFrom));
   EXPECT_LT(form->OutputData().Scales.ScReal.SBeg, nyquist.Real.Lo);
+}
+
+// R1 with a tolerance of its own, C1 with its kind's, R2 variable with its own, and two
+// amplifiers, whose row shows the note: the own tolerance is that of the gain.
+TCircuitData OwnTolerances() {
+  TCircuitData data;
+  data.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3},
+                              {ptC, 2, 0, 0, 1e-7},
+                              {ptR, 2, 3, 0, 1e4},
+                              {ptOP, 3, 4, 4, 1e5},
+                              {ptOP, 4, 5, 5, 1e5}},
+                             1, {5});
+  TCircuit& c = data.Circuit;
+  c.Parts[1].Tolerance = 0.5;
+  c.Parts[3].Tolerance = 2;
+  c.Parts[4].Tolerance = 1;
+  c.Parts[4].Desc = "Buffer";
+  c.Parts[5].Tolerance = 0;
+  EXPECT_TRUE(SetVarValues(c, 3, {22e3}));
+  return data;
+}
+
+std::vector<std::string> ValueColumn(const QTreeWidget* list) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    texts.push_back(list->topLevelItem(i)->text(1).toStdString());
+  return texts;
+}
+
+TEST_F(MainFormBandTest, TheComponentListShowsOwnTolerances) {
+  form->StartWith(Write("own.nwd", OwnTolerances()));
+  EXPECT_EQ(ValueColumn(form->lvParts),
+            (std::vector<std::string>{"1.000k ±0.5 %", "10.00k ±2 % (22.00k)", "0.1000µ",
+                                      "Buffer, gain ±1 %", "gain ±0 %"}));
+  // Given back to its kind in the editor: the row shows the value alone.
+  form->lvParts->setCurrentItem(form->lvParts->topLevelItem(0));
+  dialogs.partEdits.push_back([](TPart& p) {
+    p.Tolerance = -1;
+    return true;
+  });
+  form->btnEditClick();
+  EXPECT_EQ(form->lvParts->topLevelItem(0)->text(1), "1.000k");
+}
+
+TEST(MainFormBandGerman, TheComponentListShowsOwnTolerancesInGerman) {
+  ASSERT_TRUE(SwitchLanguage("de"));
+  SetDecimalSeparator(',');
+  QTemporaryDir dir;
+  const std::string file = dir.filePath("own.nwd").toStdString();
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(file, OwnTolerances(), message)) << message;
+  test::TDialogDouble dialogs;
+  TScopedDialogService use(&dialogs);
+  {
+    TMainForm form;
+    form.StartWith(file);
+    EXPECT_EQ(ValueColumn(form.lvParts),
+              (std::vector<std::string>{"1,000k ±0,5 %", "10,00k ±2 % (22,00k)", "0,1000µ",
+                                        "Buffer, Verstärkung ±1 %", "Verstärkung ±0 %"}));
+  }
+  SetDecimalSeparator(0);
+  SwitchLanguage("en");
 }
 
 TEST(MainFormBandGerman, MenuItemAndProgressSpeakGerman) {
