@@ -196,6 +196,8 @@ void TMainForm::FitAxesToBand(const TToleranceBand* band) {
   FDocument.FitAutoLimits(band);
   FAxesHoldBand = band != nullptr;
   ShowAutoLimits();
+  // Pinned markers sit where the old axes put them.
+  GrafikFeld->ClearMarkers();
   GrafikFeld->Invalidate();
 }
 
