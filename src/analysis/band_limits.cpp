@@ -34,10 +34,13 @@ void AddPiece(double A0, double A1, double P0, double P1, TBandExtent& E) {
   };
   add(std::cos(P0 * kDegree), std::sin(P0 * kDegree));
   add(std::cos(P1 * kDegree), std::sin(P1 * kDegree));
-  for (double q = std::floor(P0 / 90) + 1; q * 90 < P1; ++q) {
+  // At most four quarter turns lie inside one turn; the count also bounds the loop where a
+  // phase is too large for a step of one to change it.
+  const double first = std::floor(P0 / 90) + 1;
+  for (int n = 0; n < 5 && (first + n) * 90 < P1; ++n) {
     double c = 0;
     double s = 0;
-    QuarterTurn(q, c, s);
+    QuarterTurn(first + n, c, s);
     add(c, s);
   }
 }

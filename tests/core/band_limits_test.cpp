@@ -153,7 +153,7 @@ TEST(BandLimits, NyquistExtentOfOnePieceOfAnnulus) {
   }
 }
 
-TEST(BandLimits, PointsThatAreNotNumbersAreLeftOut) {
+TEST(BandLimits, PointsThatAreNotNumbersAreLeftOutAndHugePhasesEnd) {
   auto band = std::make_unique<TToleranceBand>();
   band->Outputs = 1;
   TBandCurves& o = band->Out[1];
@@ -169,6 +169,12 @@ TEST(BandLimits, PointsThatAreNotNumbersAreLeftOut) {
   EXPECT_EQ(e.Real.Lo, 1);
   EXPECT_EQ(e.Imag.Hi, 0);
   EXPECT_TRUE(BandExtent(*band, 0).Ampl.Empty());
+  // A phase too large for whole degrees still ends, within the circle of its amplitude.
+  o.PhaseMin[3] = 1e20;
+  o.PhaseMax[3] = 1e20 + 1e5;
+  const TBandExtent far = BandExtent(*band, 1);
+  EXPECT_GE(far.Real.Lo, -1);
+  EXPECT_LE(far.Imag.Hi, 1);
 }
 
 // The document takes the band's limits into the data (the fields show them, a save stores
