@@ -196,44 +196,89 @@ class TCurveMeasurer {
   TComplex FNearH;
 };
 
+TMeasurement Unmeasured(int Variant, int Output) {
+  TMeasurement m;
+  m.Variant = Variant;
+  m.Output = Output;
+  return m;
+}
+
+bool AllFinite(const TFreqArr& d) {
+  return std::all_of(d.begin(), d.end(), [](double x) { return std::isfinite(x); });
+}
+
+// A descending axis is measured in ascending order.
+std::vector<double> Ascending(const TFreqArr& Data, bool Descending) {
+  std::vector<double> out(Data.begin(), Data.end());
+  if (Descending) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+void MeasureCurve(TPointSolver& Solver, int Output, const std::vector<double>& Freq,
+                  bool Descending, const TFreqArr& Ampl, const TFreqArr& Phase, TMeasurement& m) {
+  if (!AllFinite(Ampl) || !AllFinite(Phase)) return;
+  TCurveMeasurer(Solver, Output, Freq, Ascending(Ampl, Descending), Ascending(Phase, Descending))
+      .Run(m);
+}
+
 }  // namespace
+
+void TMeasureSpread::Widen(const TMeasurement& M, bool Counted) {
+  if (Counted) ++Runs;
+  for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
+    const std::optional<double>& v = M.*MeasuredQuantities[i];
+    if (!v || std::isnan(*v)) continue;
+    TQuantitySpread& q = Q[i];
+    q.Min = std::min(q.Min, *v);
+    q.Max = std::max(q.Max, *v);
+    if (Counted) ++q.Found;
+  }
+}
+
+void TMeasureSpread::Merge(const TMeasureSpread& Other) {
+  Runs += Other.Runs;
+  for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
+    Q[i].Min = std::min(Q[i].Min, Other.Q[i].Min);
+    Q[i].Max = std::max(Q[i].Max, Other.Q[i].Max);
+    Q[i].Found += Other.Q[i].Found;
+  }
+}
+
+bool MeasureSweep(const TCircuit& Circuit, const TVariantRun& Run, int Outputs,
+                  std::array<TMeasurement, MaxOutNodes + 1>& Out) {
+  const int outputs = std::clamp(Outputs, 0, MaxOutNodes);
+  for (int k = 1; k <= outputs; ++k) Out[k] = Unmeasured(0, k);
+  if (!AllFinite(Run.Freq)) return false;
+  TPointSolver solver(Circuit, 0);
+  if (!solver.Valid()) return false;
+  const bool descending = Run.Freq[NPkt] < Run.Freq[0];
+  const std::vector<double> freq = Ascending(Run.Freq, descending);
+  for (int k = 1; k <= outputs; ++k)
+    MeasureCurve(solver, k, freq, descending, Run.Ampl[k].Data, Run.Phase[k].Data, Out[k]);
+  return true;
+}
 
 std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Results,
                                   const TSolvedVariants& Solved) {
   const int variants = std::clamp(Circuit.VarCount, 0, MaxVarValues);
   const int outputs = std::clamp(Circuit.ONodeCount, 0, MaxOutNodes);
   std::vector<TMeasurement> all;
-  // A descending axis is measured in ascending order.
-  const bool descending = Results.Freq[NPkt] < Results.Freq[0];
-  auto ascending = [&](const TFreqArr& data) {
-    std::vector<double> out(data.begin(), data.end());
-    if (descending) std::reverse(out.begin(), out.end());
-    return out;
-  };
   for (int k = 1; k <= outputs; ++k) {
-    for (int v = 0; v <= variants; ++v) {
-      TMeasurement& m = all.emplace_back();
-      m.Variant = v;
-      m.Output = k;
-    }
+    for (int v = 0; v <= variants; ++v) all.push_back(Unmeasured(v, k));
   }
-  auto finite = [](const TFreqArr& d) {
-    return std::all_of(d.begin(), d.end(), [](double x) { return std::isfinite(x); });
-  };
-  const std::vector<double> freq = ascending(Results.Freq);
+  const bool descending = Results.Freq[NPkt] < Results.Freq[0];
+  const std::vector<double> freq = Ascending(Results.Freq, descending);
   // Checked here, so that the helper threads never translate a refusal.
   if (!CheckCircuit(Circuit, TScales{}).empty()) return all;
   // Each variant has its own network; its measurements are its own entries of the list.
   ForEachVariant(variants + 1, [&](int v) {
-    if (!IsSolved(Solved, v) || !finite(Results.Freq)) return;
+    if (!IsSolved(Solved, v) || !AllFinite(Results.Freq)) return;
     TPointSolver solver(Circuit, v);
     if (!solver.Valid()) return;
     for (int k = 1; k <= outputs; ++k) {
       const int c = CurveIndex(v, k);
-      if (!finite(Results.Ampl[c].Data) || !finite(Results.Phase[c].Data)) continue;
-      TCurveMeasurer(solver, k, freq, ascending(Results.Ampl[c].Data),
-                     ascending(Results.Phase[c].Data))
-          .Run(all[(k - 1) * (variants + 1) + v]);
+      MeasureCurve(solver, k, freq, descending, Results.Ampl[c].Data, Results.Phase[c].Data,
+                   all[(k - 1) * (variants + 1) + v]);
     }
   });
   return all;

@@ -4,6 +4,7 @@
 // unity-gain frequency with the phase margin and the -180 degree crossing with the gain
 // margin. Every frequency is refined beyond the sweep's points on the exact response.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -29,11 +30,45 @@ struct TMeasurement {
   std::optional<double> CrossFreq, GainMargin;
 };
 
+// The quantities of a measurement in the order of the measurement table's columns.
+using TMeasuredQuantity = std::optional<double> TMeasurement::*;
+inline constexpr std::array<TMeasuredQuantity, 12> MeasuredQuantities{
+    &TMeasurement::LowestValue, &TMeasurement::MaxValue,  &TMeasurement::MaxFreq,
+    &TMeasurement::MinValue,    &TMeasurement::MinFreq,   &TMeasurement::LowerCutoff,
+    &TMeasurement::UpperCutoff, &TMeasurement::Bandwidth, &TMeasurement::UnityFreq,
+    &TMeasurement::PhaseMargin, &TMeasurement::CrossFreq, &TMeasurement::GainMargin};
+inline constexpr std::size_t MeasuredQuantityCount = MeasuredQuantities.size();
+
+// The smallest and largest value of one quantity over a set of measurements, and in how many
+// of the counted ones it exists.
+struct TQuantitySpread {
+  double Min = std::numeric_limits<double>::infinity();
+  double Max = -std::numeric_limits<double>::infinity();
+  int Found = 0;
+  bool Empty() const { return !(Min <= Max); }
+};
+
+// The spread of one output's measurements over a tolerance band's runs: minima and maxima
+// over the nominal circuit and every run; Runs and Found count the runs alone.
+struct TMeasureSpread {
+  std::array<TQuantitySpread, MeasuredQuantityCount> Q{};
+  int Runs = 0;
+  // Counted: a run of the band, not the nominal circuit.
+  void Widen(const TMeasurement& M, bool Counted);
+  void Merge(const TMeasureSpread& Other);
+};
+
 // Measures variants 0 ... Circuit.VarCount (as set by the calculation) and outputs
 // 1 ... ONodeCount, output by output and within each output variant by variant. Variants not
 // in Solved, or with points that were never calculated, have only empty quantities.
 std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Results,
                                   const TSolvedVariants& Solved = {});
+
+// Measures outputs 1 ... Outputs of one sweep of the circuit's own values (its variable values
+// left aside) into Out[1 ... Outputs], as Measure does. The circuit must pass CheckCircuit;
+// false, with only empty quantities, when its network cannot be made.
+bool MeasureSweep(const TCircuit& Circuit, const TVariantRun& Run, int Outputs,
+                  std::array<TMeasurement, MaxOutNodes + 1>& Out);
 
 // The zero of G between A and B, where G(A) and G(B) have opposite signs (GA, GB), to
 // about 1e-13 relative by Brent's method. G returns false when it cannot be evaluated; the

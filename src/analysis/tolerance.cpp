@@ -106,8 +106,15 @@ void Widen(TToleranceBand& Band, const TVariantRun& Run) {
   }
 }
 
+void Measure(TToleranceBand& Band, const TCircuit& Circuit, const TVariantRun& Run, bool Counted) {
+  std::array<TMeasurement, MaxOutNodes + 1> m;
+  MeasureSweep(Circuit, Run, Band.Outputs, m);
+  for (int k = 1; k <= Band.Outputs; ++k) Band.Spread[k].Widen(m[k], Counted);
+}
+
 void Merge(TToleranceBand& Band, const TToleranceBand& Part) {
   for (int k = 1; k <= Band.Outputs; ++k) {
+    Band.Spread[k].Merge(Part.Spread[k]);
     TBandCurves& c = Band.Out[k];
     const TBandCurves& o = Part.Out[k];
     for (int i = 0; i <= NPkt; ++i) {
@@ -205,6 +212,9 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
       c.NomAmpl = c.AmplMin = c.AmplMax = run->Ampl[k].Data;
       c.NomPhase = c.PhaseMin = c.PhaseMax = run->Phase[k].Data;
     }
+    TCircuit nominal = Circuit;
+    nominal.VarValues.clear();
+    Measure(*result, nominal, *run, false);
   }
 
   const TRunPlan plan(Circuit, Settings);
@@ -231,6 +241,7 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
         SweepCircuit(circuit, order, scFreq, *run, *net, *work);
         if (run->Solved && !run->Faulted) {
           Widen(own, *run);
+          Measure(own, circuit, *run, true);
         } else {
           failed.fetch_add(1);
         }
