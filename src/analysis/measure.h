@@ -40,7 +40,7 @@ inline constexpr std::array<TMeasuredQuantity, 12> MeasuredQuantities{
 inline constexpr std::size_t MeasuredQuantityCount = MeasuredQuantities.size();
 
 // The smallest and largest value of one quantity over a set of measurements, and in how many
-// of the counted ones it exists.
+// of them it exists.
 struct TQuantitySpread {
   double Min = std::numeric_limits<double>::infinity();
   double Max = -std::numeric_limits<double>::infinity();
@@ -48,13 +48,11 @@ struct TQuantitySpread {
   bool Empty() const { return !(Min <= Max); }
 };
 
-// The spread of one output's measurements over a tolerance band's runs: minima and maxima
-// over the nominal circuit and every run; Runs and Found count the runs alone.
+// The spread of one output's measurements over a tolerance band's runs.
 struct TMeasureSpread {
   std::array<TQuantitySpread, MeasuredQuantityCount> Q{};
   int Runs = 0;
-  // Counted: a run of the band, not the nominal circuit.
-  void Widen(const TMeasurement& M, bool Counted);
+  void Widen(const TMeasurement& M);
   void Merge(const TMeasureSpread& Other);
 };
 
@@ -64,11 +62,23 @@ struct TMeasureSpread {
 std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Results,
                                   const TSolvedVariants& Solved = {});
 
-// Measures outputs 1 ... Outputs of one sweep of the circuit's own values (its variable values
-// left aside) into Out[1 ... Outputs], as Measure does. The circuit must pass CheckCircuit;
-// false, with only empty quantities, when its network cannot be made.
-bool MeasureSweep(const TCircuit& Circuit, const TVariantRun& Run, int Outputs,
-                  std::array<TMeasurement, MaxOutNodes + 1>& Out);
+// Measures sweeps over the frequencies Freq as Measure does, but refined on the polynomial
+// through the six nearest points instead of new solutions of the network, which would cost
+// more than the sweep: a response that the 501 points sample well (on a log axis over four
+// decades) is measured to about 1e-10 relative. For the runs of a tolerance band.
+class TSweepMeasurer {
+ public:
+  explicit TSweepMeasurer(const TFreqArr& Freq);
+  // Outputs 1 ... Outputs of Run, swept over Freq, into Out[1 ... Outputs].
+  void Measure(const TVariantRun& Run, int Outputs,
+               std::array<TMeasurement, MaxOutNodes + 1>& Out) const;
+
+ private:
+  bool FValid, FDescending;
+  std::vector<double> FFreq;  // ascending
+  bool FLog;                  // interpolated in ln f
+  std::vector<double> FU;     // ln f or f
+};
 
 // The zero of G between A and B, where G(A) and G(B) have opposite signs (GA, GB), to
 // about 1e-13 relative by Brent's method. G returns false when it cannot be evaluated; the

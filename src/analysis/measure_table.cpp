@@ -126,12 +126,15 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
       r.Cells.push_back(IsAmplitude(i) ? Amplitude(v, t.Decibels) : v);
     }
     if (Band == nullptr || m.Variant != 0 || m.Output < 1 || m.Output > Band->Outputs) continue;
-    const TMeasureSpread& spread = Band->Spread[m.Output];
+    // The nominal circuit belongs to the band as well: with no runs the spread is its value.
+    TMeasureSpread spread = Band->Spread[m.Output];
+    const int runs = spread.Runs;
+    spread.Widen(m);
     for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
       const TQuantitySpread& q = spread.Q[i];
       TMeasureSpreadCell& cell = r.Spread.emplace_back();
-      cell.Found = q.Found;
-      cell.Runs = spread.Runs;
+      cell.Found = Band->Spread[m.Output].Q[i].Found;
+      cell.Runs = runs;
       if (q.Empty()) continue;
       cell.Min = IsAmplitude(i) ? Amplitude(q.Min, t.Decibels) : q.Min;
       cell.Max = IsAmplitude(i) ? Amplitude(q.Max, t.Decibels) : q.Max;

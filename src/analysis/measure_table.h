@@ -16,8 +16,8 @@ struct TMeasureColumn {
   std::string Header;  // translated, with its unit
 };
 
-// A quantity's smallest and largest value over the tolerance band's runs (in the unit of its
-// column), found in Found of Runs runs.
+// A quantity's smallest and largest value over the nominal circuit and the tolerance band's
+// runs (in the unit of its column); it exists in Found of the Runs runs.
 struct TMeasureSpreadCell {
   std::optional<double> Min, Max;
   int Found = 0;

@@ -106,10 +106,10 @@ void Widen(TToleranceBand& Band, const TVariantRun& Run) {
   }
 }
 
-void Measure(TToleranceBand& Band, const TCircuit& Circuit, const TVariantRun& Run, bool Counted) {
+void Measure(TToleranceBand& Band, const TSweepMeasurer& Measurer, const TVariantRun& Run) {
   std::array<TMeasurement, MaxOutNodes + 1> m;
-  MeasureSweep(Circuit, Run, Band.Outputs, m);
-  for (int k = 1; k <= Band.Outputs; ++k) Band.Spread[k].Widen(m[k], Counted);
+  Measurer.Measure(Run, Band.Outputs, m);
+  for (int k = 1; k <= Band.Outputs; ++k) Band.Spread[k].Widen(m[k]);
 }
 
 void Merge(TToleranceBand& Band, const TToleranceBand& Part) {
@@ -212,9 +212,6 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
       c.NomAmpl = c.AmplMin = c.AmplMax = run->Ampl[k].Data;
       c.NomPhase = c.PhaseMin = c.PhaseMax = run->Phase[k].Data;
     }
-    TCircuit nominal = Circuit;
-    nominal.VarValues.clear();
-    Measure(*result, nominal, *run, false);
   }
 
   const TRunPlan plan(Circuit, Settings);
@@ -223,6 +220,8 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
   result->Toleranced = plan.Toleranced();
   result->Runs = total;
 
+  // Every run has the nominal circuit's frequencies.
+  const TSweepMeasurer measurer(result->Freq);
   std::atomic<int> next{0}, done{0}, failed{0};
   std::atomic<bool> broken{false};
   std::exception_ptr error;  // written by the thread that breaks first
@@ -241,7 +240,7 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
         SweepCircuit(circuit, order, scFreq, *run, *net, *work);
         if (run->Solved && !run->Faulted) {
           Widen(own, *run);
-          Measure(own, circuit, *run, true);
+          Measure(own, measurer, *run);
         } else {
           failed.fetch_add(1);
         }

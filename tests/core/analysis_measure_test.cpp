@@ -253,9 +253,8 @@ TEST(MeasureTable, SpreadOfTheBandBesideTheFixedValue) {
   high.MaxValue = 1.0;
   high.UpperCutoff = 170.0;
   high.LowerCutoff = 12.5;
-  spread.Widen(m[0], false);
-  spread.Widen(low, true);
-  spread.Widen(high, true);
+  spread.Widen(low);
+  spread.Widen(high);
   const TMeasureTable t = MakeMeasureTable(calc.Circuit, calc.Scales, m, band.get());
   ASSERT_TRUE(t.HasSpread);
   ASSERT_EQ(t.Rows.size(), 2u);
@@ -291,6 +290,15 @@ TEST(MeasureTable, SpreadOfTheBandBesideTheFixedValue) {
       << json;
   EXPECT_NE(json.find("\"unity_gain_freq_hz\": {\"min\": null, \"max\": null, \"found\": 0}"),
             std::string::npos);
+
+  // Without runs the spread is the nominal value itself.
+  band->Spread[1] = {};
+  const TMeasureTable collapsed = MakeMeasureTable(calc.Circuit, calc.Scales, m, band.get());
+  for (std::size_t i = 0; i < t.Columns.size(); ++i) {
+    const TMeasureSpreadCell& cell = collapsed.Rows[0].Spread[i];
+    EXPECT_EQ(cell.Min, collapsed.Rows[0].Cells[i]) << i;
+    EXPECT_EQ(cell.Max, collapsed.Rows[0].Cells[i]) << i;
+  }
 
   // Without a band nothing of it shows.
   const TMeasureTable plain = MakeMeasureTable(calc.Circuit, calc.Scales, m);

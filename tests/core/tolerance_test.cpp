@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "analysis/measure_table.h"
 #include "core/analysis_helpers.h"
 
 namespace tlm {
@@ -161,8 +162,8 @@ TEST(ToleranceBand, WorstCaseRcLowPassMeasuresTheCutoffOfEveryCorner) {
   EXPECT_EQ(lower.Found, 0);
 }
 
-// Without tolerances the spread is the nominal measurement itself, of the fixed value also
-// when a component is variable.
+// Without tolerances there are no runs, and the measurements' spread is the nominal value of
+// the fixed value, also when a component is variable.
 TEST(ToleranceBand, WithoutTolerancesTheSpreadIsTheNominalMeasurement) {
   TCircuit circuit = SallenKey();
   circuit.VarNdx = 2;
@@ -172,30 +173,27 @@ TEST(ToleranceBand, WithoutTolerancesTheSpreadIsTheNominalMeasurement) {
   test::RecordingReporter reporter;
   TCircuit calculated = circuit;
   ASSERT_TRUE(Calculate(calculated, scales, *results, reporter));
-  const std::vector<TMeasurement> nominal = Measure(calculated, *results);
-  ASSERT_EQ(nominal.size(), 4u);  // two outputs, two variants
-
   const auto band = Band(circuit, AllZero());
-  for (int k = 1; k <= 2; ++k) {
-    SCOPED_TRACE(k);
-    const TMeasurement& m = nominal[(k - 1) * 2];
-    ASSERT_EQ(m.Variant, 0);
-    const TMeasureSpread& spread = band->Spread[k];
-    EXPECT_EQ(spread.Runs, 0);
-    int present = 0;
-    for (std::size_t q = 0; q < MeasuredQuantityCount; ++q) {
-      const std::optional<double>& v = m.*MeasuredQuantities[q];
-      EXPECT_EQ(spread.Q[q].Found, 0);
-      if (!v) {
-        EXPECT_TRUE(spread.Q[q].Empty()) << q;
-        continue;
-      }
-      ++present;
-      EXPECT_EQ(spread.Q[q].Min, *v) << q;
-      EXPECT_EQ(spread.Q[q].Max, *v) << q;
+  EXPECT_EQ(band->Spread[1].Runs, 0);
+  const TMeasureTable t =
+      MakeMeasureTable(calculated, scales, Measure(calculated, *results), band.get());
+  ASSERT_EQ(t.Rows.size(), 4u);  // two outputs, two variants
+  int present = 0;
+  for (const TMeasureRow& row : t.Rows) {
+    SCOPED_TRACE(row.Curve);
+    if (row.Variant != 0) {
+      EXPECT_TRUE(row.Spread.empty());
+      continue;
     }
-    EXPECT_GE(present, 6);
+    ASSERT_EQ(row.Spread.size(), row.Cells.size());
+    for (std::size_t q = 0; q < row.Cells.size(); ++q) {
+      EXPECT_EQ(row.Spread[q].Min, row.Cells[q]) << q;
+      EXPECT_EQ(row.Spread[q].Max, row.Cells[q]) << q;
+      EXPECT_EQ(MeasureSpreadText(row.Spread[q], '.').find('('), std::string::npos);
+      present += row.Cells[q].has_value();
+    }
   }
+  EXPECT_GE(present, 12);
 }
 
 // A corner near the end of the axis: runs with a smaller RC have their -3 dB frequency
@@ -204,8 +202,7 @@ TEST(ToleranceBand, AQuantityFoundInSomeRunsOnlyIsCounted) {
   const double c = 1 / (2 * std::numbers::pi * 1000 * 1e5);  // fc = 100 kHz, the axis's end
   TToleranceSettings s;
   s.Runs = 400;
-  const auto band =
-      Band(MakeCircuit({{ptR, 1, 2, 0, 1000}, {ptC, 2, 0, 0, c * 0.999}}, 1, {2}), s);
+  const auto band = Band(MakeCircuit({{ptR, 1, 2, 0, 1000}, {ptC, 2, 0, 0, c * 0.999}}, 1, {2}), s);
   const TMeasureSpread& spread = band->Spread[1];
   EXPECT_EQ(spread.Runs, 400);
   const TQuantitySpread& upper = spread.Q[QuantityIndex(&TMeasurement::UpperCutoff)];
