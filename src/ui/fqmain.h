@@ -300,7 +300,7 @@ class TMainForm : public QMainWindow {
   // The group delay and the markers belong to the results that were replaced; the
   // measurements window, when open, takes the table of the new ones.
   void ResultsReplaced();
-  // The measurement window, when it is shown, with the present results.
+  // The open measurements window takes the table of the results and the band shown now.
   void RefreshMeasurements();
   // Every one-line field with its own modified mark.
   std::vector<QLineEdit*> MarkedFields() const;

@@ -138,7 +138,10 @@ void TMainForm::BandDocumentChanged(const TDocumentChange& change) {
 void TMainForm::DropBand() {
   CancelBand();
   laBand->clear();
+  const bool had = FBandRunner->Band() != nullptr;
   FBandRunner->Clear();
+  // A tuning step's measurements follow when the steps pause.
+  if (had && !FTuningNow) RefreshMeasurements();
 }
 
 void TMainForm::CancelBand() {
@@ -188,6 +191,7 @@ void TMainForm::BandFinished(TBandOutcome outcome, const QString& message) {
     laBand->setText(Q(SafeFormat(Tr("Tolerance band: %s of %s runs could not be calculated."),
                                  {std::to_string(band->Failed), std::to_string(band->Runs)})));
   }
+  RefreshMeasurements();
   // Once per band: the nominal curves were drawn at once on their own limits.
   if (band) FitAxesToBand(band);
   GrafikFeld->Invalidate();
