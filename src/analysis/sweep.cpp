@@ -676,6 +676,10 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
 }
 
 bool OnlyFixedValueDiffers(const TCircuit& a, const TCircuit& b) {
+  return OnlyPartValueDiffers(a, b, a.VarNdx);
+}
+
+bool OnlyPartValueDiffers(const TCircuit& a, const TCircuit& b, int Place) {
   // Bit for bit: 0 and -0 are different resistors.
   auto same = [](double x, double y) {
     return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
@@ -689,9 +693,40 @@ bool OnlyFixedValueDiffers(const TCircuit& a, const TCircuit& b) {
     const TPart& r = b.Parts[q];
     // The number names the component in a fault's message.
     if (p.Typ != r.Typ || p.Nr != r.Nr || p.KnP != r.KnP || p.KnN != r.KnN || p.KnO != r.KnO ||
-        !same(p.Freq, r.Freq) || (q != a.VarNdx && !same(p.Value, r.Value)))
+        !same(p.Freq, r.Freq) || (q != Place && !same(p.Value, r.Value)))
       return false;
   }
+  return true;
+}
+
+bool CurvesFromResponses(const TCircuit& Circuit, TScales& Scales, TResults& Results) {
+  TFlagGuard guard;
+  std::feclearexcept(FaultFlags);
+  const int variants = std::clamp<int>(Circuit.VarCount, 0, MaxVarValues);
+  const int outputs = std::clamp<int>(Circuit.ONodeCount, 0, MaxOutNodes);
+  auto finite = [](const TFreqArr& a) {
+    return std::all_of(a.begin(), a.end(), [](double x) { return std::isfinite(x); });
+  };
+  for (int v = 0; v <= variants; ++v) {
+    for (int k = 1; k <= outputs; ++k) {
+      const int c = CurveIndex(v, k);
+      AmplitudeAndPhase(Results.Real[c].Data, Results.Imag[c].Data, Results.Ampl[c].Data,
+                        Results.Phase[c].Data);
+      if (!finite(Results.Ampl[c].Data) || !finite(Results.Phase[c].Data)) return false;
+      SetDataRange(Results.Real[c]);
+      SetDataRange(Results.Imag[c]);
+      SetDataRange(Results.Phase[c]);
+      SetDataRange(Results.Ampl[c]);
+    }
+  }
+  if (std::fetestexcept(FaultFlags) != 0) return false;
+  TScales scales = Scales;
+  AutoRange(scales.ScReal, Results.Real, variants, outputs);
+  AutoRange(scales.ScImag, Results.Imag, variants, outputs);
+  AutoRange(scales.ScAmpl, Results.Ampl, variants, outputs);
+  AutoRange(scales.ScPhase, Results.Phase, variants, outputs);
+  if (std::fetestexcept(FE_OVERFLOW)) return false;
+  Scales = scales;
   return true;
 }
 

@@ -85,6 +85,13 @@ bool CalculateFixedValue(TCircuit& Circuit, TScales& Scales, TResults& Results,
 // Whether b differs from a in nothing that a calculation reads but the variable component's own
 // value (the fixed value), so that the variable values' curves of a stay those of b.
 bool OnlyFixedValueDiffers(const TCircuit& a, const TCircuit& b);
+// The same for the value of the component at Place (1 ... PartCount).
+bool OnlyPartValueDiffers(const TCircuit& a, const TCircuit& b, int Place);
+
+// What a calculation makes of the real and imaginary parts of variants 0 ... VarCount (every
+// one solved, the frequencies written): the amplitude and phase curves, the ranges and the
+// automatic axis limits. False, with Scales unchanged, when a curve or a limit is not finite.
+bool CurvesFromResponses(const TCircuit& Circuit, TScales& Scales, TResults& Results);
 
 // The frequency points of a sweep, accumulated from SBeg by a constant step (linear) or
 // factor (logarithmic) exactly as the calculation does. Last is the last point written:

@@ -157,6 +157,7 @@ void TCircuitDocument::TakeCalculation() {
 bool TCircuitDocument::Recalculate(TCalcReporter& reporter) {
   ++FCalculations;
   TUnsolvedRecorder recorder(reporter);
+  FQuick = false;
   MarkResultsMissing(*FResults);
   FCalculated = Calculate(FData.Circuit, FData.Scales, *FResults, recorder);
   if (FCalculated) {
@@ -179,6 +180,7 @@ bool TCircuitDocument::TryRecalculate(TCalcReporter& reporter) {
   if (FCalculated && everySolved && SameFrequencies(FCalcFreq, FData.Scales.ScFreq) &&
       OnlyFixedValueDiffers(FCalcCircuit, FData.Circuit))
     return TryRecalculateFixedValue(reporter);
+  if (TryQuickStep()) return true;
   // The store of the step before is reused: a fresh one costs its pages on every step.
   std::unique_ptr<TResults> results = std::move(FSpare);
   if (!results) results = std::make_unique<TResults>();
@@ -203,9 +205,52 @@ bool TCircuitDocument::TryRecalculate(TCalcReporter& reporter) {
   std::swap(FResults, results);
   FSpare = std::move(results);
   FCalculated = true;
+  FQuick = false;
   TakeCalculation();
   Notify(deCalculated);
   return true;
+}
+
+// A step of one R, L or C alone from a calculation that solved every variant. The solutions
+// kept for the component serve every later step on it, whatever the steps between them.
+bool TCircuitDocument::TryQuickStep() {
+  const bool everySolved =
+      std::find(FSolved.begin(), FSolved.end(), false) == FSolved.end() && !FSolved.empty();
+  if (!FCalculated || !everySolved || !SameFrequencies(FCalcFreq, FData.Scales.ScFreq))
+    return false;
+  const TCircuit& now = FData.Circuit;
+  int place = 0;
+  for (int q = 1; q <= std::min<int>(now.PartCount, MaxParts) && q <= FCalcCircuit.PartCount; ++q) {
+    if (FCalcCircuit.Parts[q].Value != now.Parts[q].Value) {
+      place = q;
+      break;
+    }
+  }
+  if (place == 0 || !OnlyPartValueDiffers(FCalcCircuit, now, place)) return false;
+  if (!FRankOne.Fits(now, FData.Scales.ScFreq) && !FRankOne.Prepare(FCalcCircuit, FCalcFreq, place))
+    return false;
+  std::unique_ptr<TResults> results = std::move(FSpare);
+  if (!results) results = std::make_unique<TResults>();
+  MarkResultsMissing(*results);
+  TScales scales = FData.Scales;
+  if (!FRankOne.Step(now, scales, *results)) {
+    FSpare = std::move(results);
+    return false;
+  }
+  FData.Circuit.VarCount = FCalcCircuit.VarCount;
+  FData.Scales = scales;
+  results->Calculated = true;
+  std::swap(FResults, results);
+  FSpare = std::move(results);
+  FQuick = true;
+  TakeCalculation();
+  Notify(deCalculated);
+  return true;
+}
+
+bool TCircuitDocument::SettleResults(TCalcReporter& reporter) {
+  if (!QuickResults()) return true;
+  return Recalculate(reporter);
 }
 
 // The variable values' curves stay; the fixed value's curves are kept aside, so that a step

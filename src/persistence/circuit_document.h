@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/rank_one.h"
 #include "analysis/sweep.h"
 #include "persistence/circuitfile.h"
 #include "persistence/hlistbox.h"
@@ -105,7 +106,16 @@ class TCircuitDocument {
   // results stay as they were and false is returned, the reports went to `reporter`. When
   // only the variable component's own value changed since the last calculation, and that
   // solved every variant, only the fixed value is calculated anew: the outcome is the same.
+  // When another R, L or C than the variable component changed alone, the step is worked out
+  // from solutions kept since the first step on that component (QuickResults() is then true):
+  // the results agree with a calculation to rounding.
   bool TryRecalculate(TCalcReporter& reporter);
+  // The results come from quick steps, not from a calculation of their own.
+  bool QuickResults() const { return FCalculated && FQuick; }
+  // Quick results are replaced by a full calculation (Recalculate), so that what is measured,
+  // exported or saved is exactly what a calculation gives. True when nothing had to be done
+  // or the calculation went through.
+  bool SettleResults(TCalcReporter& reporter);
   // Calculations run so far (Recalculate and TryRecalculate), whatever their outcome.
   int CalculationCount() const { return FCalculations; }
   // The results are no longer shown (a Show that failed before its calculation).
@@ -121,6 +131,7 @@ class TCircuitDocument {
   void SetDataModified(bool modified);
   void Restore(const TChangeRecord& record, bool undone);
   bool TryRecalculateFixedValue(TCalcReporter& reporter);
+  bool TryQuickStep();
   void TakeCalculation();
 
   TCircuitData FData;
@@ -130,6 +141,8 @@ class TCircuitDocument {
   TSolvedVariants FSolved;
   TCircuit FCalcCircuit;  // as the last successful calculation saw it
   TScale FCalcFreq;
+  TRankOneTuning FRankOne;
+  bool FQuick = false;
   int FCalculations = 0;
   std::string FSchName;
   bool FCalculated = false;

@@ -139,8 +139,14 @@ TMainForm::~TMainForm() {
   if (MainForm() == this) SetMainForm(nullptr);
 }
 
-void TMainForm::Guarded(const std::function<void()>& handler) {
+void TMainForm::Guarded(const std::function<void()>& handler) { RunGuarded(handler, true); }
+
+void TMainForm::GuardedStep(const std::function<void()>& handler) { RunGuarded(handler, false); }
+
+void TMainForm::RunGuarded(const std::function<void()>& handler, bool settle) {
   try {
+    // Whatever reads the results besides the diagram and the read-out sees a full calculation.
+    if (settle) SettleResults();
     handler();
   } catch (const std::exception& e) {
     Dialogs().Error(kAppTitle, e.what());
@@ -457,7 +463,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lvParts && event->type() == QEvent::FocusOut) Guarded([this] { lvPartsExit(); });
   if (event->type() == QEvent::Wheel && watched == lvParts->viewport()) {
     bool taken = false;
-    Guarded([&] { taken = TuningEvent(watched, event); });
+    GuardedStep([&] { taken = TuningEvent(watched, event); });
     if (taken) return true;
   }
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
@@ -467,7 +473,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress) {
     bool taken = false;
-    Guarded([&] { taken = TuningEvent(watched, event); });
+    GuardedStep([&] { taken = TuningEvent(watched, event); });
     if (taken) return true;
   }
   auto* key = static_cast<QKeyEvent*>(event);

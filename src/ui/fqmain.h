@@ -166,7 +166,11 @@ class TMainForm : public QMainWindow {
   QLabel* laBand = nullptr;  // what became of the last band, when it needs telling
 
   // Runs a handler; an exception it lets out is shown in an error box and the program goes on.
+  // Quick results of tuning steps are replaced by a full calculation first.
   void Guarded(const std::function<void()>& handler);
+  // The same for a tuning step and the keys and wheel that may make one: quick results stay.
+  void GuardedStep(const std::function<void()>& handler);
+  void RunGuarded(const std::function<void()>& handler, bool settle);
 
   // ---- controls ----
   QAction* ItemNew;
@@ -343,6 +347,8 @@ class TMainForm : public QMainWindow {
   QTimer* FTuneSettle = nullptr;
   bool FTuneCalculated = false;  // the last step's calculation went through
   void TuningSettled();
+  // Quick results of tuning steps replaced by a full calculation; the status bar tells a failure.
+  void SettleResults();
   std::unique_ptr<TBandRunner> FBandRunner;
   QTimer* FBandTimer = nullptr;
   QShortcut* FBandCancel = nullptr;

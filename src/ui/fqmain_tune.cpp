@@ -91,7 +91,7 @@ void TMainForm::TuneSelected(int steps, bool decade) {
   if (FTuneQueued) return;
   // Steps that come in while one is calculated and drawn are added up, not queued.
   FTuneQueued = true;
-  QTimer::singleShot(0, this, [this] { Guarded([this] { ApplyTuning(); }); });
+  QTimer::singleShot(0, this, [this] { GuardedStep([this] { ApplyTuning(); }); });
 }
 
 void TMainForm::ApplyTuning() {
@@ -151,7 +151,23 @@ void TMainForm::ApplyTuning() {
   GrafikFeld->Invalidate();
 }
 
+void TMainForm::SettleResults() {
+  if (!FDocument.QuickResults()) return;
+  TStatusReporter reporter;
+  // Still part of the gesture: the ghost curves stay.
+  FTuningNow = true;
+  const bool calculated = FDocument.SettleResults(reporter);
+  FTuningNow = false;
+  if (!calculated)
+    StatusText->setText(
+        Q(reporter.Message.empty() ? Tr("Error during data processing!") : reporter.Message));
+  if (FDocument.Calculated()) RefreshMeasurements();
+  GrafikFeld->Invalidate();
+}
+
 void TMainForm::TuningSettled() {
+  // What stays up after the hand pauses is a full calculation.
+  SettleResults();
   if (!FDocument.Calculated()) return;
   // After a step that failed the results are an older value's: no band for the value shown.
   if (FTuneCalculated && FDocument.Data().Tolerances.ShowBand) StartBand();

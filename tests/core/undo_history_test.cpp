@@ -331,7 +331,10 @@ TEST_F(QuickStepFixture, StepsEqualAFullCalculation) {
     Tune(place, value);
     const int count = doc.CalculationCount();
     ASSERT_TRUE(doc.TryRecalculate(reports));
-    EXPECT_EQ(doc.CalculationCount(), count + 1);
+    // A step worked out from kept solutions counts once it is settled.
+    const bool kept = doc.QuickResults();
+    ASSERT_TRUE(doc.SettleResults(reports));
+    EXPECT_EQ(doc.CalculationCount(), count + (kept ? 2 : 1));
     const auto quick = std::make_unique<TResults>(doc.Results());
     const TScales quickScales = doc.LastCalculation().Scales;
     ASSERT_TRUE(doc.Recalculate(reports));

@@ -1,0 +1,209 @@
+#include "analysis/rank_one.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfenv>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "analysis/shared_work.h"
+#include "analysis/sweep.h"
+
+namespace tlm {
+
+namespace {
+
+constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+constexpr unsigned PrepareThreads = 8;
+
+bool Finite(std::complex<double> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+// The change of the admittance at fk = f / 1000 for a change dY of the stamped coefficient, in
+// the system's terms: Y = G + j fk Cm - j Lm / fk.
+std::complex<double> AdmittanceStep(TPartType Typ, double dY, double fk) {
+  switch (Typ) {
+    case ptR:
+      return {dY, 0.0};
+    case ptL:
+      return {0.0, -dY / fk};
+    default:
+      return {0.0, dY * fk};
+  }
+}
+
+}  // namespace
+
+double StampedCoefficient(TPartType Typ, double Value) {
+  switch (Typ) {
+    case ptR:
+      return kG / Value;
+    case ptL:
+      return kL / Value;
+    default:
+      return Value / kC;
+  }
+}
+
+bool TRankOneTuning::Prepare(const TCircuit& Circuit, const TScale& ScFreq, int Place) {
+  FReady = false;
+  if (Place < 1 || Place > std::min<int>(Circuit.PartCount, MaxParts)) return false;
+  const TPart& part = Circuit.Parts[Place];
+  const int variants = std::clamp<int>(Circuit.VarCount, 0, MaxVarValues) + 1;
+  const int outputs = std::clamp<int>(Circuit.ONodeCount, 0, MaxOutNodes);
+  if (part.Typ == ptOP || (variants > 1 && Place == Circuit.VarNdx) || outputs == 0) return false;
+  const TNodeOrder order = OrderNodes(Circuit);
+  const int n = order.n;
+  const int ip = order.IndexOf(part.KnP);
+  const int in = order.IndexOf(part.KnN);
+  // At the input node the right-hand side moves too; a shorted component changes nothing.
+  if (ip == order.N || in == order.N || ip == in || n < 1) return false;
+  std::array<int, MaxOutNodes + 1> index{};
+  for (int k = 1; k <= outputs; ++k) {
+    index[k] = order.IndexOf(Circuit.OutNodes[k]);
+    if (index[k] < 1 || index[k] > n) return false;
+  }
+
+  std::fexcept_t flags{};
+  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+  std::feclearexcept(FaultFlags);
+  const double y0 = StampedCoefficient(part.Typ, part.Value);
+  TSweepFrequencies sweep;
+  bool plain = std::isfinite(y0) && std::fetestexcept(FaultFlags) == 0;
+  if (plain) {
+    try {
+      sweep = SweepFrequencies(ScFreq);
+      plain = sweep.Last == NPkt && sweep.StepFault == 0;
+    } catch (const EArithmeticFault&) {
+      plain = false;
+    }
+  }
+  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+  if (!plain) return false;
+
+  FPoints.resize(static_cast<std::size_t>(variants) * (NPkt + 1));
+  // Item 2v solves the base of variant v, item 2v + 1 the extra right-hand side u.
+  std::atomic<bool> failed{false};
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const int items = 2 * variants;
+  RunPooled(std::min({PrepareThreads, hardware, static_cast<unsigned>(items)}), items,
+            [&](TSharedItems& shared) {
+              auto net = std::make_unique<TNetwork>();
+              auto work = std::make_unique_for_overwrite<TSweepWork>();
+              for (int t; (t = shared.Next()) >= 0;) {
+                const int v = t / 2;
+                const bool extra = t % 2 == 1;
+                TCircuit circuit = Circuit;
+                if (v > 0) circuit.Parts[circuit.VarNdx].Value = circuit.VarValues[v - 1];
+                std::feclearexcept(FaultFlags);
+                try {
+                  StampCircuit(circuit, order, *net);
+                } catch (const EArithmeticFault&) {
+                  failed = true;
+                  shared.Stop();
+                  return;
+                }
+                if (extra) {
+                  // The same matrix with u as the right-hand side.
+                  net->sG.fill(0.0);
+                  net->sC.fill(0.0);
+                  net->sL.fill(0.0);
+                  net->sA.fill(0.0);
+                  if (ip != 0) net->sG[ip] = 1.0;
+                  if (in != 0) net->sG[in] = -1.0;
+                }
+                PlanBatch(*net, work->Plan);
+                const int lanes = BatchLanes();
+                for (int i0 = 0; i0 <= NPkt; i0 += lanes) {
+                  const int count = std::min(lanes, NPkt - i0 + 1);
+                  double group[MaxBatchLanes];
+                  for (int l = 0; l < lanes; ++l)
+                    group[l] = sweep.Freq[i0 + std::min(l, count - 1)];
+                  if (!SolveBatch(*net, work->Plan, group, work->Batch) ||
+                      std::fetestexcept(FaultFlags) != 0) {
+                    failed = true;
+                    shared.Stop();
+                    return;
+                  }
+                  auto x = [&](int idx, int l) {
+                    if (idx == 0) return std::complex<double>{};
+                    return std::complex<double>{work->Batch.X(idx, l), work->Batch.X(n + idx, l)};
+                  };
+                  for (int l = 0; l < count; ++l) {
+                    TPoint& point = At(v, i0 + l);
+                    const std::complex<double> ux = x(ip, l) - x(in, l);
+                    (extra ? point.UW : point.UX0) = ux;
+                    bool finite = Finite(ux);
+                    for (int k = 1; k <= outputs; ++k) {
+                      (extra ? point.W : point.X0)[k] = x(index[k], l);
+                      finite = finite && Finite(x(index[k], l));
+                    }
+                    if (!finite) {
+                      failed = true;
+                      shared.Stop();
+                      return;
+                    }
+                  }
+                }
+              }
+            });
+  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+  if (failed) return false;
+  FBase = Circuit;
+  FFreq = ScFreq;
+  FPlace = Place;
+  FBaseY = y0;
+  FFrequencies = sweep.Freq;
+  FReady = true;
+  return true;
+}
+
+bool TRankOneTuning::Fits(const TCircuit& Circuit, const TScale& ScFreq) const {
+  return FReady && ScFreq.Mode == FFreq.Mode && ScFreq.SBeg == FFreq.SBeg &&
+         ScFreq.SEnd == FFreq.SEnd && OnlyPartValueDiffers(FBase, Circuit, FPlace);
+}
+
+bool TRankOneTuning::Step(const TCircuit& Circuit, TScales& Scales, TResults& Results) const {
+  if (!Fits(Circuit, Scales.ScFreq)) return false;
+  const TPart& part = Circuit.Parts[FPlace];
+  const int variants = std::clamp<int>(FBase.VarCount, 0, MaxVarValues) + 1;
+  const int outputs = std::clamp<int>(FBase.ONodeCount, 0, MaxOutNodes);
+  std::fexcept_t flags{};
+  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+  std::feclearexcept(FaultFlags);
+  const double dY = StampedCoefficient(part.Typ, part.Value) - FBaseY;
+  bool plain = std::isfinite(dY) && std::fetestexcept(FaultFlags) == 0;
+  for (int i = 0; plain && i <= NPkt; ++i) {
+    Results.Freq[i] = FFrequencies[i];
+    const std::complex<double> dy = AdmittanceStep(part.Typ, dY, FFrequencies[i] / 1000.0);
+    for (int v = 0; plain && v < variants; ++v) {
+      const TPoint& point = At(v, i);
+      const std::complex<double> dw = dy * point.UW;
+      const std::complex<double> den = 1.0 + dw;
+      // Where the new value nearly cancels the network, the update loses its digits.
+      if (!Finite(den) || std::abs(den) < MinDenominator * (1.0 + std::abs(dw))) {
+        plain = false;
+        break;
+      }
+      const std::complex<double> factor = dy * point.UX0 / den;
+      for (int k = 1; k <= outputs; ++k) {
+        const std::complex<double> change = point.W[k] * factor;
+        const std::complex<double> h = point.X0[k] - change;
+        if (!Finite(h) ||
+            !(std::abs(h) * MaxCancellation >= std::abs(point.X0[k]) + std::abs(change)))
+          plain = false;
+        const int c = CurveIndex(v, k);
+        Results.Real[c].Data[i] = h.real();
+        Results.Imag[c].Data[i] = h.imag();
+      }
+    }
+  }
+  plain = plain && std::fetestexcept(FaultFlags) == 0;
+  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+  if (!plain) return false;
+  TCircuit counted = Circuit;
+  counted.VarCount = FBase.VarCount;
+  return CurvesFromResponses(counted, Scales, Results);
+}
+
+}  // namespace tlm
