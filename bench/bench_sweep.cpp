@@ -7,6 +7,7 @@
 
 #include "analysis/sweep.h"
 #include "core/analysis_helpers.h"
+#include "persistence/circuit_document.h"
 
 namespace {
 
@@ -39,8 +40,48 @@ void BM_WorstCaseMeshOneVariant(benchmark::State& state) {
   RunCalculation(state, circuit);
 }
 
+// The calculation of one tuning step of a resistor of the mesh that is not the variable one,
+// through the document, as the window makes it: all 20 variants follow. Arg 0: the steps
+// worked out from kept solutions; arg 1: each step a full calculation, for comparison.
+void BM_MeshTuningStepCalculation(benchmark::State& state) {
+  TCircuitDocument doc;
+  test::RecordingReporter reporter;
+  doc.Change("Mesh", chCircuit, [](TCircuitData& d) {
+    d.Circuit = test::WorstCaseCircuit();
+    return true;
+  });
+  doc.Recalculate(reporter);
+  const TCircuit& circuit = doc.Data().Circuit;
+  int place = 1;
+  while (circuit.Parts[place].Typ != ptR || place == circuit.VarNdx ||
+         circuit.Parts[place].KnP == circuit.InNode || circuit.Parts[place].KnN == circuit.InNode)
+    ++place;
+  const double base = circuit.Parts[place].Value;
+  bool up = true;
+  bool quick = true;
+  for (auto _ : state) {
+    doc.Change("Tune", chView, [&](TCircuitData& d) {
+      d.Circuit.Parts[place].Value = up ? base * 1.2 : base;
+      return true;
+    });
+    if (state.range(0) == 0) {
+      benchmark::DoNotOptimize(doc.TryRecalculate(reporter));
+      quick = quick && doc.QuickResults();
+    } else {
+      benchmark::DoNotOptimize(doc.Recalculate(reporter));
+    }
+    up = !up;
+  }
+  if (!quick) state.SkipWithError("a step was not quick");
+}
+
 }  // namespace
 
+BENCHMARK(BM_MeshTuningStepCalculation)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RcLowPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_WorstCaseMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorstCaseLadder)->Unit(benchmark::kMillisecond)->UseRealTime();

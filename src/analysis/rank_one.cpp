@@ -1,8 +1,10 @@
 #include "analysis/rank_one.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -173,29 +175,53 @@ bool TRankOneTuning::Step(const TCircuit& Circuit, TScales& Scales, TResults& Re
   std::feclearexcept(FaultFlags);
   const double dY = StampedCoefficient(part.Typ, part.Value) - FBaseY;
   bool plain = std::isfinite(dY) && std::fetestexcept(FaultFlags) == 0;
-  for (int i = 0; plain && i <= NPkt; ++i) {
+  // Plain arithmetic on the parts: the library's complex operations guard against infinities
+  // at a cost that would be most of the step; what is not finite fails the checks below.
+  std::array<double, NPkt + 1> dyRe, dyIm;
+  for (int i = 0; i <= NPkt; ++i) {
     Results.Freq[i] = FFrequencies[i];
     const std::complex<double> dy = AdmittanceStep(part.Typ, dY, FFrequencies[i] / 1000.0);
-    for (int v = 0; plain && v < variants; ++v) {
+    dyRe[i] = dy.real();
+    dyIm[i] = dy.imag();
+  }
+  constexpr double minDen2 = MinDenominator * MinDenominator;
+  // (|a| + |b|)^2 <= 2 (|a|^2 + |b|^2): the test on squares is at most sqrt 2 stricter.
+  constexpr double maxCancel2 = MaxCancellation * MaxCancellation / 2.0;
+  for (int v = 0; plain && v < variants; ++v) {
+    for (int i = 0; i <= NPkt; ++i) {
       const TPoint& point = At(v, i);
-      const std::complex<double> dw = dy * point.UW;
-      const std::complex<double> den = 1.0 + dw;
+      const double dr = dyRe[i];
+      const double di = dyIm[i];
+      const double dwr = dr * point.UW.real() - di * point.UW.imag();
+      const double dwi = dr * point.UW.imag() + di * point.UW.real();
+      const double denr = 1.0 + dwr;
+      const double deni = dwi;
+      const double den2 = denr * denr + deni * deni;
+      const double scale = 1.0 + std::sqrt(dwr * dwr + dwi * dwi);
       // Where the new value nearly cancels the network, the update loses its digits.
-      if (!Finite(den) || std::abs(den) < MinDenominator * (1.0 + std::abs(dw))) {
+      if (!(den2 >= minDen2 * scale * scale) || !(den2 <= DBL_MAX)) {
         plain = false;
         break;
       }
-      const std::complex<double> factor = dy * point.UX0 / den;
+      const double nr = dr * point.UX0.real() - di * point.UX0.imag();
+      const double ni = dr * point.UX0.imag() + di * point.UX0.real();
+      const double fr = (nr * denr + ni * deni) / den2;
+      const double fi = (ni * denr - nr * deni) / den2;
       for (int k = 1; k <= outputs; ++k) {
-        const std::complex<double> change = point.W[k] * factor;
-        const std::complex<double> h = point.X0[k] - change;
-        if (!Finite(h) ||
-            !(std::abs(h) * MaxCancellation >= std::abs(point.X0[k]) + std::abs(change)))
-          plain = false;
+        const double wr = point.W[k].real();
+        const double wi = point.W[k].imag();
+        const double cr = wr * fr - wi * fi;
+        const double ci = wr * fi + wi * fr;
+        const double hr = point.X0[k].real() - cr;
+        const double hi = point.X0[k].imag() - ci;
+        const double h2 = hr * hr + hi * hi;
+        const double x2 = std::norm(point.X0[k]);
+        if (!(h2 * maxCancel2 >= x2 + cr * cr + ci * ci) || !(h2 <= DBL_MAX)) plain = false;
         const int c = CurveIndex(v, k);
-        Results.Real[c].Data[i] = h.real();
-        Results.Imag[c].Data[i] = h.imag();
+        Results.Real[c].Data[i] = hr;
+        Results.Imag[c].Data[i] = hi;
       }
+      if (!plain) break;
     }
   }
   plain = plain && std::fetestexcept(FaultFlags) == 0;
