@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/analysis_helpers.h"
+#include "core/results_compare.h"
 #include "env/decimal.h"
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
@@ -225,6 +226,36 @@ TEST_F(WindowTuneTest, TheCurvesBeforeTheGestureStayFaintlyUntilEscOrAnotherComm
   Key(Qt::Key_Up, Qt::AltModifier);
   QTest::keyClick(form->lvParts, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_FALSE(form->HasGhostCurves());
+}
+
+// A step of the capacitor (not at the input node) is worked out from kept solutions; when the
+// steps pause, and before a command that reads the results, a full calculation replaces it.
+TEST_F(WindowTuneTest, QuickStepsGiveWayToAFullCalculation) {
+  form->lvParts->setCurrentItem(form->lvParts->topLevelItem(1));
+  form->lvParts->setFocus();
+  auto expectFull = [&] {
+    TCircuit circuit = form->Document().Data().Circuit;
+    TScales scales = form->Document().Data().Scales;
+    auto full = std::make_unique<TResults>();
+    MarkResultsMissing(*full);
+    test::RecordingReporter reports;
+    ASSERT_TRUE(Calculate(circuit, scales, *full, reports));
+    EXPECT_TRUE(test::SameResults(form->Document().Results(), *full));
+    EXPECT_TRUE(test::SameLimits(form->Document().LastCalculation().Scales, scales));
+  };
+  Key(Qt::Key_Up, Qt::AltModifier);
+  Key(Qt::Key_Up, Qt::AltModifier);
+  EXPECT_DOUBLE_EQ(form->Document().Data().Circuit.Parts[2].Value, 220e-9);
+  ASSERT_TRUE(form->Document().QuickResults());
+  QTRY_VERIFY(!form->Document().QuickResults());
+  expectFull();
+  EXPECT_TRUE(form->HasGhostCurves());  // still the same gesture
+
+  Key(Qt::Key_Up, Qt::AltModifier);
+  ASSERT_TRUE(form->Document().QuickResults());
+  QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);  // the measurements
+  EXPECT_FALSE(form->Document().QuickResults());
+  expectFull();
 }
 
 }  // namespace
