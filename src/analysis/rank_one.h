@@ -25,7 +25,8 @@ class TRankOneTuning {
   int Place() const { return FReady ? FPlace : 0; }
   // Every curve of Circuit (which Fits) and the automatic axis limits, as a calculation gives
   // them to rounding. False when the step cannot be taken safely (a value that faults, a
-  // denominator near 0, an output that cancels out, anything not finite); Scales are then unchanged, Results not usable.
+  // denominator near 0, an output that cancels out, anything not finite); Scales are then
+  // unchanged, Results not usable.
   bool Step(const TCircuit& Circuit, TScales& Scales, TResults& Results) const;
   void Clear() { FReady = false; }
 
