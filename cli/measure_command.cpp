@@ -1,10 +1,7 @@
 // tallowmere-cli measure: the measurements of every output and variant (value at the lowest
 // frequency, maximum, minimum, -3 dB frequencies and bandwidth, unity gain with the phase
 // margin, the -180 degree crossing with the gain margin) as aligned text or JSON.
-#include <algorithm>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "analysis/measure_table.h"
 #include "cli_support.h"
@@ -35,30 +32,20 @@ int PrintMeasureUsage() {
 int RunMeasureChecked(const Args& args) {
   TCircuitArgs parsed;
   bool json = false;
-  const TOption options[] = {{"--json", "", [&](const std::string&, std::string&) {
-                                json = true;
-                                return true;
-                              }}};
+  const TOption options[] = {FlagOption("--json", json)};
   std::string error;
   if (!ParseCircuitArgs(args, parsed, error, options)) return UsageError("measure", error);
   if (parsed.Help) return PrintMeasureUsage();
-  if (!CheckOutputIsNotInput(parsed, error)) return Refuse(error);
-  TCircuitData loaded;
-  if (!LoadCircuitFile(parsed.Circuit, loaded, error)) return Refuse(error);
-
-  const std::string name = CircuitDisplayName(parsed.Circuit);
-  auto results = std::make_unique<TResults>();
-  TCollectingReporter reporter;
-  if (!CalculateCircuit(name, loaded.Circuit, loaded.Scales, *results, reporter))
-    return reporter.Refused ? ExitBadInput : ExitCalcFailed;
-  const std::vector<bool> solved = SolvedVariants(name, loaded.Circuit, reporter);
+  TCalculatedCircuit calc;
+  if (!LoadAndCalculate(parsed, calc)) return calc.Status;
   // The variable values in the curves' names are numbers of the output too.
   SetDecimalSeparator('.');
-  const TMeasureTable table =
-      MakeMeasureTable(loaded.Circuit, loaded.Scales, Measure(loaded.Circuit, *results, solved));
+  const TCircuitData& loaded = calc.Loaded;
+  const TMeasureTable table = MakeMeasureTable(loaded.Circuit, loaded.Scales,
+                                               Measure(loaded.Circuit, *calc.Results, calc.Solved));
   const std::string text = json ? MeasureTableJson(table) : MeasureTableText(table);
   if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
-  return std::find(solved.begin(), solved.end(), false) == solved.end() ? ExitOk : ExitCalcFailed;
+  return calc.Status;
 }
 
 }  // namespace
