@@ -376,9 +376,9 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
 }
 
 // The Nyquist panel: from xl to xr and from y0 over h, its axes through x0 and y1, the
-// limits made usable and the label sides of the axes.
+// limits made usable, the label sides of the axes and the foot of the "Imaginary part" caption.
 struct TNyquistFrame {
-  double xl, xr, y0, h, x0, y1;
+  double xl, xr, y0, h, x0, y1, captionY;
   TScale re, im;
   TAxisStyles R, I;
 };
@@ -392,8 +392,10 @@ TNyquistFrame NyquistFrame(const TFRect& P, const TDiagramData& D) {
   xl = P.Left + 1.2;
   xr = P.Right - 0.25;
   const double yb = P.Bottom + 0.8;
-  h = P.Top - yb - 0.6 - 1.2;
+  // As on the Bode page, the top edge leaves a line below the title for the caption.
+  const double top = P.Top - 0.6 - 1.2;
   y0 = yb + 1.2;
+  h = top - y0;
 
   TScale& re = f.re;
   TScale& im = f.im;
@@ -422,19 +424,23 @@ TNyquistFrame NyquistFrame(const TFRect& P, const TDiagramData& D) {
   double& y1 = f.y1;
   TAxisStyles& I = f.I;
   I = TAxisStyles{asBottom};
+  bool realOnTop = false;
   if (im.SBeg < 0) {
     y0 = yb;
+    h = top - y0;
     if (im.SEnd > 0) {
       y1 = 0;
       I = TAxisStyles{asBottom, asNoZero};
     } else {
       y1 = im.SEnd;
       I = TAxisStyles{asTop};
-      h += 1.2;
+      realOnTop = true;
     }
   } else {
     y1 = im.SBeg;
   }
+  // Labels above an axis along the top edge take the caption's place: it goes above them.
+  f.captionY = y0 + h + (realOnTop && R.Has(asRight) ? 0.7 : 0.4);
   return f;
 }
 
@@ -464,7 +470,7 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
                    clAxisColor);
 
   Plot.SetTextHeight(TSz);
-  Plot.PlotColStr(X0 - 1.2 + 0.2, y0 + h + 0.4, Tr("Imaginary part"), true, 1, kBlack);
+  Plot.PlotColStr(X0 - 1.2 + 0.2, f.captionY, Tr("Imaginary part"), true, 1, kBlack);
   Plot.PlotColStr(xr, Y1 - 1.8 * TSz, Tr("Real part"), true, 9, kBlack);
 
   const TResults* Res = D.Results;
