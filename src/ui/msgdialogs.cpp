@@ -289,15 +289,15 @@ QPoint PlaceBeside(const QRect& owner, const QSize& size, const QRect& workArea)
   };
   const auto intoX = [&](int x) { return into(x, w, workArea.left(), workArea.right() + 1); };
   const auto intoY = [&](int y) { return into(y, h, workArea.top(), workArea.bottom() + 1); };
-  const QPoint candidates[] = {{owner.right() + 1, intoY(owner.top())},
-                               {owner.left() - w, intoY(owner.top())},
-                               {intoX(owner.left()), owner.bottom() + 1},
-                               {intoX(owner.left()), owner.top() - h}};
+  // Each side pushed onto the work area; the first that leaves the owner free wins.
+  const QPoint candidates[] = {{intoX(owner.right() + 1), intoY(owner.top())},
+                               {intoX(owner.left() - w), intoY(owner.top())},
+                               {intoX(owner.left()), intoY(owner.bottom() + 1)},
+                               {intoX(owner.left()), intoY(owner.top() - h)}};
   for (const QPoint& p : candidates)
-    if (workArea.contains(QRect(p, size))) return p;
-  // Over the owner, clear of its title, menu and status lines where it can be.
-  const int inset = 40;
-  return {intoX(owner.right() + 1 - inset - w), intoY(owner.bottom() + 1 - inset - h)};
+    if (!QRect(p, size).intersects(owner)) return p;
+  // Over the owner's lower part, which leaves its menu and tools free.
+  return candidates[2];
 }
 
 void MoveBesideOwner(QWidget* form, const QWidget* owner) {

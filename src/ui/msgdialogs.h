@@ -79,8 +79,8 @@ void KeepOnWorkArea(QWidget* form);
 // style's title bar and thin borders.
 QMargins EstimatedFrame(const QWidget* form);
 // The top-left corner for a window with a frame of `size` beside the owner's frame: right of
-// it, else left of it, below or above, whichever lies fully on the work area first; else over
-// the owner's lower right part. Always on the work area as far as it fits.
+// it, left of it, below or above, each moved onto the work area as far as it fits; the first
+// of them that leaves the owner free, else the one below, over the owner's lower part.
 QPoint PlaceBeside(const QRect& owner, const QSize& size, const QRect& workArea);
 // Moves a window that is not yet shown beside its shown owner, on the owner's screen;
 // without a window manager it would open at the screen's corner.

@@ -89,7 +89,7 @@ TEST(SetFormPosition, PlacesAtPointOrKeepsCurrentCoordinate) {
   }
 }
 
-TEST(PlaceBeside, RightLeftBelowAboveThenOverTheOwner) {
+TEST(PlaceBeside, RightLeftBelowAboveElseOverTheLowerPart) {
   const QRect desktop(0, 0, 1920, 1040);
   const QSize tool(960, 360);
   const struct {
@@ -103,10 +103,10 @@ TEST(PlaceBeside, RightLeftBelowAboveThenOverTheOwner) {
       {"left", QRect(1000, 100, 800, 600), desktop, QPoint(40, 100)},
       {"below", QRect(300, 50, 1300, 500), desktop, QPoint(300, 550)},
       {"above", QRect(300, 500, 1300, 500), desktop, QPoint(300, 140)},
-      {"over the lower right of a large owner", QRect(320, 186, 1288, 727), desktop,
-       QPoint(608, 513)},
-      {"wider than the area: its corner", QRect(150, 150, 300, 200), QRect(100, 50, 800, 600),
-       QPoint(100, 50)},
+      // No side has room: below, over the owner's lower part.
+      {"over a large owner", QRect(320, 186, 1288, 727), desktop, QPoint(320, 680)},
+      {"wider than the area", QRect(150, 150, 300, 200), QRect(100, 50, 800, 600),
+       QPoint(100, 290)},
   };
   for (const auto& c : cases) EXPECT_EQ(PlaceBeside(c.owner, tool, c.area), c.expected) << c.name;
 }
