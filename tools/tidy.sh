@@ -5,11 +5,12 @@
 #   tools/tidy.sh               every .cpp that a change since the commit in tools/tidied-commit
 #                               can reach: changed, or including a changed header on any path
 #   tools/tidy.sh --all         every .cpp under src/ and cli/
-#   tools/tidy.sh --all --record   the same, and on no finding in a clean tree HEAD goes into
-#                               tools/tidied-commit (commit that file)
 #   tools/tidy.sh FILE_REGEX    the .cpp files whose full path matches
+#   --record (with the first two): on no finding in a clean tree HEAD goes into
+#                               tools/tidied-commit (commit that file)
 # Without a usable record (missing, not an ancestor of HEAD, as in a shallow clone), or when
-# .clang-tidy, this script or the top CMakeLists.txt changed since, every file is checked.
+# .clang-tidy, this script, tools/setup.sh or the top CMakeLists.txt changed since, every
+# file is checked.
 set -uo pipefail
 TALLOWMERE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$TALLOWMERE_ROOT/tools/setup.sh"
@@ -27,8 +28,8 @@ for arg in "$@"; do
   *) files=$arg ;;
   esac
 done
-if $record && ! $all; then
-  echo "tidy: --record goes with --all" >&2
+if $record && [ -n "$files" ]; then
+  echo "tidy: --record does not go with a file regex" >&2
   exit 2
 fi
 
@@ -93,6 +94,19 @@ changed_files_regex() {
   echo "^$TALLOWMERE_ROOT/($regex)\$"
 }
 
+record_head() {
+  if [ -n "$(git status --porcelain)" ]; then
+    echo "tidy: the tree has uncommitted changes; nothing recorded" >&2
+    exit 1
+  fi
+  {
+    echo "# The last commit in which tools/tidy.sh found nothing, over every file or over all"
+    echo "# that changed since the commit recorded before; tools/tidy.sh checks what changed"
+    echo "# since. Renewed by \"tools/tidy.sh --record\"."
+    git rev-parse HEAD
+  } >"$record_file"
+  echo "tidy: recorded $(git rev-parse HEAD) in tools/tidied-commit; commit it"
+}
 cd "$TALLOWMERE_ROOT" || exit 1
 if $all; then
   files=$all_files
@@ -100,6 +114,7 @@ elif [ -z "$files" ]; then
   files=$(changed_files_regex)
   if [ -z "$files" ]; then
     echo "tidy: no source changed since the tidied commit; no findings"
+    $record && record_head
     exit 0
   fi
 fi
@@ -123,14 +138,5 @@ if [ $status -ne 0 ] || grep -qE ': (warning|error): ' "$log"; then
 fi
 echo "tidy: no findings"
 if $record; then
-  if [ -n "$(git status --porcelain)" ]; then
-    echo "tidy: the tree has uncommitted changes; nothing recorded" >&2
-    exit 1
-  fi
-  {
-    echo "# The last commit in which \"tools/tidy.sh --all\" found nothing; tools/tidy.sh checks"
-    echo "# what changed since. Renewed by \"tools/tidy.sh --all --record\"."
-    git rev-parse HEAD
-  } >"$record_file"
-  echo "tidy: recorded $(git rev-parse HEAD) in tools/tidied-commit; commit it"
+  record_head
 fi
