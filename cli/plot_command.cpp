@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/band_limits.h"
 #include "cli_support.h"
 #include "commands.h"
 #include "env/translate.h"
@@ -105,6 +106,8 @@ int RunPlotChecked(const Args& args) {
   if (loaded.Tolerances.ShowBand) {
     if (CalculateBand(loaded.Circuit, loaded.Scales, loaded.Tolerances, *band, error) == boDone) {
       data.Band = band.get();
+      // The automatic axes hold the band too, as in the window.
+      AutoRangeWithBand(data.Scales, *calc.Results, data.VarCount, data.ONodeCount, data.Band);
     } else {
       PrintError(FormatText(Tr("%1: %2"), {calc.Name, error}));
     }
