@@ -299,6 +299,8 @@ class TMainForm : public QMainWindow {
   // The group delay and the markers belong to the results that were replaced; the
   // measurements window, when open, takes the table of the new ones.
   void ResultsReplaced();
+  // The open measurements window takes the table of the results and the band shown now.
+  void RefreshMeasurements();
   // Every one-line field with its own modified mark.
   std::vector<QLineEdit*> MarkedFields() const;
   // The band: its menu item, progress bar and Esc key; started and dropped as the document
@@ -335,6 +337,11 @@ class TMainForm : public QMainWindow {
   // The results before the tuning gesture, drawn faintly; any other change clears them.
   std::unique_ptr<TResults> FGhost;
   bool FTuningNow = false;
+  // The tolerance band and the measurements, which take far longer than a step, follow the
+  // turned value once the steps pause.
+  QTimer* FTuneSettle = nullptr;
+  bool FTuneCalculated = false;  // the last step's calculation went through
+  void TuningSettled();
   std::unique_ptr<TBandRunner> FBandRunner;
   QTimer* FBandTimer = nullptr;
   QShortcut* FBandCancel = nullptr;

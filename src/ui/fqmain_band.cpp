@@ -110,8 +110,9 @@ void TMainForm::BandDocumentChanged(const TDocumentChange& change) {
       break;
     case deCalculated:
       // The calculation set its limits from the curves; the band widens them when it comes.
+      // During a tuning gesture the band of the old value goes; the new one follows the pause.
       FAxesHoldBand = false;
-      if (FDocument.Calculated()) {
+      if (FDocument.Calculated() && !FTuningNow) {
         StartBand();
       } else {
         DropBand();
@@ -137,7 +138,10 @@ void TMainForm::BandDocumentChanged(const TDocumentChange& change) {
 void TMainForm::DropBand() {
   CancelBand();
   laBand->clear();
+  const bool had = FBandRunner->Band() != nullptr;
   FBandRunner->Clear();
+  // A tuning step's measurements follow when the steps pause.
+  if (had && !FTuningNow) RefreshMeasurements();
 }
 
 void TMainForm::CancelBand() {
@@ -187,6 +191,7 @@ void TMainForm::BandFinished(TBandOutcome outcome, const QString& message) {
     laBand->setText(Q(SafeFormat(Tr("Tolerance band: %s of %s runs could not be calculated."),
                                  {std::to_string(band->Failed), std::to_string(band->Runs)})));
   }
+  RefreshMeasurements();
   // Once per band: the nominal curves were drawn at once on their own limits.
   if (band) FitAxesToBand(band);
   GrafikFeld->Invalidate();
