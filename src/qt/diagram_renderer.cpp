@@ -1,0 +1,69 @@
+#include "qt/diagram_renderer.h"
+
+#include <QPainter>
+#include <cstring>
+
+#include "qt/diagram_export.h"
+
+namespace tlm {
+
+namespace {
+
+// An RGB32 image of Size, in Image's own buffer where it can be.
+void PrepareImage(QImage& Image, const QSize& Size) {
+  if (Image.size() != Size || Image.format() != QImage::Format_RGB32) {
+    Image = QImage(Size, QImage::Format_RGB32);
+  }
+  Image.setDevicePixelRatio(1);
+}
+
+void Paint(QImage& Image, const TDiagramData& Data, const TFPoint& PageSize, bool Antialiased,
+           TDiagramLayer Layer) {
+  QPainter painter(&Image);
+  painter.setRenderHint(QPainter::Antialiasing, Antialiased);
+  PaintDiagramOnScreen(painter, Data, PageSize, Image.size(), Layer);
+}
+
+}  // namespace
+
+void TDiagramRenderer::Render(QImage& Image, const TDiagramData& Data, const TFPoint& PageSize,
+                              const QSize& Size, bool Antialiased) {
+  PrepareImage(Image, Size);
+  if (Image.isNull()) return;
+  const bool sameFrame =
+      FSize == Size && FPageSize == PageSize && FAntialiased == Antialiased && FKey.Matches(Data);
+  if (!sameFrame) {
+    // Automatic axes change with every value: a frame is kept only once it is drawn twice.
+    FFrame = QImage();
+    FKey = TDiagramFrameKey(Data);
+    FSize = Size;
+    FPageSize = PageSize;
+    FAntialiased = Antialiased;
+    Image.fill(Qt::white);
+    Paint(Image, Data, PageSize, Antialiased, dlPage);
+    return;
+  }
+  if (FFrame.isNull()) {
+    PrepareImage(FFrame, Size);
+    if (FFrame.isNull()) {
+      Image.fill(Qt::white);
+      Paint(Image, Data, PageSize, Antialiased, dlPage);
+      return;
+    }
+    FFrame.fill(Qt::white);
+    Paint(FFrame, Data, PageSize, Antialiased, dlFrame);
+    ++FFrameRenders;
+  }
+  // Both are RGB32 of one size, so their rows are laid out alike.
+  std::memcpy(Image.bits(), FFrame.constBits(), static_cast<std::size_t>(FFrame.sizeInBytes()));
+  Paint(Image, Data, PageSize, Antialiased, dlCurves);
+}
+
+void TDiagramRenderer::Clear() {
+  FFrame = QImage();
+  FKey = TDiagramFrameKey();
+}
+
+bool TDiagramRenderer::KeepsFrame() const { return !FFrame.isNull(); }
+
+}  // namespace tlm
