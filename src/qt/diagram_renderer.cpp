@@ -39,7 +39,9 @@ void TDiagramRenderer::Render(QImage& Image, const TDiagramData& Data, const TFP
     FSize = Size;
     FPageSize = PageSize;
     FAntialiased = Antialiased;
-    Image.fill(Qt::white);
+    // The page starts by clearing the whole drawing area, which covers every pixel unless
+    // its edges are antialiased.
+    if (Antialiased) Image.fill(Qt::white);
     Paint(Image, Data, PageSize, Antialiased, dlPage);
     return;
   }

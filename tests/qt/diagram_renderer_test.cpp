@@ -150,8 +150,12 @@ TEST_F(DiagramRendererTest, ChangedFrameIsDrawnAfresh) {
       {"line colour", [](DiagramRendererTest& t) { t.data.Lines.CvVarColors[1] = 0x00FF00; }},
       {"Nyquist page", [](DiagramRendererTest& t) { t.data.Kind = dkNyquist; }},
       {"size", [](DiagramRendererTest& t) { t.size = QSize(641, 899); }},
+      {"odd size", [](DiagramRendererTest& t) { t.size = QSize(333, 1001); }},
       {"no results", [](DiagramRendererTest& t) { t.data.Results = nullptr; }},
   };
+  // Nothing of what the image held before may show through.
+  image = QImage(size, QImage::Format_RGB32);
+  image.fill(Qt::black);
   ExpectAsWhole("start");
   ExpectAsWhole("kept");
   ASSERT_TRUE(renderer.KeepsFrame());
