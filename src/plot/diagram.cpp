@@ -3,8 +3,9 @@
 #include <QDate>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <optional>
 
 #include "env/numtext.h"
@@ -121,11 +122,19 @@ struct TFreqColumn {
 };
 
 // Bit for bit, so that samples never calculated (NaN) compare equal as well.
-bool SameBits(const TFreqArr& a, const TFreqArr& b) {
-  return std::memcmp(a.data(), b.data(), sizeof(TFreqArr)) == 0;
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+bool SameBits(const double* a, const double* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (!SameBits(a[i], b[i])) return false;
+  return true;
+}
+
+bool SameBits(const TFreqArr& a, const TFreqArr& b) {
+  return SameBits(a.data(), b.data(), a.size());
+}
 
 // One curve per output and variant of one set of results; the variable values first, the
 // fixed value last, so that it lies on top. Freq: the frequency axis for Set.X == null.
@@ -622,8 +631,7 @@ bool TDiagramFrameKey::Matches(const TDiagramData& Data) const {
   bool same = true;
   ForFrameArrays(Data, [&](const TFreqArr& x) {
     if (!same) return;
-    same = at + x.size() <= FArrays.size() &&
-           std::memcmp(FArrays.data() + at, x.data(), sizeof(TFreqArr)) == 0;
+    same = at + x.size() <= FArrays.size() && SameBits(FArrays.data() + at, x.data(), x.size());
     at += x.size();
   });
   return same && at == FArrays.size();
