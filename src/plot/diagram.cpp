@@ -178,12 +178,12 @@ void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TC
 
 // The ghost curves (with the frame) beneath the curves of the results, in the same axes.
 void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveSet& Set,
-                bool ResetPerOutput, TDiagramLayer Layer) {
+                bool ResetPerOutput, const TDiagramLayers& Layers) {
   const TResults* R = D.Results;
   if (R == nullptr) return;
   const TResults* G = D.Ghost;
-  const bool ghost = Layer != dlCurves && G != nullptr && Set.GhostY != nullptr;
-  const bool curves = Layer != dlFrame && Set.Y != nullptr;
+  const bool ghost = Layers.Ghost && G != nullptr && Set.GhostY != nullptr;
+  const bool curves = Layers.Curves && Set.Y != nullptr;
   // Working out the frequency axis takes a logarithm per point; ghost curves of the same
   // frequencies share it.
   std::optional<TFreqColumn> freq, ghostFreq;
@@ -312,11 +312,11 @@ std::string FittedFileCaption(const TPlot& Plot, const std::string& SchName,
   return name + tail;
 }
 
-void DrawCommon(TPlot& Plot, const TDiagramData& D, TDiagramLayer Layer) {
+void DrawCommon(TPlot& Plot, const TDiagramData& D, const TDiagramLayers& Layers) {
   const TFRect& P = Plot.PlotField;
   // The curves go onto the frame as it stands.
-  Plot.StartPlot(Layer != dlCurves, 15);
-  if (Layer == dlCurves) return;
+  Plot.StartPlot(Layers.Frame, 15);
+  if (!Layers.Frame) return;
   Plot.SetTextHeight(0.5);
   // A description wider than the field is shortened; the markup's segment spacing comes on
   // top of the width StrTrunc measures.
@@ -362,7 +362,7 @@ TScale LowerScale(const TDiagramData& D) {
                                  : D.Scales.ScPhase;
 }
 
-void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayer Layer) {
+void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
   const TFRect& P = Plot.PlotField;
   const TBodeFrame frame = BodeFrame(P);
   const double xl = frame.xl;
@@ -377,8 +377,14 @@ void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayer Layer) {
   MakeUsable(fr.SBeg, fr.SEnd, freqLog);
   const TScaleTypes freqType = freqLog ? TScaleTypes{stLog, stHor} : TScaleTypes{stLin, stHor};
 
+  int index = 0;
+  const TDiagramLayers all = Layers;
   auto panel = [&](double y0, const std::string& Caption, TScale Sc, bool Logarithmic, bool Degrees,
                    const TCurveSet& Set, TBandEdges Band) {
+    Layers = all;
+    if (Layers.Panel >= 0 && Layers.Panel != index) Layers.Ghost = Layers.Curves = false;
+    ++index;
+    if (!Layers.Frame && !Layers.Ghost && !Layers.Curves) return;
     TClipBox box;
     box.SetClipBox(xl, y0, xr, y0 + h);
     Plot.DefUserField(1, xl, xr, y0, y0 + h);
@@ -386,8 +392,8 @@ void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayer Layer) {
     MakeUsable(Sc.SBeg, Sc.SEnd, Logarithmic);
     Plot.DefUserScale(2, Logarithmic ? TScaleTypes{stLog, stVert} : TScaleTypes{stLin, stVert},
                       Sc.SBeg, Sc.SEnd);
-    if (Layer == dlCurves) {
-      DrawCurves(Plot, box, D, Set, true, Layer);
+    if (!Layers.Frame) {
+      DrawCurves(Plot, box, D, Set, true, Layers);
       return;
     }
     // Under the grid, so that the lines and labels stay visible.
@@ -400,7 +406,7 @@ void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayer Layer) {
     Plot.SetTextHeight(TSz);
     Plot.PlotColStr(P.Left + 0.2, y0 + h + 0.4, Caption, true, 1, kBlack);
     Plot.PlotColStr(xr, y0 - 1.8 * TSz, "f/Hz", true, 9, kBlack);
-    DrawCurves(Plot, box, D, Set, true, Layer);
+    DrawCurves(Plot, box, D, Set, true, Layers);
   };
 
   const TResults* R = D.Results;
@@ -481,7 +487,8 @@ TNyquistFrame NyquistFrame(const TFRect& P, const TDiagramData& D) {
   return f;
 }
 
-void DrawNyquist(TPlot& Plot, const TDiagramData& D, TDiagramLayer Layer) {
+void DrawNyquist(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
+  if (Layers.Panel > 0) Layers.Ghost = Layers.Curves = false;
   const TNyquistFrame f = NyquistFrame(Plot.PlotField, D);
   const double xl = f.xl, xr = f.xr, y0 = f.y0, h = f.h, x0 = f.x0, y1 = f.y1;
   const TScale& re = f.re;
@@ -495,7 +502,7 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D, TDiagramLayer Layer) {
   Plot.DefUserField(1, xl, xr, y0, y0 + h);
   Plot.DefUserScale(1, TScaleTypes{stLin, stHor}, re.SBeg, re.SEnd);
   Plot.DefUserScale(2, TScaleTypes{stLin, stVert}, im.SBeg, im.SEnd);
-  if (Layer != dlCurves) {
+  if (Layers.Frame) {
     const double Y1 = Plot.UserScale(2, y1);
     const double X0 = Plot.UserScale(1, x0);
     if (D.Results != nullptr) DrawNyquistBand(Plot, TFRect{xl, y0 + h, xr, y0}, D);
@@ -517,7 +524,7 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D, TDiagramLayer Layer) {
   DrawCurves(Plot, box, D,
              {Res ? &Res->Real : nullptr, Res ? &Res->Imag : nullptr, false,
               Ghost ? &Ghost->Real : nullptr, Ghost ? &Ghost->Imag : nullptr},
-             false, Layer);
+             false, Layers);
 }
 
 }  // namespace
@@ -537,14 +544,16 @@ std::string DiagramFileCaption(const std::string& SchName, const std::string& Da
   return name + " (" + Date + ")";
 }
 
-void DrawDiagram(TPlot& Plot, const TDiagramData& Data, TDiagramLayer Layer) {
-  DrawCommon(Plot, Data, Layer);
+void DrawDiagram(TPlot& Plot, const TDiagramData& Data, const TDiagramLayers& Layers) {
+  DrawCommon(Plot, Data, Layers);
   if (Data.Kind == dkNyquist) {
-    DrawNyquist(Plot, Data, Layer);
+    DrawNyquist(Plot, Data, Layers);
   } else {
-    DrawBode(Plot, Data, Layer);
+    DrawBode(Plot, Data, Layers);
   }
 }
+
+int DiagramPanelCount(const TDiagramData& Data) { return Data.Kind == dkNyquist ? 1 : 2; }
 
 namespace {
 

@@ -68,16 +68,29 @@ std::vector<TDiagramPanel> DiagramPanels(const TFRect& PlotField, const TDiagram
 std::string DiagramDateText(int Day, int Month, int Year);
 std::string TodayDateText();
 
-// A page drawn whole, or in two layers: the frame (title line, captions, axes, grids, the
-// tolerance band and the ghost curves) and on it the curves of the results. Each panel's
-// curves lie on top of everything of their own panel, and the widest pen does not reach from
-// one panel to the next, so frame and curves drawn one after the other give the pixels of
-// the whole page; a frame kept while only the results change takes their new curves.
-enum TDiagramLayer { dlPage, dlFrame, dlCurves };
+// A page drawn whole, or in layers: the frame (title line, captions, axes, grids, the
+// tolerance band), the ghost curves and on them the curves of the results, all panels or the
+// curves of one. Each panel's curves lie on top of everything of their own panel, and the
+// widest pen does not reach from one panel to the next, so the layers drawn one after the
+// other, and the panels' curves in any order, give the pixels of the whole page: a frame
+// kept while only the results change takes their new curves, and the panels' curves can be
+// drawn side by side.
+struct TDiagramLayers {
+  bool Frame = true;
+  bool Ghost = true;
+  bool Curves = true;
+  int Panel = -1;  // the curves of this panel of DiagramPanels only; -1: of all
+};
+inline constexpr TDiagramLayers dlPage{};
+inline constexpr TDiagramLayers dlFrame{true, true, false};  // with the ghost curves
+inline constexpr TDiagramLayers dlCurves{false, false, true};
 
-// Draws the page of Data.Kind, or one layer of it; the engine is started afresh (StartPlot),
-// and only dlPage and dlFrame clear it first.
-void DrawDiagram(TPlot& Plot, const TDiagramData& Data, TDiagramLayer Layer = dlPage);
+// Draws the page of Data.Kind, or layers of it; the engine is started afresh (StartPlot),
+// and cleared first when the frame is drawn.
+void DrawDiagram(TPlot& Plot, const TDiagramData& Data, const TDiagramLayers& Layers = dlPage);
+
+// How many panels the page of Data has: 2 for Bode, 1 for Nyquist.
+int DiagramPanelCount(const TDiagramData& Data);
 
 // What the frame layer is drawn from, held as a copy: a frame drawn from data that Matches
 // is the same frame (for the same page and device). Ghost curves and band are compared bit

@@ -40,7 +40,7 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
 // The page's plot field stretched onto a drawing area of Size device pixels, as the
 // screen shows it, or one layer of it; for a widget's paint handler.
 void PaintDiagramOnScreen(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize,
-                          const QSize& Size, TDiagramLayer Layer = dlPage);
+                          const QSize& Size, const TDiagramLayers& Layers = dlPage);
 
 // The whole page, margins included, at true size from the device origin (the top left
 // corner of a printer's printable area).

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <cstring>
+#include <future>
 
 #include "qt/diagram_export.h"
 
@@ -18,10 +19,35 @@ void PrepareImage(QImage& Image, const QSize& Size) {
 }
 
 void Paint(QImage& Image, const TDiagramData& Data, const TFPoint& PageSize, bool Antialiased,
-           TDiagramLayer Layer) {
+           const TDiagramLayers& Layers) {
   QPainter painter(&Image);
   painter.setRenderHint(QPainter::Antialiasing, Antialiased);
-  PaintDiagramOnScreen(painter, Data, PageSize, Image.size(), Layer);
+  PaintDiagramOnScreen(painter, Data, PageSize, Image.size(), Layers);
+}
+
+// The ghost curves and the curves of the results as Layers asks, the panels side by side:
+// their pixels never meet, and the curves are most of a page's time. Each panel is drawn
+// through its own image on Image's pixels, as one device takes one painter at a time.
+void PaintCurves(QImage& Image, const TDiagramData& Data, const TFPoint& PageSize, bool Antialiased,
+                 TDiagramLayers Layers) {
+  Layers.Frame = false;
+  const int panels = DiagramPanelCount(Data);
+  if (panels < 2 || Data.Results == nullptr) {
+    Paint(Image, Data, PageSize, Antialiased, Layers);
+    return;
+  }
+  uchar* bits = Image.bits();
+  auto panel = [&, bits](int Index) {
+    QImage view(bits, Image.width(), Image.height(), Image.bytesPerLine(), Image.format());
+    view.setDotsPerMeterX(Image.dotsPerMeterX());
+    view.setDotsPerMeterY(Image.dotsPerMeterY());
+    TDiagramLayers one = Layers;
+    one.Panel = Index;
+    Paint(view, Data, PageSize, Antialiased, one);
+  };
+  std::future<void> lower = std::async(std::launch::async, panel, 1);
+  panel(0);
+  lower.get();
 }
 
 }  // namespace
@@ -42,7 +68,8 @@ void TDiagramRenderer::Render(QImage& Image, const TDiagramData& Data, const TFP
     // The page starts by clearing the whole drawing area, which covers every pixel unless
     // its edges are antialiased.
     if (Antialiased) Image.fill(Qt::white);
-    Paint(Image, Data, PageSize, Antialiased, dlPage);
+    Paint(Image, Data, PageSize, Antialiased, {true, false, false});
+    PaintCurves(Image, Data, PageSize, Antialiased, dlPage);
     return;
   }
   if (FFrame.isNull()) {
@@ -53,12 +80,13 @@ void TDiagramRenderer::Render(QImage& Image, const TDiagramData& Data, const TFP
       return;
     }
     FFrame.fill(Qt::white);
-    Paint(FFrame, Data, PageSize, Antialiased, dlFrame);
+    Paint(FFrame, Data, PageSize, Antialiased, {true, false, false});
+    PaintCurves(FFrame, Data, PageSize, Antialiased, dlFrame);
     ++FFrameRenders;
   }
   // Both are RGB32 of one size, so their rows are laid out alike.
   std::memcpy(Image.bits(), FFrame.constBits(), static_cast<std::size_t>(FFrame.sizeInBytes()));
-  Paint(Image, Data, PageSize, Antialiased, dlCurves);
+  PaintCurves(Image, Data, PageSize, Antialiased, dlCurves);
 }
 
 void TDiagramRenderer::Clear() {
