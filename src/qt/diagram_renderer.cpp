@@ -1,6 +1,7 @@
 #include "qt/diagram_renderer.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 #include <future>
 
@@ -31,8 +32,11 @@ void Paint(QImage& Image, const TDiagramData& Data, const TFPoint& PageSize, boo
 void PaintCurves(QImage& Image, const TDiagramData& Data, const TFPoint& PageSize, bool Antialiased,
                  TDiagramLayers Layers) {
   Layers.Frame = false;
-  const int panels = DiagramPanelCount(Data);
-  if (panels < 2 || Data.Results == nullptr) {
+  // A thread is worth its start only for a family of curves, not for a curve or two.
+  constexpr int kCurvesForThreads = 16;
+  const int curves = std::max(Data.ONodeCount, 0) * (std::max(Data.VarCount, 0) + 1) *
+                     ((Layers.Curves ? 1 : 0) + (Layers.Ghost && Data.Ghost != nullptr ? 1 : 0));
+  if (DiagramPanelCount(Data) < 2 || Data.Results == nullptr || curves < kCurvesForThreads) {
     Paint(Image, Data, PageSize, Antialiased, Layers);
     return;
   }

@@ -13,13 +13,13 @@
 namespace tlm {
 namespace {
 
-// Two outputs and two variable values of low passes whose corner moves with Shift, with a
+// Two outputs and seven variable values of low passes whose corner moves with Shift, with a
 // gap of samples never calculated; Nyquist curves leave the panel on the left.
 void FillFamily(TResults& r, double Shift) {
   const double q = std::exp(std::log(1e4) / TResults::NPkt);
   double f = 10;
   for (int i = 0; i <= TResults::NPkt; ++i, f *= q) r.Freq[i] = f;
-  for (int v = 0; v <= 2; ++v) {
+  for (int v = 0; v <= 7; ++v) {
     for (int k = 1; k <= 2; ++k) {
       const int c = CurveIndex(v, k);
       const double fc = 200.0 * (v + 1) * Shift;
@@ -65,7 +65,7 @@ class DiagramRendererTest : public ::testing::Test {
     data.SchName = "/tmp/sk.nwd";
     data.Date = "21.12.2026";
     data.ONodeCount = 2;
-    data.VarCount = 2;
+    data.VarCount = 7;
     data.Results = before.get();
     data.Scales.ScAmpl = {false, scdB, -60, 10};
     data.Scales.ScPhase = {false, scLin, -200, 20};
@@ -100,20 +100,23 @@ TEST_F(DiagramRendererTest, KeptFrameGivesThePixelsOfTheWholePage) {
     TDiagramKind kind;
     bool ghost, band, thick, antialiased;
     TLowerPanel lower;
+    int variants;  // 7: enough curves for the panels to be drawn on two threads
   } cases[] = {
-      {"Bode", dkBode, false, false, false, false, lpPhase},
-      {"Bode, ghost and band", dkBode, true, true, false, false, lpPhase},
-      {"Bode, widest pens", dkBode, true, false, true, false, lpPhase},
-      {"Bode, antialiased", dkBode, true, true, false, true, lpPhase},
-      {"Bode, group delay", dkBode, true, false, false, false, lpGroupDelay},
-      {"Nyquist", dkNyquist, false, false, false, false, lpPhase},
-      {"Nyquist, ghost and band", dkNyquist, true, true, false, false, lpPhase},
-      {"Nyquist, widest pens", dkNyquist, true, false, true, false, lpPhase},
+      {"Bode", dkBode, false, false, false, false, lpPhase, 2},
+      {"Bode, family", dkBode, false, false, false, false, lpPhase, 7},
+      {"Bode, ghost and band", dkBode, true, true, false, false, lpPhase, 7},
+      {"Bode, widest pens", dkBode, true, false, true, false, lpPhase, 7},
+      {"Bode, antialiased", dkBode, true, true, false, true, lpPhase, 7},
+      {"Bode, group delay", dkBode, true, false, false, false, lpGroupDelay, 7},
+      {"Nyquist", dkNyquist, false, false, false, false, lpPhase, 2},
+      {"Nyquist, ghost and band", dkNyquist, true, true, false, false, lpPhase, 7},
+      {"Nyquist, widest pens", dkNyquist, true, false, true, false, lpPhase, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     renderer = TDiagramRenderer();
     data.Kind = c.kind;
+    data.VarCount = c.variants;
     data.Ghost = c.ghost ? ghost.get() : nullptr;
     data.Band = c.band ? band.get() : nullptr;
     data.Lower = c.lower;
