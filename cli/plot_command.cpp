@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/band_limits.h"
 #include "cli_support.h"
 #include "commands.h"
 #include "env/translate.h"
@@ -118,6 +119,8 @@ int RunPlotChecked(const Args& args) {
   if (loaded.Tolerances.ShowBand) {
     if (CalculateBand(loaded.Circuit, loaded.Scales, loaded.Tolerances, *band, error) == boDone) {
       data.Band = band.get();
+      // The automatic axes hold the band too, as in the window.
+      AutoRangeWithBand(data.Scales, *results, data.VarCount, data.ONodeCount, data.Band);
     } else {
       PrintError(FormatText(Tr("%1: %2"), {circuitName, error}));
     }

@@ -374,6 +374,10 @@ void AutoRange(TScale& Scale, const TDataMatrix& Data, int VarCount, int ONodeCo
       hi = std::max(hi, curve.DMax);
     }
   }
+  AutoRange(Scale, lo, hi);
+}
+
+void AutoRange(TScale& Scale, double lo, double hi) {
   if (Scale.Mode == scLin) {
     if (lo == hi) {
       lo = lo - 0.5;

@@ -103,6 +103,8 @@ void HideVariant(TResults& Results, int v);
 // Automatic limits of one axis from the curves of variants 0 ... VarCount and outputs
 // 1 ... ONodeCount; the scale changes only when its Auto is set.
 void AutoRange(TScale& Scale, const TDataMatrix& Data, int VarCount, int ONodeCount);
+// The same from the smallest and largest value to be shown, with the margins of the axis mode.
+void AutoRange(TScale& Scale, double Lo, double Hi);
 
 // 20 lg x for x > 0, -200 otherwise.
 double DecibelOf(double x);

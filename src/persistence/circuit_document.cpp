@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "analysis/band_limits.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
 
@@ -182,6 +183,20 @@ void TCircuitDocument::DropResults() {
   FCalculated = false;
   FResults->Calculated = false;
   Notify(deCalculated);
+}
+
+void TCircuitDocument::FitAutoLimits(const TToleranceBand* band) {
+  if (!FCalculated) return;
+  TScales data = FData.Scales;
+  TScales drawn = FSnapshot.Scales;
+  for (TScales* scales : {&data, &drawn})
+    AutoRangeWithBand(*scales, *FResults, FSnapshot.VarCount, FSnapshot.ONodeCount, band);
+  for (TScale TScales::*axis :
+       {&TScales::ScAmpl, &TScales::ScPhase, &TScales::ScReal, &TScales::ScImag}) {
+    if (!(FData.Scales.*axis).Auto || !(FSnapshot.Scales.*axis).Auto) continue;
+    FData.Scales.*axis = data.*axis;
+    FSnapshot.Scales.*axis = drawn.*axis;
+  }
 }
 
 std::string DocumentTitle(const std::string& schName, const std::string& verName) {

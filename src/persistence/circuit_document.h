@@ -106,6 +106,11 @@ class TCircuitDocument {
   bool TryRecalculate(TCalcReporter& reporter);
   // The results are no longer shown (a Show that failed before its calculation).
   void DropResults();
+  // The automatic axis limits of the last calculation worked out again, with its tolerance
+  // band (which arrives after the calculation) or, without one, from the curves alone. Only
+  // axes on automatic scaling both now and in that calculation change; the listener is not
+  // told, the caller shows the new limits.
+  void FitAutoLimits(const TToleranceBand* band);
 
  private:
   void Notify(TDocumentEvent event, const std::string& name = {}, TChangeKind kind = chCircuit);

@@ -310,6 +310,9 @@ class TMainForm : public QMainWindow {
   void DropBand();
   void BandProgress();
   void BandFinished(TBandOutcome outcome, const QString& message);
+  // The automatic axes of the shown calculation fitted to the band, or without one back to
+  // the curves alone; shown in the fields and drawn.
+  void FitAxesToBand(const TToleranceBand* band);
 
   void SetupOutput();
   void ReadSettings(const TSettingsLocation& where);
@@ -338,6 +341,7 @@ class TMainForm : public QMainWindow {
   QShortcut* FBandCancel = nullptr;
   TToleranceSettings FBandSettings;  // of the band shown or running
   qint64 FBandStarted = 0;           // ms since the epoch
+  bool FAxesHoldBand = false;        // the automatic limits of the shown results hold a band
   // Printer, page and settings (fqmain_output.cpp, fqmain_settings.cpp).
   struct TOutput;
   struct TOutputDeleter {

@@ -105,9 +105,12 @@ void TMainForm::BandDocumentChanged(const TDocumentChange& change) {
   ItemShowBand->setChecked(FDocument.Data().Tolerances.ShowBand);
   switch (change.Event) {
     case deReplaced:
+      FAxesHoldBand = false;
       DropBand();
       break;
     case deCalculated:
+      // The calculation set its limits from the curves; the band widens them when it comes.
+      FAxesHoldBand = false;
       if (FDocument.Calculated()) {
         StartBand();
       } else {
@@ -149,6 +152,7 @@ void TMainForm::StartBand() {
   DropBand();
   FBandSettings = settings;
   if (!settings.ShowBand) {
+    if (FAxesHoldBand) FitAxesToBand(nullptr);
     GrafikFeld->Invalidate();
     return;
   }
@@ -174,12 +178,26 @@ void TMainForm::BandFinished(TBandOutcome outcome, const QString& message) {
   pbBand->hide();
   if (outcome == boFailed) {
     laBand->setText(T("No tolerance band: ") + message);
+    // No band is drawn, so none is held in the axes either.
+    if (FAxesHoldBand) FitAxesToBand(nullptr);
     return;
   }
-  if (const TToleranceBand* band = FBandRunner->Band(); band && band->Failed > 0) {
+  const TToleranceBand* band = FBandRunner->Band();
+  if (band && band->Failed > 0) {
     laBand->setText(Q(SafeFormat(Tr("Tolerance band: %s of %s runs could not be calculated."),
                                  {std::to_string(band->Failed), std::to_string(band->Runs)})));
   }
+  // Once per band: the nominal curves were drawn at once on their own limits.
+  if (band) FitAxesToBand(band);
+  GrafikFeld->Invalidate();
+}
+
+void TMainForm::FitAxesToBand(const TToleranceBand* band) {
+  FDocument.FitAutoLimits(band);
+  FAxesHoldBand = band != nullptr;
+  ShowAutoLimits();
+  // Pinned markers sit where the old axes put them.
+  GrafikFeld->ClearMarkers();
   GrafikFeld->Invalidate();
 }
 

@@ -17,6 +17,7 @@
 #include "ui/fqmain.h"
 #include "ui/partdlg.h"
 #include "ui/qtext.h"
+#include "ui/tolerancedlg.h"
 
 namespace tlm {
 
@@ -26,9 +27,16 @@ QString T(const char* text) { return Q(Tr(text)); }
 
 std::string ValueText(double value) { return FloatToPrefixStr(value, 4); }
 
-// The value column of R, L and C, with the variable values in brackets.
+// " ±1 %" for a component with a tolerance of its own; nothing when it has its kind's.
+std::string OwnToleranceText(const TPart& part) {
+  if (!(part.Tolerance >= 0)) return {};
+  return " " + SafeFormat(Tr("±%s %%"), {TolerancePercentText(part.Tolerance).toStdString()});
+}
+
+// The value column of R, L and C: the value with its own tolerance, then the variable values
+// in brackets (the tolerance belongs to the fixed value).
 std::string PartValueText(const TCircuit& c, int place) {
-  std::string text = ValueText(c.Parts[place].Value);
+  std::string text = ValueText(c.Parts[place].Value) + OwnToleranceText(c.Parts[place]);
   if (place != c.VarNdx || c.VarValues.empty()) return text;
   // With "," as decimal separator the values are told apart by "; ".
   const char* joint = DecimalSeparator() == ',' ? "; " : ",";
@@ -173,7 +181,14 @@ void TMainForm::ShowParts() {
       if (part.Typ != typ) continue;
       QStringList columns{Q(PartName(part))};
       if (part.Typ == ptOP) {
-        columns << Q(part.Desc)
+        // The list shows an amplifier's note, not its gain; an own tolerance is the gain's.
+        std::string text = part.Desc;
+        if (part.Tolerance >= 0) {
+          if (!text.empty()) text += ", ";
+          text +=
+              SafeFormat(Tr("gain ±%s %%"), {TolerancePercentText(part.Tolerance).toStdString()});
+        }
+        columns << Q(text)
                 << Q(std::to_string(part.KnP) + " | " + std::to_string(part.KnN) + " -> " +
                      std::to_string(part.KnO));
       } else {

@@ -135,13 +135,16 @@ TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
   valuesLayout->addWidget(edValue, 1, 1);
   valuesLayout->addWidget(lbUnits, 1, 2);
   valuesLayout->addWidget(btnValue, 1, 3);
-  valuesLayout->addWidget(lbFreq, 2, 0);
-  valuesLayout->addWidget(edFreq, 2, 1);
-  valuesLayout->addWidget(lbFreqUn, 2, 2);
-  valuesLayout->addWidget(lbTol, 3, 0);
-  valuesLayout->addWidget(edTol, 3, 1);
-  valuesLayout->addWidget(lbTolUn, 3, 2);
+  // The tolerance belongs to the value (an amplifier's to its gain); the amplifier's own row
+  // comes last, so that hidden it leaves no gap between the rows.
+  valuesLayout->addWidget(lbTol, 2, 0);
+  valuesLayout->addWidget(edTol, 2, 1);
+  valuesLayout->addWidget(lbTolUn, 2, 2);
+  valuesLayout->addWidget(lbFreq, 3, 0);
+  valuesLayout->addWidget(edFreq, 3, 1);
+  valuesLayout->addWidget(lbFreqUn, 3, 2);
   valuesLayout->setColumnStretch(1, 1);
+  valuesLayout->setRowStretch(4, 1);
 
   gbKnoten = new QGroupBox("Connection nodes:", this);
   lbKnP = new QLabel("Pin 1:", gbKnoten);
@@ -178,9 +181,9 @@ TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
   grid->setColumnStretch(0, 3);
   grid->setColumnStretch(1, 2);
 
-  setTabOrder(edValue, edFreq);
-  setTabOrder(edFreq, edTol);
-  setTabOrder(edTol, edDesc);
+  setTabOrder(edValue, edTol);
+  setTabOrder(edTol, edFreq);
+  setTabOrder(edFreq, edDesc);
   setTabOrder(edDesc, udKnP);
   setTabOrder(udKnP, udKnN);
   setTabOrder(udKnN, udKnO);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -10,9 +11,13 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "analysis/band_limits.h"
 #include "core/analysis_helpers.h"
 #include "env/decimal.h"
+#include "env/numtext.h"
 #include "env/translate.h"
 #include "persistence/circuitfile.h"
 #include "ui/bandrunner.h"
@@ -179,6 +184,133 @@ TEST_F(MainFormBandTest, NewTolerancesReplaceARunningBand) {
   EXPECT_TRUE(form->ShownBand()->WorstCase);
   QTest::qWait(50);
   EXPECT_TRUE(form->ShownBand()->WorstCase);
+}
+
+// The band arrives after the nominal curves: the automatic axes then take it in once, the
+// fields show the new limits, an axis switched to typed limits stays, and switching the band
+// off gives the calculation's own limits back.
+TEST_F(MainFormBandTest, AutomaticAxesTakeTheBandInWhenItArrives) {
+  TCircuitData data;
+  std::string message;
+  ASSERT_TRUE(LoadCircuit(TALLOWMERE_SOURCE_DIR "/examples/twin-t-notch.nwd", data, message))
+      << message;
+  data.Tolerances.ShowBand = false;
+  form->StartWith(Write("notch.nwd", data));
+  ASSERT_TRUE(Doc().Calculated());
+  const TScales nominal = form->OutputData().Scales;
+  const QString nominalFrom = form->edAmFrom->text();
+
+  form->ItemShowBand->trigger();
+  form->ClearModified();
+  QTRY_VERIFY(form->ShownBand() != nullptr);
+  const TToleranceBand& band = *form->ShownBand();
+  const TBandCurves& c = band.Out[1];
+  const double amplLo = DecibelOf(*std::ranges::min_element(c.AmplMin));
+  const double amplHi = DecibelOf(*std::ranges::max_element(c.AmplMax));
+  const double phaseLo = *std::ranges::min_element(c.PhaseMin);
+  const double phaseHi = *std::ranges::max_element(c.PhaseMax);
+  const TBandExtent nyquist = BandExtent(band, 1);
+  // Without the band's limits the notch's spread would go below the amplitude axis.
+  ASSERT_LT(amplLo, nominal.ScAmpl.SBeg);
+
+  const TScales drawn = form->OutputData().Scales;
+  EXPECT_LT(drawn.ScAmpl.SBeg, amplLo);
+  EXPECT_GT(drawn.ScAmpl.SEnd, amplHi);
+  EXPECT_LT(drawn.ScPhase.SBeg, phaseLo);
+  EXPECT_GT(drawn.ScPhase.SEnd, phaseHi);
+  EXPECT_LT(drawn.ScReal.SBeg, nyquist.Real.Lo);
+  EXPECT_GT(drawn.ScReal.SEnd, nyquist.Real.Hi);
+  EXPECT_LT(drawn.ScImag.SBeg, nyquist.Imag.Lo);
+  EXPECT_GT(drawn.ScImag.SEnd, nyquist.Imag.Hi);
+  EXPECT_EQ(drawn.ScFreq.SBeg, nominal.ScFreq.SBeg);
+  const auto field = [](const QLineEdit* f) {
+    double v = 0;
+    EXPECT_TRUE(TryPrefixStrToDouble(f->text().toStdString(), v)) << f->text().toStdString();
+    return v;
+  };
+  EXPECT_LT(field(form->edAmFrom), amplLo);
+  EXPECT_LT(field(form->edRtFrom), nyquist.Real.Lo);
+  EXPECT_EQ(Doc().Data().Scales.ScAmpl.SBeg, drawn.ScAmpl.SBeg) << "saved as shown";
+  EXPECT_FALSE(Doc().DataModified()) << "the limits are a result, not a change";
+
+  // Off again: the calculation's own limits, in the diagram and in the fields.
+  form->ItemShowBand->trigger();
+  EXPECT_EQ(form->OutputData().Scales.ScAmpl.SBeg, nominal.ScAmpl.SBeg);
+  EXPECT_EQ(form->OutputData().Scales.ScImag.SEnd, nominal.ScImag.SEnd);
+  EXPECT_EQ(form->edAmFrom->text(), nominalFrom);
+
+  // Typed amplitude limits stay as typed when the band comes.
+  QTest::mouseClick(form->cbAmAuto, Qt::LeftButton, {}, QPoint(4, form->cbAmAuto->height() / 2));
+  ASSERT_FALSE(form->cbAmAuto->isChecked());
+  form->btnShowClick();
+  ASSERT_TRUE(Doc().Calculated());
+  form->ItemShowBand->trigger();
+  QTRY_VERIFY(form->ShownBand() != nullptr);
+  EXPECT_EQ(form->edAmFrom->text(), nominalFrom);
+  EXPECT_EQ(form->OutputData().Scales.ScAmpl.SBeg, field(form->edAmFrom));
+  EXPECT_LT(form->OutputData().Scales.ScReal.SBeg, nyquist.Real.Lo);
+}
+
+// R1 with a tolerance of its own, C1 with its kind's, R2 variable with its own, and two
+// amplifiers, whose row shows the note: the own tolerance is that of the gain.
+TCircuitData OwnTolerances() {
+  TCircuitData data;
+  data.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3},
+                              {ptC, 2, 0, 0, 1e-7},
+                              {ptR, 2, 3, 0, 1e4},
+                              {ptOP, 3, 4, 4, 1e5},
+                              {ptOP, 4, 5, 5, 1e5}},
+                             1, {5});
+  TCircuit& c = data.Circuit;
+  c.Parts[1].Tolerance = 0.5;
+  c.Parts[3].Tolerance = 2;
+  c.Parts[4].Tolerance = 1;
+  c.Parts[4].Desc = "Buffer";
+  c.Parts[5].Tolerance = 0;
+  EXPECT_TRUE(SetVarValues(c, 3, {22e3}));
+  return data;
+}
+
+std::vector<std::string> ValueColumn(const QTreeWidget* list) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    texts.push_back(list->topLevelItem(i)->text(1).toStdString());
+  return texts;
+}
+
+TEST_F(MainFormBandTest, TheComponentListShowsOwnTolerances) {
+  form->StartWith(Write("own.nwd", OwnTolerances()));
+  EXPECT_EQ(ValueColumn(form->lvParts),
+            (std::vector<std::string>{"1.000k ±0.5 %", "10.00k ±2 % (22.00k)", "0.1000µ",
+                                      "Buffer, gain ±1 %", "gain ±0 %"}));
+  // Given back to its kind in the editor: the row shows the value alone.
+  form->lvParts->setCurrentItem(form->lvParts->topLevelItem(0));
+  dialogs.partEdits.push_back([](TPart& p) {
+    p.Tolerance = -1;
+    return true;
+  });
+  form->btnEditClick();
+  EXPECT_EQ(form->lvParts->topLevelItem(0)->text(1), "1.000k");
+}
+
+TEST(MainFormBandGerman, TheComponentListShowsOwnTolerancesInGerman) {
+  ASSERT_TRUE(SwitchLanguage("de"));
+  SetDecimalSeparator(',');
+  QTemporaryDir dir;
+  const std::string file = dir.filePath("own.nwd").toStdString();
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(file, OwnTolerances(), message)) << message;
+  test::TDialogDouble dialogs;
+  TScopedDialogService use(&dialogs);
+  {
+    TMainForm form;
+    form.StartWith(file);
+    EXPECT_EQ(ValueColumn(form.lvParts),
+              (std::vector<std::string>{"1,000k ±0,5 %", "10,00k ±2 % (22,00k)", "0,1000µ",
+                                        "Buffer, Verstärkung ±1 %", "Verstärkung ±0 %"}));
+  }
+  SetDecimalSeparator(0);
+  SwitchLanguage("en");
 }
 
 TEST(MainFormBandGerman, MenuItemAndProgressSpeakGerman) {

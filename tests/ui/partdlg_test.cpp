@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QToolButton>
 
 #include "component_dialogs.h"
+#include "env/translate.h"
 #include "ui/valuedlg.h"
 #include "ui/valuefield.h"
 
@@ -368,6 +370,44 @@ TEST_F(PartDialog, OwnToleranceEmptyForTheKindsAndRefusedOutsideItsRange) {
     EXPECT_EQ(focus, "edTol");
     EXPECT_EQ(part.Tolerance, -1);
   }
+}
+
+// The rows of the value group follow each other for every kind: the amplifier's frequency row,
+// hidden for R, L and C, must not leave a gap between them. Every label gets the room its text asks
+// for, in English and German.
+TEST(PartDialogLayout, ValueRowsFollowEachOtherForEveryKindAndLanguage) {
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    // English has no catalogs of its own: the switch says so and takes the literals.
+    if (SwitchLanguage(language) != (language[0] == 'd')) ADD_FAILURE();
+    TValueDialog values;
+    TPartDialog dlg(&values);
+    for (int typ = ptR; typ <= ptOP; ++typ) {
+      SCOPED_TRACE(typ);
+      TPart part = NewPart();
+      part.Typ = static_cast<TPartType>(typ);
+      WhenDialogOpens<TPartDialog>([&](TPartDialog* d) {
+        std::vector<QWidget*> rows{d->edDesc, d->edValue, d->edTol};
+        if (typ == ptOP) rows.push_back(d->edFreq);
+        const auto top = [d](QWidget* w) { return w->mapTo(d->gbValues, QPoint(0, 0)).y(); };
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+          EXPECT_TRUE(rows[i]->isVisible()) << rows[i]->objectName().toStdString();
+          // Spacing and a taller button beside a field, never room for a row in between.
+          const int gap = top(rows[i]) - (top(rows[i - 1]) + rows[i - 1]->height());
+          EXPECT_GE(gap, 0) << rows[i]->objectName().toStdString();
+          EXPECT_LT(gap, rows[i]->height() / 2) << rows[i]->objectName().toStdString();
+        }
+        EXPECT_EQ(d->edFreq->isVisible(), typ == ptOP);
+        for (QLabel* label : d->findChildren<QLabel*>()) {
+          if (!label->isVisible()) continue;
+          EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
+        QTest::keyClick(d, Qt::Key_Escape);
+      });
+      dlg.Execute(part);
+    }
+  }
+  SwitchLanguage("en");
 }
 
 }  // namespace
