@@ -33,7 +33,7 @@ void PrintUsage(std::FILE* out) {
           "sweep\n"
           "  plot CIRCUIT.nwd [--nyquist] -o OUT.svg|OUT.pdf|OUT.png [--dpi N]\n"
           "                                      draw the diagram into a file\n"
-          "  measure CIRCUIT.nwd [--json] [-o FILE]\n"
+          "  measure CIRCUIT.nwd [--json] [--band] [-o FILE]\n"
           "                                      measure every output and variant\n"
           "  tolerance CIRCUIT.nwd [--runs N] [--seed S] [--worst-case] [-o OUT.csv]\n"
           "                                      write the tolerance band as CSV\n"

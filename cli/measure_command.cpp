@@ -18,25 +18,33 @@ namespace {
 
 int PrintMeasureUsage() {
   return PrintHelp(
-      Tr("Usage: tallowmere-cli measure CIRCUIT.nwd|- [--json] [-o FILE|-]\n"
+      Tr("Usage: tallowmere-cli measure CIRCUIT.nwd|- [--json] [--band] [-o FILE|-]\n"
          "\n"
          "Calculates the circuit and measures every output and variant: the value at the\n"
          "lowest frequency, maximum and minimum, the -3 dB frequencies around the maximum\n"
          "and the bandwidth between them, the unity-gain frequency with the phase margin and\n"
          "the -180° crossing with the gain margin. Amplitudes are in the unit of the\n"
          "amplitude axis; — (null in JSON) marks a quantity that does not exist within\n"
-         "the frequency axis. \"-\" as the circuit reads it from the standard input; without\n"
-         "-o, or with \"-o -\", the table goes to the standard output.\n"
+         "the frequency axis. --band also measures every run of the tolerance band (the\n"
+         "file's tolerance settings) and gives each quantity of the fixed value its smallest\n"
+         "and largest value over the runs. \"-\" as the circuit reads it from the standard\n"
+         "input; without -o, or with \"-o -\", the table goes to the standard output.\n"
          "\n"
-         "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
-         "command line was refused, 3 an internal fault of the tool.\n"));
+         "Exit status: 0 success, 1 a variant or runs of the band could not be calculated,\n"
+         "2 the file or the command line was refused, 3 an internal fault of the tool.\n"));
 }
 
 int RunMeasureChecked(const Args& args) {
   TCircuitArgs parsed;
   bool json = false;
-  const TOption options[] = {{"--json", "", [&](const std::string&, std::string&) {
+  bool withBand = false;
+  const TOption options[] = {{"--json", "",
+                              [&](const std::string&, std::string&) {
                                 json = true;
+                                return true;
+                              }},
+                             {"--band", "", [&](const std::string&, std::string&) {
+                                withBand = true;
                                 return true;
                               }}};
   std::string error;
@@ -52,13 +60,28 @@ int RunMeasureChecked(const Args& args) {
   if (!CalculateCircuit(name, loaded.Circuit, loaded.Scales, *results, reporter))
     return reporter.Refused ? ExitBadInput : ExitCalcFailed;
   const std::vector<bool> solved = SolvedVariants(name, loaded.Circuit, reporter);
+  bool complete = std::find(solved.begin(), solved.end(), false) == solved.end();
+  std::unique_ptr<TToleranceBand> band;
+  if (withBand) {
+    band = std::make_unique<TToleranceBand>();
+    // A band that cannot be calculated leaves the nominal measurements.
+    if (CalculateBand(loaded.Circuit, loaded.Scales, loaded.Tolerances, *band, error) != boDone) {
+      PrintError(FormatText(Tr("%1: %2"), {name, error}));
+      band.reset();
+      complete = false;
+    } else if (band->Failed > 0) {
+      PrintError(FormatText(Tr("%1: %2 of %3 runs could not be calculated and were left out"),
+                            {name, std::to_string(band->Failed), std::to_string(band->Runs)}));
+      complete = false;
+    }
+  }
   // The variable values in the curves' names are numbers of the output too.
   SetDecimalSeparator('.');
-  const TMeasureTable table =
-      MakeMeasureTable(loaded.Circuit, loaded.Scales, Measure(loaded.Circuit, *results, solved));
+  const TMeasureTable table = MakeMeasureTable(
+      loaded.Circuit, loaded.Scales, Measure(loaded.Circuit, *results, solved), band.get());
   const std::string text = json ? MeasureTableJson(table) : MeasureTableText(table);
   if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
-  return std::find(solved.begin(), solved.end(), false) == solved.end() ? ExitOk : ExitCalcFailed;
+  return complete ? ExitOk : ExitCalcFailed;
 }
 
 }  // namespace

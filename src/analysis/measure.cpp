@@ -18,16 +18,87 @@ double Wrapped(double deg) {
   return w;
 }
 
-// One curve's samples in ascending frequency, with the exact response to refine them.
+// H of one curve between its samples, and dH/df when Slope is given; false where it cannot be
+// evaluated.
+class TCurveResponse {
+ public:
+  virtual ~TCurveResponse() = default;
+  virtual bool At(double f, TComplex& H, TComplex* Slope) = 0;
+};
+
+// The exact response: the network solved anew at every frequency.
+class TSolvedResponse final : public TCurveResponse {
+ public:
+  TSolvedResponse(TPointSolver& Solver, int Output) : FSolver(Solver), FOutput(Output) {}
+  bool At(double f, TComplex& H, TComplex* Slope) override {
+    if (!FSolver.Solve(f, FH, Slope != nullptr ? &FSlope : nullptr)) return false;
+    H = FH[FOutput];
+    if (Slope != nullptr) *Slope = FSlope[FOutput];
+    return true;
+  }
+
+ private:
+  TPointSolver& FSolver;
+  int FOutput;
+  std::vector<TComplex> FH, FSlope;
+};
+
+// The response interpolated between the samples of a sweep by the polynomial through the six
+// nearest samples, in ln f (in f on an axis that reaches 0 Hz). A rational response is
+// smooth there, so a log axis of 501 points over four decades gives it to about 1e-10.
+class TSampledResponse final : public TCurveResponse {
+ public:
+  // U is ln f (or f) of the ascending frequencies Freq.
+  TSampledResponse(const std::vector<double>& Freq, const std::vector<double>& U, bool Log,
+                   const TFreqArr& Re, const TFreqArr& Im, bool Descending)
+      : FLog(Log), FF(Freq), FU(U) {
+    const std::size_t n = Freq.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = Descending ? n - 1 - i : i;
+      FH[i] = {Re[j], Im[j]};
+    }
+  }
+
+  bool At(double f, TComplex& H, TComplex* Slope) override {
+    if (!(f >= FF.front() && f <= FF.back())) return false;
+    const double u = FLog ? std::log(f) : f;
+    const auto n = static_cast<std::ptrdiff_t>(FF.size());
+    const std::ptrdiff_t hi = std::upper_bound(FF.begin(), FF.end(), f) - FF.begin();
+    const std::ptrdiff_t first = std::clamp<std::ptrdiff_t>(hi - kPoints / 2, 0, n - kPoints);
+    // Lagrange's form and its derivative.
+    H = {};
+    TComplex dH{};
+    for (int a = 0; a < kPoints; ++a) {
+      const double ua = FU[first + a];
+      double w = 1, dw = 0;
+      for (int b = 0; b < kPoints; ++b) {
+        if (b == a) continue;
+        const double ub = FU[first + b];
+        const double t = (u - ub) / (ua - ub);
+        dw = dw * t + w / (ua - ub);
+        w *= t;
+      }
+      H += w * FH[first + a];
+      dH += dw * FH[first + a];
+    }
+    if (Slope != nullptr) *Slope = FLog ? dH / f : dH;
+    return std::isfinite(H.real()) && std::isfinite(H.imag());
+  }
+
+ private:
+  static constexpr int kPoints = 6;
+  bool FLog;
+  const std::vector<double>& FF;
+  const std::vector<double>& FU;
+  std::array<TComplex, NPkt + 1> FH;
+};
+
+// One curve's samples in ascending frequency, with the response to refine them.
 class TCurveMeasurer {
  public:
-  TCurveMeasurer(TPointSolver& Solver, int Output, std::vector<double> Freq,
-                 std::vector<double> Ampl, std::vector<double> Phase)
-      : FSolver(Solver),
-        FOutput(Output),
-        f(std::move(Freq)),
-        a(std::move(Ampl)),
-        p(std::move(Phase)) {}
+  TCurveMeasurer(TCurveResponse& Response, std::vector<double> Freq, std::vector<double> Ampl,
+                 std::vector<double> Phase)
+      : FResponse(Response), f(std::move(Freq)), a(std::move(Ampl)), p(std::move(Phase)) {}
 
   void Run(TMeasurement& m) {
     const int last = static_cast<int>(f.size()) - 1;
@@ -112,8 +183,8 @@ class TCurveMeasurer {
 
  private:
   bool Amplitude(double x, double& amp) {
-    if (!FSolver.Solve(x, FH)) return false;
-    amp = std::abs(FH[FOutput]);
+    if (!FResponse.At(x, FH, nullptr)) return false;
+    amp = std::abs(FH);
     return true;
   }
 
@@ -121,19 +192,19 @@ class TCurveMeasurer {
   bool PhaseNear(int j, double x, double& phase) {
     // The search for one crossing asks again and again from the same sample.
     if (FNearJ != j) {
-      if (!FSolver.Solve(f[j], FH)) return false;
-      FNearH = FH[FOutput];
+      if (!FResponse.At(f[j], FH, nullptr)) return false;
+      FNearH = FH;
       FNearJ = j;
     }
-    if (!FSolver.Solve(x, FH) || FNearH == TComplex{}) return false;
-    phase = p[j] + std::arg(FH[FOutput] / FNearH) * kDegPerRad;
+    if (!FResponse.At(x, FH, nullptr) || FNearH == TComplex{}) return false;
+    phase = p[j] + std::arg(FH / FNearH) * kDegPerRad;
     return true;
   }
 
   // The sign of d|H|^2/df at x.
   bool Slope(double x, double& g) {
-    if (!FSolver.Solve(x, FH, &FSlope)) return false;
-    g = (std::conj(FH[FOutput]) * FSlope[FOutput]).real();
+    if (!FResponse.At(x, FH, &FSlope)) return false;
+    g = (std::conj(FH) * FSlope).real();
     return true;
   }
 
@@ -188,52 +259,101 @@ class TCurveMeasurer {
     return std::nullopt;
   }
 
-  TPointSolver& FSolver;
-  int FOutput;
+  TCurveResponse& FResponse;
   std::vector<double> f, a, p;
-  std::vector<TComplex> FH, FSlope;
+  TComplex FH, FSlope;
   int FNearJ = -1;
   TComplex FNearH;
 };
 
+TMeasurement Unmeasured(int Variant, int Output) {
+  TMeasurement m;
+  m.Variant = Variant;
+  m.Output = Output;
+  return m;
+}
+
+bool AllFinite(const TFreqArr& d) {
+  return std::all_of(d.begin(), d.end(), [](double x) { return std::isfinite(x); });
+}
+
+// A descending axis is measured in ascending order.
+std::vector<double> Ascending(const TFreqArr& Data, bool Descending) {
+  std::vector<double> out(Data.begin(), Data.end());
+  if (Descending) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+void MeasureCurve(TCurveResponse& Response, const std::vector<double>& Freq, bool Descending,
+                  const TFreqArr& Ampl, const TFreqArr& Phase, TMeasurement& m) {
+  if (!AllFinite(Ampl) || !AllFinite(Phase)) return;
+  TCurveMeasurer(Response, Freq, Ascending(Ampl, Descending), Ascending(Phase, Descending)).Run(m);
+}
+
 }  // namespace
+
+void TMeasureSpread::Widen(const TMeasurement& M) {
+  ++Runs;
+  for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
+    const std::optional<double>& v = M.*MeasuredQuantities[i];
+    if (!v || std::isnan(*v)) continue;
+    TQuantitySpread& q = Q[i];
+    q.Min = std::min(q.Min, *v);
+    q.Max = std::max(q.Max, *v);
+    ++q.Found;
+  }
+}
+
+void TMeasureSpread::Merge(const TMeasureSpread& Other) {
+  Runs += Other.Runs;
+  for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
+    Q[i].Min = std::min(Q[i].Min, Other.Q[i].Min);
+    Q[i].Max = std::max(Q[i].Max, Other.Q[i].Max);
+    Q[i].Found += Other.Q[i].Found;
+  }
+}
+
+TSweepMeasurer::TSweepMeasurer(const TFreqArr& Freq)
+    : FValid(AllFinite(Freq)),
+      FDescending(Freq[NPkt] < Freq[0]),
+      FFreq(Ascending(Freq, FDescending)),
+      FLog(FFreq.front() > 0) {
+  for (double f : FFreq) FU.push_back(FLog ? std::log(f) : f);
+}
+
+void TSweepMeasurer::Measure(const TVariantRun& Run, int Outputs,
+                             std::array<TMeasurement, MaxOutNodes + 1>& Out) const {
+  const int outputs = std::clamp(Outputs, 0, MaxOutNodes);
+  for (int k = 1; k <= outputs; ++k) {
+    Out[k] = Unmeasured(0, k);
+    if (!FValid || !AllFinite(Run.Real[k].Data) || !AllFinite(Run.Imag[k].Data)) continue;
+    TSampledResponse response(FFreq, FU, FLog, Run.Real[k].Data, Run.Imag[k].Data, FDescending);
+    MeasureCurve(response, FFreq, FDescending, Run.Ampl[k].Data, Run.Phase[k].Data, Out[k]);
+  }
+}
 
 std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Results,
                                   const TSolvedVariants& Solved) {
   const int variants = std::clamp(Circuit.VarCount, 0, MaxVarValues);
   const int outputs = std::clamp(Circuit.ONodeCount, 0, MaxOutNodes);
   std::vector<TMeasurement> all;
-  // A descending axis is measured in ascending order.
-  const bool descending = Results.Freq[NPkt] < Results.Freq[0];
-  auto ascending = [&](const TFreqArr& data) {
-    std::vector<double> out(data.begin(), data.end());
-    if (descending) std::reverse(out.begin(), out.end());
-    return out;
-  };
   for (int k = 1; k <= outputs; ++k) {
-    for (int v = 0; v <= variants; ++v) {
-      TMeasurement& m = all.emplace_back();
-      m.Variant = v;
-      m.Output = k;
-    }
+    for (int v = 0; v <= variants; ++v) all.push_back(Unmeasured(v, k));
   }
-  auto finite = [](const TFreqArr& d) {
-    return std::all_of(d.begin(), d.end(), [](double x) { return std::isfinite(x); });
-  };
-  const std::vector<double> freq = ascending(Results.Freq);
+  const bool descending = Results.Freq[NPkt] < Results.Freq[0];
+  const std::vector<double> freq = Ascending(Results.Freq, descending);
   // Checked here, so that the helper threads never translate a refusal.
   if (!CheckCircuit(Circuit, TScales{}).empty()) return all;
   // Each variant has its own network; its measurements are its own entries of the list.
   ForEachVariant(variants + 1, [&](int v) {
-    if (!IsSolved(Solved, v) || !finite(Results.Freq)) return;
+    if (!IsSolved(Solved, v) || !AllFinite(Results.Freq)) return;
     TPointSolver solver(Circuit, v);
     if (!solver.Valid()) return;
     for (int k = 1; k <= outputs; ++k) {
       const int c = CurveIndex(v, k);
-      if (!finite(Results.Ampl[c].Data) || !finite(Results.Phase[c].Data)) continue;
-      TCurveMeasurer(solver, k, freq, ascending(Results.Ampl[c].Data),
-                     ascending(Results.Phase[c].Data))
-          .Run(all[(k - 1) * (variants + 1) + v]);
+      TSolvedResponse response(solver, k);
+      MeasureCurve(response, freq, descending, Results.Ampl[c].Data, Results.Phase[c].Data,
+                   all[(k - 1) * (variants + 1) + v]);
     }
   });
   return all;

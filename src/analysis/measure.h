@@ -4,6 +4,7 @@
 // unity-gain frequency with the phase margin and the -180 degree crossing with the gain
 // margin. Every frequency is refined beyond the sweep's points on the exact response.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -29,11 +30,55 @@ struct TMeasurement {
   std::optional<double> CrossFreq, GainMargin;
 };
 
+// The quantities of a measurement in the order of the measurement table's columns.
+using TMeasuredQuantity = std::optional<double> TMeasurement::*;
+inline constexpr std::array<TMeasuredQuantity, 12> MeasuredQuantities{
+    &TMeasurement::LowestValue, &TMeasurement::MaxValue,  &TMeasurement::MaxFreq,
+    &TMeasurement::MinValue,    &TMeasurement::MinFreq,   &TMeasurement::LowerCutoff,
+    &TMeasurement::UpperCutoff, &TMeasurement::Bandwidth, &TMeasurement::UnityFreq,
+    &TMeasurement::PhaseMargin, &TMeasurement::CrossFreq, &TMeasurement::GainMargin};
+inline constexpr std::size_t MeasuredQuantityCount = MeasuredQuantities.size();
+
+// The smallest and largest value of one quantity over a set of measurements, and in how many
+// of them it exists.
+struct TQuantitySpread {
+  double Min = std::numeric_limits<double>::infinity();
+  double Max = -std::numeric_limits<double>::infinity();
+  int Found = 0;
+  bool Empty() const { return !(Min <= Max); }
+};
+
+// The spread of one output's measurements over a tolerance band's runs.
+struct TMeasureSpread {
+  std::array<TQuantitySpread, MeasuredQuantityCount> Q{};
+  int Runs = 0;
+  void Widen(const TMeasurement& M);
+  void Merge(const TMeasureSpread& Other);
+};
+
 // Measures variants 0 ... Circuit.VarCount (as set by the calculation) and outputs
 // 1 ... ONodeCount, output by output and within each output variant by variant. Variants not
 // in Solved, or with points that were never calculated, have only empty quantities.
 std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Results,
                                   const TSolvedVariants& Solved = {});
+
+// Measures sweeps over the frequencies Freq as Measure does, but refined on the polynomial
+// through the six nearest points instead of new solutions of the network, which would cost
+// more than the sweep: a response that the 501 points sample well (on a log axis over four
+// decades) is measured to about 1e-10 relative. For the runs of a tolerance band.
+class TSweepMeasurer {
+ public:
+  explicit TSweepMeasurer(const TFreqArr& Freq);
+  // Outputs 1 ... Outputs of Run, swept over Freq, into Out[1 ... Outputs].
+  void Measure(const TVariantRun& Run, int Outputs,
+               std::array<TMeasurement, MaxOutNodes + 1>& Out) const;
+
+ private:
+  bool FValid, FDescending;
+  std::vector<double> FFreq;  // ascending
+  bool FLog;                  // interpolated in ln f
+  std::vector<double> FU;     // ln f or f
+};
 
 // The zero of G between A and B, where G(A) and G(B) have opposite signs (GA, GB), to
 // about 1e-13 relative by Brent's method. G returns false when it cannot be evaluated; the

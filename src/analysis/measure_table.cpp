@@ -37,6 +37,10 @@ std::optional<double> Amplitude(const std::optional<double>& a, bool decibels) {
   return 20.0 * std::log10(*a);
 }
 
+// Columns of the table that hold an amplitude: the value at the lowest frequency, maximum and
+// minimum.
+bool IsAmplitude(std::size_t Quantity) { return Quantity == 0 || Quantity == 1 || Quantity == 3; }
+
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -89,7 +93,8 @@ std::string CurveText(const TCircuit& Circuit, int Variant, int Output) {
 }
 
 TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
-                               const std::vector<TMeasurement>& Measurements) {
+                               const std::vector<TMeasurement>& Measurements,
+                               const TToleranceBand* Band) {
   TMeasureTable t;
   t.Decibels = Scales.ScAmpl.Mode == scdB;
   const std::string amp = t.Decibels ? " (dB)" : "";
@@ -116,24 +121,47 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
     if (!VariantText(Circuit, m.Variant).empty())
       r.VariableValue =
           m.Variant == 0 ? Circuit.Parts[Circuit.VarNdx].Value : Circuit.VarValues[m.Variant - 1];
-    r.Cells = {Amplitude(m.LowestValue, t.Decibels),
-               Amplitude(m.MaxValue, t.Decibels),
-               m.MaxFreq,
-               Amplitude(m.MinValue, t.Decibels),
-               m.MinFreq,
-               m.LowerCutoff,
-               m.UpperCutoff,
-               m.Bandwidth,
-               m.UnityFreq,
-               m.PhaseMargin,
-               m.CrossFreq,
-               m.GainMargin};
+    for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
+      const std::optional<double>& v = m.*MeasuredQuantities[i];
+      r.Cells.push_back(IsAmplitude(i) ? Amplitude(v, t.Decibels) : v);
+    }
+    if (Band == nullptr || m.Variant != 0 || m.Output < 1 || m.Output > Band->Outputs) continue;
+    // The nominal circuit belongs to the band as well: with no runs the spread is its value.
+    TMeasureSpread spread = Band->Spread[m.Output];
+    const int runs = spread.Runs;
+    spread.Widen(m);
+    for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
+      const TQuantitySpread& q = spread.Q[i];
+      TMeasureSpreadCell& cell = r.Spread.emplace_back();
+      cell.Found = Band->Spread[m.Output].Q[i].Found;
+      cell.Runs = runs;
+      if (q.Empty()) continue;
+      cell.Min = IsAmplitude(i) ? Amplitude(q.Min, t.Decibels) : q.Min;
+      cell.Max = IsAmplitude(i) ? Amplitude(q.Max, t.Decibels) : q.Max;
+      // An amplitude of 0 has no decibels: the range is what is left above it.
+      if (!cell.Min || !cell.Max) cell.Min = cell.Max = std::nullopt;
+    }
+    t.HasSpread = true;
   }
   return t;
 }
 
 std::string MeasureCellText(const std::optional<double>& Value, char DecSep) {
   return Value ? NumberText(*Value, 10, DecSep) : kMissing;
+}
+
+std::string MeasureSpreadText(const TMeasureSpreadCell& Cell, char DecSep) {
+  if (!Cell.Min || !Cell.Max) return kMissing;
+  std::string text =
+      NumberText(*Cell.Min, 6, DecSep) + " \u2026 " + NumberText(*Cell.Max, 6, DecSep);
+  if (Cell.Found < Cell.Runs)
+    text += " " + FormatText(Tr("(in %1 of %2 runs)"),
+                             {std::to_string(Cell.Found), std::to_string(Cell.Runs)});
+  return text;
+}
+
+std::string SpreadCurveText(const TMeasureRow& Row) {
+  return FormatText(Tr("%1 (tolerance band)"), {Row.Curve});
 }
 
 std::string MeasureTableText(const TMeasureTable& Table) {
@@ -143,10 +171,17 @@ std::string MeasureTableText(const TMeasureTable& Table) {
   for (const TMeasureRow& r : Table.Rows) {
     if (!text.empty()) text += '\n';
     text += r.Curve + '\n';
+    std::size_t cellWidth = 0;
+    for (const auto& cell : r.Cells)
+      cellWidth = std::max(cellWidth, CodePoints(MeasureCellText(cell, '.')));
     for (std::size_t i = 0; i < Table.Columns.size(); ++i) {
       const std::string& h = Table.Columns[i].Header;
-      text += "  " + h + std::string(width - CodePoints(h) + 2, ' ') +
-              MeasureCellText(r.Cells[i], '.') + '\n';
+      const std::string value = MeasureCellText(r.Cells[i], '.');
+      text += "  " + h + std::string(width - CodePoints(h) + 2, ' ') + value;
+      if (i < r.Spread.size())
+        text += std::string(cellWidth - CodePoints(value) + 2, ' ') +
+                MeasureSpreadText(r.Spread[i], '.');
+      text += '\n';
     }
   }
   return text;
@@ -160,6 +195,10 @@ std::string MeasureTableTabText(const TMeasureTable& Table, char DecSep) {
     text += r.Curve;
     for (const auto& cell : r.Cells) text += '\t' + MeasureCellText(cell, DecSep);
     text += '\n';
+    if (r.Spread.empty()) continue;
+    text += SpreadCurveText(r);
+    for (const auto& cell : r.Spread) text += '\t' + MeasureSpreadText(cell, DecSep);
+    text += '\n';
   }
   return text;
 }
@@ -167,6 +206,11 @@ std::string MeasureTableTabText(const TMeasureTable& Table, char DecSep) {
 std::string MeasureTableCsv(const TMeasureTable& Table) {
   std::string text = "output,variant,variable_value";
   for (const TMeasureColumn& c : Table.Columns) text += ',' + c.Key;
+  if (Table.HasSpread) {
+    text += ",band_runs";
+    for (const TMeasureColumn& c : Table.Columns)
+      text += ',' + c.Key + "_min," + c.Key + "_max," + c.Key + "_found";
+  }
   text += '\n';
   auto number = [](const std::optional<double>& v) {
     return v ? NumberText(*v, 17, '.') : std::string();
@@ -175,6 +219,18 @@ std::string MeasureTableCsv(const TMeasureTable& Table) {
     text +=
         std::to_string(r.Output) + ',' + std::to_string(r.Variant) + ',' + number(r.VariableValue);
     for (const auto& cell : r.Cells) text += ',' + number(cell);
+    if (Table.HasSpread) {
+      // Rows without a spread (the variable values) leave its cells empty.
+      text += ',' + (r.Spread.empty() ? std::string() : std::to_string(r.Spread.front().Runs));
+      for (std::size_t i = 0; i < Table.Columns.size(); ++i) {
+        if (i < r.Spread.size()) {
+          const TMeasureSpreadCell& c = r.Spread[i];
+          text += ',' + number(c.Min) + ',' + number(c.Max) + ',' + std::to_string(c.Found);
+        } else {
+          text += ",,,";
+        }
+      }
+    }
     text += '\n';
   }
   return text;
@@ -195,6 +251,15 @@ std::string MeasureTableJson(const TMeasureTable& Table) {
             ", \"variable_value\": " + number(r.VariableValue);
     for (std::size_t i = 0; i < Table.Columns.size(); ++i)
       text += ", " + JsonString(Table.Columns[i].Key) + ": " + number(r.Cells[i]);
+    if (!r.Spread.empty()) {
+      text += ", \"band\": {\"runs\": " + std::to_string(r.Spread.front().Runs);
+      for (std::size_t i = 0; i < Table.Columns.size() && i < r.Spread.size(); ++i) {
+        const TMeasureSpreadCell& c = r.Spread[i];
+        text += ", " + JsonString(Table.Columns[i].Key) + ": {\"min\": " + number(c.Min) +
+                ", \"max\": " + number(c.Max) + ", \"found\": " + std::to_string(c.Found) + "}";
+      }
+      text += '}';
+    }
     text += '}';
   }
   text += Table.Rows.empty() ? "]\n}\n" : "\n  ]\n}\n";

@@ -106,8 +106,15 @@ void Widen(TToleranceBand& Band, const TVariantRun& Run) {
   }
 }
 
+void Measure(TToleranceBand& Band, const TSweepMeasurer& Measurer, const TVariantRun& Run) {
+  std::array<TMeasurement, MaxOutNodes + 1> m;
+  Measurer.Measure(Run, Band.Outputs, m);
+  for (int k = 1; k <= Band.Outputs; ++k) Band.Spread[k].Widen(m[k]);
+}
+
 void Merge(TToleranceBand& Band, const TToleranceBand& Part) {
   for (int k = 1; k <= Band.Outputs; ++k) {
+    Band.Spread[k].Merge(Part.Spread[k]);
     TBandCurves& c = Band.Out[k];
     const TBandCurves& o = Part.Out[k];
     for (int i = 0; i <= NPkt; ++i) {
@@ -213,6 +220,8 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
   result->Toleranced = plan.Toleranced();
   result->Runs = total;
 
+  // Every run has the nominal circuit's frequencies.
+  const TSweepMeasurer measurer(result->Freq);
   std::atomic<int> next{0}, done{0}, failed{0};
   std::atomic<bool> broken{false};
   std::exception_ptr error;  // written by the thread that breaks first
@@ -231,6 +240,7 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
         SweepCircuit(circuit, order, scFreq, *run, *net, *work);
         if (run->Solved && !run->Faulted) {
           Widen(own, *run);
+          Measure(own, measurer, *run);
         } else {
           failed.fetch_add(1);
         }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "analysis/circuit.h"
+#include "analysis/measure.h"
 #include "analysis/sweep.h"
 
 namespace tlm {
@@ -57,6 +58,9 @@ struct TToleranceBand {
   int Toleranced = 0;                              // components with a tolerance above 0
   int Runs = 0;                                    // runs besides the nominal circuit
   int Failed = 0;  // of those, left out as they could not be calculated
+  // Each run measured on its own: the spread of a peak or of a corner relative to the run's
+  // own maximum, which the edges of the band do not tell.
+  std::array<TMeasureSpread, MaxOutNodes + 1> Spread{};
 };
 
 // How a band calculation is driven from outside. Cancel is polled before every run;
@@ -70,12 +74,12 @@ struct TToleranceControl {
 enum TBandOutcome : std::uint8_t { boDone, boCancelled, boFailed };
 
 // Runs the circuit's fixed value (a variable component keeps its own value) with the
-// deviations of the settings. Only boDone replaces Band; boFailed sets Message (translated)
-// when the circuit is refused or its nominal values cannot be calculated. Runs whose
-// deviations make the network unsolvable are counted in Band.Failed and left out. The band
-// depends on the circuit, the settings and the seed alone, not on the number of threads. An
-// exception in a run (out of memory) or from Progress stops all threads and is passed on,
-// with Band unchanged.
+// deviations of the settings, and measures every run into Band.Spread. Only boDone replaces Band;
+// boFailed sets Message (translated) when the circuit is refused or its nominal values cannot be
+// calculated. Runs whose deviations make the network unsolvable are counted in Band.Failed and left
+// out. The band depends on the circuit, the settings and the seed alone, not on the number of
+// threads. An exception in a run (out of memory) or from Progress stops all threads and is passed
+// on, with Band unchanged.
 TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
                            const TToleranceSettings& Settings, TToleranceBand& Band,
                            std::string& Message, const TToleranceControl& Control = {});

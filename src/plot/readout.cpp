@@ -1,6 +1,8 @@
 #include "plot/readout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "analysis/measure_table.h"
@@ -20,6 +22,23 @@ constexpr TColor kBlack = 0;
 
 bool Inside(const TDiagramPanel& p, const TFPoint& w) {
   return w.X >= p.Field.Left && w.X <= p.Field.Right && w.Y >= p.Field.Bottom && w.Y <= p.Field.Top;
+}
+
+// The band of the curve's output at R.Point, when the band belongs to the same frequencies.
+void FillBand(const TDiagramData& D, const TReadout& R, TReadoutCurve& C) {
+  const TToleranceBand* band = D.Band;
+  if (band == nullptr || C.Output > band->Outputs || band->Freq[R.Point] != R.Freq) return;
+  const TBandCurves& b = band->Out[C.Output];
+  const int i = R.Point;
+  const double values[] = {b.AmplMin[i], b.AmplMax[i], b.PhaseMin[i], b.PhaseMax[i]};
+  if (!std::all_of(std::begin(values), std::end(values), [](double x) { return std::isfinite(x); }))
+    return;
+  const bool dB = R.Decibels && R.Kind == dkBode;
+  C.HasBand = true;
+  C.AmplMin = dB ? DecibelOf(b.AmplMin[i]) : b.AmplMin[i];
+  C.AmplMax = dB ? DecibelOf(b.AmplMax[i]) : b.AmplMax[i];
+  C.PhaseMin = b.PhaseMin[i];
+  C.PhaseMax = b.PhaseMax[i];
 }
 
 // Fills the curves' values at R.Point; Only >= 0 keeps just that curve (Nyquist).
@@ -47,6 +66,7 @@ void FillCurves(const TCircuit& Circuit, const TDiagramData& D, TReadout& R, int
           R.ShowDelay ? (*D.GroupDelay)[c].Data[R.Point] : std::numeric_limits<double>::quiet_NaN();
       rc.Real = res.Real[c].Data[R.Point];
       rc.Imag = res.Imag[c].Data[R.Point];
+      if (v == 0) FillBand(D, R, rc);
     }
   }
 }
@@ -55,6 +75,16 @@ std::string FreqText(double f) { return ValueWithUnit(f, "Hz"); }
 std::string FixedText(double v, int decimals) { return FloatToFixedStr(v, 9, decimals); }
 std::string AmplitudeText(double a, bool dB) {
   return dB ? FixedText(a, 2) + " dB" : FloatToPrefixStr(a, 4);
+}
+
+// "-3.52 … -2.61 dB", "680.0m … 730.0m": a range in the style of single values.
+std::string AmplitudeRangeText(double lo, double hi, bool dB) {
+  const std::string dots = " \u2026 ";
+  return dB ? FixedText(lo, 2) + dots + AmplitudeText(hi, true)
+            : AmplitudeText(lo, false) + dots + AmplitudeText(hi, false);
+}
+std::string PhaseRangeText(double lo, double hi) {
+  return FixedText(lo, 1) + " \u2026 " + FixedText(hi, 1) + "\u00B0";
 }
 
 struct TBoxLine {
@@ -231,8 +261,15 @@ std::vector<std::string> ReadoutLines(const TReadout& R) {
     }
     if (R.Kind == dkNyquist) {
       text += "Re = " + FixedText(c.Real, 4) + ", Im = " + FixedText(c.Imag, 4);
+      // The band's cloud is an amplitude and a phase range around the point.
+      if (c.HasBand)
+        text += "; |H| = " + AmplitudeRangeText(c.AmplMin, c.AmplMax, false) +
+                ", \u03C6 = " + PhaseRangeText(c.PhaseMin, c.PhaseMax);
     } else {
-      text += AmplitudeText(c.Amplitude, R.Decibels) + ", " + FixedText(c.Phase, 1) + "\u00B0";
+      text += AmplitudeText(c.Amplitude, R.Decibels);
+      if (c.HasBand) text += " (" + AmplitudeRangeText(c.AmplMin, c.AmplMax, R.Decibels) + ")";
+      text += ", " + FixedText(c.Phase, 1) + "\u00B0";
+      if (c.HasBand) text += " (" + PhaseRangeText(c.PhaseMin, c.PhaseMax) + ")";
       if (R.ShowDelay && !std::isnan(c.Delay)) text += ", " + ValueWithUnit(c.Delay, "s");
     }
     lines.push_back(text);

@@ -20,6 +20,11 @@ struct TReadoutCurve {
   double Phase = 0;      // degrees, continued
   double Delay = 0;      // seconds; NaN without group delay
   double Real = 0, Imag = 0;
+  // The tolerance band at this point, for a fixed-value curve while a band is shown. The
+  // amplitudes are in the amplitude axis's unit on a Bode page, ratios on a Nyquist page.
+  bool HasBand = false;
+  double AmplMin = 0, AmplMax = 0;
+  double PhaseMin = 0, PhaseMax = 0;  // degrees
 };
 
 struct TReadout {
@@ -67,7 +72,8 @@ class TMarkers {
   std::vector<TReadout> FPinned;
 };
 
-// Texts of the read-out box, in order: the frequency line, then a line per curve.
+// Texts of the read-out box, in order: the frequency line, then a line per curve; a curve
+// with a band gives the band's range beside its value.
 std::vector<std::string> ReadoutLines(const TReadout& R);
 std::vector<std::string> MarkerDeltaLines(const TReadout& First, const TReadout& Second);
 

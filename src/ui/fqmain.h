@@ -300,6 +300,8 @@ class TMainForm : public QMainWindow {
   // The group delay and the markers belong to the results that were replaced; the
   // measurements window, when open, takes the table of the new ones.
   void ResultsReplaced();
+  // The open measurements window takes the table of the results and the band shown now.
+  void RefreshMeasurements();
   // Every one-line field with its own modified mark.
   std::vector<QLineEdit*> MarkedFields() const;
   // The band: its menu item, progress bar and Esc key; started and dropped as the document

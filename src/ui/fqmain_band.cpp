@@ -137,7 +137,9 @@ void TMainForm::BandDocumentChanged(const TDocumentChange& change) {
 void TMainForm::DropBand() {
   CancelBand();
   laBand->clear();
+  const bool had = FBandRunner->Band() != nullptr;
   FBandRunner->Clear();
+  if (had) RefreshMeasurements();
 }
 
 void TMainForm::CancelBand() {
@@ -187,6 +189,7 @@ void TMainForm::BandFinished(TBandOutcome outcome, const QString& message) {
     laBand->setText(Q(SafeFormat(Tr("Tolerance band: %s of %s runs could not be calculated."),
                                  {std::to_string(band->Failed), std::to_string(band->Runs)})));
   }
+  RefreshMeasurements();
   // Once per band: the nominal curves were drawn at once on their own limits.
   if (band) FitAxesToBand(band);
   GrafikFeld->Invalidate();

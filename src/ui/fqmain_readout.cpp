@@ -63,21 +63,28 @@ void TMainForm::FillGroupDelay(TDiagramData& data) const {
 }
 
 namespace {
-TMeasureTable MeasurementsOf(const TCircuitDocument& document) {
+TMeasureTable MeasurementsOf(const TCircuitDocument& document, const TToleranceBand* band) {
   if (!document.Calculated()) return {};
   const TCircuit& circuit = document.Data().Circuit;
   return MakeMeasureTable(circuit, document.LastCalculation().Scales,
-                          Measure(circuit, document.Results(), document.Solved()));
+                          Measure(circuit, document.Results(), document.Solved()), band);
 }
 }  // namespace
 
-void TMainForm::ItemMeasureClick() { ShowMeasureWindow(this, MeasurementsOf(FDocument)); }
+void TMainForm::ItemMeasureClick() {
+  ShowMeasureWindow(this, MeasurementsOf(FDocument, ShownBand()));
+}
+
+void TMainForm::RefreshMeasurements() {
+  auto* window = findChild<TMeasureWindow*>();
+  if (window != nullptr && window->isVisible())
+    window->SetTable(MeasurementsOf(FDocument, ShownBand()));
+}
 
 void TMainForm::ResultsReplaced() {
   FDelay->Drop();
   GrafikFeld->ClearMarkers();
-  auto* window = findChild<TMeasureWindow*>();
-  if (window != nullptr && window->isVisible()) window->SetTable(MeasurementsOf(FDocument));
+  RefreshMeasurements();
 }
 
 }  // namespace tlm

@@ -11,6 +11,8 @@
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <string>
+#include <vector>
 
 #include "env/decimal.h"
 #include "env/safeformat.h"
@@ -72,19 +74,31 @@ void TMeasureWindow::SetTable(const TMeasureTable& Table) {
   FTable = Table;
   FGrid->clear();
   FGrid->setColumnCount(static_cast<int>(Table.Columns.size()) + 1);
-  FGrid->setRowCount(static_cast<int>(Table.Rows.size()));
   QStringList headers{Q(Tr("Curve"))};
   for (const TMeasureColumn& c : Table.Columns) headers << Q(c.Header);
   FGrid->setHorizontalHeaderLabels(headers);
   const char sep = DecimalSeparator();
-  for (int r = 0; r < static_cast<int>(Table.Rows.size()); ++r) {
-    const TMeasureRow& row = Table.Rows[r];
-    FGrid->setItem(r, 0, new QTableWidgetItem(Q(row.Curve)));
-    for (int c = 0; c < static_cast<int>(row.Cells.size()); ++c) {
-      auto* item = new QTableWidgetItem(Q(MeasureCellText(row.Cells[c], sep)));
+  // A row's spread over the tolerance band is a line of its own below it, as in the copy.
+  int lines = 0;
+  for (const TMeasureRow& row : Table.Rows) lines += row.Spread.empty() ? 1 : 2;
+  FGrid->setRowCount(lines);
+  auto fill = [&](int line, const std::string& curve, const std::vector<std::string>& cells) {
+    FGrid->setItem(line, 0, new QTableWidgetItem(Q(curve)));
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+      auto* item = new QTableWidgetItem(Q(cells[c]));
       item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      FGrid->setItem(r, c + 1, item);
+      FGrid->setItem(line, c + 1, item);
     }
+  };
+  int line = 0;
+  for (const TMeasureRow& row : Table.Rows) {
+    std::vector<std::string> cells;
+    for (const auto& cell : row.Cells) cells.push_back(MeasureCellText(cell, sep));
+    fill(line++, row.Curve, cells);
+    if (row.Spread.empty()) continue;
+    cells.clear();
+    for (const auto& cell : row.Spread) cells.push_back(MeasureSpreadText(cell, sep));
+    fill(line++, SpreadCurveText(row), cells);
   }
   FGrid->resizeColumnsToContents();
 }

@@ -77,6 +77,33 @@ TEST_F(MeasureCli, TextAndJsonTellTheSameCutoff) {
       << text.Out;
 }
 
+// The worst case of R 1 % and C 5 %: the -3 dB spread follows the corners' RC (10 Hz below
+// each corner's cutoff, as above).
+TEST_F(MeasureCli, BandGivesTheSpreadOfEveryQuantity) {
+  WriteAll(Dir + "/worst.nwd", kCircuit + "[Tolerance]\nMethod=1\n");
+  const TRunResult json = Cli({"measure", "--band", "--json", "@worst.nwd"});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  auto cutoff = [](double rc) {
+    const double fc = 1 / (2 * std::numbers::pi * rc);
+    return fc * std::sqrt(1 + 2 * (10 / fc) * (10 / fc));
+  };
+  const std::size_t band = json.Out.find("\"band\": {\"runs\": 4, ");
+  ASSERT_NE(band, std::string::npos) << json.Out;
+  const std::size_t high = json.Out.find("\"cutoff_high_hz\": {", band);
+  EXPECT_NEAR(JsonNumber(json.Out, "min", high) / cutoff(1e-4 * 1.01 * 1.05), 1, 1e-9);
+  EXPECT_NEAR(JsonNumber(json.Out, "max", high) / cutoff(1e-4 * 0.99 * 0.95), 1, 1e-9);
+  EXPECT_EQ(JsonNumber(json.Out, "found", high), 4);
+
+  const TRunResult text = Cli({"measure", "--band", "@worst.nwd"});
+  ASSERT_EQ(text.ExitCode, 0) << text.Err;
+  const std::size_t line = text.Out.find("  -3 dB above maximum (Hz)   ");
+  ASSERT_NE(line, std::string::npos) << text.Out;
+  const std::string rest = text.Out.substr(line, text.Out.find('\n', line) - line);
+  EXPECT_NE(rest.find(" \u2026 "), std::string::npos) << rest;
+  // Without --band the output is as before.
+  EXPECT_EQ(Cli({"measure", "@worst.nwd"}).Out, Cli({"measure", "@rc.nwd"}).Out);
+}
+
 TEST_F(MeasureCli, UnsolvableVariantHasNoValuesAndExitsWithOne) {
   const TRunResult r = Cli({"measure", "--json", "@variants.nwd"});
   EXPECT_EQ(r.ExitCode, 1);

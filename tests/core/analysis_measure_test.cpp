@@ -236,5 +236,76 @@ TEST(MeasureTable, TextsUnitsAndMissingQuantities) {
   EXPECT_NE(tab.find("\t\u2014\t"), std::string::npos);
 }
 
+// The spread beside the fixed value's row: amplitudes in the axis's unit, a note where a
+// quantity exists in some runs only, and the band's columns in CSV and JSON only with a band.
+TEST(MeasureTable, SpreadOfTheBandBesideTheFixedValue) {
+  TCircuit c = RcLowPass();
+  c.VarNdx = 1;
+  c.VarValues = {330};
+  Calculated calc = CalculateOver(c, LogAxis(10, 1e5));
+  const std::vector<TMeasurement> m = Measure(calc.Circuit, *calc.Results);
+  auto band = std::make_unique<TToleranceBand>();
+  band->Outputs = 1;
+  TMeasureSpread& spread = band->Spread[1];
+  TMeasurement low, high;
+  low.MaxValue = 0.1;
+  low.UpperCutoff = 150.0;
+  high.MaxValue = 1.0;
+  high.UpperCutoff = 170.0;
+  high.LowerCutoff = 12.5;
+  spread.Widen(low);
+  spread.Widen(high);
+  const TMeasureTable t = MakeMeasureTable(calc.Circuit, calc.Scales, m, band.get());
+  ASSERT_TRUE(t.HasSpread);
+  ASSERT_EQ(t.Rows.size(), 2u);
+  EXPECT_TRUE(t.Rows[1].Spread.empty());  // the variable value has no band
+  const std::vector<TMeasureSpreadCell>& cells = t.Rows[0].Spread;
+  ASSERT_EQ(cells.size(), t.Columns.size());
+  EXPECT_EQ(*cells[1].Min, -20.0);  // maximum: 0.1 ... 1 as dB
+  EXPECT_EQ(*cells[1].Max, 0.0);
+  EXPECT_EQ(cells[6].Min, 150.0);
+  EXPECT_EQ(cells[6].Max, std::max(170.0, *m[0].UpperCutoff));
+  EXPECT_EQ(MeasureSpreadText(cells[6], ','), "150 \u2026 170");
+  EXPECT_EQ(MeasureSpreadText(cells[5], '.'), "12.5 \u2026 12.5 (in 1 of 2 runs)");
+  EXPECT_EQ(MeasureSpreadText(cells[8], '.'), "\u2014");  // never unity gain
+  EXPECT_EQ(SpreadCurveText(t.Rows[0]), "Output 1, R1 = 1 k\u03A9 (tolerance band)");
+
+  const std::string text = MeasureTableText(t);
+  EXPECT_NE(text.find("  150 \u2026 170\n"), std::string::npos) << text;
+  const std::string tab = MeasureTableTabText(t, ',');
+  EXPECT_NE(tab.find("\nOutput 1, R1 = 1 k\u03A9 (tolerance band)\t"), std::string::npos);
+  const std::string csv = MeasureTableCsv(t);
+  const std::string header = csv.substr(0, csv.find('\n'));
+  EXPECT_NE(header.find(",gain_margin_db,band_runs,lowest_freq_value_min,"), std::string::npos);
+  EXPECT_EQ(header.substr(header.size() - 21), ",gain_margin_db_found");
+  EXPECT_NE(csv.find(",150,170,2,"), std::string::npos) << csv;
+  // Every line has as many cells as the header.
+  for (std::size_t at = 0, next; (next = csv.find('\n', at)) != std::string::npos; at = next + 1)
+    EXPECT_EQ(std::count(csv.begin() + at, csv.begin() + next, ','),
+              std::count(header.begin(), header.end(), ','));
+  const std::string json = MeasureTableJson(t);
+  EXPECT_NE(json.find("\"band\": {\"runs\": 2, \"lowest_freq_value\": {"), std::string::npos);
+  EXPECT_NE(json.find("\"cutoff_high_hz\": {\"min\": 150, \"max\": 170, \"found\": 2}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"unity_gain_freq_hz\": {\"min\": null, \"max\": null, \"found\": 0}"),
+            std::string::npos);
+
+  // Without runs the spread is the nominal value itself.
+  band->Spread[1] = {};
+  const TMeasureTable collapsed = MakeMeasureTable(calc.Circuit, calc.Scales, m, band.get());
+  for (std::size_t i = 0; i < t.Columns.size(); ++i) {
+    const TMeasureSpreadCell& cell = collapsed.Rows[0].Spread[i];
+    EXPECT_EQ(cell.Min, collapsed.Rows[0].Cells[i]) << i;
+    EXPECT_EQ(cell.Max, collapsed.Rows[0].Cells[i]) << i;
+  }
+
+  // Without a band nothing of it shows.
+  const TMeasureTable plain = MakeMeasureTable(calc.Circuit, calc.Scales, m);
+  EXPECT_FALSE(plain.HasSpread);
+  EXPECT_EQ(MeasureTableCsv(plain).find("band_runs"), std::string::npos);
+  EXPECT_EQ(MeasureTableJson(plain).find("\"band\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tlm

@@ -176,5 +176,60 @@ TEST_F(ReadoutTest, NyquistTakesTheNearestCurvePoint) {
                 ", Im = " + FloatToFixedStr(results->Imag[c].Data[320], 9, 4));
 }
 
+// A band of known edges at every point: the fixed value's line gives its range beside each
+// value, in the axis's unit on the Bode page and as ratios beside Re and Im in Nyquist; the
+// variable value's line has none.
+TEST_F(ReadoutTest, TheBandsRangeStandsBesideTheFixedValue) {
+  auto band = std::make_unique<TToleranceBand>();
+  band->Freq = results->Freq;
+  band->Outputs = 1;
+  TBandCurves& b = band->Out[1];
+  b.AmplMin.fill(0.5);
+  b.AmplMax.fill(1.0);
+  b.PhaseMin.fill(-50.25);
+  b.PhaseMax.fill(-40.0);
+  data.Band = band.get();
+
+  const TReadout r = FindReadout(circuit, data, plot.PlotField, Over(0, 250));
+  const std::vector<std::string> lines = ReadoutLines(r);
+  ASSERT_EQ(lines.size(), 3u);
+  const double a = DecibelOf(results->Ampl[0].Data[250]);
+  const double p = results->Phase[0].Data[250];
+  EXPECT_EQ(lines[1], "Output 1, R1 = 1 k\u03A9: " + FloatToFixedStr(a, 9, 2) + " dB (" +
+                          FloatToFixedStr(-6.0206, 9, 2) + " \u2026 " + FloatToFixedStr(0, 9, 2) +
+                          " dB), " + FloatToFixedStr(p, 9, 1) + "\u00B0 (" +
+                          FloatToFixedStr(-50.25, 9, 1) + " \u2026 " + FloatToFixedStr(-40, 9, 1) +
+                          "\u00B0)");
+  EXPECT_EQ(lines[2].find("\u2026"), std::string::npos);
+  canvas.Clear();
+  DrawReadout(plot, r, TMarkers{});
+  EXPECT_TRUE(std::any_of(canvas.Texts.begin(), canvas.Texts.end(),
+                          [&](const TRecordedText& t) { return t.Text == lines[1]; }));
+
+  // A marker keeps the band it was pinned with.
+  TMarkers markers;
+  markers.Pin(r);
+  ASSERT_TRUE(markers.Move(circuit, data, plot.PlotField, 1));
+  EXPECT_TRUE(markers.Pinned().back().Curves[0].HasBand);
+
+  data.Kind = dkNyquist;
+  const TDiagramPanel panel = DiagramPanels(plot.PlotField, data)[0];
+  const TFPoint at = panel.ToPlot(results->Real[0].Data[250], results->Imag[0].Data[250]);
+  const TReadout n = FindReadout(circuit, data, plot.PlotField, at);
+  ASSERT_EQ(n.Curves.size(), 1u);
+  ASSERT_EQ(n.Curves[0].Variant, 0);
+  EXPECT_EQ(ReadoutLines(n)[1],
+            "Output 1, R1 = 1 k\u03A9: Re = " + FloatToFixedStr(results->Real[0].Data[250], 9, 4) +
+                ", Im = " + FloatToFixedStr(results->Imag[0].Data[250], 9, 4) +
+                "; |H| = " + FloatToPrefixStr(0.5, 4) + " \u2026 " + FloatToPrefixStr(1, 4) +
+                ", \u03C6 = " + FloatToFixedStr(-50.25, 9, 1) + " \u2026 " +
+                FloatToFixedStr(-40, 9, 1) + "\u00B0");
+
+  // A band of other frequencies (an older calculation) is not read.
+  band->Freq[250] *= 2;
+  data.Kind = dkBode;
+  EXPECT_FALSE(FindReadout(circuit, data, plot.PlotField, Over(0, 250)).Curves[0].HasBand);
+}
+
 }  // namespace
 }  // namespace tlm

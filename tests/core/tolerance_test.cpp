@@ -7,7 +7,9 @@
 #include <memory>
 #include <numbers>
 #include <stdexcept>
+#include <vector>
 
+#include "analysis/measure_table.h"
 #include "core/analysis_helpers.h"
 
 namespace tlm {
@@ -58,8 +60,20 @@ bool SameBand(const TToleranceBand& a, const TToleranceBand& b) {
     if (x.AmplMin != y.AmplMin || x.AmplMax != y.AmplMax || x.PhaseMin != y.PhaseMin ||
         x.PhaseMax != y.PhaseMax)
       return false;
+    const TMeasureSpread &u = a.Spread[k], &w = b.Spread[k];
+    if (u.Runs != w.Runs) return false;
+    for (std::size_t q = 0; q < MeasuredQuantityCount; ++q) {
+      if (u.Q[q].Found != w.Q[q].Found) return false;
+      if (!u.Q[q].Empty() && (u.Q[q].Min != w.Q[q].Min || u.Q[q].Max != w.Q[q].Max)) return false;
+    }
   }
   return true;
+}
+
+constexpr std::size_t QuantityIndex(TMeasuredQuantity q) {
+  for (std::size_t i = 0; i < MeasuredQuantityCount; ++i)
+    if (MeasuredQuantities[i] == q) return i;
+  return MeasuredQuantityCount;
 }
 
 TEST(ToleranceBand, WithoutTolerancesItIsTheNominalCurveExactly) {
@@ -117,6 +131,85 @@ TEST(ToleranceBand, WorstCaseRcLowPassHasItsCornerFrequenciesAtTheEdges) {
     EXPECT_NEAR(fromPhase(c.PhaseMax[i]) / fHigh, 1, 1e-9);
     EXPECT_NEAR(fromPhase(c.PhaseMin[i]) / fLow, 1, 1e-9);
   }
+}
+
+// Each corner measured on its own: the -3 dB frequency follows the corner's RC, relative to
+// its own amplitude at the lowest frequency (10 Hz), where |H| = 1 / sqrt(1 + x^2) falls to
+// 1 / sqrt 2 of its value at x0 = f0 / fc where x^2 = 1 + 2 x0^2.
+TEST(ToleranceBand, WorstCaseRcLowPassMeasuresTheCutoffOfEveryCorner) {
+  TToleranceSettings s;  // R 1 %, C 5 %
+  s.Method = tmWorstCase;
+  const auto band = Band(RcLowPass(), s);
+  const double rc = 1000 * 100e-9;
+  auto cutoff = [](double rcRun) {
+    const double fc = 1 / (2 * std::numbers::pi * rcRun);
+    const double x0 = 10 / fc;
+    return fc * std::sqrt(1 + 2 * x0 * x0);
+  };
+  const TMeasureSpread& spread = band->Spread[1];
+  EXPECT_EQ(spread.Runs, 4);
+  const TQuantitySpread& upper = spread.Q[QuantityIndex(&TMeasurement::UpperCutoff)];
+  EXPECT_EQ(upper.Found, 4);
+  EXPECT_NEAR(upper.Min / cutoff(rc * 1.01 * 1.05), 1, 1e-9);
+  EXPECT_NEAR(upper.Max / cutoff(rc * 0.99 * 0.95), 1, 1e-9);
+  // The maximum lies at the lowest frequency in every corner; a low pass has no lower
+  // -3 dB frequency in any.
+  const TQuantitySpread& maxFreq = spread.Q[QuantityIndex(&TMeasurement::MaxFreq)];
+  EXPECT_EQ(maxFreq.Min, 10);
+  EXPECT_EQ(maxFreq.Max, 10);
+  const TQuantitySpread& lower = spread.Q[QuantityIndex(&TMeasurement::LowerCutoff)];
+  EXPECT_TRUE(lower.Empty());
+  EXPECT_EQ(lower.Found, 0);
+}
+
+// Without tolerances there are no runs, and the measurements' spread is the nominal value of
+// the fixed value, also when a component is variable.
+TEST(ToleranceBand, WithoutTolerancesTheSpreadIsTheNominalMeasurement) {
+  TCircuit circuit = SallenKey();
+  circuit.VarNdx = 2;
+  circuit.VarValues = {4.7e3};
+  auto results = std::make_unique<TResults>();
+  TScales scales;
+  test::RecordingReporter reporter;
+  TCircuit calculated = circuit;
+  ASSERT_TRUE(Calculate(calculated, scales, *results, reporter));
+  const auto band = Band(circuit, AllZero());
+  EXPECT_EQ(band->Spread[1].Runs, 0);
+  const TMeasureTable t =
+      MakeMeasureTable(calculated, scales, Measure(calculated, *results), band.get());
+  ASSERT_EQ(t.Rows.size(), 4u);  // two outputs, two variants
+  int present = 0;
+  for (const TMeasureRow& row : t.Rows) {
+    SCOPED_TRACE(row.Curve);
+    if (row.Variant != 0) {
+      EXPECT_TRUE(row.Spread.empty());
+      continue;
+    }
+    ASSERT_EQ(row.Spread.size(), row.Cells.size());
+    for (std::size_t q = 0; q < row.Cells.size(); ++q) {
+      EXPECT_EQ(row.Spread[q].Min, row.Cells[q]) << q;
+      EXPECT_EQ(row.Spread[q].Max, row.Cells[q]) << q;
+      EXPECT_EQ(MeasureSpreadText(row.Spread[q], '.').find('('), std::string::npos);
+      present += row.Cells[q].has_value();
+    }
+  }
+  EXPECT_GE(present, 12);
+}
+
+// A corner near the end of the axis: runs with a smaller RC have their -3 dB frequency
+// beyond 100 kHz. Their count is kept, so that the spread can say in how many runs it exists.
+TEST(ToleranceBand, AQuantityFoundInSomeRunsOnlyIsCounted) {
+  const double c = 1 / (2 * std::numbers::pi * 1000 * 1e5);  // fc = 100 kHz, the axis's end
+  TToleranceSettings s;
+  s.Runs = 400;
+  const auto band = Band(MakeCircuit({{ptR, 1, 2, 0, 1000}, {ptC, 2, 0, 0, c * 0.999}}, 1, {2}), s);
+  const TMeasureSpread& spread = band->Spread[1];
+  EXPECT_EQ(spread.Runs, 400);
+  const TQuantitySpread& upper = spread.Q[QuantityIndex(&TMeasurement::UpperCutoff)];
+  EXPECT_GT(upper.Found, 50);
+  EXPECT_LT(upper.Found, 350);
+  EXPECT_LE(upper.Max, 1e5);
+  EXPECT_EQ(spread.Q[QuantityIndex(&TMeasurement::MaxValue)].Found, 400);
 }
 
 TEST(ToleranceBand, OwnTolerancesTakePrecedenceOverTheKinds) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -24,6 +25,7 @@
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/measurewindow.h"
 #include "ui/window_fixture.h"
 
 namespace tlm {
@@ -184,6 +186,41 @@ TEST_F(MainFormBandTest, NewTolerancesReplaceARunningBand) {
   EXPECT_TRUE(form->ShownBand()->WorstCase);
   QTest::qWait(50);
   EXPECT_TRUE(form->ShownBand()->WorstCase);
+}
+
+// The measurements window and the read-out take the band when it arrives and let it go when
+// it is switched off.
+TEST_F(MainFormBandTest, MeasurementsAndReadOutShowTheSpreadOfTheBand) {
+  TCircuitData data = LowPass();
+  data.Tolerances.Method = tmWorstCase;
+  data.Tolerances.ShowBand = true;
+  form->StartWith(Write("band.nwd", data));
+  QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
+  auto* window = form->findChild<TMeasureWindow*>();
+  ASSERT_NE(window, nullptr);
+  QTRY_VERIFY(form->ShownBand() != nullptr);
+  QTRY_VERIFY(window->Table().HasSpread);
+  ASSERT_EQ(window->Table().Rows.size(), 1u);
+  EXPECT_EQ(window->Table().Rows[0].Spread.at(0).Runs, 4);
+  auto* grid = window->findChild<QTableWidget*>("grid");
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(grid->item(1, 0)->text(), "Output 1 (tolerance band)");
+  EXPECT_TRUE(grid->item(1, 7)->text().contains(QString::fromUtf8("\u2026")))
+      << grid->item(1, 7)->text().toStdString();
+
+  TDiagramView* view = form->GrafikFeld;
+  view->repaint();
+  QTest::mouseMove(view, {view->width() / 2, view->height() / 4});
+  ASSERT_TRUE(view->Readout().Valid);
+  EXPECT_TRUE(view->Readout().Curves.at(0).HasBand);
+
+  form->ItemShowBand->trigger();
+  EXPECT_FALSE(window->Table().HasSpread);
+  EXPECT_EQ(grid->rowCount(), 1);
+  view->repaint();
+  QTest::mouseMove(view, {view->width() / 2 + 3, view->height() / 4});
+  EXPECT_FALSE(view->Readout().Curves.at(0).HasBand);
 }
 
 // The band arrives after the nominal curves: the automatic axes then take it in once, the

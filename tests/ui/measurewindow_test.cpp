@@ -23,8 +23,8 @@ TMeasureTable SampleTable() {
   TMeasureTable t;
   t.Decibels = true;
   t.Columns = {{"max", "Maximum (dB)"}, {"cutoff_high_hz", "-3 dB above maximum (Hz)"}};
-  t.Rows.push_back({1, 0, "Output 1, R1 = 1 k\u03A9", 1000.0, {-0.25, 1591.5494309189535}});
-  t.Rows.push_back({1, 1, "Output 1, R1 = 330 \u03A9", 330.0, {-0.5, std::nullopt}});
+  t.Rows.push_back({1, 0, "Output 1, R1 = 1 k\u03A9", 1000.0, {-0.25, 1591.5494309189535}, {}});
+  t.Rows.push_back({1, 1, "Output 1, R1 = 330 \u03A9", 330.0, {-0.5, std::nullopt}, {}});
   return t;
 }
 
