@@ -95,7 +95,8 @@ BENCHMARK(BM_PointerMoveRepaint)
 
 // One tuning step, from the key to the repainted diagram: the value stepped, the circuit
 // calculated and the diagram rendered. Arg 0: the worst case, with the variable resistor
-// selected; arg 1: a Sallen-Key low pass of five components.
+// selected (only its fixed value's curves change); arg 1: a Sallen-Key low pass of five
+// components; arg 2: the worst case with another resistor selected (all 20 variants change).
 void BM_TuningStepToRepaint(benchmark::State& state) {
   auto form = WorstCaseForm();
   if (state.range(0) == 1) {
@@ -111,7 +112,12 @@ void BM_TuningStepToRepaint(benchmark::State& state) {
     form->ShowParts();
   }
   form->btnShowClick();
-  const int place = state.range(0) == 1 ? 2 : form->Document().Data().Circuit.VarNdx;
+  const TCircuit& circuit = form->Document().Data().Circuit;
+  int place = state.range(0) == 1 ? 2 : circuit.VarNdx;
+  if (state.range(0) == 2) {
+    place = 1;
+    while (circuit.Parts[place].Typ != ptR || place == circuit.VarNdx) ++place;
+  }
   for (int i = 0; i < form->lvParts->topLevelItemCount(); ++i)
     if (form->lvParts->topLevelItem(i)->data(0, Qt::UserRole).toInt() == place)
       form->lvParts->setCurrentItem(form->lvParts->topLevelItem(i));
@@ -133,6 +139,11 @@ void BM_TuningStepToRepaint(benchmark::State& state) {
   state.counters["frames/step"] =
       steps > 0 ? static_cast<double>(view->FrameRenderCount() - frames) / steps : 0.0;
 }
-BENCHMARK(BM_TuningStepToRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TuningStepToRepaint)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -25,4 +25,12 @@ class TSharedItems {
 // helper thread has ended, so that no thread outlives the call and nothing ends the program.
 void RunShared(unsigned Threads, int Count, const std::function<void(TSharedItems&)>& Body);
 
+// The same on helper threads that are kept for the next call, for computations so short that
+// starting threads would cost more than they save. Body runs on the calling thread and on each
+// helper that wakes up before the calling thread's Body has returned; helpers that wake up
+// later are not waited for. Calls from several threads at once, and calls from within a Body,
+// are allowed. The first exception is thrown again on the calling thread once every Body
+// started for the call has ended.
+void RunPooled(unsigned Threads, int Count, const std::function<void(TSharedItems&)>& Body);
+
 }  // namespace tlm

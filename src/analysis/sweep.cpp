@@ -1,6 +1,8 @@
 #include "analysis/sweep.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
@@ -23,6 +25,8 @@ constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
 // Variants computed side by side at most.
 constexpr unsigned SweepThreads = 8;
+// Variants times the cube of the free nodes below which one thread does the whole sweep.
+constexpr long MinWorkForHelpers = 500;
 
 // An invalid operation mostly follows from an infinity made just before, so that is named.
 void ThrowOnFault(const TFaultPlace& Place = {}) {
@@ -164,11 +168,20 @@ std::string UnsolvableText(const TCircuit& Circuit) {
 
 namespace {
 
-// The frequency loop of one variant with its stamped network. False when the system cannot be
-// solved at some point: the points before it keep their new real and imaginary parts, the
-// rest of the variant's curves is not renewed. Throws EArithmeticFault.
-bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
-                  const TScale& ScFreq, TVariantRun& Run, TSweepWork& Work) {
+// How far the points of one piece of a sweep got: one past the last point whose frequency was
+// written and one past the last whose values were.
+struct TPiecePoints {
+  int Reached = 0;
+  int Stored = 0;
+};
+
+// The frequency loop over the points From ... To of one variant with its stamped network and
+// plan; From is a multiple of the lanes, so that the groups are those of the whole sweep. False
+// when the system cannot be solved at some point: the points before it have their new real and
+// imaginary parts. Throws EArithmeticFault.
+bool SolvePoints(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
+                 const TSweepFrequencies& Sweep, int From, int To, TVariantRun& Run,
+                 TPiecePoints& Points, TSweepWork& Work) {
   const int n = Net.n;
   const int outputs = std::clamp<int>(Circuit.ONodeCount, 0, MaxOutNodes);
   std::array<int, MaxOutNodes + 1> index{};
@@ -179,29 +192,25 @@ bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwo
       throw EInternalFault("output node " + std::to_string(Circuit.OutNodes[k]) +
                            " has no place among the " + std::to_string(n) + " free nodes");
   }
-
-  // A fault in a frequency step only shows after the point before it has been computed.
-  const TSweepFrequencies sweep = SweepFrequencies(ScFreq);
-  const TFreqArr& freq = sweep.Freq;
-  const int last = sweep.Last;
-  const int stepFault = sweep.StepFault;
+  const TFreqArr& freq = Sweep.Freq;
 
   // A point counts as reached once its frequency is written, solved or not.
+  Points = {From, From};
   auto reach = [&](int i) {
     Run.Freq[i] = freq[i];
-    Run.Reached = i + 1;
+    Points.Reached = i + 1;
   };
   auto store = [&](int i, const double* re, const double* im) {
     for (int k = 1; k <= outputs; ++k) {
       Run.Real[k].Data[i] = re[k];
       Run.Imag[k].Data[i] = im[k];
     }
+    Points.Stored = i + 1;
   };
 
-  PlanBatch(Net, Work.Plan);
   const int lanes = BatchLanes();
-  for (int i0 = 0; i0 <= last; i0 += lanes) {
-    const int count = std::min(lanes, last - i0 + 1);
+  for (int i0 = From; i0 <= To; i0 += lanes) {
+    const int count = std::min(lanes, Sweep.Last - i0 + 1);
     double group[MaxBatchLanes];
     for (int l = 0; l < lanes; ++l) group[l] = freq[i0 + std::min(l, count - 1)];
     bool clean =
@@ -250,17 +259,23 @@ bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwo
       store(i, re, im);
     }
   }
-  if (stepFault != 0) {
-    std::feraiseexcept(stepFault);
-    ThrowOnFault({{}, true, true, freq[last]});
-  }
+  return true;
+}
 
+// What follows once every point is solved: the fault of a frequency step that failed, the
+// amplitude and phase curves and the ranges. Throws EArithmeticFault.
+void FinishVariant(const TCircuit& Circuit, const TSweepFrequencies& Sweep, TVariantRun& Run) {
+  if (Sweep.StepFault != 0) {
+    std::feraiseexcept(Sweep.StepFault);
+    ThrowOnFault({{}, true, true, Sweep.Freq[Sweep.Last]});
+  }
+  const int outputs = std::clamp<int>(Circuit.ONodeCount, 0, MaxOutNodes);
   for (int k = 1; k <= outputs; ++k) {
     TFreqArr ampl, phase;
     AmplitudeAndPhase(Run.Real[k].Data, Run.Imag[k].Data, ampl, phase);
     int bad = 0;
     while (bad <= NPkt && std::isfinite(ampl[bad]) && std::isfinite(phase[bad])) ++bad;
-    const TFaultPlace place = bad <= NPkt ? At(freq[bad]) : TFaultPlace{};
+    const TFaultPlace place = bad <= NPkt ? At(Sweep.Freq[bad]) : TFaultPlace{};
     ThrowOnFault(place);
     if (bad <= NPkt) throw EArithmeticFault(fkInvalid, place);
     Run.Ampl[k].Data = ampl;
@@ -270,16 +285,165 @@ bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwo
     SetDataRange(Run.Phase[k]);
     SetDataRange(Run.Ampl[k]);
   }
+}
+
+// The frequency loop of one variant with its stamped network. False when the system cannot be
+// solved at some point: the points before it keep their new real and imaginary parts, the
+// rest of the variant's curves is not renewed. Throws EArithmeticFault.
+bool SweepVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
+                  const TScale& ScFreq, TVariantRun& Run, TSweepWork& Work) {
+  // A fault in a frequency step only shows after the point before it has been computed.
+  const TSweepFrequencies sweep = SweepFrequencies(ScFreq);
+  PlanBatch(Net, Work.Plan);
+  TPiecePoints points;
+  bool solved = false;
+  try {
+    solved = SolvePoints(Circuit, Order, Net, sweep, 0, sweep.Last, Run, points, Work);
+  } catch (const EArithmeticFault&) {
+    Run.Reached = points.Reached;
+    throw;
+  }
+  Run.Reached = points.Reached;
+  if (!solved) return false;
+  FinishVariant(Circuit, sweep, Run);
   return true;
+}
+
+// The circuit of variant v: the variable component takes its v-th value.
+TCircuit VariantCircuit(const TCircuit& Circuit, int v) {
+  TCircuit circuit = Circuit;
+  if (v > 0) circuit.Parts[circuit.VarNdx].Value = circuit.VarValues[v - 1];
+  return circuit;
 }
 
 void RunVariant(const TCircuit& Circuit, const TNodeOrder& Order, const TScale& ScFreq, int v,
                 TVariantRun& Run, TNetwork& Net, TSweepWork& Work) {
   // A copy: the variable component's own value in the caller's circuit is never touched.
-  TCircuit circuit = Circuit;
-  if (v > 0) circuit.Parts[circuit.VarNdx].Value = circuit.VarValues[v - 1];
-  SweepCircuit(circuit, Order, ScFreq, Run, Net, Work);
+  SweepCircuit(VariantCircuit(Circuit, v), Order, ScFreq, Run, Net, Work);
 }
+
+// Where one piece of a variant's sweep ended.
+struct TPieceEnd {
+  TPiecePoints Points;
+  bool Solved = false;
+  bool Faulted = false;
+  TFaultKind Fault = fkInvalid;
+  TFaultPlace FaultPlace;
+};
+
+// The variants' sweeps cut into pieces of neighbouring frequency points, so that a single
+// variant, or a few, still keeps every thread busy. Every point is solved exactly as in the
+// whole sweep; each variant is put together in the order of its pieces, by the thread that
+// ends its last piece, so that it ends as the whole sweep would: at the first point that
+// fails, with the rest of its curves not renewed.
+class TPieceSweep {
+ public:
+  TPieceSweep(const TCircuit& Circuit, const TNodeOrder& Order, const TSweepFrequencies& Sweep,
+              const TResults& Old, std::vector<TVariantRun>& Runs, int Pieces)
+      : FCircuit(Circuit),
+        FOrder(Order),
+        FSweep(Sweep),
+        FOld(Old),
+        FRuns(Runs),
+        FPieces(Pieces),
+        FEnds(Runs.size() * Pieces),
+        FLeft(Runs.size()) {
+    const int lanes = BatchLanes();
+    const int groups = (Sweep.Last + lanes) / lanes;
+    for (int p = 0; p <= Pieces; ++p) FFirst.push_back(groups * p / Pieces * lanes);
+    for (auto& left : FLeft) left.store(Pieces);
+  }
+
+  int Count() const { return static_cast<int>(FEnds.size()); }
+
+  // Item t of Count(): piece t % Pieces of variant t / Pieces.
+  class TWorker {
+   public:
+    explicit TWorker(TPieceSweep& Sweep)
+        : FSweep(Sweep),
+          FNet(std::make_unique<TNetwork>()),
+          FWork(std::make_unique_for_overwrite<TSweepWork>()) {}
+    void Run(int Item) {
+      const int v = Item / FSweep.FPieces;
+      const int piece = Item % FSweep.FPieces;
+      TPieceEnd& end = FSweep.FEnds[Item];
+      end.Points = {FSweep.FFirst[piece], FSweep.FFirst[piece]};
+      const TCircuit circuit = VariantCircuit(FSweep.FCircuit, v);
+      try {
+        std::feclearexcept(FaultFlags);
+        // Pieces of one variant that follow each other share its network and plan.
+        if (FStamped != v) {
+          FStamped = -1;
+          StampCircuit(circuit, FSweep.FOrder, *FNet);
+          ThrowOnFault();
+          PlanBatch(*FNet, FWork->Plan);
+          FStamped = v;
+        }
+        const int to = std::min(FSweep.FFirst[piece + 1] - 1, FSweep.FSweep.Last);
+        end.Solved = SolvePoints(circuit, FSweep.FOrder, *FNet, FSweep.FSweep, FSweep.FFirst[piece],
+                                 to, FSweep.FRuns[v], end.Points, *FWork);
+      } catch (const EArithmeticFault& fault) {
+        end.Faulted = true;
+        end.Fault = fault.Kind();
+        end.FaultPlace = fault.Place();
+      }
+      if (FSweep.FLeft[v].fetch_sub(1, std::memory_order_acq_rel) == 1) FSweep.Join(circuit, v);
+    }
+
+   private:
+    TPieceSweep& FSweep;
+    std::unique_ptr<TNetwork> FNet;
+    std::unique_ptr<TSweepWork> FWork;
+    int FStamped = -1;
+  };
+
+ private:
+  void Join(const TCircuit& Circuit, int v) {
+    TVariantRun& run = FRuns[v];
+    run.Solved = false;
+    run.Faulted = false;
+    for (int piece = 0; piece < FPieces; ++piece) {
+      const TPieceEnd& end = FEnds[v * FPieces + piece];
+      run.Reached = end.Points.Reached;
+      if (end.Solved) continue;
+      // The later pieces' points are taken back: the curves keep what they held there.
+      const int outputs = std::clamp<int>(Circuit.ONodeCount, 0, MaxOutNodes);
+      for (int k = 1; k <= outputs; ++k) {
+        const int c = CurveIndex(v, k);
+        const int from = end.Points.Stored;
+        std::copy(FOld.Real[c].Data.begin() + from, FOld.Real[c].Data.end(),
+                  run.Real[k].Data.begin() + from);
+        std::copy(FOld.Imag[c].Data.begin() + from, FOld.Imag[c].Data.end(),
+                  run.Imag[k].Data.begin() + from);
+      }
+      if (end.Faulted) {
+        run.Faulted = true;
+        run.Fault = end.Fault;
+        run.FaultPlace = end.FaultPlace;
+      }
+      return;
+    }
+    try {
+      std::feclearexcept(FaultFlags);
+      FinishVariant(Circuit, FSweep, run);
+      run.Solved = true;
+    } catch (const EArithmeticFault& fault) {
+      run.Faulted = true;
+      run.Fault = fault.Kind();
+      run.FaultPlace = fault.Place();
+    }
+  }
+
+  const TCircuit& FCircuit;
+  const TNodeOrder& FOrder;
+  const TSweepFrequencies& FSweep;
+  const TResults& FOld;
+  std::vector<TVariantRun>& FRuns;
+  const int FPieces;
+  std::vector<int> FFirst;  // first point of each piece, and one past the last
+  std::vector<TPieceEnd> FEnds;
+  std::vector<std::atomic<int>> FLeft;  // pieces of each variant not yet ended
+};
 
 }  // namespace
 
@@ -406,7 +570,21 @@ void AutoRange(TScale& Scale, double lo, double hi) {
 
 double DecibelOf(double x) { return x > 0.0 ? 20.0 * std::log10(x) : -200.0; }
 
-bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcReporter& Reporter) {
+namespace {
+
+// Pieces each variant's sweep is cut into: enough items for every thread, with at least a
+// few groups of points in each, so that stamping and planning stay small beside the solving.
+int PiecesPerVariant(unsigned Threads, int Variants) {
+  constexpr int MinGroupsPerPiece = 8;
+  const int groups = (NPkt + BatchLanes()) / BatchLanes();
+  const int wanted = (4 * static_cast<int>(Threads) + Variants - 1) / Variants;
+  return std::clamp(wanted, 1, std::max(1, groups / MinGroupsPerPiece));
+}
+
+// Calculate for the variants 0 ... Last; the curves of the other variants are taken as they
+// are in Results.
+bool CalculateVariants(TCircuit& Circuit, TScales& Scales, TResults& Results,
+                       TCalcReporter& Reporter, bool FixedOnly) {
   const std::string refusal = CheckCircuit(Circuit, Scales);
   if (!refusal.empty()) {
     Reporter.Report(ckRefused, refusal);
@@ -414,7 +592,7 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
   }
   Circuit.VarCount = static_cast<std::int32_t>(Circuit.VarValues.size());
   const TNodeOrder order = OrderNodes(Circuit);
-  const int variants = Circuit.VarCount + 1;
+  const int variants = FixedOnly ? 1 : Circuit.VarCount + 1;
   TFlagGuard guard;
 
   // The variants are independent; each is computed apart and taken over in their order, so
@@ -434,13 +612,33 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
   // Anything a thread throws (an internal fault, memory running out) stops the others and is
   // thrown again here, on the calling thread, once all of them have ended.
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned threads = std::min({SweepThreads, hardware, static_cast<unsigned>(variants)});
-  RunShared(threads, variants, [&](TSharedItems& items) {
-    auto net = std::make_unique<TNetwork>();
-    auto work = std::make_unique_for_overwrite<TSweepWork>();
-    for (int v; (v = items.Next()) >= 0;)
-      RunVariant(Circuit, order, Scales.ScFreq, v, runs[v], *net, *work);
-  });
+  // Small systems are solved before a helper would have woken up.
+  const long effort = static_cast<long>(variants) * order.n * order.n * order.n;
+  const unsigned threads = effort < MinWorkForHelpers ? 1 : std::min(SweepThreads, hardware);
+  bool stepKnown = true;
+  TSweepFrequencies sweep;
+  try {
+    sweep = SweepFrequencies(Scales.ScFreq);
+  } catch (const EArithmeticFault&) {
+    stepKnown = false;  // each variant meets the fault in its own sweep
+  }
+  const int pieces = stepKnown ? PiecesPerVariant(threads, variants) : 1;
+  if (pieces > 1) {
+    TPieceSweep split(Circuit, order, sweep, Results, runs, pieces);
+    RunPooled(std::min(threads, static_cast<unsigned>(split.Count())), split.Count(),
+              [&](TSharedItems& items) {
+                TPieceSweep::TWorker worker(split);
+                for (int t; (t = items.Next()) >= 0;) worker.Run(t);
+              });
+  } else {
+    RunPooled(std::min(threads, static_cast<unsigned>(variants)), variants,
+              [&](TSharedItems& items) {
+                auto net = std::make_unique<TNetwork>();
+                auto work = std::make_unique_for_overwrite<TSweepWork>();
+                for (int v; (v = items.Next()) >= 0;)
+                  RunVariant(Circuit, order, Scales.ScFreq, v, runs[v], *net, *work);
+              });
+  }
 
   for (int v = 0; v < variants; ++v) {
     const TVariantRun& run = runs[v];
@@ -469,6 +667,37 @@ bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcRepor
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcReporter& Reporter) {
+  return CalculateVariants(Circuit, Scales, Results, Reporter, false);
+}
+
+bool OnlyFixedValueDiffers(const TCircuit& a, const TCircuit& b) {
+  // Bit for bit: 0 and -0 are different resistors.
+  auto same = [](double x, double y) {
+    return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+  };
+  if (a.PartCount != b.PartCount || a.InNode != b.InNode || a.ONodeCount != b.ONodeCount ||
+      a.OutNodes != b.OutNodes || a.VarNdx != b.VarNdx || a.VarValues != b.VarValues ||
+      a.PartCount < 0 || a.PartCount > MaxParts)
+    return false;
+  for (int q = 1; q <= a.PartCount; ++q) {
+    const TPart& p = a.Parts[q];
+    const TPart& r = b.Parts[q];
+    // The number names the component in a fault's message.
+    if (p.Typ != r.Typ || p.Nr != r.Nr || p.KnP != r.KnP || p.KnN != r.KnN || p.KnO != r.KnO ||
+        !same(p.Freq, r.Freq) || (q != a.VarNdx && !same(p.Value, r.Value)))
+      return false;
+  }
+  return true;
+}
+
+bool CalculateFixedValue(TCircuit& Circuit, TScales& Scales, TResults& Results,
+                         TCalcReporter& Reporter) {
+  return CalculateVariants(Circuit, Scales, Results, Reporter, true);
 }
 
 }  // namespace tlm

@@ -67,12 +67,24 @@ void SweepCircuit(const TCircuit& Circuit, const TNodeOrder& Order, const TScale
 // Runs the fixed value and every variable value. False when the circuit was refused or an
 // arithmetic fault stopped it (both reported); true otherwise, also when a variant could not
 // be solved (reported as "Error in calculation!" for that variant). The variable component
-// keeps its own value however it ends. Sets Circuit.VarCount. Several variants are computed
-// side by side on helper threads; the results and the messages are taken over in the order of
-// the variants, as if they had run one after the other, and the reporter is called on the
-// calling thread only. An internal fault (EInternalFault) or std::bad_alloc on any thread is
-// thrown on the calling thread after every helper has ended; the results are then unchanged.
+// keeps its own value however it ends. Sets Circuit.VarCount. The variants, cut into pieces of
+// neighbouring frequency points, are computed side by side on kept helper threads; the results
+// and the messages are taken over in the order of the variants, as if they had run one after
+// the other, and the reporter is called on the calling thread only. An internal fault
+// (EInternalFault) or std::bad_alloc on any thread is thrown on the calling thread after every
+// helper working on the calculation has ended; the results are then unchanged.
 bool Calculate(TCircuit& Circuit, TScales& Scales, TResults& Results, TCalcReporter& Reporter);
+
+// Calculate for the fixed value alone, for a circuit that differs from the one whose results
+// Results holds in nothing but the variable component's own value, with every variant of
+// those results solved: the curves of the variable values stay, and the outcome (results,
+// axis limits, reports) is the one Calculate gives.
+bool CalculateFixedValue(TCircuit& Circuit, TScales& Scales, TResults& Results,
+                         TCalcReporter& Reporter);
+
+// Whether b differs from a in nothing that a calculation reads but the variable component's own
+// value (the fixed value), so that the variable values' curves of a stay those of b.
+bool OnlyFixedValueDiffers(const TCircuit& a, const TCircuit& b);
 
 // The frequency points of a sweep, accumulated from SBeg by a constant step (linear) or
 // factor (logarithmic) exactly as the calculation does. Last is the last point written:

@@ -1,5 +1,6 @@
 #include "persistence/circuit_document.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -27,6 +28,10 @@ class TUnsolvedRecorder : public TCalcReporter {
  private:
   TCalcReporter& FNext;
 };
+
+bool SameFrequencies(const TScale& a, const TScale& b) {
+  return a.Mode == b.Mode && a.SBeg == b.SBeg && a.SEnd == b.SEnd;
+}
 
 }  // namespace
 
@@ -143,7 +148,14 @@ bool TCircuitDocument::Save(const std::string& fileName, bool addToRecent, std::
   return true;
 }
 
+void TCircuitDocument::TakeCalculation() {
+  FSnapshot = TCalcSnapshot{FData.Scales, FData.Circuit.ONodeCount, FData.Circuit.VarCount};
+  FCalcCircuit = FData.Circuit;
+  FCalcFreq = FData.Scales.ScFreq;
+}
+
 bool TCircuitDocument::Recalculate(TCalcReporter& reporter) {
+  ++FCalculations;
   TUnsolvedRecorder recorder(reporter);
   MarkResultsMissing(*FResults);
   FCalculated = Calculate(FData.Circuit, FData.Scales, *FResults, recorder);
@@ -153,7 +165,7 @@ bool TCircuitDocument::Recalculate(TCalcReporter& reporter) {
       HideVariant(*FResults, v);
       if (v >= 0 && v < static_cast<int>(FSolved.size())) FSolved[v] = false;
     }
-    FSnapshot = TCalcSnapshot{FData.Scales, FData.Circuit.ONodeCount, FData.Circuit.VarCount};
+    TakeCalculation();
   }
   FResults->Calculated = FCalculated;
   Notify(deCalculated);
@@ -161,20 +173,72 @@ bool TCircuitDocument::Recalculate(TCalcReporter& reporter) {
 }
 
 bool TCircuitDocument::TryRecalculate(TCalcReporter& reporter) {
-  auto results = std::make_unique<TResults>();
+  ++FCalculations;
+  const bool everySolved =
+      std::find(FSolved.begin(), FSolved.end(), false) == FSolved.end() && !FSolved.empty();
+  if (FCalculated && everySolved && SameFrequencies(FCalcFreq, FData.Scales.ScFreq) &&
+      OnlyFixedValueDiffers(FCalcCircuit, FData.Circuit))
+    return TryRecalculateFixedValue(reporter);
+  // The store of the step before is reused: a fresh one costs its pages on every step.
+  std::unique_ptr<TResults> results = std::move(FSpare);
+  if (!results) results = std::make_unique<TResults>();
   MarkResultsMissing(*results);
   TUnsolvedRecorder recorder(reporter);
   TCircuitData data = FData;
-  if (!Calculate(data.Circuit, data.Scales, *results, recorder)) return false;
-  for (int v : recorder.Unsolved)
-    if (v == 0) return false;
-  for (int v : recorder.Unsolved) HideVariant(*results, v);
+  const bool calculated = Calculate(data.Circuit, data.Scales, *results, recorder);
+  const bool fixedSolved =
+      std::find(recorder.Unsolved.begin(), recorder.Unsolved.end(), 0) == recorder.Unsolved.end();
+  if (!calculated || !fixedSolved) {
+    FSpare = std::move(results);
+    return false;
+  }
+  FSolved.assign(data.Circuit.VarCount + 1, true);
+  for (int v : recorder.Unsolved) {
+    HideVariant(*results, v);
+    if (v >= 0 && v < static_cast<int>(FSolved.size())) FSolved[v] = false;
+  }
   FData.Circuit.VarCount = data.Circuit.VarCount;
   FData.Scales = data.Scales;
   results->Calculated = true;
-  FResults = std::move(results);
+  std::swap(FResults, results);
+  FSpare = std::move(results);
   FCalculated = true;
-  FSnapshot = TCalcSnapshot{FData.Scales, FData.Circuit.ONodeCount, FData.Circuit.VarCount};
+  TakeCalculation();
+  Notify(deCalculated);
+  return true;
+}
+
+// The variable values' curves stay; the fixed value's curves are kept aside, so that a step
+// that fails leaves the results as they were.
+bool TCircuitDocument::TryRecalculateFixedValue(TCalcReporter& reporter) {
+  struct TFixedCurves {
+    TFreqArr Freq;
+    std::array<TFreqData, MaxOutNodes> Ampl, Phase, Real, Imag;
+  };
+  auto kept = std::make_unique<TFixedCurves>();
+  kept->Freq = FResults->Freq;
+  for (int k = 1; k <= MaxOutNodes; ++k) {
+    kept->Ampl[k - 1] = FResults->Ampl[CurveIndex(0, k)];
+    kept->Phase[k - 1] = FResults->Phase[CurveIndex(0, k)];
+    kept->Real[k - 1] = FResults->Real[CurveIndex(0, k)];
+    kept->Imag[k - 1] = FResults->Imag[CurveIndex(0, k)];
+  }
+  TUnsolvedRecorder recorder(reporter);
+  TCircuitData data = FData;
+  if (!CalculateFixedValue(data.Circuit, data.Scales, *FResults, recorder) ||
+      !recorder.Unsolved.empty()) {
+    FResults->Freq = kept->Freq;
+    for (int k = 1; k <= MaxOutNodes; ++k) {
+      FResults->Ampl[CurveIndex(0, k)] = kept->Ampl[k - 1];
+      FResults->Phase[CurveIndex(0, k)] = kept->Phase[k - 1];
+      FResults->Real[CurveIndex(0, k)] = kept->Real[k - 1];
+      FResults->Imag[CurveIndex(0, k)] = kept->Imag[k - 1];
+    }
+    return false;
+  }
+  FData.Circuit.VarCount = data.Circuit.VarCount;
+  FData.Scales = data.Scales;
+  TakeCalculation();
   Notify(deCalculated);
   return true;
 }

@@ -102,8 +102,12 @@ class TCircuitDocument {
   bool Recalculate(TCalcReporter& reporter);
   // The calculation of a quick step (a turned value): the new results are taken over only
   // when the calculation went through and the fixed value was solved; otherwise the previous
-  // results stay as they were and false is returned, the reports went to `reporter`.
+  // results stay as they were and false is returned, the reports went to `reporter`. When
+  // only the variable component's own value changed since the last calculation, and that
+  // solved every variant, only the fixed value is calculated anew: the outcome is the same.
   bool TryRecalculate(TCalcReporter& reporter);
+  // Calculations run so far (Recalculate and TryRecalculate), whatever their outcome.
+  int CalculationCount() const { return FCalculations; }
   // The results are no longer shown (a Show that failed before its calculation).
   void DropResults();
   // The automatic axis limits of the last calculation worked out again, with its tolerance
@@ -116,11 +120,17 @@ class TCircuitDocument {
   void Notify(TDocumentEvent event, const std::string& name = {}, TChangeKind kind = chCircuit);
   void SetDataModified(bool modified);
   void Restore(const TChangeRecord& record, bool undone);
+  bool TryRecalculateFixedValue(TCalcReporter& reporter);
+  void TakeCalculation();
 
   TCircuitData FData;
   std::unique_ptr<TResults> FResults;
+  std::unique_ptr<TResults> FSpare;  // the store a quick step calculates into
   TCalcSnapshot FSnapshot;
   TSolvedVariants FSolved;
+  TCircuit FCalcCircuit;  // as the last successful calculation saw it
+  TScale FCalcFreq;
+  int FCalculations = 0;
   std::string FSchName;
   bool FCalculated = false;
   bool FDataModified = false;

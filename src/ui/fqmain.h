@@ -338,6 +338,11 @@ class TMainForm : public QMainWindow {
   // The results before the tuning gesture, drawn faintly; any other change clears them.
   std::unique_ptr<TResults> FGhost;
   bool FTuningNow = false;
+  // The tolerance band and the measurements, which take far longer than a step, follow the
+  // turned value once the steps pause.
+  QTimer* FTuneSettle = nullptr;
+  bool FTuneCalculated = false;  // the last step's calculation went through
+  void TuningSettled();
   std::unique_ptr<TBandRunner> FBandRunner;
   QTimer* FBandTimer = nullptr;
   QShortcut* FBandCancel = nullptr;

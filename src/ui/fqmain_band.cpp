@@ -110,8 +110,9 @@ void TMainForm::BandDocumentChanged(const TDocumentChange& change) {
       break;
     case deCalculated:
       // The calculation set its limits from the curves; the band widens them when it comes.
+      // During a tuning gesture the band of the old value goes; the new one follows the pause.
       FAxesHoldBand = false;
-      if (FDocument.Calculated()) {
+      if (FDocument.Calculated() && !FTuningNow) {
         StartBand();
       } else {
         DropBand();
@@ -139,7 +140,8 @@ void TMainForm::DropBand() {
   laBand->clear();
   const bool had = FBandRunner->Band() != nullptr;
   FBandRunner->Clear();
-  if (had) RefreshMeasurements();
+  // A tuning step's measurements follow when the steps pause.
+  if (had && !FTuningNow) RefreshMeasurements();
 }
 
 void TMainForm::CancelBand() {

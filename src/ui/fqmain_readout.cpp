@@ -84,7 +84,8 @@ void TMainForm::RefreshMeasurements() {
 void TMainForm::ResultsReplaced() {
   FDelay->Drop();
   GrafikFeld->ClearMarkers();
-  RefreshMeasurements();
+  // A tuning step's measurements wait for the pause of the steps.
+  if (!FTuningNow) RefreshMeasurements();
 }
 
 }  // namespace tlm

@@ -43,6 +43,8 @@ class TStatusReporter : public TCalcReporter {
 };
 
 constexpr int kWheelNotch = 120;
+// A pause of the hand this long counts as the end of a run of steps.
+constexpr int kSettleMs = 250;
 
 }  // namespace
 
@@ -131,6 +133,14 @@ void TMainForm::ApplyTuning() {
   TStatusReporter reporter;
   const bool calculated = FDocument.TryRecalculate(reporter);
   FTuningNow = false;
+  if (!FTuneSettle) {
+    FTuneSettle = new QTimer(this);
+    FTuneSettle->setSingleShot(true);
+    FTuneSettle->setInterval(kSettleMs);
+    connect(FTuneSettle, &QTimer::timeout, this, [this] { Guarded([this] { TuningSettled(); }); });
+  }
+  FTuneSettle->start();
+  FTuneCalculated = calculated;
   if (calculated) {
     StatusText->setText(Q(change));
   } else {
@@ -139,6 +149,13 @@ void TMainForm::ApplyTuning() {
     StatusText->setText(Q(change + " \u2013 " + message));
   }
   GrafikFeld->Invalidate();
+}
+
+void TMainForm::TuningSettled() {
+  if (!FDocument.Calculated()) return;
+  // After a step that failed the results are an older value's: no band for the value shown.
+  if (FTuneCalculated && FDocument.Data().Tolerances.ShowBand) StartBand();
+  RefreshMeasurements();
 }
 
 }  // namespace tlm

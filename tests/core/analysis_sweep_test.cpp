@@ -8,6 +8,7 @@
 
 #include "analysis/sweep.h"
 #include "core/analysis_helpers.h"
+#include "core/results_compare.h"
 #include "env/decimal.h"
 
 namespace tlm {
@@ -641,6 +642,86 @@ TEST_F(SweepFixture, UnsolvableVariantsAreReportedInTheirOrder) {
   ASSERT_EQ(reporter.Messages.size(), 3u);
   for (int v : {0, 2, 4}) EXPECT_DOUBLE_EQ(results->Real[CurveIndex(v, 2)].Data[0], 0.5) << v;
   for (int v : {1, 3, 5}) EXPECT_FALSE(Renewed(results->Real, CurveIndex(v, 2))) << v;
+}
+
+// The fast path of a tuning step: after a full calculation only the variable component's own
+// value changes, by series and decade steps and to extremes. Every number, limit and report
+// must be the full calculation's.
+TEST(CalculateFixedValue, EqualsAFullCalculationBitForBit) {
+  TCircuit sallenKey = MakeCircuit({{ptR, 1, 2, 0, 10e3},
+                                    {ptR, 2, 3, 0, 10e3},
+                                    {ptC, 2, 4, 0, 22e-9},
+                                    {ptC, 3, 0, 0, 10e-9},
+                                    {ptOP, 3, 4, 4, 1e5}},
+                                   1, {4});
+  sallenKey.VarNdx = 2;
+  sallenKey.VarValues = {4.7e3, 22e3, 47e3};
+  TCircuit gain =
+      MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 3, 0, 1e4}, {ptOP, 0, 2, 3, 1e7, 20}}, 1, {3});
+  gain.VarNdx = 3;
+  gain.VarValues = {10.0, 1e3};
+  const struct {
+    const char* name;
+    TCircuit circuit;
+  } circuits[] = {{"worst case", test::WorstCaseCircuit()},
+                  {"Sallen-Key", sallenKey},
+                  {"amplifier gain", gain}};
+  // Factors on the value: E12 neighbours, decades, extremes; 0 faults for a resistor.
+  const double factors[] = {1.2, 1 / 1.2, 10, 0.1, 1e-12, 1e12, 0.0};
+  for (const auto& [name, circuit] : circuits) {
+    TCircuit base = circuit;
+    TScales scales;
+    auto before = std::make_unique<TResults>();
+    MarkResultsMissing(*before);
+    RecordingReporter first;
+    ASSERT_TRUE(Calculate(base, scales, *before, first)) << name;
+    ASSERT_TRUE(first.Messages.empty()) << name;
+    for (const double factor : factors) {
+      SCOPED_TRACE(std::string(name) + " x " + std::to_string(factor));
+      TCircuit stepped = base;
+      stepped.Parts[stepped.VarNdx].Value *= factor;
+      ASSERT_TRUE(OnlyFixedValueDiffers(base, stepped));
+      TCircuit fullCircuit = stepped, fastCircuit = stepped;
+      TScales fullScales = scales, fastScales = scales;
+      auto full = std::make_unique<TResults>(*before);
+      auto fast = std::make_unique<TResults>(*before);
+      RecordingReporter fullReports, fastReports;
+      const bool fullDone = Calculate(fullCircuit, fullScales, *full, fullReports);
+      const bool fastDone = CalculateFixedValue(fastCircuit, fastScales, *fast, fastReports);
+      EXPECT_EQ(fastDone, fullDone);
+      EXPECT_EQ(fastReports.Messages, fullReports.Messages);
+      EXPECT_TRUE(test::SameResults(*fast, *full));
+      EXPECT_TRUE(test::SameLimits(fastScales, fullScales));
+    }
+  }
+}
+
+TEST(OnlyFixedValueDiffers, AnythingElseACalculationReads) {
+  const TCircuit base = test::WorstCaseCircuit();
+  const int other = base.VarNdx == 1 ? 2 : 1;
+  const struct {
+    const char* name;
+    std::function<void(TCircuit&)> change;
+    bool only;
+  } cases[] = {
+      {"the fixed value", [](TCircuit& c) { c.Parts[c.VarNdx].Value *= 2; }, true},
+      {"notes", [](TCircuit& c) { c.Description = "x", c.Parts[3].Desc = "y"; }, true},
+      {"tolerances", [](TCircuit& c) { c.Parts[3].Tolerance = 5; }, true},
+      {"another value", [&](TCircuit& c) { c.Parts[other].Value *= 2; }, false},
+      {"a node", [&](TCircuit& c) { c.Parts[other].KnP = 7; }, false},
+      {"a number", [&](TCircuit& c) { c.Parts[other].Nr = 42; }, false},
+      {"a corner frequency", [&](TCircuit& c) { c.Parts[c.VarNdx].Freq = 1; }, false},
+      {"a variable value", [](TCircuit& c) { c.VarValues[3] = 1; }, false},
+      {"the variable component", [&](TCircuit& c) { c.VarNdx = other; }, false},
+      {"an output", [](TCircuit& c) { c.OutNodes[2] = 3; }, false},
+      {"the input", [](TCircuit& c) { c.InNode = 2; }, false},
+      {"a zero's sign", [&](TCircuit& c) { c.Parts[other].Value = -0.0; }, false},
+  };
+  for (const auto& [name, change, only] : cases) {
+    TCircuit changed = base;
+    change(changed);
+    EXPECT_EQ(OnlyFixedValueDiffers(base, changed), only) << name;
+  }
 }
 
 }  // namespace

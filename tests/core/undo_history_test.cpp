@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/analysis_helpers.h"
+#include "core/results_compare.h"
 #include "env/decimal.h"
 #include "persistence/circuit_document.h"
 
@@ -293,6 +294,89 @@ TEST(DocumentQuickStep, AStepThatCannotBeCalculatedKeepsThePreviousResults) {
   });
   EXPECT_TRUE(doc.TryRecalculate(reports));
   EXPECT_NEAR(doc.Results().Ampl[CurveIndex(0, 1)].Data[0], 0.75, 1e-9);
+  SetDecimalSeparator(0);
+}
+
+// A document on the worst case, calculated in full.
+struct QuickStepFixture : ::testing::Test {
+  TCircuitDocument doc;
+  test::RecordingReporter reports;
+  void SetUp() override {
+    doc.Change("Worst case", chCircuit, [](TCircuitData& d) {
+      d.Circuit = test::WorstCaseCircuit();
+      return true;
+    });
+    ASSERT_TRUE(doc.Recalculate(reports));
+  }
+  void Tune(int place, double value) {
+    doc.Change("Tune", chView, [&](TCircuitData& d) {
+      d.Circuit.Parts[place].Value = value;
+      return true;
+    });
+  }
+};
+
+// Quick steps of the variable component (which only calculate its fixed value) and of another
+// one, in turn: each time the outcome is the full calculation's, bit for bit.
+TEST_F(QuickStepFixture, StepsEqualAFullCalculation) {
+  const int var = doc.Data().Circuit.VarNdx;
+  const int other = var == 1 ? 2 : 1;
+  const double start = doc.Data().Circuit.Parts[var].Value;
+  const struct {
+    int place;
+    double value;
+  } steps[] = {{var, start * 1.2}, {var, start * 10}, {other, 3.3e3}, {var, start / 10}};
+  for (const auto& [place, value] : steps) {
+    SCOPED_TRACE(std::to_string(place) + " at " + std::to_string(value));
+    Tune(place, value);
+    const int count = doc.CalculationCount();
+    ASSERT_TRUE(doc.TryRecalculate(reports));
+    EXPECT_EQ(doc.CalculationCount(), count + 1);
+    const auto quick = std::make_unique<TResults>(doc.Results());
+    const TScales quickScales = doc.LastCalculation().Scales;
+    ASSERT_TRUE(doc.Recalculate(reports));
+    EXPECT_TRUE(test::SameResults(*quick, doc.Results()));
+    EXPECT_TRUE(test::SameLimits(quickScales, doc.LastCalculation().Scales));
+  }
+  EXPECT_TRUE(reports.Messages.empty());
+}
+
+TEST_F(QuickStepFixture, AFailedStepOfTheVariableComponentLeavesEveryBitOfTheResults) {
+  const auto before = std::make_unique<TResults>(doc.Results());
+  const TScales scales = doc.LastCalculation().Scales;
+  Tune(doc.Data().Circuit.VarNdx, 0.0);  // a resistor of 0
+  EXPECT_FALSE(doc.TryRecalculate(reports));
+  ASSERT_EQ(reports.Messages.size(), 1u);
+  EXPECT_EQ(reports.Messages[0].first, ckFault);
+  EXPECT_TRUE(doc.Calculated());
+  EXPECT_TRUE(test::SameResults(*before, doc.Results()));
+  EXPECT_TRUE(test::SameLimits(scales, doc.LastCalculation().Scales));
+}
+
+// A variant that a quick step cannot solve is known as unsolved (the measurements leave it
+// out), and the next step of the fixed value reports it again, as a full calculation does.
+TEST(DocumentQuickStep, UnsolvedVariantsAreRecordedAndReportedAgain) {
+  SetDecimalSeparator('.');
+  TCircuitDocument doc;
+  test::RecordingReporter reports;
+  doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    d.Circuit =
+        MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
+    d.Circuit.VarNdx = 3;
+    d.Circuit.VarValues = {1e-9, 2e-9};
+    return true;
+  });
+  ASSERT_TRUE(doc.Recalculate(reports));
+  EXPECT_EQ(doc.Solved(), (TSolvedVariants{true, true, true}));
+  doc.Change("Values", chCircuit, [](TCircuitData& d) { return d.Circuit.VarValues[1] = 0, true; });
+  ASSERT_TRUE(doc.TryRecalculate(reports));
+  EXPECT_EQ(doc.Solved(), (TSolvedVariants{true, true, false}));
+  EXPECT_EQ(reports.Unsolved, std::vector<int>{2});
+  doc.Change("Tune C1", chView,
+             [](TCircuitData& d) { return d.Circuit.Parts[3].Value = 2.2e-9, true; });
+  ASSERT_TRUE(doc.TryRecalculate(reports));
+  EXPECT_EQ(reports.Unsolved, (std::vector<int>{2, 2}));
+  EXPECT_TRUE(std::isnan(doc.Results().Ampl[CurveIndex(2, 1)].Data[0]));
   SetDecimalSeparator(0);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/measurewindow.h"
 
 namespace tlm {
 namespace {
@@ -131,6 +132,50 @@ TEST_F(WindowTuneTest, TheWheelOverTheSelectedRowStepsAndQuickNotchesAddUp) {
   Settle();
   EXPECT_DOUBLE_EQ(form->Document().Data().Circuit.Parts[2].Value, c);
   EXPECT_DOUBLE_EQ(R1(), 820);
+}
+
+// Notches and keys that come in before the step has run are one calculation and one render,
+// by their sum: a fast hand is never followed by a queue of stale steps.
+TEST_F(WindowTuneTest, ABurstOfNotchesIsOneCalculationAndOneRender) {
+  Settle();
+  const int calculations = form->Document().CalculationCount();
+  const int renders = form->GrafikFeld->RenderCount();
+  for (int i = 0; i < 4; ++i) Wheel(0, 120);
+  QTest::keyClick(form->lvParts, Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(form->Document().CalculationCount(), calculations);
+  EXPECT_DOUBLE_EQ(R1(), 4.7e3);
+  Settle();
+  EXPECT_DOUBLE_EQ(R1(), 12e3);  // 5.6k, 6.8k, 8.2k, 10k, 12k
+  EXPECT_EQ(form->Document().CalculationCount(), calculations + 1);
+  EXPECT_EQ(form->GrafikFeld->RenderCount(), renders + 1);
+  EXPECT_EQ(Status(), "R1: 4.7k \u2192 12k");
+}
+
+// The band (a thousand runs) and the measurements take far longer than a step: they follow the
+// turned value once the steps pause, so that a fast hand is not held up by them.
+TEST_F(WindowTuneTest, TheBandAndTheMeasurementsFollowWhenTheStepsPause) {
+  TToleranceSettings tolerances = form->Document().Data().Tolerances;
+  tolerances.ShowBand = true;
+  form->Document().ChangeTolerances(tolerances);
+  QTRY_VERIFY(form->ShownBand() != nullptr);
+  QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
+  auto* window = form->findChild<TMeasureWindow*>();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Table().Rows.size(), 1u);
+  const auto before = window->Table().Rows[0].Cells;
+  form->lvParts->setFocus();
+  Key(Qt::Key_Up, Qt::AltModifier);
+  EXPECT_DOUBLE_EQ(R1(), 5.6e3);
+  EXPECT_EQ(form->ShownBand(), nullptr);
+  EXPECT_EQ(window->Table().Rows[0].Cells, before);
+  QTRY_VERIFY(window->Table().Rows[0].Cells != before);
+  QTRY_VERIFY(form->ShownBand() != nullptr);
+  const TCircuit& circuit = form->Document().Data().Circuit;
+  EXPECT_EQ(window->Table().Rows[0].Cells,
+            MakeMeasureTable(circuit, form->Document().LastCalculation().Scales,
+                             Measure(circuit, form->Document().Results()))
+                .Rows[0]
+                .Cells);
 }
 
 TEST_F(WindowTuneTest, TheSeriesIsTheOneLastChosenAndOddValuesSnap) {
