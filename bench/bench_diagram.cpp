@@ -1,6 +1,6 @@
 // One full diagram page with 80 curves of 501 points per panel: onto a 1000 x 800 image as
 // the screen draws it, and through the recording canvas, which leaves the engine's and the
-// diagram's own share.
+// diagram's own share; and the pages of a tuning step with 80 ghost curves more.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -11,6 +11,7 @@
 
 #include "plot/diagram.h"
 #include "plot/recording_canvas.h"
+#include "qt/diagram_renderer.h"
 #include "qt/qpainter_canvas.h"
 
 namespace {
@@ -131,6 +132,33 @@ void BM_NyquistPageWithBandImage(benchmark::State& state) {
   PageOnImage(state, dkNyquist, false, true, true);
 }
 
+// A tuning step on the worst case: the ghost curves of the gesture's start beneath the
+// curves, through the renderer of the screen. With automatic axes each step draws the
+// whole page; with fixed ones the kept frame takes the new curves.
+void TuningPage(benchmark::State& state, TDiagramKind kind, bool fixedAxes) {
+  App();
+  TFamily family(kind);
+  const auto ghost = std::make_unique<TResults>(*family.results);
+  for (TDataMatrix* m : {&ghost->Ampl, &ghost->Phase, &ghost->Real, &ghost->Imag})
+    for (TFreqData& c : *m)
+      for (double& v : c.Data) v *= 0.9;
+  family.data.Ghost = ghost.get();
+  TDiagramRenderer renderer;
+  QImage image;
+  int step = 0;
+  for (auto _ : state) {
+    // Automatic limits follow the curves, a little different each step.
+    if (!fixedAxes) family.data.Scales.ScAmpl.SBeg = -120 - (step++ % 2);
+    renderer.Render(image, family.data, DefaultPageSize, QSize(1000, 800));
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["frames"] = renderer.FrameRenders();
+}
+void BM_BodeTuningStep(benchmark::State& state) { TuningPage(state, dkBode, false); }
+void BM_BodeTuningStepFixedAxes(benchmark::State& state) { TuningPage(state, dkBode, true); }
+void BM_NyquistTuningStep(benchmark::State& state) { TuningPage(state, dkNyquist, false); }
+void BM_NyquistTuningStepFixedAxes(benchmark::State& state) { TuningPage(state, dkNyquist, true); }
+
 BENCHMARK(BM_BodePageImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodePageImageAntialiased)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodeFrameImage)->Unit(benchmark::kMillisecond);
@@ -139,5 +167,9 @@ BENCHMARK(BM_NyquistPageImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NyquistPageRecording)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodePageWithBandImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NyquistPageWithBandImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodeTuningStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodeTuningStepFixedAxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NyquistTuningStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NyquistTuningStepFixedAxes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -124,6 +124,9 @@ void BM_TuningStepToRepaint(benchmark::State& state) {
   form->lvParts->setFocus();
   QApplication::processEvents();
   bool up = true;
+  const TDiagramView* view = form->GrafikFeld;
+  const int renders = view->RenderCount();
+  const int frames = view->FrameRenderCount();
   for (auto _ : state) {
     QTest::keyClick(form->lvParts, up ? Qt::Key_Up : Qt::Key_Down, Qt::AltModifier);
     QApplication::processEvents();  // the queued step
@@ -131,6 +134,10 @@ void BM_TuningStepToRepaint(benchmark::State& state) {
     up = !up;
   }
   if (!form->Document().Calculated()) state.SkipWithError("not calculated");
+  // The share of steps whose frame (axes and texts) was drawn afresh.
+  const int steps = view->RenderCount() - renders;
+  state.counters["frames/step"] =
+      steps > 0 ? static_cast<double>(view->FrameRenderCount() - frames) / steps : 0.0;
 }
 BENCHMARK(BM_TuningStepToRepaint)
     ->Arg(0)

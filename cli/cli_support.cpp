@@ -13,6 +13,7 @@
 #include <limits>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "env/inifile.h"
 #include "env/langutils.h"
@@ -67,6 +68,13 @@ Args StartCli(int argc, const char* const* argv) {
   SetCommandLine(language);
   InitTranslation("", "tallowmere-cli.cfg", {});
   return rest;
+}
+
+TOption FlagOption(std::string name, bool& flag) {
+  return {std::move(name), "", [&flag](const std::string&, std::string&) {
+            flag = true;
+            return true;
+          }};
 }
 
 bool ParseCircuitArgs(const Args& args, TCircuitArgs& parsed, std::string& error,
@@ -203,6 +211,14 @@ bool CheckOutputIsNotInput(const TCircuitArgs& parsed, std::string& error) {
   return false;
 }
 
+bool LoadCommandCircuit(const TCircuitArgs& parsed, TCircuitData& loaded) {
+  std::string error;
+  if (CheckOutputIsNotInput(parsed, error) && LoadCircuitFile(parsed.Circuit, loaded, error))
+    return true;
+  PrintError(error);
+  return false;
+}
+
 void PrintError(std::string_view message) {
   std::string line = "tallowmere-cli: ";
   line += message;
@@ -296,6 +312,22 @@ std::vector<bool> SolvedVariants(const std::string& circuitName, const TCircuit&
     PrintError(FormatText(Tr("%1: %2 (variant %3)"), {circuitName, message, std::to_string(v)}));
   }
   return solved;
+}
+
+bool LoadAndCalculate(const TCircuitArgs& parsed, TCalculatedCircuit& calc) {
+  calc.Status = ExitBadInput;
+  if (!LoadCommandCircuit(parsed, calc.Loaded)) return false;
+  calc.Name = CircuitDisplayName(parsed.Circuit);
+  TCollectingReporter reporter;
+  if (!CalculateCircuit(calc.Name, calc.Loaded.Circuit, calc.Loaded.Scales, *calc.Results,
+                        reporter)) {
+    calc.Status = reporter.Refused ? ExitBadInput : ExitCalcFailed;
+    return false;
+  }
+  calc.Solved = SolvedVariants(calc.Name, calc.Loaded.Circuit, reporter);
+  const bool all = std::find(calc.Solved.begin(), calc.Solved.end(), false) == calc.Solved.end();
+  calc.Status = all ? ExitOk : ExitCalcFailed;
+  return true;
 }
 
 }  // namespace tlm::cli

@@ -3,6 +3,7 @@
 // file, messages on stderr and writing the result to a file or to stdout.
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ struct TOption {
   std::function<bool(const std::string& value, std::string& error)> Take;
 };
 
+// A flag that sets `flag` when it is given.
+TOption FlagOption(std::string name, bool& flag);
+
 // False with a message for a missing or second circuit name, an unknown option, an option
 // without its value or a value that the option refuses. "--help" ends the parsing.
 bool ParseCircuitArgs(const Args& args, TCircuitArgs& parsed, std::string& error,
@@ -84,6 +88,10 @@ bool LoadCircuitFile(const std::string& fileName, TCircuitData& loaded, std::str
 // False with a message when the output file is the circuit file itself, under any name.
 bool CheckOutputIsNotInput(const TCircuitArgs& parsed, std::string& error);
 
+// CheckOutputIsNotInput and LoadCircuitFile; false after the message on stderr (the command
+// ends with ExitBadInput).
+bool LoadCommandCircuit(const TCircuitArgs& parsed, TCircuitData& loaded);
+
 // The whole text to stdout, or to the file through the one output path of the program (an
 // earlier ordinary file is replaced in one step, a device or pipe written as it is). False
 // with "cannot write "NAME": reason".
@@ -114,5 +122,21 @@ bool CalculateCircuit(const std::string& circuitName, TCircuit& circuit, TScales
 // unsolvable.
 std::vector<bool> SolvedVariants(const std::string& circuitName, const TCircuit& circuit,
                                  const TCollectingReporter& reporter);
+
+// A circuit of the command line, loaded and calculated.
+struct TCalculatedCircuit {
+  std::string Name;  // in messages: the file name or "standard input"
+  TCircuitData Loaded;
+  std::unique_ptr<TResults> Results = std::make_unique<TResults>();
+  std::vector<bool> Solved;  // by variant
+  // The command's exit status so far: ExitOk, ExitCalcFailed when a variant or the whole
+  // calculation failed, ExitBadInput when the circuit was refused.
+  int Status = ExitOk;
+};
+
+// LoadCommandCircuit, CalculateCircuit and SolvedVariants, with their messages on stderr.
+// False when there are no results to write; a variant that failed alone leaves true with
+// Status ExitCalcFailed.
+bool LoadAndCalculate(const TCircuitArgs& parsed, TCalculatedCircuit& calc);
 
 }  // namespace tlm::cli

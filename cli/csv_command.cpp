@@ -1,7 +1,6 @@
 // tallowmere-cli csv: the results of the calculation as comma-separated values, one row per
 // frequency point and four columns (amplitude, continued phase, real and imaginary part) per
 // variant and output.
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -74,31 +73,20 @@ std::string CsvText(const TCircuit& circuit, const TResults& results,
 int RunCsvChecked(const Args& args) {
   TCircuitArgs parsed;
   bool groupDelay = false;
-  const TOption options[] = {{"--group-delay", "", [&](const std::string&, std::string&) {
-                                groupDelay = true;
-                                return true;
-                              }}};
+  const TOption options[] = {FlagOption("--group-delay", groupDelay)};
   std::string error;
   if (!ParseCircuitArgs(args, parsed, error, options)) return UsageError("csv", error);
   if (parsed.Help) return PrintCsvUsage();
-  if (!CheckOutputIsNotInput(parsed, error)) return Refuse(error);
-  TCircuitData loaded;
-  if (!LoadCircuitFile(parsed.Circuit, loaded, error)) return Refuse(error);
-
-  const std::string name = CircuitDisplayName(parsed.Circuit);
-  auto results = std::make_unique<TResults>();
-  TCollectingReporter reporter;
-  if (!CalculateCircuit(name, loaded.Circuit, loaded.Scales, *results, reporter))
-    return reporter.Refused ? ExitBadInput : ExitCalcFailed;
-  const std::vector<bool> solved = SolvedVariants(name, loaded.Circuit, reporter);
+  TCalculatedCircuit calc;
+  if (!LoadAndCalculate(parsed, calc)) return calc.Status;
   std::unique_ptr<TDataMatrix> delay;
   if (groupDelay) {
     delay = std::make_unique<TDataMatrix>();
-    CalculateGroupDelay(loaded.Circuit, *results, solved, *delay);
+    CalculateGroupDelay(calc.Loaded.Circuit, *calc.Results, calc.Solved, *delay);
   }
-  if (!WriteOutput(parsed.Output, CsvText(loaded.Circuit, *results, solved, delay.get()), error))
-    return Refuse(error);
-  return std::find(solved.begin(), solved.end(), false) == solved.end() ? ExitOk : ExitCalcFailed;
+  const std::string text = CsvText(calc.Loaded.Circuit, *calc.Results, calc.Solved, delay.get());
+  if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
+  return calc.Status;
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 // tallowmere-cli measure: the measurements of every output and variant (value at the lowest
 // frequency, maximum, minimum, -3 dB frequencies and bandwidth, unity gain with the phase
 // margin, the -180 degree crossing with the gain margin) as aligned text or JSON.
-#include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "analysis/measure_table.h"
 #include "cli_support.h"
@@ -38,50 +36,36 @@ int RunMeasureChecked(const Args& args) {
   TCircuitArgs parsed;
   bool json = false;
   bool withBand = false;
-  const TOption options[] = {{"--json", "",
-                              [&](const std::string&, std::string&) {
-                                json = true;
-                                return true;
-                              }},
-                             {"--band", "", [&](const std::string&, std::string&) {
-                                withBand = true;
-                                return true;
-                              }}};
+  const TOption options[] = {FlagOption("--json", json), FlagOption("--band", withBand)};
   std::string error;
   if (!ParseCircuitArgs(args, parsed, error, options)) return UsageError("measure", error);
   if (parsed.Help) return PrintMeasureUsage();
-  if (!CheckOutputIsNotInput(parsed, error)) return Refuse(error);
-  TCircuitData loaded;
-  if (!LoadCircuitFile(parsed.Circuit, loaded, error)) return Refuse(error);
-
-  const std::string name = CircuitDisplayName(parsed.Circuit);
-  auto results = std::make_unique<TResults>();
-  TCollectingReporter reporter;
-  if (!CalculateCircuit(name, loaded.Circuit, loaded.Scales, *results, reporter))
-    return reporter.Refused ? ExitBadInput : ExitCalcFailed;
-  const std::vector<bool> solved = SolvedVariants(name, loaded.Circuit, reporter);
-  bool complete = std::find(solved.begin(), solved.end(), false) == solved.end();
+  TCalculatedCircuit calc;
+  if (!LoadAndCalculate(parsed, calc)) return calc.Status;
+  const TCircuitData& loaded = calc.Loaded;
+  int status = calc.Status;
   std::unique_ptr<TToleranceBand> band;
   if (withBand) {
     band = std::make_unique<TToleranceBand>();
     // A band that cannot be calculated leaves the nominal measurements.
     if (CalculateBand(loaded.Circuit, loaded.Scales, loaded.Tolerances, *band, error) != boDone) {
-      PrintError(FormatText(Tr("%1: %2"), {name, error}));
+      PrintError(FormatText(Tr("%1: %2"), {calc.Name, error}));
       band.reset();
-      complete = false;
+      status = ExitCalcFailed;
     } else if (band->Failed > 0) {
       PrintError(FormatText(Tr("%1: %2 of %3 runs could not be calculated and were left out"),
-                            {name, std::to_string(band->Failed), std::to_string(band->Runs)}));
-      complete = false;
+                            {calc.Name, std::to_string(band->Failed), std::to_string(band->Runs)}));
+      status = ExitCalcFailed;
     }
   }
   // The variable values in the curves' names are numbers of the output too.
   SetDecimalSeparator('.');
-  const TMeasureTable table = MakeMeasureTable(
-      loaded.Circuit, loaded.Scales, Measure(loaded.Circuit, *results, solved), band.get());
+  const TMeasureTable table =
+      MakeMeasureTable(loaded.Circuit, loaded.Scales,
+                       Measure(loaded.Circuit, *calc.Results, calc.Solved), band.get());
   const std::string text = json ? MeasureTableJson(table) : MeasureTableText(table);
   if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
-  return complete ? ExitOk : ExitCalcFailed;
+  return status;
 }
 
 }  // namespace

@@ -191,9 +191,8 @@ int RunNetlistChecked(const Args& args) {
   std::string error;
   if (!ParseCircuitArgs(args, parsed, error)) return UsageError("netlist", error);
   if (parsed.Help) return PrintNetlistUsage();
-  if (!CheckOutputIsNotInput(parsed, error)) return Refuse(error);
   TCircuitData loaded;
-  if (!LoadCircuitFile(parsed.Circuit, loaded, error)) return Refuse(error);
+  if (!LoadCommandCircuit(parsed, loaded)) return ExitBadInput;
   // Only what the program itself can calculate has an equivalent netlist; a variant that
   // cannot be solved is still written, as the simulator will say the same.
   auto results = std::make_unique<TResults>();

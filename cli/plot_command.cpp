@@ -1,11 +1,9 @@
 // tallowmere-cli plot: the Bode or Nyquist diagram of a circuit file as SVG, PDF or PNG, the
 // plot field of the default page at true size.
 #include <QGuiApplication>
-#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "analysis/band_limits.h"
 #include "cli_support.h"
@@ -54,11 +52,7 @@ bool TakeDpi(const std::string& value, int& dpi, std::string& error) {
 
 bool ParsePlotArgs(const Args& args, TPlotArgs& parsed, std::string& error) {
   const TOption options[] = {
-      {"--nyquist", "",
-       [&](const std::string&, std::string&) {
-         parsed.Nyquist = true;
-         return true;
-       }},
+      FlagOption("--nyquist", parsed.Nyquist),
       {"--dpi", Tr("option \"%1\" needs a number"),
        [&](const std::string& value, std::string& message) {
          return TakeDpi(value, parsed.Dpi, message);
@@ -92,26 +86,19 @@ int RunPlotChecked(const Args& args) {
   std::string error;
   if (!ParsePlotArgs(args, parsed, error)) return UsageError("plot", error);
   if (parsed.Common.Help) return PrintPlotUsage();
-  if (!CheckOutputIsNotInput(parsed.Common, error)) return Refuse(error);
-  TCircuitData loaded;
-  if (!LoadCircuitFile(parsed.Common.Circuit, loaded, error)) return Refuse(error);
-  const std::string circuitName = CircuitDisplayName(parsed.Common.Circuit);
-
   // Points that a failed variant never reached stay NaN and are left out of the drawing.
-  auto results = std::make_unique<TResults>();
-  TCollectingReporter reporter;
-  if (!CalculateCircuit(circuitName, loaded.Circuit, loaded.Scales, *results, reporter))
-    return reporter.Refused ? ExitBadInput : ExitCalcFailed;
-  const std::vector<bool> solved = SolvedVariants(circuitName, loaded.Circuit, reporter);
+  TCalculatedCircuit calc;
+  if (!LoadAndCalculate(parsed.Common, calc)) return calc.Status;
+  const TCircuitData& loaded = calc.Loaded;
 
   TDiagramData data;
   data.Description = loaded.Circuit.Description;
-  data.SchName = circuitName;
+  data.SchName = calc.Name;
   data.Kind = parsed.Nyquist ? dkNyquist : dkBode;
   data.Scales = loaded.Scales;
   data.ONodeCount = loaded.Circuit.ONodeCount;
   data.VarCount = loaded.Circuit.VarCount;
-  data.Results = results.get();
+  data.Results = calc.Results.get();
   data.Lines = loaded.Lines;
   // The band as the window shows it when the file switches it on; without it the diagram
   // still draws.
@@ -120,16 +107,16 @@ int RunPlotChecked(const Args& args) {
     if (CalculateBand(loaded.Circuit, loaded.Scales, loaded.Tolerances, *band, error) == boDone) {
       data.Band = band.get();
       // The automatic axes hold the band too, as in the window.
-      AutoRangeWithBand(data.Scales, *results, data.VarCount, data.ONodeCount, data.Band);
+      AutoRangeWithBand(data.Scales, *calc.Results, data.VarCount, data.ONodeCount, data.Band);
     } else {
-      PrintError(FormatText(Tr("%1: %2"), {circuitName, error}));
+      PrintError(FormatText(Tr("%1: %2"), {calc.Name, error}));
     }
   }
   // The circuit file chooses the lower panel of the Bode page.
   std::unique_ptr<TDataMatrix> delay;
   if (loaded.Lower == lpGroupDelay && data.Kind == dkBode) {
     delay = std::make_unique<TDataMatrix>();
-    CalculateGroupDelay(loaded.Circuit, *results, solved, *delay);
+    CalculateGroupDelay(loaded.Circuit, *calc.Results, calc.Solved, *delay);
     GroupDelayRange(data.ScDelay, *delay, loaded.Circuit.VarCount, loaded.Circuit.ONodeCount);
     data.Lower = lpGroupDelay;
     data.GroupDelay = delay.get();
@@ -141,7 +128,7 @@ int RunPlotChecked(const Args& args) {
                          bytes, error))
     return Refuse(error);
   if (!WriteOutput(parsed.Common.Output, bytes, error)) return Refuse(error);
-  return std::find(solved.begin(), solved.end(), false) == solved.end() ? ExitOk : ExitCalcFailed;
+  return calc.Status;
 }
 
 }  // namespace

@@ -66,11 +66,7 @@ bool ParseToleranceArgs(const Args& args, TToleranceArgs& parsed, std::string& e
                           Tr("--seed needs a whole number from 0 to 2147483647, not \"%1\""),
                           parsed.Seed, message);
        }},
-      {"--worst-case", "",
-       [&](const std::string&, std::string&) {
-         parsed.WorstCase = true;
-         return true;
-       }},
+      FlagOption("--worst-case", parsed.WorstCase),
   };
   return ParseCircuitArgs(args, parsed.Common, error, options);
 }
@@ -103,9 +99,8 @@ int RunToleranceChecked(const Args& args) {
   std::string error;
   if (!ParseToleranceArgs(args, parsed, error)) return UsageError("tolerance", error);
   if (parsed.Common.Help) return PrintToleranceUsage();
-  if (!CheckOutputIsNotInput(parsed.Common, error)) return Refuse(error);
   TCircuitData loaded;
-  if (!LoadCircuitFile(parsed.Common.Circuit, loaded, error)) return Refuse(error);
+  if (!LoadCommandCircuit(parsed.Common, loaded)) return ExitBadInput;
   const std::string circuitName = CircuitDisplayName(parsed.Common.Circuit);
 
   TToleranceSettings settings = loaded.Tolerances;

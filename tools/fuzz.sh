@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each of them for a bounded
-# time, all at once: tools/fuzz.sh [SECONDS]   (default 60)
+# time, all at once: tools/fuzz.sh [SECONDS]   (default 60 s of a core for each target)
 # Inputs that crash are kept in build-fuzz/findings/<target>/; copy them into
 # fuzz/corpus/<target>/ so that the regression tests replay them from then on.
 set -uo pipefail
@@ -23,7 +23,12 @@ if ((${#targets[@]} == 0)); then
   exit 1
 fi
 
-# One fuzzer per core at most; on a small machine they share the time slice instead.
+# All of them at once. Where there are fewer cores than targets they share the cores, and
+# each runs longer so that it still gets SECONDS of a core: 30 s each is 45 s for three
+# targets on two cores.
+cores=$(nproc)
+((cores < ${#targets[@]})) || cores=${#targets[@]}
+wall=$(((seconds * ${#targets[@]} + cores - 1) / cores))
 pids=()
 for exe in "${targets[@]}"; do
   name=$(basename "$exe")
@@ -34,8 +39,8 @@ for exe in "${targets[@]}"; do
   [ -d "$seeds" ] || seeds=
   dict=$TALLOWMERE_ROOT/fuzz/$name.dict
   [ -f "$dict" ] && dict_opt=(-dict="$dict") || dict_opt=()
-  echo "Fuzzing $name for ${seconds}s"
-  (cd "$findings" && "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  echo "Fuzzing $name for ${wall}s"
+  (cd "$findings" && "$exe" -max_total_time="$wall" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 "${dict_opt[@]}" -artifact_prefix="$findings/" "$work" ${seeds:+"$seeds"} \
     >"$dir/$name.log" 2>&1) &
   pids+=($!)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the core library and its suite with ThreadSanitizer into build-tsan/ and runs the
-# suite there; any data race fails it. Part of CI; also useful by hand after touching the
-# sweep's threads.
+# Builds the core library and the suites that run its threads (TALLOWMERE_THREADED_CORE_TESTS
+# in tests/CMakeLists.txt) with ThreadSanitizer into build-tsan/ and runs them there; any data
+# race fails it. Part of CI; also useful by hand after touching the sweep's threads.
 set -uo pipefail
 TALLOWMERE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$TALLOWMERE_ROOT/tools/setup.sh"
@@ -13,11 +13,11 @@ export TALLOWMERE_WERROR=0
 # -O1 and line tables only, as for the other sanitizer run.
 tallowmere_configure "$dir" -DTALLOWMERE_SANITIZE=thread -DTALLOWMERE_BUILD_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" &&
-  cmake --build "$dir" --parallel "$(nproc)" --target tallowmere_core_tests || exit 1
+  cmake --build "$dir" --parallel "$(nproc)" --target tallowmere_threaded_tests || exit 1
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 # ThreadSanitizer cannot map its shadow memory under the high address randomisation of newer
 # kernels; without randomisation it always can.
-run=("$dir/bin/tallowmere_core_tests" --gtest_brief=1)
+run=("$dir/bin/tallowmere_threaded_tests" --gtest_brief=1)
 if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
   run=(setarch "$(uname -m)" -R "${run[@]}")
 fi

@@ -8,9 +8,7 @@
 #include "env/inifile.h"
 #include "env/langutils.h"
 #include "env/paths.h"
-#include "env/startargs.h"
 #include "env/translate.h"
-#include "persistence/circuitfile.h"
 #include "persistence/hlistbox.h"
 
 namespace tlm {
@@ -80,6 +78,7 @@ TSettings LoadSettings(const TSettingsLocation& Where, std::string& error) {
   s.FormPos.Top = ini.ReadInteger(kForm, "Top", s.FormPos.Top);
   s.FormPos.Width = ini.ReadInteger(kForm, "Width", s.FormPos.Width);
   s.FormPos.Height = ini.ReadInteger(kForm, "Height", s.FormPos.Height);
+  s.PlaceSaved = ini.ValueExists(kForm, "Width") && ini.ValueExists(kForm, "Height");
   s.State = ini.ReadInteger(kForm, "State", s.State);
   s.PrtName = ini.ReadString(kPrinter, "Name", "");
   // The preset beside the executable gives its defaults, never somebody's recent files.
@@ -125,21 +124,6 @@ bool StoreSettings(const TSettingsLocation& Where, const TSettings& Settings) {
   return false;
 }
 
-bool LoadStartCircuit(const TStartArguments& Args, TSettings& Settings, TCircuitData& Data,
-                      std::string& Message) {
-  Message.clear();
-  const std::string start = Args.Circuits.empty() ? Settings.SchName : Args.LastCircuit();
-  Settings.SchName.clear();
-  if (start.empty()) return false;
-  bool notFound = false;
-  if (!LoadCircuit(start, Data, Message, &notFound)) {
-    if (notFound) std::erase(Settings.History, start);
-    return false;
-  }
-  Settings.SchName = start;
-  return true;
-}
-
 TWindowState StartWindowState(int Saved) { return Saved == wsMaximized ? wsMaximized : wsNormal; }
 
 QRect RestoredClientRect(const TFormPos& Saved, const std::vector<QRect>& WorkAreas,
@@ -171,6 +155,20 @@ QRect RestoredClientRect(const TFormPos& Saved, const std::vector<QRect>& WorkAr
     client.moveTop(ClampInto(client.top(), size.height(), inner.top(), inner.bottom() + 1));
   }
   return client;
+}
+
+QRect FirstStartClientRect(const QRect& WorkArea, const QSize& MinSize, const QMargins& Frame) {
+  if (WorkArea.isEmpty()) return RestoredClientRect(TFormPos{}, {}, MinSize, Frame);
+  const TFormPos defaults;
+  const QRect inner = WorkArea.marginsRemoved(Frame);
+  const QSize size = QSize(WorkArea.width() * 2 / 3, WorkArea.height() * 2 / 3)
+                         .expandedTo(QSize(defaults.Width, defaults.Height))
+                         .expandedTo(MinSize)
+                         .boundedTo(inner.size());
+  const QSize outer = size.grownBy(Frame);
+  const QPoint frameTopLeft(WorkArea.left() + (WorkArea.width() - outer.width()) / 2,
+                            WorkArea.top() + (WorkArea.height() - outer.height()) / 2);
+  return {frameTopLeft + QPoint(Frame.left(), Frame.top()), size};
 }
 
 TFormPos FormPosToSave(TWindowState State, const QRect& ClientGeometry,

@@ -15,9 +15,6 @@
 
 namespace tlm {
 
-struct TCircuitData;
-struct TStartArguments;
-
 inline constexpr const char* kVendorFolder = "Brackenlore";
 
 enum TWindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
@@ -38,6 +35,8 @@ struct TSettings {
   int State = wsNormal;  // "Form"/"State" as stored: 0 normal, 1 minimised, 2 maximised
   std::string PrtName;   // "Printer"/"Name"
   std::vector<std::string> History;  // "Files"/"History0" ...: most recent first
+  // The file gave the window's width and height; a first start has no place of its own.
+  bool PlaceSaved = false;
   bool operator==(const TSettings&) const = default;
 };
 
@@ -73,14 +72,6 @@ bool SaveSettings(const TSettingsLocation& Where, const TSettings& Settings, std
 // SaveSettings, and on failure one line on standard error.
 bool StoreSettings(const TSettingsLocation& Where, const TSettings& Settings);
 
-// The first show's circuit: the last one named on the command line, else Settings.SchName,
-// loaded into Data. On success Settings.SchName names it. A missing file is reported in
-// Message ("File "%s" not found!") and dropped from Settings.History; on any failure
-// Settings.SchName is cleared, so that no name of a circuit that is not open stays behind.
-// False with an empty Message when there is nothing to open.
-bool LoadStartCircuit(const TStartArguments& Args, TSettings& Settings, TCircuitData& Data,
-                      std::string& Message);
-
 // The window state to start with: a saved minimised state, or any unknown number, starts
 // normal.
 TWindowState StartWindowState(int Saved);
@@ -93,6 +84,11 @@ TWindowState StartWindowState(int Saved);
 QRect RestoredClientRect(const TFormPos& Saved, const std::vector<QRect>& WorkAreas,
                          const QSize& MinSize, const QMargins& Frame = {});
 inline constexpr QSize kMinClientSize{480, 360};
+
+// The client rectangle of a first start, when no place was saved: two thirds of the work
+// area each way, at least the default 750 x 550 and MinSize where the area has room for
+// them, the frame centred on the work area. Without a work area the default place.
+QRect FirstStartClientRect(const QRect& WorkArea, const QSize& MinSize, const QMargins& Frame = {});
 
 // What is stored at the end: while maximised or minimised the normal geometry, so that the
 // next start opens a normal window of the size the user gave it.

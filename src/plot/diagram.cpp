@@ -3,7 +3,10 @@
 #include <QDate>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "env/numtext.h"
 #include "env/textutils.h"
@@ -107,22 +110,39 @@ TColor Faint(TColor color) {
   return mixed;
 }
 
+// The frequency axis of a panel, the same for every curve drawn from one frequency array.
+struct TFreqColumn {
+  std::array<double, TResults::NPkt + 1> X, S, Xd;
+  void Prepare(const TPlot& Plot, const TClipBox& Box, const TFreqArr& Freq) {
+    for (int i = 0; i <= TResults::NPkt; ++i) {
+      X[i] = Plot.UserScale(1, Freq[i]);
+      if (!std::isnan(X[i])) Box.PrepareX(X[i], S[i], Xd[i]);
+    }
+  }
+};
+
+// Bit for bit, so that samples never calculated (NaN) compare equal as well.
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool SameBits(const double* a, const double* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (!SameBits(a[i], b[i])) return false;
+  return true;
+}
+
+bool SameBits(const TFreqArr& a, const TFreqArr& b) {
+  return SameBits(a.data(), b.data(), a.size());
+}
+
 // One curve per output and variant of one set of results; the variable values first, the
-// fixed value last, so that it lies on top.
-void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TResults* R,
-                     const TCurveSet& Set, bool ResetPerOutput, bool Ghost) {
-  if (R == nullptr || Set.Y == nullptr) return;
+// fixed value last, so that it lies on top. Freq: the frequency axis for Set.X == null.
+void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveSet& Set,
+                     const TFreqColumn* Freq, bool ResetPerOutput, bool Ghost) {
   const int outputs = std::min(std::max(D.ONodeCount, 0), MaxOutNodes);
   const int variants = std::min(std::max(D.VarCount, 0), MaxVariants - 1);
   const TLineSettings& L = D.Lines;
-  // The frequency axis is the same for every curve of a panel.
-  std::array<double, TResults::NPkt + 1> freqX, freqS, freqXd;
-  if (Set.X == nullptr) {
-    for (int i = 0; i <= TResults::NPkt; ++i) {
-      freqX[i] = Plot.UserScale(1, R->Freq[i]);
-      if (!std::isnan(freqX[i])) Box.PrepareX(freqX[i], freqS[i], freqXd[i]);
-    }
-  }
   // The scales cannot change while the curves are drawn.
   const TUserScale& sx = Plot.Xsc[0];
   const TUserScale& sy = Plot.Xsc[1];
@@ -144,10 +164,10 @@ void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TR
         const int pen = i == 0 ? 3 : 2;
         if (Set.X != nullptr) {
           Box.ClipPlot(Plot, pen, UserScaleValue(sx, (*Set.X)[c].Data[i]), yv);
-        } else if (std::isnan(freqX[i])) {
-          Box.ClipPlot(Plot, pen, freqX[i], yv);
+        } else if (std::isnan(Freq->X[i])) {
+          Box.ClipPlot(Plot, pen, Freq->X[i], yv);
         } else {
-          Box.ClipPlotAt(Plot, pen, freqS[i], freqXd[i], yv);
+          Box.ClipPlotAt(Plot, pen, Freq->S[i], Freq->Xd[i], yv);
         }
       }
     }
@@ -156,12 +176,29 @@ void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TR
   if (!ResetPerOutput) Plot.SetLineStyle(0);
 }
 
-// The ghost curves beneath the curves of the results, in the same axes.
+// The ghost curves (with the frame) beneath the curves of the results, in the same axes.
 void DrawCurves(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TCurveSet& Set,
-                bool ResetPerOutput) {
-  if (D.Results == nullptr) return;
-  DrawCurveFamily(Plot, Box, D, D.Ghost, {Set.GhostX, Set.GhostY, Set.dB}, ResetPerOutput, true);
-  DrawCurveFamily(Plot, Box, D, D.Results, Set, ResetPerOutput, false);
+                bool ResetPerOutput, const TDiagramLayers& Layers) {
+  const TResults* R = D.Results;
+  if (R == nullptr) return;
+  const TResults* G = D.Ghost;
+  const bool ghost = Layers.Ghost && G != nullptr && Set.GhostY != nullptr;
+  const bool curves = Layers.Curves && Set.Y != nullptr;
+  // Working out the frequency axis takes a logarithm per point; ghost curves of the same
+  // frequencies share it.
+  std::optional<TFreqColumn> freq, ghostFreq;
+  if (Set.X == nullptr && curves) freq.emplace().Prepare(Plot, Box, R->Freq);
+  if (Set.X == nullptr && ghost) {
+    if (freq && SameBits(G->Freq, R->Freq)) {
+      ghostFreq = freq;
+    } else {
+      ghostFreq.emplace().Prepare(Plot, Box, G->Freq);
+    }
+  }
+  if (ghost)
+    DrawCurveFamily(Plot, Box, D, {Set.GhostX, Set.GhostY, Set.dB},
+                    ghostFreq ? &*ghostFreq : nullptr, ResetPerOutput, true);
+  if (curves) DrawCurveFamily(Plot, Box, D, Set, freq ? &*freq : nullptr, ResetPerOutput, false);
 }
 
 // Plot coordinates far outside the panel stay within the engine's integer units.
@@ -275,9 +312,11 @@ std::string FittedFileCaption(const TPlot& Plot, const std::string& SchName,
   return name + tail;
 }
 
-void DrawCommon(TPlot& Plot, const TDiagramData& D) {
+void DrawCommon(TPlot& Plot, const TDiagramData& D, const TDiagramLayers& Layers) {
   const TFRect& P = Plot.PlotField;
-  Plot.StartPlot(true, 15);
+  // The curves go onto the frame as it stands.
+  Plot.StartPlot(Layers.Frame, 15);
+  if (!Layers.Frame) return;
   Plot.SetTextHeight(0.5);
   // A description wider than the field is shortened; the markup's segment spacing comes on
   // top of the width StrTrunc measures.
@@ -323,7 +362,7 @@ TScale LowerScale(const TDiagramData& D) {
                                  : D.Scales.ScPhase;
 }
 
-void DrawBode(TPlot& Plot, const TDiagramData& D) {
+void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
   const TFRect& P = Plot.PlotField;
   const TBodeFrame frame = BodeFrame(P);
   const double xl = frame.xl;
@@ -338,8 +377,14 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
   MakeUsable(fr.SBeg, fr.SEnd, freqLog);
   const TScaleTypes freqType = freqLog ? TScaleTypes{stLog, stHor} : TScaleTypes{stLin, stHor};
 
+  int index = 0;
+  const TDiagramLayers all = Layers;
   auto panel = [&](double y0, const std::string& Caption, TScale Sc, bool Logarithmic, bool Degrees,
                    const TCurveSet& Set, TBandEdges Band) {
+    Layers = all;
+    if (Layers.Panel >= 0 && Layers.Panel != index) Layers.Ghost = Layers.Curves = false;
+    ++index;
+    if (!Layers.Frame && !Layers.Ghost && !Layers.Curves) return;
     TClipBox box;
     box.SetClipBox(xl, y0, xr, y0 + h);
     Plot.DefUserField(1, xl, xr, y0, y0 + h);
@@ -347,6 +392,10 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
     MakeUsable(Sc.SBeg, Sc.SEnd, Logarithmic);
     Plot.DefUserScale(2, Logarithmic ? TScaleTypes{stLog, stVert} : TScaleTypes{stLin, stVert},
                       Sc.SBeg, Sc.SEnd);
+    if (!Layers.Frame) {
+      DrawCurves(Plot, box, D, Set, true, Layers);
+      return;
+    }
     // Under the grid, so that the lines and labels stay visible.
     if (Set.Y != nullptr && Band != beNone)
       DrawBodeBand(Plot, TFRect{xl, y0 + h, xr, y0}, D, Band == bePhase, Set.dB);
@@ -357,7 +406,7 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
     Plot.SetTextHeight(TSz);
     Plot.PlotColStr(P.Left + 0.2, y0 + h + 0.4, Caption, true, 1, kBlack);
     Plot.PlotColStr(xr, y0 - 1.8 * TSz, "f/Hz", true, 9, kBlack);
-    DrawCurves(Plot, box, D, Set, true);
+    DrawCurves(Plot, box, D, Set, true, Layers);
   };
 
   const TResults* R = D.Results;
@@ -376,9 +425,9 @@ void DrawBode(TPlot& Plot, const TDiagramData& D) {
 }
 
 // The Nyquist panel: from xl to xr and from y0 over h, its axes through x0 and y1, the
-// limits made usable and the label sides of the axes.
+// limits made usable, the label sides of the axes and the foot of the "Imaginary part" caption.
 struct TNyquistFrame {
-  double xl, xr, y0, h, x0, y1;
+  double xl, xr, y0, h, x0, y1, captionY;
   TScale re, im;
   TAxisStyles R, I;
 };
@@ -392,8 +441,10 @@ TNyquistFrame NyquistFrame(const TFRect& P, const TDiagramData& D) {
   xl = P.Left + 1.2;
   xr = P.Right - 0.25;
   const double yb = P.Bottom + 0.8;
-  h = P.Top - yb - 0.6 - 1.2;
+  // As on the Bode page, the top edge leaves a line below the title for the caption.
+  const double top = P.Top - 0.6 - 1.2;
   y0 = yb + 1.2;
+  h = top - y0;
 
   TScale& re = f.re;
   TScale& im = f.im;
@@ -422,23 +473,28 @@ TNyquistFrame NyquistFrame(const TFRect& P, const TDiagramData& D) {
   double& y1 = f.y1;
   TAxisStyles& I = f.I;
   I = TAxisStyles{asBottom};
+  bool realOnTop = false;
   if (im.SBeg < 0) {
     y0 = yb;
+    h = top - y0;
     if (im.SEnd > 0) {
       y1 = 0;
       I = TAxisStyles{asBottom, asNoZero};
     } else {
       y1 = im.SEnd;
       I = TAxisStyles{asTop};
-      h += 1.2;
+      realOnTop = true;
     }
   } else {
     y1 = im.SBeg;
   }
+  // Labels above an axis along the top edge take the caption's place: it goes above them.
+  f.captionY = y0 + h + (realOnTop && R.Has(asRight) ? 0.7 : 0.4);
   return f;
 }
 
-void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
+void DrawNyquist(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
+  if (Layers.Panel > 0) Layers.Ghost = Layers.Curves = false;
   const TNyquistFrame f = NyquistFrame(Plot.PlotField, D);
   const double xl = f.xl, xr = f.xr, y0 = f.y0, h = f.h, x0 = f.x0, y1 = f.y1;
   const TScale& re = f.re;
@@ -452,27 +508,29 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D) {
   Plot.DefUserField(1, xl, xr, y0, y0 + h);
   Plot.DefUserScale(1, TScaleTypes{stLin, stHor}, re.SBeg, re.SEnd);
   Plot.DefUserScale(2, TScaleTypes{stLin, stVert}, im.SBeg, im.SEnd);
-  const double Y1 = Plot.UserScale(2, y1);
-  const double X0 = Plot.UserScale(1, x0);
-  if (D.Results != nullptr) DrawNyquistBand(Plot, TFRect{xl, y0 + h, xr, y0}, D);
+  if (Layers.Frame) {
+    const double Y1 = Plot.UserScale(2, y1);
+    const double X0 = Plot.UserScale(1, x0);
+    if (D.Results != nullptr) DrawNyquistBand(Plot, TFRect{xl, y0 + h, xr, y0}, D);
 
-  double G = Plot.GetGrid(1);
-  Plot.PlotColAxis(1, Y1, G, Plot.GetFGrid(1, G), TAxisStyles{asGrid, asPrefix} + R, kBlack,
-                   clAxisColor);
-  G = Plot.GetGrid(2);
-  Plot.PlotColAxis(2, X0, G, Plot.GetFGrid(2, G), TAxisStyles{asGrid, asPrefix} + I, kBlack,
-                   clAxisColor);
+    double G = Plot.GetGrid(1);
+    Plot.PlotColAxis(1, Y1, G, Plot.GetFGrid(1, G), TAxisStyles{asGrid, asPrefix} + R, kBlack,
+                     clAxisColor);
+    G = Plot.GetGrid(2);
+    Plot.PlotColAxis(2, X0, G, Plot.GetFGrid(2, G), TAxisStyles{asGrid, asPrefix} + I, kBlack,
+                     clAxisColor);
 
-  Plot.SetTextHeight(TSz);
-  Plot.PlotColStr(X0 - 1.2 + 0.2, y0 + h + 0.4, Tr("Imaginary part"), true, 1, kBlack);
-  Plot.PlotColStr(xr, Y1 - 1.8 * TSz, Tr("Real part"), true, 9, kBlack);
+    Plot.SetTextHeight(TSz);
+    Plot.PlotColStr(X0 - 1.2 + 0.2, f.captionY, Tr("Imaginary part"), true, 1, kBlack);
+    Plot.PlotColStr(xr, Y1 - 1.8 * TSz, Tr("Real part"), true, 9, kBlack);
+  }
 
   const TResults* Res = D.Results;
   const TResults* Ghost = D.Ghost;
   DrawCurves(Plot, box, D,
              {Res ? &Res->Real : nullptr, Res ? &Res->Imag : nullptr, false,
               Ghost ? &Ghost->Real : nullptr, Ghost ? &Ghost->Imag : nullptr},
-             false);
+             false, Layers);
 }
 
 }  // namespace
@@ -492,13 +550,106 @@ std::string DiagramFileCaption(const std::string& SchName, const std::string& Da
   return name + " (" + Date + ")";
 }
 
-void DrawDiagram(TPlot& Plot, const TDiagramData& Data) {
-  DrawCommon(Plot, Data);
+void DrawDiagram(TPlot& Plot, const TDiagramData& Data, const TDiagramLayers& Layers) {
+  DrawCommon(Plot, Data, Layers);
   if (Data.Kind == dkNyquist) {
-    DrawNyquist(Plot, Data);
+    DrawNyquist(Plot, Data, Layers);
   } else {
-    DrawBode(Plot, Data);
+    DrawBode(Plot, Data, Layers);
   }
+}
+
+int DiagramPanelCount(const TDiagramData& Data) { return Data.Kind == dkNyquist ? 1 : 2; }
+
+namespace {
+
+bool SameScale(const TScale& a, const TScale& b) {
+  return a.Mode == b.Mode && SameBits(a.SBeg, b.SBeg) && SameBits(a.SEnd, b.SEnd);
+}
+
+bool SameLines(const TLineSettings& a, const TLineSettings& b) {
+  return a.CvFixColors == b.CvFixColors && a.CvVarColors == b.CvVarColors &&
+         a.CvFixStyle == b.CvFixStyle && a.CvVarStyle == b.CvVarStyle &&
+         a.CvFixWidth == b.CvFixWidth && a.CvVarWidth == b.CvVarWidth;
+}
+
+// Each array of the ghost curves and of the band that the frame of D draws, in one order.
+template <typename TVisit>
+void ForFrameArrays(const TDiagramData& D, TVisit Visit) {
+  if (D.Results == nullptr) return;
+  const int outputs = std::min(std::max(D.ONodeCount, 0), MaxOutNodes);
+  if (const TResults* g = D.Ghost) {
+    const int variants = std::min(std::max(D.VarCount, 0), MaxVariants - 1);
+    Visit(g->Freq);
+    auto matrix = [&](const TDataMatrix& m) {
+      for (int o = 1; o <= outputs; ++o)
+        for (int k = 0; k <= variants; ++k) Visit(m[CurveIndex(k, o)].Data);
+    };
+    if (D.Kind == dkNyquist) {
+      matrix(g->Real);
+      matrix(g->Imag);
+    } else {
+      matrix(g->Ampl);
+      if (D.Lower == lpPhase) matrix(g->Phase);
+    }
+  }
+  if (const TToleranceBand* b = D.Band) {
+    Visit(b->Freq);
+    for (int o = 1; o <= std::min(outputs, b->Outputs); ++o)
+      for (const TFreqArr* a :
+           {&b->Out[o].AmplMin, &b->Out[o].AmplMax, &b->Out[o].PhaseMin, &b->Out[o].PhaseMax})
+        Visit(*a);
+  }
+}
+
+}  // namespace
+
+TDiagramFrameKey::TDiagramFrameKey(const TDiagramData& Data)
+    : FValid(true),
+      FHasResults(Data.Results != nullptr),
+      FData(Data),
+      FDate(Data.Date.empty() ? TodayDateText() : Data.Date),
+      FLanguage(CurrentLanguage()) {
+  // Of the results only their presence counts for the frame; of ghost and band the arrays
+  // drawn, bit for bit.
+  FData.Results = nullptr;
+  FData.Ghost = nullptr;
+  FData.Band = nullptr;
+  FData.GroupDelay = nullptr;
+  FHasGhost = Data.Ghost != nullptr;
+  FHasBand = Data.Band != nullptr;
+  FBandOutputs = Data.Band != nullptr ? Data.Band->Outputs : 0;
+  ForFrameArrays(Data,
+                 [&](const TFreqArr& a) { FArrays.insert(FArrays.end(), a.begin(), a.end()); });
+}
+
+bool TDiagramFrameKey::Matches(const TDiagramData& Data) const {
+  if (!FValid) return false;
+  const TDiagramData& K = FData;
+  const TScales& a = K.Scales;
+  const TScales& b = Data.Scales;
+  // What is cheap to compare first, the arrays last.
+  if (K.Kind != Data.Kind || K.Lower != Data.Lower || K.ONodeCount != Data.ONodeCount ||
+      K.VarCount != Data.VarCount || FHasResults != (Data.Results != nullptr) ||
+      FHasGhost != (Data.Ghost != nullptr) || FHasBand != (Data.Band != nullptr) ||
+      (FHasBand && FBandOutputs != Data.Band->Outputs))
+    return false;
+  if (!SameScale(a.ScFreq, b.ScFreq) || !SameScale(a.ScAmpl, b.ScAmpl) ||
+      !SameScale(a.ScPhase, b.ScPhase) || !SameScale(a.ScReal, b.ScReal) ||
+      !SameScale(a.ScImag, b.ScImag) || !SameScale(K.ScDelay, Data.ScDelay) ||
+      !SameLines(K.Lines, Data.Lines))
+    return false;
+  if (K.Description != Data.Description || K.SchName != Data.SchName ||
+      FDate != (Data.Date.empty() ? TodayDateText() : Data.Date) || FLanguage != CurrentLanguage())
+    return false;
+  std::size_t at = 0;
+  bool same = true;
+  ForFrameArrays(Data, [&](const TFreqArr& x) {
+    if (!same) return;
+    same = at + x.size() <= FArrays.size() && SameBits(FArrays.data() + at, x.data(), x.size());
+    at += x.size();
+  });
+  return same && at == FArrays.size();
 }
 
 TColor BandColor(TColor CurveColor) {

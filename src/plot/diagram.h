@@ -68,8 +68,50 @@ std::vector<TDiagramPanel> DiagramPanels(const TFRect& PlotField, const TDiagram
 std::string DiagramDateText(int Day, int Month, int Year);
 std::string TodayDateText();
 
-// Draws the whole page of Data.Kind; the engine is started afresh (StartPlot).
-void DrawDiagram(TPlot& Plot, const TDiagramData& Data);
+// A page drawn whole, or in layers: the frame (title line, captions, axes, grids, the
+// tolerance band), the ghost curves and on them the curves of the results, all panels or the
+// curves of one. Each panel's curves lie on top of everything of their own panel, and the
+// widest pen does not reach from one panel to the next, so the layers drawn one after the
+// other, and the panels' curves in any order, give the pixels of the whole page: a frame
+// kept while only the results change takes their new curves, and the panels' curves can be
+// drawn side by side.
+struct TDiagramLayers {
+  bool Frame = true;
+  bool Ghost = true;
+  bool Curves = true;
+  int Panel = -1;  // the curves of this panel of DiagramPanels only; -1: of all
+};
+inline constexpr TDiagramLayers dlPage{};
+inline constexpr TDiagramLayers dlFrame{true, true, false};  // with the ghost curves
+inline constexpr TDiagramLayers dlCurves{false, false, true};
+
+// Draws the page of Data.Kind, or layers of it; the engine is started afresh (StartPlot),
+// and cleared first when the frame is drawn.
+void DrawDiagram(TPlot& Plot, const TDiagramData& Data, const TDiagramLayers& Layers = dlPage);
+
+// How many panels the page of Data has: 2 for Bode, 1 for Nyquist.
+int DiagramPanelCount(const TDiagramData& Data);
+
+// What the frame layer is drawn from, held as a copy: a frame drawn from data that Matches
+// is the same frame (for the same page and device). Ghost curves and band are compared bit
+// for bit, so that samples never calculated (NaN) compare equal as well.
+class TDiagramFrameKey {
+ public:
+  TDiagramFrameKey() = default;
+  explicit TDiagramFrameKey(const TDiagramData& Data);
+  bool Matches(const TDiagramData& Data) const;
+
+ private:
+  bool FValid = false;
+  bool FHasResults = false;
+  bool FHasGhost = false;
+  bool FHasBand = false;
+  int FBandOutputs = 0;
+  TDiagramData FData;  // without its pointers
+  std::string FDate;   // as drawn: today's date when Data.Date is empty
+  std::string FLanguage;
+  std::vector<double> FArrays;  // the arrays of ghost and band that the frame draws
+};
 
 // The page PrSize (cm) with 1 cm margins on all four sides.
 void SetPageField(TPlot& Plot, const TFPoint& PrSize);

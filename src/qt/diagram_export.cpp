@@ -27,12 +27,12 @@ constexpr int kPdfDpi = 1200;
 // the canvas.
 template <typename TSetWindow>
 void DrawPage(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize, double Dpi,
-              TSetWindow SetWindow) {
+              TSetWindow SetWindow, const TDiagramLayers& Layers = dlPage) {
   TQPainterCanvas canvas(Painter, Dpi);
   TPlot plot(&canvas);
   SetPageField(plot, PageSize);
   SetWindow(plot);
-  DrawDiagram(plot, Data);
+  DrawDiagram(plot, Data, Layers);
   canvas.Flush();
 }
 
@@ -161,10 +161,13 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
 }
 
 void PaintDiagramOnScreen(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize,
-                          const QSize& Size) {
-  DrawPage(Painter, Data, PageSize, 0, [&](TPlot& plot) {
-    SetScreenView(plot, TIPoint{Size.width(), Size.height()});
-  });
+                          const QSize& Size, const TDiagramLayers& Layers) {
+  DrawPage(
+      Painter, Data, PageSize, 0,
+      [&](TPlot& plot) {
+        SetScreenView(plot, TIPoint{Size.width(), Size.height()});
+      },
+      Layers);
 }
 
 void PaintDiagramForPrint(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize) {

@@ -38,9 +38,9 @@ bool ExportDiagram(const TDiagramData& Data, const TFPoint& PageSize, const std:
                    int Dpi, std::string& Message);
 
 // The page's plot field stretched onto a drawing area of Size device pixels, as the
-// screen shows it; for a widget's paint handler.
+// screen shows it, or one layer of it; for a widget's paint handler.
 void PaintDiagramOnScreen(QPainter& Painter, const TDiagramData& Data, const TFPoint& PageSize,
-                          const QSize& Size);
+                          const QSize& Size, const TDiagramLayers& Layers = dlPage);
 
 // The whole page, margins included, at true size from the device origin (the top left
 // corner of a printer's printable area).

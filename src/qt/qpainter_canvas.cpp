@@ -7,6 +7,7 @@
 #include <QTransform>
 #include <QVector>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "qt/thin_lines.h"
@@ -31,6 +32,28 @@ void SubstituteArial() {
 }
 
 int RoundLogical(double v) { return static_cast<int>(std::lround(v)); }
+
+// Measuring a text shapes it, which costs more than drawing it, and a page measures the
+// same labels each time it is drawn: the widths at the measuring size are kept per font
+// (its height, colour and direction aside, which the measuring size does not see). An
+// entry lives as long as its thread, so that canvases can hold on to it; a page uses one or
+// two fonts.
+std::unordered_map<std::string, double>& WidthsOf(const TFont& Font) {
+  struct TEntry {
+    TFont Key;
+    std::unordered_map<std::string, double> Widths;
+  };
+  thread_local std::vector<std::unique_ptr<TEntry>> cache;
+  TFont key;
+  key.Name = Font.Name;
+  key.Weight = Font.Weight;
+  key.Italic = Font.Italic;
+  key.Antialiased = Font.Antialiased;
+  for (const auto& e : cache)
+    if (e->Key == key) return e->Widths;
+  cache.push_back(std::make_unique<TEntry>(TEntry{key, {}}));
+  return cache.back()->Widths;
+}
 
 QPainter::CompositionMode CompositionOf(TPenMode Mode) {
   switch (Mode) {
@@ -218,6 +241,7 @@ void TQPainterCanvas::SetFont(const TFont& Font) {
       FMetrics = e.Metrics;
       FWidthMetrics = e.WidthMetrics;
       FWidthScale = e.WidthScale;
+      FWidths = e.Widths;
       return;
     }
   }
@@ -238,9 +262,10 @@ void TQPainterCanvas::SetFont(const TFont& Font) {
   large.setPixelSize(kWidthSize);
   FWidthMetrics = QFontMetricsF(large);
   FWidthScale = static_cast<double>(f.pixelSize()) / kWidthSize;
+  FWidths = &WidthsOf(Font);
   constexpr std::size_t kCacheSize = 8;
   if (FFontCache.size() >= kCacheSize) FFontCache.erase(FFontCache.begin());
-  FFontCache.push_back({key, FQFont, FMetrics, FWidthMetrics, FWidthScale});
+  FFontCache.push_back({key, FQFont, FMetrics, FWidthMetrics, FWidthScale, FWidths});
 }
 
 void TQPainterCanvas::MoveTo(int X, int Y) {
@@ -335,7 +360,7 @@ void TQPainterCanvas::TextOut(int X, int Y, const std::string& Text) {
   FPainter.setWorldTransform(t * base);
   const double ascent = FMetrics.ascent();
   if (!FTransparent) {
-    FPainter.fillRect(QRectF(0, 0, Advance(text), ascent + FMetrics.descent()),
+    FPainter.fillRect(QRectF(0, 0, Advance(Text), ascent + FMetrics.descent()),
                       ToQColor(FBrushColor));
   }
   FPainter.setFont(FQFont);
@@ -352,13 +377,21 @@ double TQPainterCanvas::TextWidthFactor() const {
   return along > 0 ? std::fabs(FSy) / along : 1.0;
 }
 
-double TQPainterCanvas::Advance(const QString& Text) const {
-  return FWidthMetrics.horizontalAdvance(Text) * FWidthScale;
+double TQPainterCanvas::Advance(const std::string& Text) const {
+  auto found = FWidths->find(Text);
+  if (found == FWidths->end()) {
+    // Labels come and go with the axes; a long session must not collect them all.
+    constexpr std::size_t kMaxTexts = 4096;
+    if (FWidths->size() >= kMaxTexts) FWidths->clear();
+    const double width = FWidthMetrics.horizontalAdvance(
+        QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
+    found = FWidths->emplace(Text, width).first;
+  }
+  return found->second * FWidthScale;
 }
 
 int TQPainterCanvas::TextWidth(const std::string& Text) const {
-  return RoundLogical(Advance(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()))) *
-                      TextWidthFactor());
+  return RoundLogical(Advance(Text) * TextWidthFactor());
 }
 
 int TQPainterCanvas::TextHeight(const std::string&) const {

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPen>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "plot/canvas.h"
@@ -82,8 +84,10 @@ class TQPainterCanvas : public TCanvas {
   QFontMetricsF FMetrics;
   QFontMetricsF FWidthMetrics;  // the same font, large, for advances
   double FWidthScale = 1;       // from FWidthMetrics to the font's own size
+  // The advances measured in FWidthMetrics, shared by all canvases of the thread.
+  std::unordered_map<std::string, double>* FWidths = nullptr;
   // Advance of a text in the font's own size.
-  double Advance(const QString& Text) const;
+  double Advance(const std::string& Text) const;
   // The engine makes a font for every text and puts the previous one back afterwards;
   // the two Qt fonts involved are kept instead of being resolved again each time.
   struct TFontEntry {
@@ -92,6 +96,7 @@ class TQPainterCanvas : public TCanvas {
     QFontMetricsF Metrics;
     QFontMetricsF WidthMetrics;
     double WidthScale;
+    std::unordered_map<std::string, double>* Widths;
   };
   std::vector<TFontEntry> FFontCache;
 

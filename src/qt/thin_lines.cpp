@@ -77,15 +77,33 @@ class TPixelWriter {
 
   // The polyline P[0] ... P[N-1], all points finite.
   void Polyline(const QPointF* P, int N) {
-    for (int i = 1; i < N; ++i) {
-      const QPointF& a = P[i - 1];
-      const QPointF& b = P[i];
-      const double dx = b.x() - a.x();
-      const double dy = b.y() - a.y();
-      if (std::fabs(dx) >= std::fabs(dy)) {
-        if (dx != 0) Run<false>(a.x(), a.y(), b.x(), dy / dx);
-      } else {
-        Run<true>(a.y(), a.x(), b.y(), dx / dy);
+    // Slopes and dash steps of a batch of segments first: the divisions and roots do not
+    // wait for each other then, while each segment's pixels need the one before.
+    constexpr int kBatch = 64;
+    std::array<double, kBatch> slope, along;
+    for (int first = 1; first < N; first += kBatch) {
+      const int count = std::min(kBatch, N - first);
+      for (int j = 0; j < count; ++j) {
+        const QPointF& a = P[first + j - 1];
+        const QPointF& b = P[first + j];
+        const double dx = b.x() - a.x();
+        const double dy = b.y() - a.y();
+        const bool steep = std::fabs(dx) < std::fabs(dy);
+        // A segment of no length draws nothing; it must not divide 0 by 0 either.
+        slope[j] = steep ? dx / dy : dx != 0 ? dy / dx : 0;
+        along[j] = std::sqrt(1 + slope[j] * slope[j]);
+      }
+      for (int j = 0; j < count; ++j) {
+        const QPointF& a = P[first + j - 1];
+        const QPointF& b = P[first + j];
+        const double dx = b.x() - a.x();
+        const double dy = b.y() - a.y();
+        const double step = FDasher.Dashed() ? along[j] : 0;
+        if (std::fabs(dx) >= std::fabs(dy)) {
+          if (dx != 0) Run<false>(a.x(), a.y(), b.x(), slope[j], step);
+        } else {
+          Run<true>(a.y(), a.x(), b.y(), slope[j], step);
+        }
       }
     }
   }
@@ -96,12 +114,13 @@ class TPixelWriter {
   // pixel that the previous segment ended on is not visited again, so that the dash
   // pattern runs on evenly across the vertices. Pixels outside the image still count for
   // the dashes, so that clipping moves none.
+  // Dashes are measured along the line, so they keep their length on steep parts: Along is
+  // the length of one step along u, 0 for solid lines.
   template <bool Steep>
-  void Run(double u0, double v0, double u1, double Slope) {
+  void Run(double u0, double v0, double u1, double Slope, double Along) {
     const int uSize = Steep ? FHeight : FWidth;
     const int step = u1 > u0 ? 1 : -1;
-    // Dashes are measured along the line, so they keep their length on steep parts.
-    const double along = FDasher.Dashed() ? std::sqrt(1 + Slope * Slope) : 0;
+    const double along = Along;
     if (u0 >= 0 && u0 < uSize && u1 >= 0 && u1 < uSize) {
       // The common case, in whole numbers: truncation is the floor for these.
       int u = static_cast<int>(u0);

@@ -129,10 +129,8 @@ class TMainForm : public QMainWindow {
   void lvPartsClick();
   void lvPartsExit();
   void pcDiagramChange();
-  void cbAmAutoClick();
-  void cbPhAutoClick();
-  void cbRtAutoClick();
-  void cbItAutoClick();
+  // Any of the four "automatic" boxes of the axes, with the fields it locks.
+  void cbAutoClick(QCheckBox* box, QLineEdit* from, QLineEdit* to);
   void DataModifiedClick();
   void sbFixClick(int tag);
   void sbVarClick(int tag);
@@ -296,6 +294,7 @@ class TMainForm : public QMainWindow {
   bool HistoryKeyForWindow(QObject* watched, QKeyEvent* key) const;
   void UpdateTitle();
   void SetAutoFields(QCheckBox* box, QLineEdit* from, QLineEdit* to);
+  void ConnectAutoBox(QCheckBox* box, QLineEdit* from, QLineEdit* to);
   void SetVarButton();
   bool FillDiagram(TDiagramData& data) const;
   // The group delay of the last calculation, computed when the lower panel first shows it.

@@ -124,8 +124,8 @@ QWidget* TMainForm::CreateBodePage() {
   layout->addWidget(CreateLowerPanelBox(page));
   layout->addStretch(1);
 
-  connect(cbAmAuto, &QCheckBox::clicked, this, [this] { Guarded([this] { cbAmAutoClick(); }); });
-  connect(cbPhAuto, &QCheckBox::clicked, this, [this] { Guarded([this] { cbPhAutoClick(); }); });
+  ConnectAutoBox(cbAmAuto, edAmFrom, edAmTo);
+  ConnectAutoBox(cbPhAuto, edPhFrom, edPhTo);
   return page;
 }
 
@@ -147,8 +147,8 @@ QWidget* TMainForm::CreateNyquistPage() {
   axis("Real axis", "cbRtAuto", "edRtFrom", "edRtTo", cbRtAuto, edRtFrom, edRtTo);
   axis("Imaginary axis", "cbItAuto", "edItFrom", "edItTo", cbItAuto, edItFrom, edItTo);
   layout->addStretch(1);
-  connect(cbRtAuto, &QCheckBox::clicked, this, [this] { Guarded([this] { cbRtAutoClick(); }); });
-  connect(cbItAuto, &QCheckBox::clicked, this, [this] { Guarded([this] { cbItAutoClick(); }); });
+  ConnectAutoBox(cbRtAuto, edRtFrom, edRtTo);
+  ConnectAutoBox(cbItAuto, edItFrom, edItTo);
   return page;
 }
 
@@ -157,28 +157,15 @@ void TMainForm::SetAutoFields(QCheckBox* box, QLineEdit* from, QLineEdit* to) {
   to->setEnabled(!box->isChecked());
 }
 
-void TMainForm::cbAmAutoClick() {
-  SetAutoFields(cbAmAuto, edAmFrom, edAmTo);
+void TMainForm::cbAutoClick(QCheckBox* box, QLineEdit* from, QLineEdit* to) {
+  SetAutoFields(box, from, to);
   CommitFields();
   FDocument.SetModified();
 }
 
-void TMainForm::cbPhAutoClick() {
-  SetAutoFields(cbPhAuto, edPhFrom, edPhTo);
-  CommitFields();
-  FDocument.SetModified();
-}
-
-void TMainForm::cbRtAutoClick() {
-  SetAutoFields(cbRtAuto, edRtFrom, edRtTo);
-  CommitFields();
-  FDocument.SetModified();
-}
-
-void TMainForm::cbItAutoClick() {
-  SetAutoFields(cbItAuto, edItFrom, edItTo);
-  CommitFields();
-  FDocument.SetModified();
+void TMainForm::ConnectAutoBox(QCheckBox* box, QLineEdit* from, QLineEdit* to) {
+  connect(box, &QCheckBox::clicked, this,
+          [this, box, from, to] { Guarded([&] { cbAutoClick(box, from, to); }); });
 }
 
 }  // namespace tlm

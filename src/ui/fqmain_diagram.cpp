@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <cmath>
 
-#include "qt/diagram_export.h"
 #include "qt/readout_view.h"
 
 namespace tlm {
@@ -98,11 +97,11 @@ void TDiagramView::paintEvent(QPaintEvent*) {
   bool rendered = false;
   if (!FValid) {
     FValid = true;
-    FImage = QImage();
     FData = TDiagramData{};
     SetScreenView();
     if (FSource && !FGrSize.isEmpty() && FSource(FData)) {
-      FImage = RenderDiagramImage(FData, FPageSize, FGrSize);
+      // Into the kept image's own buffer: a new one of this size costs more than its clearing.
+      FRenderer.Render(FImage, FData, FPageSize, FGrSize);
       FImage.setDevicePixelRatio(devicePixelRatioF());
       TPlot plot;
       SetPageField(plot, FPageSize);
@@ -110,6 +109,8 @@ void TDiagramView::paintEvent(QPaintEvent*) {
       ++FRenderCount;
       rendered = true;
     } else {
+      FImage = QImage();
+      FRenderer.Clear();
       FData = TDiagramData{};
     }
     UpdateReadout();

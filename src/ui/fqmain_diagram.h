@@ -10,6 +10,7 @@
 
 #include "plot/diagram.h"
 #include "plot/readout.h"
+#include "qt/diagram_renderer.h"
 
 namespace tlm {
 
@@ -30,8 +31,10 @@ class TDiagramView : public QWidget {
   void Invalidate();
   // The drawing area in device pixels.
   QSize GrSize() const { return FGrSize; }
-  // How many times the image was rendered (for measurements).
+  // How many times the image was rendered (for measurements), and how many times of those
+  // its frame was drawn afresh.
   int RenderCount() const { return FRenderCount; }
+  int FrameRenderCount() const { return FRenderer.FrameRenders(); }
   // The image as painted last; null while nothing is drawn.
   const QImage& Image() const { return FImage; }
 
@@ -67,6 +70,7 @@ class TDiagramView : public QWidget {
   TFPoint FPageSize = DefaultPageSize;
   QSize FGrSize;
   QImage FImage;
+  TDiagramRenderer FRenderer;
   bool FValid = false;
   int FRenderCount = 0;
 

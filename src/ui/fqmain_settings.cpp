@@ -2,11 +2,11 @@
 // written once at the end.
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStyle>
 #include <cstdio>
 
 #include "env/paths.h"
 #include "ui/fqmain_output.h"
+#include "ui/msgdialogs.h"
 #include "ui/sessionend.h"
 
 namespace tlm {
@@ -36,12 +36,16 @@ void TMainForm::FirstShow(const TStartArguments& args) {
   std::vector<QRect> areas;
   for (const QScreen* screen : QGuiApplication::screens())
     areas.push_back(screen->availableGeometry());
-  // The frame is not known before the window manager has drawn it: a title bar's height
-  // and thin borders are close enough to keep it on the screen.
-  const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-  const QMargins frame(4, title, 4, 4);
+  // The frame is not known before the window manager has drawn it; an estimate is close
+  // enough to keep it on the screen.
+  const QMargins frame = EstimatedFrame(this);
   const QSize minSize = kMinClientSize.expandedTo(minimumSizeHint());
-  setGeometry(RestoredClientRect(FOutput->Start.FormPos, areas, minSize, frame));
+  // A first start fits the window to the screen it opens on rather than to a fixed size.
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (FOutput->Start.PlaceSaved || primary == nullptr)
+    setGeometry(RestoredClientRect(FOutput->Start.FormPos, areas, minSize, frame));
+  else
+    setGeometry(FirstStartClientRect(primary->availableGeometry(), minSize, frame));
   if (StartWindowState(FOutput->Start.State) == wsMaximized)
     showMaximized();
   else

@@ -131,7 +131,10 @@ void TMeasureWindow::SaveCsvAs() {
 
 TMeasureWindow* ShowMeasureWindow(QWidget* Owner, const TMeasureTable& Table) {
   auto* window = Owner != nullptr ? Owner->findChild<TMeasureWindow*>(kWindowName) : nullptr;
-  if (window == nullptr) window = new TMeasureWindow(Owner);
+  if (window == nullptr) {
+    window = new TMeasureWindow(Owner);
+    MoveBesideOwner(window, Owner);
+  }
   window->SetTable(Table);
   window->show();
   window->raise();

@@ -9,8 +9,10 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -273,6 +275,37 @@ void KeepOnWorkArea(QWidget* form) {
   int x = frame.x(), y = frame.y();
   FitToWorkArea(x, y, frame.width(), frame.height());
   if (x != frame.x() || y != frame.y()) form->move(x, y);
+}
+
+QMargins EstimatedFrame(const QWidget* form) {
+  const int title = form->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  return {4, title, 4, 4};
+}
+
+QPoint PlaceBeside(const QRect& owner, const QSize& size, const QRect& workArea) {
+  const int w = size.width(), h = size.height();
+  const auto into = [](int pos, int length, int lo, int end) {
+    return std::max(lo, std::min(pos, end - length));
+  };
+  const auto intoX = [&](int x) { return into(x, w, workArea.left(), workArea.right() + 1); };
+  const auto intoY = [&](int y) { return into(y, h, workArea.top(), workArea.bottom() + 1); };
+  // Each side pushed onto the work area; the first that leaves the owner free wins.
+  const QPoint candidates[] = {{intoX(owner.right() + 1), intoY(owner.top())},
+                               {intoX(owner.left() - w), intoY(owner.top())},
+                               {intoX(owner.left()), intoY(owner.bottom() + 1)},
+                               {intoX(owner.left()), intoY(owner.top() - h)}};
+  for (const QPoint& p : candidates)
+    if (!QRect(p, size).intersects(owner)) return p;
+  // Over the owner's lower part, which leaves its menu and tools free.
+  return candidates[2];
+}
+
+void MoveBesideOwner(QWidget* form, const QWidget* owner) {
+  if (!form || !owner || !owner->isVisible() || !owner->screen()) return;
+  const QMargins frame = EstimatedFrame(form);
+  const QPoint corner = PlaceBeside(owner->frameGeometry(), form->size().grownBy(frame),
+                                    owner->screen()->availableGeometry());
+  form->move(corner);
 }
 
 void SetFormPosition(QWidget* form, QPoint pos, bool above) {

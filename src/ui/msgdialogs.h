@@ -19,8 +19,10 @@
 //   EXPECT_EQ(shown[0].text, "The circuit has been changed. Save it?");
 //
 // The hook is for tests only; the program never installs one.
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <functional>
 #include <string>
 
@@ -73,6 +75,16 @@ void FitToWorkArea(int& x, int& y, int width, int height);
 void FitToWorkArea(int& x, int& y, int width, int height, const QRect& workArea, int dpi);
 // Applies FitToWorkArea to the form's frame and moves the form there.
 void KeepOnWorkArea(QWidget* form);
+// The frame a window manager will most likely draw around a window not yet shown: the
+// style's title bar and thin borders.
+QMargins EstimatedFrame(const QWidget* form);
+// The top-left corner for a window with a frame of `size` beside the owner's frame: right of
+// it, left of it, below or above, each moved onto the work area as far as it fits; the first
+// of them that leaves the owner free, else the one below, over the owner's lower part.
+QPoint PlaceBeside(const QRect& owner, const QSize& size, const QRect& workArea);
+// Moves a window that is not yet shown beside its shown owner, on the owner's screen;
+// without a window manager it would open at the screen's corner.
+void MoveBesideOwner(QWidget* form, const QWidget* owner);
 // ScreenCenterPos and MainFormCenterPos centre the form each time it is shown; any other
 // point places it now: a negative coordinate keeps the current one, and `above` puts the
 // form's bottom edge at the point.

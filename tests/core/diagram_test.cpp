@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRect>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -208,17 +209,48 @@ TEST_P(NyquistPlacement, AxesStandWhereTheOtherQuantityIsZero) {
 const NyquistCase kNyquistCases[] = {
     {"AroundOrigin",       -1,  1, -1,  1,   {1.25, 26.6, 19.75, 1.8},
      {1050, 2660}, {1050, 180}, 1420, false, false, false},
-    {"ImaginaryBelowZero", -1,  1, -2, -0.5, {1.25, 27.8, 19.75, 1.8},
-     {1050, 2780}, {1050, 180}, 2780, true,  false, false},
+    {"ImaginaryBelowZero", -1,  1, -2, -0.5, {1.25, 26.6, 19.75, 1.8},
+     {1050, 2660}, {1050, 180}, 2660, true,  false, false},
+    {"BothBelowZero",      -3, -1, -2, -0.5, {1.25, 26.6, 18.8, 1.8},
+     {1880, 2660}, {1880, 180}, 2660, true,  true,  false},
     {"RealBelowZero",      -3, -1, -1,  1,   {1.25, 26.6, 18.8, 1.8},
      {1880, 2660}, {1880, 180}, 1420, false, true,  false},
-    {"BothPositive",        0,  2,  0,  2,   {2.2, 27.8, 19.75, 3.0},
-     {220, 2780},  {220, 300},  300,  false, false, true},
+    {"BothPositive",        0,  2,  0,  2,   {2.2, 26.6, 19.75, 3.0},
+     {220, 2660},  {220, 300},  300,  false, false, true},
 };
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(DefaultPage, NyquistPlacement, ::testing::ValuesIn(kNyquistCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The cell of a recorded text in logical units, by the recording canvas's font model.
+QRect TextCell(const TRecordedText& t) {
+  const int n = static_cast<int>(t.Text.size());
+  const int w =
+      static_cast<int>(std::lround(n * TRecordingCanvas::kCharWidthFactor * t.Font.Height));
+  return QRect(t.Pos.X, t.Pos.Y - t.Font.Height, w, t.Font.Height);
+}
+
+TEST_P(NyquistPlacement, CaptionAndLabelsKeepClearOfTheTitleAndOfEachOther) {
+  const NyquistCase& c = GetParam();
+  data.Kind = dkNyquist;
+  data.Scales.ScReal = {false, scLin, c.reBeg, c.reEnd};
+  data.Scales.ScImag = {false, scLin, c.imBeg, c.imEnd};
+  // A title as wide as the field.
+  data.Description = std::string(60, 'W');
+  Draw();
+  const TRecordedText* title = FindText(data.Description);
+  const TRecordedText* caption = FindText("Imaginary part");
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(caption, nullptr);
+  for (const TRecordedText& t : canvas.Texts) {
+    if (&t == title) continue;
+    EXPECT_FALSE(TextCell(t).intersects(TextCell(*title))) << t.Text;
+    if (&t != caption) {
+      EXPECT_FALSE(TextCell(t).intersects(TextCell(*caption))) << t.Text;
+    }
+  }
+}
 
 TEST_F(DiagramTest, VariableValuesComeFirstAndTheFixedValueLast) {
   data.ONodeCount = 2;

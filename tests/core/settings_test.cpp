@@ -10,7 +10,6 @@
 #include "core/env_guard.h"
 #include "core/file_bytes.h"
 #include "env/startargs.h"
-#include "persistence/circuitfile.h"
 
 namespace {
 
@@ -62,7 +61,9 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaultsAndWritesTheUserFile) {
   s.State = tlm::wsMaximized;
   s.PrtName = "Office | 2nd floor";
   s.History = {Docs() + "/filter.nwd", "/elsewhere/ä b.nwd"};
+  EXPECT_FALSE(s.PlaceSaved);
   ASSERT_TRUE(tlm::SaveSettings(where, s, error)) << error;
+  s.PlaceSaved = true;  // from now on the file has one
 
   // Read back whole, and written again byte for byte the same.
   const tlm::TSettingsLocation again = tlm::SettingsLocation(Prog(), "tallowmere");
@@ -141,42 +142,6 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenIsReportedAndLeftAsItWas) {
   EXPECT_TRUE(fs::is_directory(UserIni()));
 }
 
-TEST_F(SettingsTest, TheStartCircuit) {
-  const std::string example = TALLOWMERE_SOURCE_DIR "/examples/rc-lowpass.nwd";
-  fs::copy_file(example, root_ / "docs" / "filter.nwd");
-  tlm::TSettings s = tlm::DefaultSettings(Docs());
-  s.History = {Docs() + "/gone.nwd", Docs() + "/filter.nwd"};
-  tlm::TCircuitData data;
-  std::string message;
-
-  // A bare name on the command line is opened from the working folder, and wins over "Last".
-  s.SchName = Docs() + "/gone.nwd";
-  auto args = tlm::ParseStartArguments({"-lang:de", "filter"}, s.DataPath, "/elsewhere");
-  ASSERT_TRUE(tlm::LoadStartCircuit(args, s, data, message)) << message;
-  EXPECT_EQ(s.SchName, Docs() + "/filter.nwd");
-  EXPECT_EQ(data.Circuit.Description, "RC low pass, corner frequency 1.59 kHz");
-
-  // "Last" names a deleted file: reported, dropped from the recent files, nothing left open.
-  s.SchName = Docs() + "/gone.nwd";
-  const tlm::TCircuitData before = data;
-  EXPECT_FALSE(tlm::LoadStartCircuit(tlm::TStartArguments{}, s, data, message));
-  EXPECT_EQ(message, "File \"" + Docs() + "/gone.nwd\" not found!");
-  EXPECT_EQ(s.SchName, "");
-  EXPECT_EQ(s.History, std::vector<std::string>{Docs() + "/filter.nwd"});
-  EXPECT_EQ(data.Circuit.Description, before.Circuit.Description);
-
-  // A file that is refused stays in the list but is not the open circuit either.
-  fs::create_directory(root_ / "docs" / "bad.nwd");
-  s.SchName = Docs() + "/bad.nwd";
-  EXPECT_FALSE(tlm::LoadStartCircuit(tlm::TStartArguments{}, s, data, message));
-  EXPECT_NE(message, "");
-  EXPECT_EQ(s.SchName, "");
-
-  // Nothing to open: a new circuit.
-  EXPECT_FALSE(tlm::LoadStartCircuit(tlm::TStartArguments{}, s, data, message));
-  EXPECT_EQ(message, "");
-}
-
 TEST(SettingsWindowPlace, RestoredClientRect) {
   const std::vector<QRect> twoScreens{QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1024)};
   const QMargins frame(4, 30, 4, 4);
@@ -201,6 +166,23 @@ TEST(SettingsWindowPlace, RestoredClientRect) {
   // Without any screen information the saved place stands, with a usable size.
   EXPECT_EQ(tlm::RestoredClientRect({5000, 5000, 0, 0}, {}, tlm::kMinClientSize),
             QRect(5000, 5000, 750, 550));
+}
+
+TEST(SettingsWindowPlace, FirstStartTakesTwoThirdsOfTheWorkAreaCentred) {
+  const QMargins frame(4, 30, 4, 4);
+  struct {
+    const char* name;
+    QRect area;
+    QRect expected;
+  } cases[] = {
+      {"LargeScreen", QRect(0, 0, 1920, 1040), QRect(320, 186, 1280, 693)},
+      // Two thirds would be smaller than the old default size.
+      {"SmallSecondScreenBelowAPanel", QRect(1920, 24, 1024, 700), QRect(2057, 112, 750, 550)},
+      {"TinyScreenGivesAllItHas", QRect(0, 0, 640, 480), QRect(4, 30, 632, 446)},
+      {"NoScreen", QRect(), QRect(25, 25, 750, 550)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tlm::FirstStartClientRect(c.area, tlm::kMinClientSize, frame), c.expected) << c.name;
 }
 
 TEST(SettingsWindowPlace, NormalGeometryIsSavedWhileMaximisedOrMinimised) {

@@ -5,18 +5,22 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "core/analysis_helpers.h"
@@ -122,12 +126,21 @@ TEST_F(WindowOutputTest, FirstStartWritesTheDefaultsOnceAtTheEnd) {
             "Calculation of frequency responses Tallowmere (Vers. 4.1)  [unknown][*]");
   EXPECT_EQ(form->DataPath, where.DataPath);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(where.IniName)));
+  // Sized for the screen, at least the old default where it has room, and centred on it.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect placed = form->geometry();
+  EXPECT_GE(placed.width(), std::min(750, area.width() - 8));
+  EXPECT_GE(placed.height(), std::min(550, area.height() - 60));
+  EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y();
+  EXPECT_LE(std::abs(placed.center().x() - area.center().x()), 4);
+  EXPECT_LE(std::abs(placed.center().y() - area.center().y()), 20);
   form.reset();
   TIniFile ini(where.IniName);
   std::string error;
   ASSERT_TRUE(ini.Load(error)) << error;
-  EXPECT_EQ(ini.ReadInteger("Form", "Left", -1), 25);
-  EXPECT_EQ(ini.ReadInteger("Form", "Top", -1), 25);
+  EXPECT_EQ(ini.ReadInteger("Form", "Left", -1), placed.left());
+  EXPECT_EQ(ini.ReadInteger("Form", "Top", -1), placed.top());
+  EXPECT_EQ(ini.ReadInteger("Form", "Width", -1), placed.width());
   EXPECT_EQ(ini.ReadInteger("Form", "State", -1), 0);
   EXPECT_EQ(ini.ReadString("Config", "WorkDir", "?"), where.DataPath);
   EXPECT_EQ(ini.ReadString("Config", "Last", "?"), "");
@@ -152,6 +165,13 @@ TEST_F(WindowOutputTest, TheCircuitPlaceAndRecentFilesComeBack) {
   EXPECT_EQ(form->DataPath, Path("work/"));
   EXPECT_EQ(form->geometry(), QRect(110, 120, 600, 500));
   EXPECT_EQ(form->Document().FileList().Items(), std::vector<std::string>{lowpass});
+  EXPECT_TRUE(dialogs.Texts("error").empty());
+  form.reset();
+
+  // A circuit named on the command line, the last of several, wins over the saved one.
+  args.Circuits = {Path("gone.nwd"), WriteLowPass("other.nwd")};
+  Start(args);
+  EXPECT_EQ(form->Document().SchName(), Path("other.nwd"));
   EXPECT_TRUE(dialogs.Texts("error").empty());
 }
 

@@ -109,13 +109,30 @@ TEST_F(MainFormTest, AxisFieldsReadPrefixesEmptyAsZeroAndFollowTheirBox) {
   EXPECT_TRUE(form->ReadControls());
   EXPECT_EQ(Doc().Data().Scales.ScFreq.SBeg, 10000);
   EXPECT_EQ(Doc().Data().Scales.ScFreq.SEnd, 0);
-  EXPECT_FALSE(form->edAmFrom->isEnabled());
-  Tick(form->cbAmAuto);
-  EXPECT_TRUE(form->edAmFrom->isEnabled());
-  EXPECT_TRUE(form->edAmTo->isEnabled());
-  EXPECT_TRUE(Doc().DataModified());
-  Tick(form->cbAmAuto);
-  EXPECT_FALSE(form->edAmTo->isEnabled());
+  // Each box of automatic limits unlocks its own two fields only, on either page.
+  struct {
+    QWidget* page;
+    QCheckBox* box;
+    QLineEdit* from;
+    QLineEdit* to;
+  } const axes[] = {{form->tsFreq, form->cbAmAuto, form->edAmFrom, form->edAmTo},
+                    {form->tsFreq, form->cbPhAuto, form->edPhFrom, form->edPhTo},
+                    {form->tsOk, form->cbRtAuto, form->edRtFrom, form->edRtTo},
+                    {form->tsOk, form->cbItAuto, form->edItFrom, form->edItTo}};
+  for (const auto& a : axes) {
+    const std::string name = a.box->objectName().toStdString();
+    form->pcDiagram->setCurrentWidget(a.page);
+    form->ClearModified();
+    EXPECT_FALSE(a.from->isEnabled()) << name;
+    Tick(a.box);
+    for (const auto& other : axes) {
+      EXPECT_EQ(other.from->isEnabled(), &other == &a) << name;
+      EXPECT_EQ(other.to->isEnabled(), &other == &a) << name;
+    }
+    EXPECT_TRUE(Doc().DataModified()) << name;
+    Tick(a.box);
+    EXPECT_FALSE(a.to->isEnabled()) << name;
+  }
 }
 
 TEST_F(MainFormTest, YesToSaveThatDoesNotCompleteStopsTheCommand) {

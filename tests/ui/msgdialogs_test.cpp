@@ -89,6 +89,43 @@ TEST(SetFormPosition, PlacesAtPointOrKeepsCurrentCoordinate) {
   }
 }
 
+TEST(PlaceBeside, RightLeftBelowAboveElseOverTheLowerPart) {
+  const QRect desktop(0, 0, 1920, 1040);
+  const QSize tool(960, 360);
+  const struct {
+    const char* name;
+    QRect owner;
+    QRect area;
+    QPoint expected;
+  } cases[] = {
+      {"right", QRect(100, 100, 800, 600), desktop, QPoint(900, 100)},
+      {"right, kept on the area", QRect(0, 900, 500, 100), desktop, QPoint(500, 680)},
+      {"left", QRect(1000, 100, 800, 600), desktop, QPoint(40, 100)},
+      {"below", QRect(300, 50, 1300, 500), desktop, QPoint(300, 550)},
+      {"above", QRect(300, 500, 1300, 500), desktop, QPoint(300, 140)},
+      // No side has room: below, over the owner's lower part.
+      {"over a large owner", QRect(320, 186, 1288, 727), desktop, QPoint(320, 680)},
+      {"wider than the area", QRect(150, 150, 300, 200), QRect(100, 50, 800, 600),
+       QPoint(100, 290)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlaceBeside(c.owner, tool, c.area), c.expected) << c.name;
+}
+
+TEST(PlaceBeside, ANewWindowOpensBesideItsShownOwner) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget owner;
+  owner.setGeometry(area.x() + 10, area.y() + 10, 200, 150);
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  QWidget tool(&owner, Qt::Window);
+  tool.resize(150, 100);
+  MoveBesideOwner(&tool, &owner);
+  tool.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+  EXPECT_EQ(tool.frameGeometry().topLeft(),
+            QPoint(owner.frameGeometry().right() + 1, owner.frameGeometry().top()));
+}
+
 TEST(SetFormPosition, CentresOnScreenWhenShown) {
   QWidget form;
   form.resize(200, 100);

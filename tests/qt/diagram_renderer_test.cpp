@@ -1,0 +1,200 @@
+#include "qt/diagram_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "qt/diagram_export.h"
+
+namespace tlm {
+namespace {
+
+// Two outputs and seven variable values of low passes whose corner moves with Shift, with a
+// gap of samples never calculated; Nyquist curves leave the panel on the left.
+void FillFamily(TResults& r, double Shift) {
+  const double q = std::exp(std::log(1e4) / TResults::NPkt);
+  double f = 10;
+  for (int i = 0; i <= TResults::NPkt; ++i, f *= q) r.Freq[i] = f;
+  for (int v = 0; v <= 7; ++v) {
+    for (int k = 1; k <= 2; ++k) {
+      const int c = CurveIndex(v, k);
+      const double fc = 200.0 * (v + 1) * Shift;
+      for (int i = 0; i <= TResults::NPkt; ++i) {
+        const double x = r.Freq[i] / fc;
+        const double a = std::pow(1 + x * x, -0.5 * k);
+        const double p = -k * std::atan(x);
+        const bool missing = i >= 300 && i < 310;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        r.Ampl[c].Data[i] = missing ? nan : a;
+        r.Phase[c].Data[i] = missing ? nan : p * 180 / M_PI;
+        r.Real[c].Data[i] = 1.4 * a * std::cos(p) - 0.3;
+        r.Imag[c].Data[i] = a * std::sin(p);
+      }
+    }
+  }
+}
+
+void FillBand(TToleranceBand& b, const TResults& r) {
+  b.Freq = r.Freq;
+  b.Outputs = 2;
+  for (int k = 1; k <= 2; ++k) {
+    for (int i = 0; i <= TResults::NPkt; ++i) {
+      const double a = r.Ampl[CurveIndex(0, k)].Data[i];
+      const double p = r.Phase[CurveIndex(0, k)].Data[i];
+      b.Out[k].AmplMin[i] = a * 0.9;
+      b.Out[k].AmplMax[i] = a * 1.1;
+      b.Out[k].PhaseMin[i] = p - 5;
+      b.Out[k].PhaseMax[i] = p + 5;
+    }
+  }
+}
+
+// Public, for the changes of a table to reach.
+class DiagramRendererTest : public ::testing::Test {
+ public:
+  DiagramRendererTest() {
+    FillFamily(*before, 1.0);
+    FillFamily(*after, 1.3);
+    FillFamily(*ghost, 0.7);
+    FillBand(*band, *before);
+    data.Description = "Sallen-^Key l_ow pass";
+    data.SchName = "/tmp/sk.nwd";
+    data.Date = "21.12.2026";
+    data.ONodeCount = 2;
+    data.VarCount = 7;
+    data.Results = before.get();
+    data.Scales.ScAmpl = {false, scdB, -60, 10};
+    data.Scales.ScPhase = {false, scLin, -200, 20};
+    data.Scales.ScReal = {false, scLin, -1, 1.2};
+    data.Scales.ScImag = {false, scLin, -1, 0.3};
+  }
+
+  // The renderer's picture of the data against the whole page drawn at once.
+  void ExpectAsWhole(const char* what) {
+    renderer.Render(image, data, DefaultPageSize, size, antialiased);
+    const QImage whole = RenderDiagramImage(data, DefaultPageSize, size, antialiased);
+    ASSERT_EQ(image.size(), whole.size()) << what;
+    EXPECT_TRUE(image == whole) << what;
+  }
+
+  std::unique_ptr<TResults> before = std::make_unique<TResults>();
+  std::unique_ptr<TResults> after = std::make_unique<TResults>();
+  std::unique_ptr<TResults> ghost = std::make_unique<TResults>();
+  std::unique_ptr<TToleranceBand> band = std::make_unique<TToleranceBand>();
+  TDiagramData data;
+  TDiagramRenderer renderer;
+  QImage image;
+  QSize size{640, 900};
+  bool antialiased = false;
+};
+
+// A turned value with fixed axes: the frame is drawn once, on the second render, and each
+// later render puts only the new curves on it, with the pixels of the whole page.
+TEST_F(DiagramRendererTest, KeptFrameGivesThePixelsOfTheWholePage) {
+  struct Case {
+    const char* name;
+    TDiagramKind kind;
+    bool ghost, band, thick, antialiased;
+    TLowerPanel lower;
+    int variants;  // 7: enough curves for the panels to be drawn on two threads
+  } cases[] = {
+      {"Bode", dkBode, false, false, false, false, lpPhase, 2},
+      {"Bode, family", dkBode, false, false, false, false, lpPhase, 7},
+      {"Bode, ghost and band", dkBode, true, true, false, false, lpPhase, 7},
+      {"Bode, widest pens", dkBode, true, false, true, false, lpPhase, 7},
+      {"Bode, antialiased", dkBode, true, true, false, true, lpPhase, 7},
+      {"Bode, group delay", dkBode, true, false, false, false, lpGroupDelay, 7},
+      {"Nyquist", dkNyquist, false, false, false, false, lpPhase, 2},
+      {"Nyquist, ghost and band", dkNyquist, true, true, false, false, lpPhase, 7},
+      {"Nyquist, widest pens", dkNyquist, true, false, true, false, lpPhase, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    renderer = TDiagramRenderer();
+    data.Kind = c.kind;
+    data.VarCount = c.variants;
+    data.Ghost = c.ghost ? ghost.get() : nullptr;
+    data.Band = c.band ? band.get() : nullptr;
+    data.Lower = c.lower;
+    data.GroupDelay = c.lower == lpGroupDelay ? &after->Phase : nullptr;
+    data.ScDelay = {false, scLin, -200, 20};
+    antialiased = c.antialiased;
+    // The widest pen reaches furthest out of its panel.
+    data.Lines.CvFixWidth = c.thick ? kMaxCurveWidth : 2;
+    data.Lines.CvVarWidth = c.thick ? kMaxCurveWidth : 1;
+    for (const TResults* r : {before.get(), after.get(), before.get(), after.get()}) {
+      data.Results = r;
+      ExpectAsWhole(c.name);
+    }
+    EXPECT_TRUE(renderer.KeepsFrame());
+    EXPECT_EQ(renderer.FrameRenders(), 1);
+  }
+}
+
+// Anything the frame shows that changes is drawn afresh, also when it changes in place
+// behind the same pointer; the next render of the same frame keeps it again.
+TEST_F(DiagramRendererTest, ChangedFrameIsDrawnAfresh) {
+  data.Ghost = ghost.get();
+  data.Band = band.get();
+  struct Case {
+    const char* name;
+    void (*change)(DiagramRendererTest&);
+  } cases[] = {
+      {"automatic axes", [](DiagramRendererTest& t) { t.data.Scales.ScAmpl.SBeg -= 0.01; }},
+      {"title", [](DiagramRendererTest& t) { t.data.Description += "!"; }},
+      {"ghost in place", [](DiagramRendererTest& t) { t.ghost->Ampl[0].Data[7] *= 1.5; }},
+      {"ghost frequencies", [](DiagramRendererTest& t) { t.ghost->Freq[250] *= 1.01; }},
+      {"band in place", [](DiagramRendererTest& t) { t.band->Out[2].PhaseMax[100] += 20; }},
+      {"no ghost", [](DiagramRendererTest& t) { t.data.Ghost = nullptr; }},
+      {"line colour", [](DiagramRendererTest& t) { t.data.Lines.CvVarColors[1] = 0x00FF00; }},
+      {"Nyquist page", [](DiagramRendererTest& t) { t.data.Kind = dkNyquist; }},
+      {"size", [](DiagramRendererTest& t) { t.size = QSize(641, 899); }},
+      {"odd size", [](DiagramRendererTest& t) { t.size = QSize(333, 1001); }},
+      {"no results", [](DiagramRendererTest& t) { t.data.Results = nullptr; }},
+  };
+  // Nothing of what the image held before may show through.
+  image = QImage(size, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  ExpectAsWhole("start");
+  ExpectAsWhole("kept");
+  ASSERT_TRUE(renderer.KeepsFrame());
+  for (const Case& c : cases) {
+    c.change(*this);
+    ExpectAsWhole(c.name);
+    EXPECT_FALSE(renderer.KeepsFrame()) << c.name;
+    ExpectAsWhole(c.name);
+    EXPECT_TRUE(renderer.KeepsFrame()) << c.name;
+  }
+}
+
+// Samples never calculated are NaN: equal frames must still be found equal.
+TEST(DiagramFrameKey, MatchesBitForBitAndIgnoresTheResults) {
+  auto results = std::make_unique<TResults>();
+  auto other = std::make_unique<TResults>();
+  auto ghost = std::make_unique<TResults>();
+  FillFamily(*results, 1.0);
+  FillFamily(*other, 2.0);
+  FillFamily(*ghost, 0.5);
+  TDiagramData data;
+  data.ONodeCount = 2;
+  data.VarCount = 2;
+  data.Results = results.get();
+  data.Ghost = ghost.get();
+  const TDiagramFrameKey key(data);
+  EXPECT_TRUE(key.Matches(data));
+  data.Results = other.get();
+  EXPECT_TRUE(key.Matches(data));
+  // A curve that is not drawn is no part of the frame.
+  ghost->Ampl[CurveIndex(3, 1)].Data[0] = 5;
+  EXPECT_TRUE(key.Matches(data));
+  ghost->Ampl[CurveIndex(2, 2)].Data[0] = 5;
+  EXPECT_FALSE(key.Matches(data));
+  EXPECT_FALSE(TDiagramFrameKey().Matches(data));
+}
+
+}  // namespace
+}  // namespace tlm
