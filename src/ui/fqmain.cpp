@@ -146,7 +146,10 @@ void TMainForm::GuardedStep(const std::function<void()>& handler) { RunGuarded(h
 void TMainForm::RunGuarded(const std::function<void()>& handler, bool settle) {
   try {
     // Whatever reads the results besides the diagram and the read-out sees a full calculation.
-    if (settle) SettleResults();
+    if (settle) {
+      SettleResults();
+      CatchUpAutoLimits();
+    }
     handler();
   } catch (const std::exception& e) {
     Dialogs().Error(kAppTitle, e.what());
@@ -302,7 +305,14 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
       UpdateTitle();
       break;
     case deCalculated:
-      if (FDocument.Calculated()) ShowAutoLimits();
+      // During a gesture the axes' numbers are in the diagram; the fields catch up when the
+      // hand pauses or another command comes (repainting them is a good part of a small step).
+      if (FDocument.Calculated()) {
+        if (FTuningNow)
+          FAutoLimitsBehind = true;
+        else
+          ShowAutoLimits();
+      }
       ResultsReplaced();
       break;
     case deRestored:

@@ -341,6 +341,7 @@ class TMainForm : public QMainWindow {
   // The results before the tuning gesture, drawn faintly; any other change clears them.
   std::unique_ptr<TResults> FGhost;
   bool FTuningNow = false;
+  bool FAutoLimitsBehind = false;  // the automatic axes' fields wait for the gesture's pause
   // The tolerance band and the measurements, which take far longer than a step, follow the
   // turned value once the steps pause.
   QTimer* FTuneSettle = nullptr;
@@ -348,6 +349,7 @@ class TMainForm : public QMainWindow {
   void TuningSettled();
   // Quick results of tuning steps replaced by a full calculation; the status bar tells a failure.
   void SettleResults();
+  void CatchUpAutoLimits();
   std::unique_ptr<TBandRunner> FBandRunner;
   QTimer* FBandTimer = nullptr;
   QShortcut* FBandCancel = nullptr;

@@ -165,9 +165,14 @@ void TMainForm::SettleResults() {
   GrafikFeld->Invalidate();
 }
 
+void TMainForm::CatchUpAutoLimits() {
+  if (std::exchange(FAutoLimitsBehind, false) && FDocument.Calculated()) ShowAutoLimits();
+}
+
 void TMainForm::TuningSettled() {
   // What stays up after the hand pauses is a full calculation.
   SettleResults();
+  CatchUpAutoLimits();
   if (!FDocument.Calculated()) return;
   // After a step that failed the results are an older value's: no band for the value shown.
   if (FTuneCalculated && FDocument.Data().Tolerances.ShowBand) StartBand();

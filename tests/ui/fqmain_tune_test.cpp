@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -256,6 +257,29 @@ TEST_F(WindowTuneTest, QuickStepsGiveWayToAFullCalculation) {
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);  // the measurements
   EXPECT_FALSE(form->Document().QuickResults());
   expectFull();
+}
+
+TEST_F(WindowTuneTest, TheAutomaticAxesFieldsFollowWhenTheStepsPauseOrACommandComes) {
+  ASSERT_TRUE(form->cbAmAuto->isChecked());
+  const QString before = form->edAmFrom->text();
+  // The fields an automatic axis would show for the results up now: what a Show gives.
+  const auto shownAfterShow = [&] {
+    const QString now = form->edAmFrom->text();
+    form->btnShowClick();
+    return form->edAmFrom->text() == now;
+  };
+  Key(Qt::Key_Up, Qt::AltModifier);
+  EXPECT_DOUBLE_EQ(R1(), 5.6e3);
+  EXPECT_EQ(form->edAmFrom->text(), before);  // behind while the hand moves
+  QTRY_VERIFY(form->edAmFrom->text() != before);
+  EXPECT_TRUE(shownAfterShow());
+
+  const QString second = form->edAmFrom->text();
+  Key(Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(form->edAmFrom->text(), second);
+  QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);  // another command
+  EXPECT_NE(form->edAmFrom->text(), second);
+  EXPECT_TRUE(shownAfterShow());
 }
 
 }  // namespace
