@@ -12,16 +12,6 @@ namespace {
 
 using namespace tlm;
 
-// Unity-gain Sallen-Key low pass, five components.
-TCircuit SallenKey() {
-  return test::MakeCircuit({{ptR, 1, 2, 0, 10e3},
-                            {ptR, 2, 3, 0, 10e3},
-                            {ptC, 2, 4, 0, 20e-9},
-                            {ptC, 3, 0, 0, 10e-9},
-                            {ptOP, 3, 4, 4, 1e5, 10}},
-                           1, {4});
-}
-
 void RunBand(benchmark::State& state, const TCircuit& circuit, TToleranceMethod method,
              unsigned threads) {
   TToleranceSettings settings;
@@ -45,15 +35,17 @@ void BM_WorstCaseMeshMonteCarlo(benchmark::State& state) {
 }
 
 void BM_SallenKeyMonteCarlo(benchmark::State& state) {
-  RunBand(state, SallenKey(), tmMonteCarlo, 0);
+  RunBand(state, test::SallenKeyCircuit({4}), tmMonteCarlo, 0);
 }
 
 void BM_SallenKeyMonteCarloOneThread(benchmark::State& state) {
-  RunBand(state, SallenKey(), tmMonteCarlo, 1);
+  RunBand(state, test::SallenKeyCircuit({4}), tmMonteCarlo, 1);
 }
 
 // 4 toleranced components (the amplifier's gain has none): 16 corners.
-void BM_SallenKeyWorstCase(benchmark::State& state) { RunBand(state, SallenKey(), tmWorstCase, 0); }
+void BM_SallenKeyWorstCase(benchmark::State& state) {
+  RunBand(state, test::SallenKeyCircuit({4}), tmWorstCase, 0);
+}
 
 }  // namespace
 

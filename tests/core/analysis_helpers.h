@@ -132,6 +132,17 @@ inline TCircuit WorstCaseCircuit() {
   return c;
 }
 
+// Unity-gain Sallen-Key low pass: R 1-2, R 2-3, C 2-4, C 3-0, follower at 4; the band
+// spreads most near its corner.
+inline TCircuit SallenKeyCircuit(std::initializer_list<int> outputs) {
+  return MakeCircuit({{ptR, 1, 2, 0, 10e3},
+                      {ptR, 2, 3, 0, 10e3},
+                      {ptC, 2, 4, 0, 20e-9},
+                      {ptC, 3, 0, 0, 10e-9},
+                      {ptOP, 3, 4, 4, 1e5, 10}},
+                     1, outputs);
+}
+
 // A ladder of 24 sections (series R or L, shunt C) with two followers inside it.
 inline TCircuit LadderCircuit() {
   TCircuit c;

@@ -16,16 +16,6 @@ namespace {
 
 using test::MakeCircuit;
 
-// Unity-gain Sallen-Key low pass, outputs 3 and 4: the band spreads most near the corner.
-TCircuit SallenKey() {
-  return MakeCircuit({{ptR, 1, 2, 0, 10e3},
-                      {ptR, 2, 3, 0, 10e3},
-                      {ptC, 2, 4, 0, 20e-9},
-                      {ptC, 3, 0, 0, 10e-9},
-                      {ptOP, 3, 4, 4, 1e5, 10}},
-                     1, {3, 4});
-}
-
 TToleranceSettings WideWorstCase() {
   TToleranceSettings s;
   s.KindPercent = {20, 20, 20, 0};
@@ -34,7 +24,7 @@ TToleranceSettings WideWorstCase() {
 }
 
 struct Calculated {
-  TCircuit Circuit = SallenKey();
+  TCircuit Circuit = test::SallenKeyCircuit({3, 4});
   TScales Scales;
   std::unique_ptr<TResults> Results = std::make_unique<TResults>();
   std::unique_ptr<TToleranceBand> Band = std::make_unique<TToleranceBand>();

@@ -20,16 +20,6 @@ using test::MakeCircuit;
 // R 1-2 1 kOhm, C 2-0 100 nF.
 TCircuit RcLowPass() { return MakeCircuit({{ptR, 1, 2, 0, 1000}, {ptC, 2, 0, 0, 100e-9}}, 1, {2}); }
 
-// Unity-gain Sallen-Key low pass: R 1-2, R 2-3, C 2-4, C 3-0, follower at 4, outputs 3 and 4.
-TCircuit SallenKey() {
-  return MakeCircuit({{ptR, 1, 2, 0, 10e3},
-                      {ptR, 2, 3, 0, 10e3},
-                      {ptC, 2, 4, 0, 20e-9},
-                      {ptC, 3, 0, 0, 10e-9},
-                      {ptOP, 3, 4, 4, 1e5, 10}},
-                     1, {3, 4});
-}
-
 // Two RC sections: every amplitude falls as any value rises.
 TCircuit RcLadder() {
   return MakeCircuit(
@@ -78,7 +68,7 @@ constexpr std::size_t QuantityIndex(TMeasuredQuantity q) {
 
 TEST(ToleranceBand, WithoutTolerancesItIsTheNominalCurveExactly) {
   // A variable component: the band belongs to its own value, the fixed value's curve.
-  TCircuit circuit = SallenKey();
+  TCircuit circuit = test::SallenKeyCircuit({3, 4});
   circuit.VarNdx = 1;
   circuit.VarValues = {4.7e3, 22e3};
   auto results = std::make_unique<TResults>();
@@ -165,7 +155,7 @@ TEST(ToleranceBand, WorstCaseRcLowPassMeasuresTheCutoffOfEveryCorner) {
 // Without tolerances there are no runs, and the measurements' spread is the nominal value of
 // the fixed value, also when a component is variable.
 TEST(ToleranceBand, WithoutTolerancesTheSpreadIsTheNominalMeasurement) {
-  TCircuit circuit = SallenKey();
+  TCircuit circuit = test::SallenKeyCircuit({3, 4});
   circuit.VarNdx = 2;
   circuit.VarValues = {4.7e3};
   auto results = std::make_unique<TResults>();
@@ -253,13 +243,13 @@ TEST(ToleranceBand, FixedSeedGivesTheSameBandOnAnyNumberOfThreads) {
     s.Law = law;
     s.Runs = 300;
     s.Seed = 4711;
-    const auto first = Band(SallenKey(), s, 1);
+    const auto first = Band(test::SallenKeyCircuit({3, 4}), s, 1);
     EXPECT_EQ(first->Runs, 300);
     EXPECT_EQ(first->Failed, 0);
     for (unsigned threads : {0u, 1u, 3u, 7u})
-      EXPECT_TRUE(SameBand(*first, *Band(SallenKey(), s, threads)));
+      EXPECT_TRUE(SameBand(*first, *Band(test::SallenKeyCircuit({3, 4}), s, threads)));
     s.Seed = 4712;
-    EXPECT_FALSE(SameBand(*first, *Band(SallenKey(), s)));
+    EXPECT_FALSE(SameBand(*first, *Band(test::SallenKeyCircuit({3, 4}), s)));
   }
 }
 
@@ -318,14 +308,16 @@ TEST(ToleranceBand, CancellingLeavesThePreviousBand) {
     EXPECT_LE(done, total);
     if (++calls == 5) cancel = true;
   };
-  EXPECT_EQ(CalculateBand(SallenKey(), TScales{}, s, *band, message, control), boCancelled);
+  EXPECT_EQ(CalculateBand(test::SallenKeyCircuit({3, 4}), TScales{}, s, *band, message, control),
+            boCancelled);
   EXPECT_EQ(calls, 5);
   EXPECT_EQ(band->Outputs, 3);
   EXPECT_EQ(band->Runs, 77);
 
   // Cancelled before it starts.
   control.Progress = nullptr;
-  EXPECT_EQ(CalculateBand(SallenKey(), TScales{}, s, *band, message, control), boCancelled);
+  EXPECT_EQ(CalculateBand(test::SallenKeyCircuit({3, 4}), TScales{}, s, *band, message, control),
+            boCancelled);
   EXPECT_EQ(band->Runs, 77);
 }
 
@@ -337,7 +329,8 @@ TEST(ToleranceBand, FailingProgressStopsTheRunsAndReachesTheCaller) {
   control.Progress = [](int done, int) {
     if (done >= 3) throw std::runtime_error("stop");
   };
-  EXPECT_THROW(CalculateBand(SallenKey(), TScales{}, TToleranceSettings{}, *band, message, control),
+  EXPECT_THROW(CalculateBand(test::SallenKeyCircuit({3, 4}), TScales{}, TToleranceSettings{}, *band,
+                             message, control),
                std::runtime_error);
   EXPECT_EQ(band->Runs, 77);
 }
