@@ -1,6 +1,7 @@
 #include "persistence/undo_history.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -168,8 +169,7 @@ class DocumentUndo : public ::testing::Test {
   }
   TCircuitDocument doc;
   std::string file =
-      (std::filesystem::temp_directory_path() /
-       ("tlm_undo_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".nwd"))
+      (std::filesystem::temp_directory_path() / ("tlm_undo_" + std::to_string(::getpid()) + ".nwd"))
           .string();
 };
 
