@@ -40,6 +40,16 @@ std::string FloatToPrefixStr(long double value, int digits, std::string_view gap
 // ("4.7E3"); digits = 1 as FloatToPrefixStr.
 std::string FloatToNormStr(long double value, int digits, char decSep = 0);
 
+// The normal form as files hold it: as FloatToNormStr with 2 ... 8 digits, but a magnitude
+// below 1e-15, beyond the prefixes, keeps its digits with the exponent it needs
+// (1.2300E-18, not 0.00000).
+std::string FloatToFileNormStr(double value, int digits, char decSep = 0);
+
+// FloatToFileNormStr with `digits` digits when that text reads back (TryStrToDouble) as the
+// same double, else with as many more as it takes, up to 17: 1234.567 and 5 digits give
+// 1.234567E3, 4700 gives 4.7000E3.
+std::string FloatToExactNormStr(double value, int digits, char decSep = 0);
+
 // Reads a number with an optional trailing prefix letter ("4.7k", "10 \u00B5", "1e-3m", "-2.2").
 // Blanks and control characters around the text are ignored; an empty text is 0. Returns
 // false, leaving `value` unchanged, for anything else.

@@ -219,11 +219,32 @@ TEST_F(CircuitFile, RoundTripsEveryField) {
   ExpectSameData(back, d);
   EXPECT_EQ(back.Circuit.VarCount, 3);
 
-  // Values come back rounded to five significant digits.
+  // Values with more digits come back as they were, typed axis limits too.
   c.Parts[1].Value = 1234.5678;
+  c.VarValues[0] = 1.0 / 3;
+  d.Scales.ScReal.SEnd = 3.14159265;
   ASSERT_TRUE(SaveCircuit(Path("all.nwd"), d, message)) << message;
   ASSERT_TRUE(LoadCircuit(Path("all.nwd"), back, message)) << message;
-  EXPECT_DOUBLE_EQ(back.Circuit.Parts[1].Value, 1234.6);
+  ExpectSameData(back, d);
+}
+
+// Files whose values have five digits or fewer are written again byte for byte.
+TEST_F(CircuitFile, AnExampleLoadedAndSavedStaysAsItWas) {
+  const std::filesystem::path examples = std::filesystem::path(TALLOWMERE_SOURCE_DIR) / "examples";
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+    if (entry.path().extension() != ".nwd") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++count;
+    const std::string copy = Path("copy.nwd");
+    WriteAll(copy, ReadAll(entry.path().string()));
+    TCircuitData data;
+    std::string message;
+    ASSERT_TRUE(LoadCircuit(copy, data, message)) << message;
+    ASSERT_TRUE(SaveCircuit(copy, data, message)) << message;
+    EXPECT_EQ(ReadAll(copy), ReadAll(entry.path().string()));
+  }
+  EXPECT_GE(count, 5);
 }
 
 TEST_F(CircuitFile, LowerPanelKeyOnlyForTheGroupDelay) {
@@ -270,7 +291,7 @@ TEST_P(CircuitNumberForms, WritesValueInNormalForm) {
   TCircuitData back;
   std::string message;
   ASSERT_TRUE(ReadCircuit(ini, back, message)) << message;
-  EXPECT_NEAR(back.Circuit.Parts[1].Value, GetParam().value, std::fabs(GetParam().value) * 1e-5);
+  EXPECT_EQ(back.Circuit.Parts[1].Value, GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,7 +301,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberForm{-90, "-90.000"},
                       // below the smallest prefix
                       NumberForm{5e-16, "0.50000E-15"}, NumberForm{1e-18, "1.0000E-18"},
-                      NumberForm{-2.2e-20, "-22.000E-21"}, NumberForm{4.9e-324, "4.9407E-324"}),
+                      NumberForm{-2.2e-20, "-22.000E-21"}, NumberForm{4.9e-324, "4.9407E-324"},
+                      // more digits, where five would not read back as the same number
+                      NumberForm{1234.567, "1.234567E3"}, NumberForm{3141.59, "3.14159E3"},
+                      NumberForm{1.0 / 3, "0.3333333333333333"},
+                      NumberForm{-1.23456789e-20, "-12.3456789E-21"},
+                      NumberForm{1.5e300, "1.5000E300"}, NumberForm{123456789e15, "123.456789E21"}),
     [](const auto& info) { return tlm::test::CaseName(info.index, info.param.text); });
 
 TEST_F(CircuitFile, SavingASmallerCircuitKeepsOldSections) {

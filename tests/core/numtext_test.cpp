@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
@@ -342,6 +343,31 @@ TEST_F(NumText, RoundTrip) {
         ASSERT_TRUE(TryPrefixStrToDouble(normed, back, sep)) << normed;
         EXPECT_LE(std::fabs(back / x - 1), 0.5 * std::pow(10.0, 1 - digits) + 1e-15) << normed;
       }
+    }
+  }
+}
+
+// Every double, whatever its magnitude, reads back from its exact form; a value read from the
+// five-digit form is written with that text again.
+TEST_F(NumText, ExactFormReadsBackAsTheSameDouble) {
+  std::mt19937_64 rng(7);
+  std::uniform_int_distribution<int> fiveDigits(1, 99999), exponent(-330, 305);
+  for (char sep : {'.', ','}) {
+    for (int i = 0; i < 20000; ++i) {
+      // Any bit pattern that is a finite double: subnormals and the extremes included.
+      double x = std::bit_cast<double>(rng());
+      if (!std::isfinite(x)) continue;
+      const std::string exact = tlm::FloatToExactNormStr(x, 5, sep);
+      double back = 0;
+      ASSERT_TRUE(tlm::TryStrToDouble(exact, back, sep)) << exact;
+      ASSERT_EQ(back, x) << exact;
+
+      // What today's files hold: the five-digit form of any value.
+      const std::string text = tlm::FloatToFileNormStr(
+          fiveDigits(rng) * std::pow(10.0, exponent(rng)) * (i % 2 ? -1 : 1), 5, sep);
+      double y = 0;
+      if (!tlm::TryStrToDouble(text, y, sep) || !std::isnormal(y)) continue;
+      EXPECT_EQ(tlm::FloatToExactNormStr(y, 5, sep), text);
     }
   }
 }
