@@ -142,6 +142,63 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenIsReportedAndLeftAsItWas) {
   EXPECT_TRUE(fs::is_directory(UserIni()));
 }
 
+TEST_F(SettingsTest, AFileThatCannotBeReadIsKeptAsideAndWrittenAnew) {
+  const auto where = [this] { return tlm::SettingsLocation(Prog(), "tallowmere"); };
+  ASSERT_TRUE(fs::is_directory(fs::path(where().IniName).parent_path()));
+  const fs::path bad = UserIni().string() + ".bad";
+  tlm::TSettings s = tlm::DefaultSettings(Docs());
+  s.SchName = Docs() + "/a.nwd";
+  s.History = {s.SchName};
+  for (const char* filler : {"x", "y"}) {
+    SCOPED_TRACE(filler);
+    const std::string tooLarge = "[Config]\nWorkDir=" + std::string(5 << 20, *filler) + "\n";
+    Write(UserIni(), tooLarge);
+    std::string error;
+    EXPECT_EQ(tlm::LoadSettings(where(), error), tlm::DefaultSettings(Docs()));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_NE(error.find(bad.string()), std::string::npos) << error;
+    ASSERT_TRUE(tlm::SaveSettings(where(), s, error)) << error;
+    EXPECT_EQ(error, "");
+    // One file aside, the latest.
+    EXPECT_TRUE(ReadAll(bad) == tooLarge);
+    tlm::TSettings back = tlm::LoadSettings(where(), error);
+    EXPECT_EQ(error, "");
+    back.PlaceSaved = false;
+    EXPECT_EQ(back, s);
+  }
+  // Something that is no ordinary file is not ours to move: a link to /dev/null stays.
+  fs::remove(UserIni());
+  fs::create_symlink("/dev/null", UserIni());
+  std::string error;
+  tlm::LoadSettings(where(), error);
+  EXPECT_EQ(error.find(".bad"), std::string::npos) << error;
+  EXPECT_FALSE(tlm::SaveSettings(where(), s, error));
+  EXPECT_TRUE(fs::is_symlink(UserIni()));
+}
+
+TEST_F(SettingsTest, NamesThatALineCannotHoldAreNotStored) {
+  const tlm::TSettingsLocation where = tlm::SettingsLocation(Prog(), "tallowmere");
+  const std::string kept[] = {Docs() + "/\u00E4 b.nwd", Docs() + "/tab\tinside.nwd"};
+  tlm::TSettings s = tlm::DefaultSettings(Docs() + "/line\nbreak");
+  s.SchName = Docs() + "/new\nline.nwd";
+  s.PrtName = " Lab";
+  s.History = {kept[0],
+               Docs() + "/cr\r.nwd",
+               Docs() + "/trailing.nwd ",
+               "\t" + Docs() + "/leading.nwd",
+               Docs() + "/not-utf8-\xFF.nwd",
+               kept[1]};
+  std::string error;
+  ASSERT_TRUE(tlm::SaveSettings(where, s, error)) << error;
+  const tlm::TSettings back = tlm::LoadSettings(tlm::SettingsLocation(Prog(), "tallowmere"));
+  EXPECT_EQ(back.DataPath, Docs());  // the default, as without a stored folder
+  EXPECT_EQ(back.SchName, "");
+  EXPECT_EQ(back.PrtName, "");
+  // The others read back exactly: one name that is not UTF-8 would have turned the file into
+  // another encoding and every "\u00E4" into something else.
+  EXPECT_EQ(back.History, (std::vector<std::string>{kept[0], kept[1]}));
+}
+
 TEST(SettingsWindowPlace, RestoredClientRect) {
   const std::vector<QRect> twoScreens{QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1024)};
   const QMargins frame(4, 30, 4, 4);
