@@ -1,6 +1,9 @@
 #include "persistence/circuitfile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -12,6 +15,7 @@
 #include "core/file_bytes.h"
 #include "env/decimal.h"
 #include "env/inifile.h"
+#include "env/outputfile.h"
 
 namespace {
 
@@ -226,6 +230,60 @@ TEST_F(CircuitFile, RoundTripsEveryField) {
   ASSERT_TRUE(SaveCircuit(Path("all.nwd"), d, message)) << message;
   ASSERT_TRUE(LoadCircuit(Path("all.nwd"), back, message)) << message;
   ExpectSameData(back, d);
+}
+
+// The write end of the pipe on which a child names its temporary file before it is killed.
+int gTempNamePipe = -1;
+
+void StopAtTheRename(const std::string& tempName) {
+  const std::string line = tempName + "\n";
+  (void)!::write(gTempNamePipe, line.data(), line.size());
+  for (;;) ::pause();
+}
+
+// A save killed at its rename leaves the file as it was; its temporary file goes with the
+// next write into that folder.
+TEST_F(CircuitFile, ASaveKilledAtTheRenameLeavesTheOldFileWhole) {
+  const std::string name = Path("c.nwd");
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(name, RcLowPass(), message)) << message;
+  const std::string before = ReadAll(name);
+  TCircuitData bigger = RcLowPass();
+  bigger.Circuit.Description = std::string(3 << 20, 'd');
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    gTempNamePipe = fds[1];
+    SetBeforeRenameHook(StopAtTheRename);
+    std::string ignored;
+    SaveCircuit(name, bigger, ignored);
+    ::_exit(1);  // not reached: the hook waits to be killed
+  }
+  ::close(fds[1]);
+  std::string tempName;
+  char ch = 0;
+  while (::read(fds[0], &ch, 1) == 1 && ch != '\n') tempName += ch;
+  ::close(fds[0]);
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+
+  EXPECT_TRUE(ReadAll(name) == before);
+  TCircuitData back;
+  ASSERT_TRUE(LoadCircuit(name, back, message)) << message;
+  ExpectSameData(back, RcLowPass());
+  ASSERT_TRUE(std::filesystem::exists(tempName)) << tempName;
+  EXPECT_EQ(std::filesystem::path(tempName).filename().string().rfind(".c.nwd.", 0), 0u);
+
+  // Any other file saved into the folder clears it away.
+  ASSERT_TRUE(SaveCircuit(Path("other.nwd"), RcLowPass(), message)) << message;
+  EXPECT_FALSE(std::filesystem::exists(tempName));
+  EXPECT_TRUE(ReadAll(name) == before);
 }
 
 // Files whose values have five digits or fewer are written again byte for byte.
