@@ -396,9 +396,12 @@ bool TryPrefixStrToDouble(std::string_view text, double& value, char decSep) {
   long double wide = 0;
   if (!ReadPrefixed(text, decSep, dec, exponent) || !Converts(dec, exponent, wide)) return false;
   if (!(std::fabs(wide) <= static_cast<long double>(DBL_MAX))) return false;
-  // Converted again straight to double, so that "0.1" is the double nearest to 0.1.
+  // Converted again straight to double, so that "0.1" is the double nearest to 0.1. A number
+  // too small for a double is refused like one too large, rather than read as 0.
   double narrow = 0;
-  if (ConvertDecimal(dec, exponent, narrow) != TConversion::Ok) narrow = static_cast<double>(wide);
+  const TConversion c = ConvertDecimal(dec, exponent, narrow);
+  if (c == TConversion::Underflow) return false;
+  if (c != TConversion::Ok) narrow = static_cast<double>(wide);
   value = narrow;
   return true;
 }
@@ -407,7 +410,8 @@ bool TryStrToDouble(std::string_view text, double& value, char decSep) {
   const std::string_view s = Strip(text);
   TDecimal dec;
   double v = 0;
-  if (!ParseDecimal(s, Sep(decSep), dec) || !Converts(dec, 0, v)) return false;
+  if (!ParseDecimal(s, Sep(decSep), dec) || ConvertDecimal(dec, 0, v) != TConversion::Ok)
+    return false;
   value = v;
   return true;
 }

@@ -56,11 +56,12 @@ std::string FloatToExactNormStr(double value, int digits, char decSep = 0);
 bool TryPrefixStrToFloat(std::string_view text, long double& value, char decSep = 0);
 
 // As TryPrefixStrToFloat, but fails as well when the number lies outside the range of
-// double; `value` changes only on success.
+// double, too large or so small that it would read as 0; `value` changes only on success.
 bool TryPrefixStrToDouble(std::string_view text, double& value, char decSep = 0);
 
 // Reads a plain decimal number (sign, digits, separator, exponent; no prefix letter) with
-// blanks around it ignored. Unlike the prefix reader an empty text fails.
+// blanks around it ignored. Unlike the prefix reader an empty text fails, and so does a
+// number outside the range of double (too large, or so small that it would read as 0).
 bool TryStrToDouble(std::string_view text, double& value, char decSep = 0);
 
 // Fixed-point text with exactly `decimals` decimals ("8.20"); a value with more than

@@ -498,6 +498,19 @@ const RefusalCase kRefusals[] = {
        s.ScFreq = {true, scLog, 10, -1e3};
      },
      "A logarithmic frequency axis needs limits above 0."},
+    // Limits that hold as numbers, but whose step does not.
+    {"LogRatioBeyondDoubles",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 1e-320, 1e5};
+     },
+     "The limits \"from\" and \"to\" of the frequency axis are too far apart: 9.9999E-321 Hz "
+     "to 100.00E3 Hz."},
+    {"LinearSpanBeyondDoubles",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLin, -1e308, 1e308};
+     },
+     "The limits \"from\" and \"to\" of the frequency axis are too far apart: -100.00E306 Hz "
+     "to 100.00E306 Hz."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Checks, RefusalTest, ::testing::ValuesIn(kRefusals),

@@ -302,7 +302,14 @@ TEST_F(NumText, ReadingIntoDouble) {
   EXPECT_EQ(v, DBL_MAX);
   EXPECT_TRUE(TryPrefixStrToDouble("-179.76931348623157E306", v));
   EXPECT_EQ(v, -DBL_MAX);
-  EXPECT_TRUE(TryPrefixStrToDouble("1e-400", v));
+  // Too small for a double is refused like too large, rather than read as 0; the smallest
+  // subnormal and a zero with any exponent still read.
+  for (const char* tiny : {"1e-400", "-2e-324", "1e-99999999999999", "1e-320f"}) {
+    v = 7;
+    EXPECT_FALSE(TryPrefixStrToDouble(tiny, v)) << tiny;
+    EXPECT_EQ(v, 7);
+  }
+  EXPECT_TRUE(TryPrefixStrToDouble("0e-400", v));
   EXPECT_EQ(v, 0);
   EXPECT_TRUE(TryPrefixStrToDouble("4.9406564584124654e-324", v));
   EXPECT_EQ(v, std::numeric_limits<double>::denorm_min());
@@ -320,7 +327,7 @@ TEST_F(NumText, PlainReader) {
   EXPECT_TRUE(tlm::TryStrToDouble("4,7000E3", v, ','));
   EXPECT_EQ(v, 4700);
   v = 9;
-  for (const char* text : {"", "4.7k", "4,7", "1e400", "x"})
+  for (const char* text : {"", "4.7k", "4,7", "1e400", "1e-400", "-2e-324", "x"})
     EXPECT_FALSE(tlm::TryStrToDouble(text, v));
   EXPECT_EQ(v, 9);
 }
