@@ -325,17 +325,8 @@ void TIniFile::SetBytes(std::string_view bytes) {
   FCrLf = firstBreak != std::string::npos && text.compare(firstBreak, 2, "\r\n") == 0;
 
   TSection* current = nullptr;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", pos);
-    std::size_t next = end + 1;
-    if (end == std::string::npos)
-      end = next = text.size();
-    else if (text.compare(end, 2, "\r\n") == 0)
-      next = end + 2;
-    const std::string_view line = Trim(std::string_view(text).substr(pos, end - pos));
-    pos = next;
-
+  for (const std::string_view raw : SplitLines(text)) {
+    const std::string_view line = Trim(raw);
     if (line.empty() || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
       FSections.push_back({std::string(Trim(line.substr(1, line.size() - 2))), {}});

@@ -264,24 +264,15 @@ class TNetlistReader {
   // or a "$" that starts a word are comments, "+" continues the statement before, and
   // ".control" ... ".endc" blocks (simulator commands) are left out. ".end" ends the netlist.
   void Split(const std::string& text) {
-    std::size_t pos = 0;
-    int line = 0;
+    const std::vector<std::string_view> lines = SplitLines(text);
     bool inControl = false;
-    while (pos < text.size()) {
-      std::size_t end = text.find_first_of("\r\n", pos);
-      std::size_t next = end + 1;
-      if (end == std::string::npos)
-        end = next = text.size();
-      else if (text.compare(end, 2, "\r\n") == 0)
-        next = end + 2;
-      std::string_view raw = std::string_view(text).substr(pos, end - pos);
-      pos = next;
-      ++line;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const int line = static_cast<int>(i) + 1;
       if (line == 1) {
-        TakeTitleLine(raw);
+        TakeTitleLine(lines[i]);
         continue;
       }
-      const std::string_view trimmed = Trim(raw);
+      const std::string_view trimmed = Trim(lines[i]);
       if (trimmed.empty() || trimmed.front() == '*') continue;
       const std::string_view body = Trim(WithoutComment(trimmed));
       if (body.empty()) continue;
@@ -303,7 +294,9 @@ class TNetlistReader {
         continue;
       }
       if (first == ".end") {
-        NoteTextAfterEnd(std::string_view(text).substr(pos), line);
+        if (std::any_of(lines.begin() + line, lines.end(),
+                        [](std::string_view rest) { return !Trim(rest).empty(); }))
+          Note(line, Tr("the lines after .end are not read"));
         break;
       }
       FStatements.push_back({line, std::string(body), {}});
@@ -315,14 +308,6 @@ class TNetlistReader {
     for (std::size_t i = 0; i < s.size(); ++i)
       if (s[i] == ';' || (s[i] == '$' && (i == 0 || IsBlank(s[i - 1])))) return s.substr(0, i);
     return s;
-  }
-
-  void NoteTextAfterEnd(std::string_view rest, int endLine) {
-    for (std::size_t i = 0; i < rest.size(); ++i)
-      if (!IsBlank(rest[i])) {
-        Note(endLine, Tr("the lines after .end are not read"));
-        return;
-      }
   }
 
   void TakeTitleLine(std::string_view raw) {
