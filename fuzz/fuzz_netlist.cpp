@@ -12,20 +12,14 @@
 #include "analysis/sweep.h"
 #include "env/inifile.h"
 #include "fuzz_entry.h"
+#include "fuzz_support.h"
 #include "persistence/netlist_import.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-class TQuietReporter : public tlm::TCalcReporter {
- public:
-  void Report(tlm::TCalcReportKind, const std::string& Message) override {
-    Require(!Message.empty());
-  }
-};
+using tlm::fuzz::Near;
+using tlm::fuzz::Require;
+using tlm::fuzz::TQuietReporter;
 
 void RequireListed(const std::vector<tlm::TNetlistNote>& notes, int lines) {
   // Twenty listed, then one that counts the rest.
@@ -36,26 +30,18 @@ void RequireListed(const std::vector<tlm::TNetlistNote>& notes, int lines) {
 
 // The file writes five digits: the values come back rounded, everything else as it was.
 void RequireReadsBack(const tlm::TCircuitData& data) {
-  tlm::TIniFile ini("imported.nwd");
-  tlm::WriteCircuit(ini, data);
-  tlm::TIniFile again("imported.nwd");
-  again.SetBytes(ini.Bytes());
-  tlm::TCircuitData back;
-  std::string message;
-  Require(tlm::ReadCircuit(again, back, message));
+  tlm::TCircuitData back = tlm::fuzz::Rewritten(data);
   for (int q = 1; q <= data.Circuit.PartCount; ++q) {
     for (auto field : {&tlm::TPart::Value, &tlm::TPart::Freq}) {
-      const double a = data.Circuit.Parts[q].*field;
       double& b = back.Circuit.Parts[q].*field;
-      Require(std::fabs(a - b) <= 1e-4 * std::fabs(a));
-      b = a;
+      Require(Near(data.Circuit.Parts[q].*field, b));
+      b = data.Circuit.Parts[q].*field;
     }
   }
-  auto& scale = back.Scales.ScFreq;
-  const auto& was = data.Scales.ScFreq;
-  Require(std::fabs(scale.SBeg - was.SBeg) <= 1e-4 * std::fabs(was.SBeg) &&
-          std::fabs(scale.SEnd - was.SEnd) <= 1e-4 * std::fabs(was.SEnd));
-  scale = was;
+  for (auto limit : {&tlm::TScale::SBeg, &tlm::TScale::SEnd}) {
+    Require(Near(data.Scales.ScFreq.*limit, back.Scales.ScFreq.*limit));
+    back.Scales.ScFreq.*limit = data.Scales.ScFreq.*limit;
+  }
   Require(back == data);
 }
 
