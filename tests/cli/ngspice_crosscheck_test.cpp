@@ -24,16 +24,19 @@ constexpr double kAmplTol = 1e-6;   // relative
 constexpr double kPhaseTol = 1e-4;  // degrees
 constexpr double kFreqTol = 1e-12;  // relative
 
-// The examples, and circuits that exercise the corners of the netlist writer.
-std::vector<std::string> Circuits() {
+// The files of the examples and of a folder of the tests with that extension, in order.
+std::vector<std::string> ExamplesAnd(const char* testFolder, const char* extension) {
   std::vector<std::string> files;
-  for (const char* folder :
-       {TALLOWMERE_SOURCE_DIR "/examples", TALLOWMERE_SOURCE_DIR "/tests/cli/circuits"})
+  for (const std::string folder : {std::string(TALLOWMERE_SOURCE_DIR "/examples"),
+                                   TALLOWMERE_SOURCE_DIR + std::string(testFolder)})
     for (const auto& e : std::filesystem::directory_iterator(folder))
-      if (e.path().extension() == ".nwd") files.push_back(e.path().string());
+      if (e.path().extension() == extension) files.push_back(e.path().string());
   std::sort(files.begin(), files.end());
   return files;
 }
+
+// The examples, and circuits that exercise the corners of the netlist writer.
+std::vector<std::string> Circuits() { return ExamplesAnd("/tests/cli/circuits", ".nwd"); }
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -250,15 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Circuits, NgspiceCrossCheck, ::testing::ValuesIn(Circui
 
 // The example netlist and netlists in the styles users keep them in: as a schematic editor
 // exports them, written by hand for ngspice, kept from another simulator.
-std::vector<std::string> Netlists() {
-  std::vector<std::string> files;
-  for (const char* folder :
-       {TALLOWMERE_SOURCE_DIR "/examples", TALLOWMERE_SOURCE_DIR "/tests/cli/netlists"})
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-      if (e.path().extension() == ".cir") files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> Netlists() { return ExamplesAnd("/tests/cli/netlists", ".cir"); }
 
 // "tallowmere-cli: NAME: nodes in=1, out=2" on stderr: the node names by number.
 std::map<int, std::string> NodeNames(const std::string& err) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis_helpers.h"
 #include "core/case_name.h"
 #include "core/file_bytes.h"
 #include "env/inifile.h"
@@ -17,14 +18,8 @@ using namespace tlm;
 
 TPart Part(TPartType typ, int nr, int p, int n, int o, double value, std::string desc = {},
            double freq = DefaultPartFreq) {
-  TPart part;
-  part.Typ = typ;
+  TPart part = test::MakePart(typ, p, n, o, value, freq);
   part.Nr = nr;
-  part.KnP = p;
-  part.KnN = n;
-  part.KnO = o;
-  part.Value = value;
-  part.Freq = freq;
   part.Desc = std::move(desc);
   return part;
 }
