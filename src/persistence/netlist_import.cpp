@@ -56,7 +56,7 @@ std::string CutToCodePoints(std::string_view s, std::size_t count) {
 // The netlist as valid UTF-8: a file marked as UTF-8 may still hold stray bytes, which
 // become U+FFFD so that names and the title stay text.
 std::string NetlistText(std::string_view bytes) {
-  const std::string text = DecodeText(bytes);
+  std::string text = DecodeText(bytes);
   if (IsValidUtf8(text)) return text;
   std::string clean;
   for (std::size_t i = 0; i < text.size();) {
