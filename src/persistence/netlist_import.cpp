@@ -255,7 +255,14 @@ class TNetlistReader {
     else
       ++dropped;
   }
+  // In the order of the lines, those on the whole netlist last.
   static void Close(std::vector<TNetlistNote>& list, std::size_t dropped) {
+    const auto place = [](const TNetlistNote& n) {
+      return n.Line > 0 ? n.Line : std::numeric_limits<int>::max();
+    };
+    std::stable_sort(list.begin(), list.end(), [&](const TNetlistNote& a, const TNetlistNote& b) {
+      return place(a) < place(b);
+    });
     if (dropped > 0)
       list.push_back({0, FormatText(Tr("... and %1 more"), {std::to_string(dropped)})});
   }

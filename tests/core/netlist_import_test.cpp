@@ -279,7 +279,10 @@ TEST(NetlistImport, CommandsThatLeaveTheCircuitAloneAreSkippedWithOneNoteEach) {
       {17, ".print tran is skipped"},
       {19, "the lines after .end are not read"}};
   ASSERT_EQ(r.Notes.size(), expected.size()) << Listed(r.Notes);
-  for (const auto& [line, text] : expected) EXPECT_TRUE(HasNote(r.Notes, line, text)) << text;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(r.Notes[i].Line, expected[i].first);
+    EXPECT_NE(r.Notes[i].Text.find(expected[i].second), std::string::npos) << r.Notes[i].Text;
+  }
   EXPECT_EQ(r.Data.Scales.ScFreq, (TScale{true, scLog, 100.0, 1e6}));
   EXPECT_EQ(r.Data.Circuit.PartCount, 2);
 }
