@@ -459,19 +459,33 @@ TEST(NetlistImport, LoadNetlistReadsFilesOnly) {
   EXPECT_TRUE(HasNote(r.Refusals, 3, "X1"));
 }
 
+TCircuitData ReadBack(const TCircuitData& data) {
+  TIniFile ini("imported.nwd");
+  WriteCircuit(ini, data);
+  TIniFile again("imported.nwd");
+  again.SetBytes(ini.Bytes());
+  TCircuitData back;
+  std::string message;
+  EXPECT_TRUE(ReadCircuit(again, back, message)) << message;
+  return back;
+}
+
 TEST(NetlistImport, ImportedCircuitReadsBackFromItsCircuitFile) {
   const TNetlistImport r = Import(
       "* Sallen-Key\nV1 in 0 AC 1\nR1 in a 10k\nR2 a b 10k\nC1 a out 22n\nC2 b 0 10n\n"
       "Eamp out 0 b out 100k\n.ac oct 10 20 20.48k\n.print ac vdb(out) vdb(a)\n");
   ASSERT_TRUE(r.Refusals.empty()) << Listed(r.Refusals);
-  TIniFile ini("imported.nwd");
-  WriteCircuit(ini, r.Data);
-  TIniFile again("imported.nwd");
-  again.SetBytes(ini.Bytes());
-  TCircuitData back;
-  std::string message;
-  ASSERT_TRUE(ReadCircuit(again, back, message)) << message;
-  EXPECT_EQ(back, r.Data);
+  EXPECT_EQ(ReadBack(r.Data), r.Data);
+}
+
+// Waits for the circuit file to write every value with the digits it needs; today it
+// writes five.
+TEST(NetlistImport, DISABLED_EveryDigitSurvivesTheCircuitFile) {
+  const TNetlistImport r = Import(
+      "digits\nV1 in 0 AC 1\nR1 in out 1.234567k\nC1 out 0 4.7123456n\n"
+      ".ac dec 10 12.345678 98.765432k\n");
+  ASSERT_TRUE(r.Refusals.empty()) << Listed(r.Refusals);
+  EXPECT_EQ(ReadBack(r.Data), r.Data);
 }
 
 }  // namespace
