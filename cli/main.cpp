@@ -20,6 +20,7 @@ constexpr TCommand kCommands[] = {
     {"plot", tlm::cli::RunPlotHelper},
     {"measure", tlm::cli::RunMeasure},
     {"tolerance", tlm::cli::RunTolerance},
+    {"import", tlm::cli::RunImport},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -37,6 +38,7 @@ void PrintUsage(std::FILE* out) {
           "                                      measure every output and variant\n"
           "  tolerance CIRCUIT.nwd [--runs N] [--seed S] [--worst-case] [-o OUT.csv]\n"
           "                                      write the tolerance band as CSV\n"
+          "  import NETLIST [-o OUT.nwd]         read a SPICE netlist as a circuit file\n"
           "\n"
           "CIRCUIT.nwd \"-\" reads the circuit from the standard input, \"-o -\" writes to the\n"
           "standard output.\n"
