@@ -15,11 +15,9 @@ struct TCommand {
 
 // A new command is one line here and one line in the usage text.
 constexpr TCommand kCommands[] = {
-    {"csv", tlm::cli::RunCsv},
-    {"netlist", tlm::cli::RunNetlist},
-    {"plot", tlm::cli::RunPlotHelper},
-    {"measure", tlm::cli::RunMeasure},
-    {"tolerance", tlm::cli::RunTolerance},
+    {"csv", tlm::cli::RunCsv},         {"netlist", tlm::cli::RunNetlist},
+    {"plot", tlm::cli::RunPlotHelper}, {"measure", tlm::cli::RunMeasure},
+    {"poles", tlm::cli::RunPoles},     {"tolerance", tlm::cli::RunTolerance},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -35,6 +33,8 @@ void PrintUsage(std::FILE* out) {
           "                                      draw the diagram into a file\n"
           "  measure CIRCUIT.nwd [--json] [--band] [-o FILE]\n"
           "                                      measure every output and variant\n"
+          "  poles CIRCUIT.nwd [--json] [-o FILE] the poles, zeros and gain of every output\n"
+          "                                      and variant\n"
           "  tolerance CIRCUIT.nwd [--runs N] [--seed S] [--worst-case] [-o OUT.csv]\n"
           "                                      write the tolerance band as CSV\n"
           "\n"

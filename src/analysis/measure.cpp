@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/polezero.h"
+
 namespace tlm {
 
 namespace {
@@ -354,6 +356,20 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
       TSolvedResponse response(solver, k);
       MeasureCurve(response, freq, descending, Results.Ampl[c].Data, Results.Phase[c].Data,
                    all[(k - 1) * (variants + 1) + v]);
+    }
+    TVariantTransfer transfer;
+    try {
+      transfer = VariantTransfer(Circuit, v);
+    } catch (const EArithmeticFault&) {
+      return;  // the solver above would not have been valid either
+    }
+    if (!transfer.Solved) return;
+    for (int k = 1; k <= outputs; ++k) {
+      const TTransferLimits limits = TransferLimits(transfer, k - 1);
+      TMeasurement& m = all[(k - 1) * (variants + 1) + v];
+      m.DcGain = limits.DcGain;
+      m.HighFreqGain = limits.HighFreqGain;
+      m.HighFreqSlope = limits.HighFreqSlope;
     }
   });
   return all;
