@@ -516,6 +516,48 @@ std::vector<int> Cancel(const std::vector<TRoot>& Poles, std::vector<TRoot>& Zer
   return cancelled;
 }
 
+// k of every output from H solved at one frequency away from all roots, and H(0) where it is
+// neither a pole nor a zero. Outputs whose H vanishes keep k = 0.
+void SetGains(const TCircuitPencil& P, const TMatrix& A, TVariantTransfer& t,
+              const std::vector<bool>& Vanishes) {
+  std::vector<TRoot> every = t.Poles;
+  for (const TOutputTransfer& o : t.Outputs)
+    every.insert(every.end(), o.Zeros.begin(), o.Zeros.end());
+  const TBalance balance = Balance(A, P.C);
+  TComplexVector H;
+  std::complex<double> s0;
+  bool solved = false;
+  for (double w : ReferenceFrequencies(every)) {
+    s0 = {0.0, w};
+    if ((solved = SolveAt(P, balance, s0, H))) break;
+  }
+  // Away from every pole the network can be solved; not so only when the poles are wrong.
+  if (!solved) throw EInternalFault("no frequency to take the transfer functions' gain at");
+  TComplexVector H0;
+  bool solvedAt0 = false, triedAt0 = false;
+  auto atOrigin = [](const TRoot& r) { return r.Re == 0.0 && r.Im == 0.0; };
+  for (std::size_t k = 0; k < t.Outputs.size(); ++k) {
+    TOutputTransfer& o = t.Outputs[k];
+    if (Vanishes[k] || H[k] == 0.0) {
+      o.Zeros.clear();
+      o.CancelledPoles.clear();
+      continue;
+    }
+    const std::vector<TRoot> poles = OutputPoles(t, static_cast<int>(k));
+    const std::complex<double> logK = std::log(H[k]) - LogProduct(o.Zeros, poles, s0);
+    // k is real; its imaginary part is what rounding left.
+    o.K = std::exp(logK.real()) * (std::cos(logK.imag()) < 0 ? -1.0 : 1.0);
+    if (std::any_of(o.Zeros.begin(), o.Zeros.end(), atOrigin) ||
+        std::any_of(poles.begin(), poles.end(), atOrigin))
+      continue;
+    if (!triedAt0) {
+      triedAt0 = true;
+      solvedAt0 = SolveAt(P, balance, 0.0, H0);
+    }
+    if (solvedAt0) o.AtZero = H0[k].real();
+  }
+}
+
 TVariantTransfer TransferOf(const TCircuit& Circuit, int Variant) {
   TVariantTransfer t;
   t.Variant = Variant;
@@ -539,16 +581,16 @@ TVariantTransfer TransferOf(const TCircuit& Circuit, int Variant) {
   SortRoots(all);
 
   // Each output's zeros, and which poles they cancel.
-  std::vector<std::vector<TRoot>> zeros(P.Outputs.size());
-  std::vector<std::vector<int>> cancelled(P.Outputs.size());
-  std::vector<bool> vanishes(P.Outputs.size());
-  std::vector<int> cancelCount(all.size());
-  for (std::size_t k = 0; k < P.Outputs.size(); ++k) {
-    const int u = P.Outputs[k];
+  const std::size_t outputs = P.Outputs.size();
+  std::vector<std::vector<TRoot>> zeros(outputs);
+  std::vector<std::vector<int>> cancelled(outputs);
+  std::vector<bool> vanishes(outputs);
+  std::vector<std::size_t> cancelCount(all.size());
+  for (std::size_t k = 0; k < outputs; ++k) {
     TMatrix An = A, Bn = P.C;
     for (int i = 0; i < n; ++i) {
-      An(i, u) = -P.Gin[i];
-      Bn(i, u) = P.Cin[i];
+      An(i, P.Outputs[k]) = -P.Gin[i];
+      Bn(i, P.Outputs[k]) = P.Cin[i];
     }
     const TEigenvalues e = FiniteEigenvalues(An, Bn);
     vanishes[k] = !e.Regular;
@@ -561,36 +603,19 @@ TVariantTransfer TransferOf(const TCircuit& Circuit, int Variant) {
   // Poles that every output cancels are no poles of H at all.
   std::vector<int> place(all.size(), -1);
   for (std::size_t i = 0; i < all.size(); ++i) {
-    if (cancelCount[i] == static_cast<int>(P.Outputs.size()) && !P.Outputs.empty()) continue;
+    if (outputs > 0 && cancelCount[i] == outputs) continue;
     place[i] = static_cast<int>(t.Poles.size());
     t.Poles.push_back(all[i]);
   }
-
-  std::vector<TRoot> every = t.Poles;
-  for (const auto& z : zeros) every.insert(every.end(), z.begin(), z.end());
-  const TBalance balance = Balance(A, P.C);
-  TComplexVector H;
-  std::complex<double> s0;
-  bool solved = false;
-  for (double w : ReferenceFrequencies(every)) {
-    s0 = {0.0, w};
-    if ((solved = SolveAt(P, balance, s0, H))) break;
-  }
-  // Away from every pole the network can be solved; not so only when the poles are wrong.
-  if (!solved) throw EInternalFault("no frequency to take the transfer functions' gain at");
-  for (std::size_t k = 0; k < P.Outputs.size(); ++k) {
+  for (std::size_t k = 0; k < outputs; ++k) {
     TOutputTransfer& o = t.Outputs.emplace_back();
     o.Output = static_cast<int>(k) + 1;
     o.Node = circuit.OutNodes[o.Output];
-    if (vanishes[k] || H[k] == 0.0) continue;
+    o.Zeros = std::move(zeros[k]);
     for (int i : cancelled[k])
       if (place[i] >= 0) o.CancelledPoles.push_back(place[i]);
-    o.Zeros = zeros[k];
-    const std::complex<double> logK =
-        std::log(H[k]) - LogProduct(o.Zeros, OutputPoles(t, static_cast<int>(k)), s0);
-    // k is real; its imaginary part is what rounding left.
-    o.K = std::exp(logK.real()) * (std::cos(logK.imag()) < 0 ? -1.0 : 1.0);
   }
+  SetGains(P, A, t, vanishes);
   return t;
 }
 
@@ -654,7 +679,9 @@ TTransferLimits TransferLimits(const TVariantTransfer& Variant, int Place) {
   };
   const auto zerosAt0 = atOrigin(o.Zeros), polesAt0 = atOrigin(poles);
   if (zerosAt0 > polesAt0) l.DcGain = 0.0;
-  if (zerosAt0 == polesAt0) {
+  if (o.AtZero) {
+    l.DcGain = std::fabs(*o.AtZero);
+  } else if (zerosAt0 == polesAt0) {
     // k Π(−z) / Π(−p) over the roots away from the origin.
     std::vector<TRoot> z, p;
     for (const TRoot& r : o.Zeros)

@@ -41,6 +41,9 @@ struct TOutputTransfer {
   // Places (from 0) in the variant's poles that a zero of this output cancels: this output's
   // H has the variant's poles without these.
   std::vector<int> CancelledPoles;
+  // H(0) as the network solved at 0 Hz gives it, where H has neither a pole nor a zero there:
+  // the DC gain without the rounding of the products.
+  std::optional<double> AtZero;
   bool operator==(const TOutputTransfer&) const = default;
 };
 
