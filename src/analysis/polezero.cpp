@@ -7,7 +7,6 @@
 #include <lapacke.h>
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -15,6 +14,7 @@
 #include <numbers>
 #include <string>
 
+#include "analysis/fp_flags.h"
 #include "analysis/response.h"
 #include "analysis/solver.h"
 #include "env/faults.h"
@@ -435,18 +435,6 @@ std::complex<double> LogProduct(const std::vector<TRoot>& Zeros, const std::vect
   for (const TRoot& p : Poles) sum -= std::log(s - std::complex<double>(p.Re, p.Im));
   return sum;
 }
-
-// The caller's floating-point flags come back afterwards: LAPACK may raise them on its way.
-class TFlagGuard {
- public:
-  TFlagGuard() { std::fegetexceptflag(&FFlags, FE_ALL_EXCEPT); }
-  ~TFlagGuard() { std::fesetexceptflag(&FFlags, FE_ALL_EXCEPT); }
-  TFlagGuard(const TFlagGuard&) = delete;
-  TFlagGuard& operator=(const TFlagGuard&) = delete;
-
- private:
-  std::fexcept_t FFlags{};
-};
 
 // H of every output at s from the pencil itself (rows and columns scaled as balanced).
 bool SolveAt(const TCircuitPencil& P, const TBalance& b, std::complex<double> s,
