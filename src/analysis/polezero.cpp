@@ -13,9 +13,10 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 
 #include "analysis/fp_flags.h"
-#include "analysis/response.h"
+#include "analysis/shared_work.h"
 #include "analysis/solver.h"
 #include "env/faults.h"
 
@@ -637,13 +638,18 @@ std::vector<TVariantTransfer> CircuitTransfer(const TCircuit& Circuit) {
   const int count = static_cast<int>(Circuit.VarValues.size()) + 1;
   std::vector<TVariantTransfer> all(count);
   std::vector<std::exception_ptr> faults(count);
-  ForEachVariant(count, [&](int v) {
-    try {
-      all[v] = VariantTransfer(Circuit, v);
-    } catch (...) {
-      faults[v] = std::current_exception();
-    }
-  });
+  // On the helper threads the sweep keeps, which start faster than new ones.
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  RunPooled(std::min({8u, hardware, static_cast<unsigned>(count)}), count,
+            [&](TSharedItems& items) {
+              for (int v; (v = items.Next()) >= 0;) {
+                try {
+                  all[v] = VariantTransfer(Circuit, v);
+                } catch (...) {
+                  faults[v] = std::current_exception();
+                }
+              }
+            });
   for (const std::exception_ptr& f : faults)
     if (f) std::rethrow_exception(f);
   return all;

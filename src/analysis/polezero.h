@@ -71,8 +71,9 @@ std::vector<TRoot> OutputPoles(const TVariantTransfer& Variant, int Place);
 // the largest circuit, so it can follow a tuning step.
 TVariantTransfer VariantTransfer(const TCircuit& Circuit, int Variant);
 
-// Variants 0 ... VarCount of a circuit that passes CheckCircuit, side by side on up to four
-// threads; the first EArithmeticFault (in variant order) is thrown once all have ended.
+// Variants 0 ... VarCount of a circuit that passes CheckCircuit, side by side on the kept
+// helper threads; the first EArithmeticFault (in variant order) is thrown once all have
+// ended.
 std::vector<TVariantTransfer> CircuitTransfer(const TCircuit& Circuit);
 
 // H at 0 Hz and beyond the axis, from k and the degrees of numerator and denominator.
