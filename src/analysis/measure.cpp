@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <numbers>
 
 #include "analysis/polezero.h"
@@ -347,6 +348,7 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
   // Checked here, so that the helper threads never translate a refusal.
   if (!CheckCircuit(Circuit, TScales{}).empty()) return all;
   // Each variant has its own network; its measurements are its own entries of the list.
+  std::vector<std::exception_ptr> faults(variants + 1);
   ForEachVariant(variants + 1, [&](int v) {
     if (!IsSolved(Solved, v) || !AllFinite(Results.Freq)) return;
     TPointSolver solver(Circuit, v);
@@ -362,6 +364,9 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
       transfer = VariantTransfer(Circuit, v);
     } catch (const EArithmeticFault&) {
       return;  // the solver above would not have been valid either
+    } catch (...) {
+      faults[v] = std::current_exception();  // for the calling thread
+      return;
     }
     if (!transfer.Solved) return;
     for (int k = 1; k <= outputs; ++k) {
@@ -372,6 +377,8 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
       m.HighFreqSlope = limits.HighFreqSlope;
     }
   });
+  for (const std::exception_ptr& f : faults)
+    if (f) std::rethrow_exception(f);
   return all;
 }
 
