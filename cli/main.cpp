@@ -15,11 +15,10 @@ struct TCommand {
 
 // A new command is one line here and one line in the usage text.
 constexpr TCommand kCommands[] = {
-    {"csv", tlm::cli::RunCsv},
-    {"netlist", tlm::cli::RunNetlist},
-    {"plot", tlm::cli::RunPlotHelper},
-    {"measure", tlm::cli::RunMeasure},
-    {"tolerance", tlm::cli::RunTolerance},
+    {"csv", tlm::cli::RunCsv},         {"netlist", tlm::cli::RunNetlist},
+    {"plot", tlm::cli::RunPlotHelper}, {"measure", tlm::cli::RunMeasure},
+    {"poles", tlm::cli::RunPoles},     {"tolerance", tlm::cli::RunTolerance},
+    {"import", tlm::cli::RunImport},
 };
 
 std::string UsageText() {
@@ -34,8 +33,11 @@ std::string UsageText() {
       "                                      draw the diagram into a file\n"
       "  measure CIRCUIT.nwd [--json] [--band] [-o FILE]\n"
       "                                      measure every output and variant\n"
+      "  poles CIRCUIT.nwd [--json] [-o FILE] the poles, zeros and gain of every output\n"
+      "                                      and variant\n"
       "  tolerance CIRCUIT.nwd [--runs N] [--seed S] [--worst-case] [-o OUT.csv]\n"
       "                                      write the tolerance band as CSV\n"
+      "  import NETLIST [-o OUT.nwd]         read a SPICE netlist as a circuit file\n"
       "\n"
       "CIRCUIT.nwd \"-\" reads the circuit from the standard input, \"-o -\" writes to the\n"
       "standard output.\n"

@@ -300,18 +300,26 @@ bool ReadScale(const TIniFile& Ini, std::string_view Section, TScale& Scale, std
   return ReadScaleFor(Ini, Section, Scale, Message, TReadPurpose::rpLoad);
 }
 
-void WriteScale(TIniFile& Ini, std::string_view Section, const TScale& Scale) {
+namespace {
+
+// Derived limits are the last calculation's, worked out again after loading: their digits
+// would only make the file longer.
+void WriteScaleKeys(TIniFile& Ini, std::string_view Section, const TScale& Scale, bool Derived) {
   Ini.WriteBool(Section, "AutoScale", Scale.Auto);
   Ini.WriteInteger(Section, "ScaleType", Scale.Mode);
-  // Automatic limits are the last calculation's, worked out again after loading: their
-  // digits would only make the file longer.
-  if (Scale.Auto) {
+  if (Derived) {
     Ini.WriteString(Section, "ScaleFrom", FloatToFileNormStr(Scale.SBeg, kFloatDigits));
     Ini.WriteString(Section, "ScaleTo", FloatToFileNormStr(Scale.SEnd, kFloatDigits));
   } else {
     WriteFloat(Ini, Section, "ScaleFrom", Scale.SBeg);
     WriteFloat(Ini, Section, "ScaleTo", Scale.SEnd);
   }
+}
+
+}  // namespace
+
+void WriteScale(TIniFile& Ini, std::string_view Section, const TScale& Scale) {
+  WriteScaleKeys(Ini, Section, Scale, false);
 }
 
 bool ReadCircuit(const TIniFile& Ini, TCircuitData& Data, std::string& Message) {
@@ -346,7 +354,12 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
   Ini.WriteInteger(kMultiVal, "Count", static_cast<int>(c.VarValues.size()));
   for (std::size_t i = 0; i < c.VarValues.size(); ++i)
     WriteFloat(Ini, kMultiVal, VarValueKey(static_cast<int>(i) + 1), c.VarValues[i]);
-  for (int i = 0; i < 5; ++i) WriteScale(Ini, ScaleSections[i], ScaleOf(Data.Scales, i));
+  // The calculation sets the limits of the automatic value axes; those of the frequency axis
+  // are the user's, whatever its AutoScale says.
+  for (int i = 0; i < 5; ++i) {
+    const TScale& scale = ScaleOf(Data.Scales, i);
+    WriteScaleKeys(Ini, ScaleSections[i], scale, i > 0 && scale.Auto);
+  }
   const TLineSettings& l = Data.Lines;
   WriteLine(Ini, kFixLine, l.CvFixStyle, l.CvFixWidth, l.CvFixColors);
   WriteLine(Ini, kVarLine, l.CvVarStyle, l.CvVarWidth, l.CvVarColors);

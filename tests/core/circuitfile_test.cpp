@@ -223,13 +223,21 @@ TEST_F(CircuitFile, RoundTripsEveryField) {
   ExpectSameData(back, d);
   EXPECT_EQ(back.Circuit.VarCount, 3);
 
-  // Values with more digits come back as they were, typed axis limits too.
+  // Values with more digits come back as they were, typed axis limits too, and those of the
+  // frequency axis whatever its AutoScale says, since no calculation sets them.
   c.Parts[1].Value = 1234.5678;
   c.VarValues[0] = 1.0 / 3;
   d.Scales.ScReal.SEnd = 3.14159265;
+  d.Scales.ScFreq = {true, scLog, 12.345678, 98765.432};
   ASSERT_TRUE(SaveCircuit(Path("all.nwd"), d, message)) << message;
   ASSERT_TRUE(LoadCircuit(Path("all.nwd"), back, message)) << message;
   ExpectSameData(back, d);
+  EXPECT_EQ(back.Scales.ScFreq, d.Scales.ScFreq);
+  // The limits of an automatic value axis are the calculation's: five digits do.
+  d.Scales.ScPhase = {true, scLin, -180.123456, 0.987654321};
+  ASSERT_TRUE(SaveCircuit(Path("all.nwd"), d, message)) << message;
+  ASSERT_TRUE(LoadCircuit(Path("all.nwd"), back, message)) << message;
+  EXPECT_EQ(back.Scales.ScPhase, (TScale{true, scLin, -180.12, 0.98765}));
 }
 
 // The write end of the pipe on which a child names its temporary file before it is killed.

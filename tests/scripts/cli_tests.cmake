@@ -4,5 +4,7 @@ tallowmere_cli_suite(tallowmere_cli_tests
   DEFINES TALLOWMERE_VERSION="${PROJECT_VERSION}" TALLOWMERE_APP="$<TARGET_FILE:tallowmere>")
 # The window program's own command line, run the same way.
 add_dependencies(tallowmere_cli_tests tallowmere)
-# The measure command and the group-delay columns of csv.
-tallowmere_cli_suite(tallowmere_cli_measure_tests SOURCES measure_cli_test.cpp)
+# The measure and poles commands and the group-delay columns of csv.
+tallowmere_cli_suite(tallowmere_cli_measure_tests SOURCES measure_cli_test.cpp poles_cli_test.cpp)
+# The import command: SPICE netlists read as circuit files.
+tallowmere_cli_suite(tallowmere_cli_import_tests SOURCES import_cli_test.cpp)
