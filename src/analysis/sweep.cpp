@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/floating_parts.h"
 #include "analysis/fp_flags.h"
 #include "analysis/shared_work.h"
 #include "env/faults.h"
-#include "env/numtext.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
 
@@ -121,20 +121,8 @@ std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
     if (Circuit.VarNdx < 1 || Circuit.VarNdx > Circuit.PartCount)
       return Tr("The variable values belong to no component of the circuit.");
   }
-  const TScale& fr = Scales.ScFreq;
-  // Otherwise the first frequency would be stored as it is before the sweep faults.
-  if (!std::isfinite(fr.SBeg) || !std::isfinite(fr.SEnd))
-    return Tr("The frequency limits must be finite numbers.");
-  if (fr.SBeg == fr.SEnd) return Tr("The frequency range is empty.");
-  if (fr.Mode != scLin && !(fr.SBeg > 0.0 && fr.SEnd > 0.0))
-    return Tr("A logarithmic frequency axis needs limits above 0.");
-  // Limits whose ratio (or difference) is beyond the doubles give no frequency step.
-  const double step = fr.Mode == scLin ? (fr.SEnd - fr.SBeg) / NPkt : std::log(fr.SEnd / fr.SBeg);
-  if (!std::isfinite(step))
-    return FormatText(Tr("The limits \"from\" and \"to\" of the frequency axis are too far "
-                         "apart: %1 Hz to %2 Hz."),
-                      {FloatToFileNormStr(fr.SBeg, 5), FloatToFileNormStr(fr.SEnd, 5)});
-  return {};
+  if (std::string floating = FloatingPartsText(Circuit); !floating.empty()) return floating;
+  return CheckScales(Scales, suCalculation).Message;
 }
 
 std::string UnsolvableText(const TCircuit& Circuit) {

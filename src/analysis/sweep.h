@@ -8,6 +8,7 @@
 #include "analysis/batch_solver.h"
 #include "analysis/circuit.h"
 #include "analysis/results.h"
+#include "analysis/scale_check.h"
 #include "analysis/solver.h"
 
 namespace tlm {
@@ -31,7 +32,9 @@ class TCalcReporter {
 };
 
 // The check before a calculation: an empty string when the circuit and the frequency axis can
-// be calculated, otherwise the (translated) reason.
+// be calculated, otherwise the (translated) reason. A part of the circuit that connects to
+// neither the input nor node 0 is refused by its nodes (FloatingPartsText), and so is a
+// frequency axis that cannot be swept (CheckScales for a calculation).
 std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales);
 
 // Work space of the sweep, allocated once per calculation by each thread that sweeps.
