@@ -279,7 +279,8 @@ const TDecadePattern& DecadePattern(double q, int D) {
 double TPlot::GetGrid(int varNr) const {
   const TUserScale* S = ScaleOf(varNr);
   if (!S) return 1;
-  const double d = S->scend - S->scanf;
+  // A descending scale gets the steps of the ascending one.
+  const double d = std::fabs(S->scend - S->scanf);
   const double p = DecadeBelow(d);
   const double r = d / p;
   if (r <= 2.1) return 0.5 * p;
@@ -290,7 +291,7 @@ double TPlot::GetGrid(int varNr) const {
 double TPlot::GetDegreeGrid(int varNr) const {
   const TUserScale* S = ScaleOf(varNr);
   if (!S) return 1;
-  const double d = S->scend - S->scanf;
+  const double d = std::fabs(S->scend - S->scanf);
   const double p = DecadeBelow(d);
   const double r = d / p;
   if (r <= 1.9) return 0.25 * p;
@@ -302,7 +303,7 @@ double TPlot::GetDegreeGrid(int varNr) const {
 int TPlot::GetFGrid(int varNr, double Grob) const {
   const TUserScale* S = ScaleOf(varNr);
   if (!S) return 2;
-  const double t = S->scfak * Grob / AxisProperties.XF;
+  const double t = std::fabs(S->scfak * Grob) / AxisProperties.XF;
   if (t <= 8) return 2;
   if (t <= 15) return 5;
   return 10;
@@ -390,11 +391,19 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
     if (RastFarbe != clAxisColor) PenColor(Farbe);
   };
 
+  // A descending scale (its end below its start) is walked from its lower value as well; its
+  // axis line is drawn from the side where that value lies.
+  const bool descending = S.scend < S.scanf;
+  const double lo = descending ? S.scend : S.scanf;
+  const double hi = descending ? S.scanf : S.scend;
+  const double nearEnd = vertical ? UserField.Bottom : UserField.Left;
+  const double farEnd = vertical ? UserField.Top : UserField.Right;
+
   if (S.lin) {
     const double G = std::fabs(Grob);
     const double f = G / std::fabs(static_cast<double>(Teil));
-    const double k0 = FloorValue(S.scanf / f - 0.1);
-    const double k1 = FloorValue(S.scend / f + 0.1);
+    const double k0 = FloorValue(lo / f - 0.1);
+    const double k1 = FloorValue(hi / f + 0.1);
     const double span = std::fabs(k1 - k0);
     if (f > 0 && std::isfinite(span) && span <= kMaxTicks) {
       const int N = rnd(span);
@@ -406,7 +415,7 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
         // Summed in extended precision, so that the ends of the range stay on the grid.
         double v =
             static_cast<double>(static_cast<long double>(i) * f + static_cast<long double>(k0) * f);
-        if (!(S.scanf <= v && v <= S.scend)) continue;
+        if (!(lo <= v && v <= hi)) continue;
         const double u = UserScale(n, v);
         if (std::fabs(RealMod(v, G)) < 0.5 * f) {
           if (std::fabs(v) < 0.1 * f) v = 0;
@@ -427,16 +436,16 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
         }
       }
     }
-    at(vertical ? UserField.Top : UserField.Right, 3);
-    at(vertical ? UserField.Bottom : UserField.Left, 2);
+    at(farEnd, 3);
+    at(nearEnd, 2);
   } else {
-    const double q = S.scend / S.scanf;
+    const double q = hi / lo;
     const double lq = Lg(q);
-    const bool usable = S.scanf > 0 && std::isfinite(lq) && std::fabs(lq) <= kMaxTicks / 100;
-    at(vertical ? UserField.Bottom : UserField.Left, 3);
+    const bool usable = lo > 0 && std::isfinite(lq) && std::fabs(lq) <= kMaxTicks / 100;
+    at(descending ? farEnd : nearEnd, 3);
     if (usable) {
       const int D = static_cast<int>(std::trunc(lq)) + 1;
-      const int e0 = rnd(FloorValue(Lg(S.scanf) + 0.001));
+      const int e0 = rnd(FloorValue(Lg(lo) + 0.001));
       const TDecadePattern& P = DecadePattern(q, D);
       for (int d = 0; d <= D; ++d) {
         const double p = PowerValue(10, d + e0);
@@ -447,7 +456,7 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
           for (int k = 0; k <= rw.K; ++k) {
             const double v = static_cast<double>(p * (1.0L + static_cast<long double>(j) * P.A +
                                                       static_cast<long double>(k) * rw.B));
-            if (!(S.scanf < v && v < S.scend)) continue;
+            if (!(lo < v && v < hi)) continue;
             const double u = UserScale(n, v);
             at(u, 2);
             if (k == 0) {
@@ -462,7 +471,7 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
         }
       }
     }
-    at(vertical ? UserField.Top : UserField.Right, 2);
+    at(descending ? nearEnd : farEnd, 2);
   }
 
   PenColor(oldPenColor);

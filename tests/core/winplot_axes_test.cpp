@@ -429,13 +429,47 @@ TEST_F(AxisTest, UnusableScalesDrawNoTicksAndDoNotHang) {
   EXPECT_TRUE(Draw(1, yb, 2, std::numeric_limits<int>::min(), {}).fine.empty());
   // A negative number of parts counts by its magnitude.
   EXPECT_EQ(Draw(1, yb, 2, -5, {}).fine.size(), 20u);
-  plot.DefUserScale(1, {}, 10, 0);  // decreasing: no ticks
-  EXPECT_TRUE(Draw(1, yb, 2, 10, {}).coarse.empty());
   plot.Xsc[0] = TUserScale{false, true, -1, 100, 1, 0};  // logarithmic through 0
   EXPECT_TRUE(Draw(1, yb, 1, 10, {}).coarse.empty());
   canvas.Clear();
   plot.PlotColAxis(9, yb, 1, 10, {}, 0, clAxisColor);
   EXPECT_TRUE(canvas.Lines.empty());
+}
+
+// A descending scale, which a circuit file may hold for the frequency axis, gets the ticks,
+// grid lines and labels of the ascending one at the mirrored places, and one axis line.
+TEST_F(AxisTest, DescendingScalesAreDrawnAsTheAscendingOnes) {
+  for (const bool logarithmic : {false, true}) {
+    const TScaleTypes type = logarithmic ? TScaleTypes{stLog, stHor} : TScaleTypes{stLin, stHor};
+    const double lo = logarithmic ? 10 : -50, hi = logarithmic ? 1e5 : 10;
+    auto draw = [&](double from, double to) {
+      plot.DefUserScale(1, type, from, to);
+      const double G = plot.GetGrid(1);
+      return Draw(1, yb, G, plot.GetFGrid(1, G), {asGrid, asPrefix});
+    };
+    const TAxisPicture up = draw(lo, hi);
+    const TAxisPicture down = draw(hi, lo);
+    // Within the rounding to logical units.
+    auto mirrored = [](const std::vector<int>& a, std::vector<int> b) {
+      for (int& x : b) x = rnd(xl * 100) + rnd(xr * 100) - x;
+      std::sort(b.begin(), b.end());
+      return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                                [](int x, int y) { return std::abs(x - y) <= 1; });
+    };
+    ASSERT_FALSE(up.coarse.empty()) << logarithmic;
+    EXPECT_TRUE(mirrored(down.coarse, up.coarse)) << logarithmic;
+    EXPECT_TRUE(mirrored(down.fine, up.fine)) << logarithmic;
+    EXPECT_TRUE(mirrored(down.grid, up.grid)) << logarithmic;
+    std::vector<std::string> upLabels = up.labels, downLabels = down.labels;
+    std::sort(upLabels.begin(), upLabels.end());
+    std::sort(downLabels.begin(), downLabels.end());
+    EXPECT_EQ(downLabels, upLabels) << logarithmic;
+    // The pieces of the axis line cover it once, as the ascending ones do.
+    int along = 0;
+    for (const TRecordedLine& l : canvas.Lines)
+      if (l.From.Y == rnd(yb * 100) && l.To.Y == l.From.Y) along += std::abs(l.To.X - l.From.X);
+    EXPECT_EQ(along, rnd(xr * 100) - rnd(xl * 100)) << logarithmic;
+  }
 }
 
 }  // namespace
