@@ -408,21 +408,22 @@ void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
     Plot.PlotColAxis(2, xl, G, Plot.GetFGrid(2, G), valueStyle, kBlack, clAxisColor);
     Plot.SetTextHeight(TSz);
     Plot.PlotColStr(P.Left + 0.2, y0 + h + 0.4, Caption, true, 1, kBlack);
-    Plot.PlotColStr(xr, y0 - 1.8 * TSz, "f/Hz", true, 9, kBlack);
+    Plot.PlotColStr(xr, y0 - 1.8 * TSz, Tr("f / Hz"), true, 9, kBlack);
     DrawCurves(Plot, box, D, Set, true, Layers);
   };
 
   const TResults* R = D.Results;
   const TScale& am = D.Scales.ScAmpl;
   const TResults* G = D.Ghost;
-  panel(frame.ya, Tr("Amplitude"), am, am.Mode == scLog, false,
-        {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB, nullptr, G ? &G->Ampl : nullptr},
+  // A ratio has no unit; decibels do.
+  panel(frame.ya, am.Mode == scdB ? Tr("Amplitude / dB") : Tr("Amplitude"), am, am.Mode == scLog,
+        false, {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB, nullptr, G ? &G->Ampl : nullptr},
         beAmplitude);
   if (D.Lower == lpGroupDelay) {
-    panel(frame.yp, Tr("Group delay (s)"), LowerScale(D), false, false,
+    panel(frame.yp, Tr("Group delay / s"), LowerScale(D), false, false,
           {nullptr, R ? D.GroupDelay : nullptr, false}, beNone);
   } else {
-    panel(frame.yp, Tr("Phase"), D.Scales.ScPhase, false, true,
+    panel(frame.yp, Tr("Phase / °"), D.Scales.ScPhase, false, true,
           {nullptr, R ? &R->Phase : nullptr, false, nullptr, G ? &G->Phase : nullptr}, bePhase);
   }
 }

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <regex>
 
+#include "env/translate.h"
 #include "plot/recording_canvas.h"
 
 namespace tlm {
@@ -80,10 +81,10 @@ TEST_F(DiagramTest, BodePageOfTheDefaultPaper) {
   EXPECT_TRUE(HasLine({220, 1395}, {220, 300}));
 
   // Alignment 1 puts the top of the cell 0.9 text heights above the given point.
-  const TRecordedText* amplitude = FindText("Amplitude");
+  const TRecordedText* amplitude = FindText("Amplitude / dB");
   ASSERT_NE(amplitude, nullptr);
   EXPECT_EQ(amplitude->Pos, (TIPoint{120, 2727}));
-  const TRecordedText* phase = FindText("Phase");
+  const TRecordedText* phase = FindText("Phase / °");
   ASSERT_NE(phase, nullptr);
   EXPECT_EQ(phase->Pos, (TIPoint{120, 1462}));
   const TRecordedText* version = FindText("Tallowmere (Vers. 4.1)");
@@ -96,10 +97,30 @@ TEST_F(DiagramTest, BodePageOfTheDefaultPaper) {
   EXPECT_EQ(title->Pos.X, 100);
   EXPECT_EQ(title->Font.Height, 50);
 
-  // Both panels get "f/Hz" under the right end of their frequency axis.
+  // Both panels get "f / Hz" under the right end of their frequency axis.
   int units = 0;
-  for (const TRecordedText& t : canvas.Texts) units += t.Text == "f/Hz";
+  for (const TRecordedText& t : canvas.Texts) units += t.Text == "f / Hz";
   EXPECT_EQ(units, 2);
+}
+
+// The captions carry the unit of their axis: decibels, degrees, hertz; a ratio has none.
+TEST_F(DiagramTest, CaptionsNameTheUnitOfTheirAxis) {
+  for (const auto& [mode, caption] :
+       {std::pair{scdB, "Amplitude / dB"}, std::pair{scLin, "Amplitude"},
+        std::pair{scLog, "Amplitude"}}) {
+    data.Scales.ScAmpl.Mode = mode;
+    Draw();
+    EXPECT_NE(FindText(caption), nullptr) << caption;
+  }
+  ASSERT_TRUE(SwitchLanguage("de"));
+  data.Scales.ScAmpl.Mode = scdB;
+  Draw();
+  for (const char* caption : {"Amplitude / dB", "Phase / °", "f / Hz"})
+    EXPECT_NE(FindText(caption), nullptr) << caption;
+  data.Lower = lpGroupDelay;
+  Draw();
+  EXPECT_NE(FindText("Gruppenlaufzeit / s"), nullptr);
+  SwitchLanguage("en");
 }
 
 TEST_F(DiagramTest, FileNameIsShownWithItsUnderscoreAndTheDate) {
