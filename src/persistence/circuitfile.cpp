@@ -25,6 +25,8 @@ constexpr const char* kFixLine = "FixLine";
 constexpr const char* kVarLine = "VarLine";
 constexpr const char* kLowerSection = "Phase";
 constexpr const char* kLowerKey = "LowerPanel";
+constexpr const char* kEqualScaleSection = "RealPart";
+constexpr const char* kEqualScaleKey = "EqualScale";
 constexpr const char* kTolerance = "Tolerance";
 constexpr const char* kKindToleranceKeys[4] = {"Resistors", "Inductors", "Capacitors",
                                                "Amplifiers"};
@@ -288,6 +290,7 @@ bool ReadCircuitFor(const TIniFile& Ini, TCircuitData& Data, std::string& Messag
   ReadLine(r, kVarLine, d.Lines.CvVarStyle, d.Lines.CvVarWidth, d.Lines.CvVarColors);
   // A number this program does not know, from a later one, shows the phase.
   d.Lower = r.Integer(kLowerSection, kLowerKey, lpPhase) == lpGroupDelay ? lpGroupDelay : lpPhase;
+  d.Scales.EqualScale = r.Integer(kEqualScaleSection, kEqualScaleKey, 0) != 0;
   RequireComplete(r, d.Circuit);
   if (r.Failed()) return false;
   Data = std::move(d);
@@ -368,6 +371,10 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
     Ini.WriteInteger(kLowerSection, kLowerKey, lpGroupDelay);
   else
     Ini.DeleteKey(kLowerSection, kLowerKey);
+  if (Data.Scales.EqualScale)
+    Ini.WriteInteger(kEqualScaleSection, kEqualScaleKey, 1);
+  else
+    Ini.DeleteKey(kEqualScaleSection, kEqualScaleKey);
   WriteTolerances(Ini, Data.Tolerances);
 }
 

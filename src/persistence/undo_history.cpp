@@ -19,7 +19,7 @@ bool SameScales(const TScales& a, const TScales& b) {
   return a.ScFreq.Mode == b.ScFreq.Mode && a.ScFreq.SBeg == b.ScFreq.SBeg &&
          a.ScFreq.SEnd == b.ScFreq.SEnd && SameScale(a.ScAmpl, b.ScAmpl) &&
          SameScale(a.ScPhase, b.ScPhase) && SameScale(a.ScReal, b.ScReal) &&
-         SameScale(a.ScImag, b.ScImag);
+         SameScale(a.ScImag, b.ScImag) && a.EqualScale == b.EqualScale;
 }
 
 bool SameLines(const TLineSettings& a, const TLineSettings& b) {

@@ -99,7 +99,11 @@ enum TAxisStyle {
   asRight,
   asRotate,
   asNoZero,
-  asWeekday
+  asWeekday,
+  // Each label beside its coarse tick instead of across it, clear of the tick's grid line:
+  // after the tick along a horizontal axis, above it along a vertical one, and on the tick's
+  // other side where the user field ends first.
+  asBeside
 };
 using TAxisStyles = TSet<TAxisStyle>;
 

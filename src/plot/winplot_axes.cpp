@@ -321,6 +321,22 @@ void TPlot::AxisLabel(const TUserScale& S, int n, double v, int m, double dx, do
   else
     text = FloatToPlotStr(v, m);
   const double u = UserScale(n, v) + Shift;
+  if (AxStyle.Has(asBeside)) {
+    // Align is that of the labels across the tick; the side and the alignment along the axis
+    // follow from the room up to the end of the user field.
+    const bool other = AxStyle.Has(asTop) || AxStyle.Has(asRight);
+    const double gap = 0.5 * AxisProperties.Abst;
+    if (S.hor) {
+      const bool after = u + gap + DrawnTextWidth(text, true) <= UserField.Right;
+      Align = after ? (other ? 1 : 3) : (other ? 7 : 9);
+      PlotColStr(after ? u + gap : u - gap, Pos + dy, text, true, Align, Farbe);
+    } else {
+      const bool above = u + gap + 0.9 * GetTextHeight() <= UserField.Top;
+      Align = other ? (above ? 1 : 3) : (above ? 7 : 9);
+      PlotColStr(Pos + dx, above ? u + gap : u - gap, text, true, Align, Farbe);
+    }
+    return;
+  }
   if (S.hor)
     PlotColStr(u + dx, Pos + dy, text, true, Align, Farbe);
   else

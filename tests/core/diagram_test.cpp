@@ -11,6 +11,7 @@
 #include <memory>
 #include <numbers>
 #include <regex>
+#include <tuple>
 
 #include "env/translate.h"
 #include "plot/recording_canvas.h"
@@ -270,6 +271,96 @@ TEST_P(NyquistPlacement, CaptionAndLabelsKeepClearOfTheTitleAndOfEachOther) {
     if (&t != caption) {
       EXPECT_FALSE(TextCell(t).intersects(TextCell(*caption))) << t.Text;
     }
+  }
+}
+
+// Tick labels stand beside their ticks and the captions in a gap of the grid: no line of the
+// frame (axis, tick, grid line, the mark of -1) runs through a text, at either scale.
+TEST_P(NyquistPlacement, LabelsAndCaptionsKeepClearOfEveryLine) {
+  const NyquistCase& c = GetParam();
+  data.Kind = dkNyquist;
+  data.Scales.ScReal = {false, scLin, c.reBeg, c.reEnd};
+  data.Scales.ScImag = {false, scLin, c.imBeg, c.imEnd};
+  for (const bool equal : {false, true}) {
+    data.Scales.EqualScale = equal;
+    Draw();
+    int texts = 0;
+    for (const TRecordedText& t : canvas.Texts) {
+      if (t.Font.Height != 30) continue;  // the title lies above everything
+      ++texts;
+      const QRect cell = TextCell(t).adjusted(1, 1, -1, -1);
+      for (const TRecordedLine& l : canvas.Lines) {
+        if (l.Color != 0) continue;
+        const QRect line = QRect(QPoint(l.From.X, l.From.Y), QPoint(l.To.X, l.To.Y)).normalized();
+        EXPECT_FALSE(cell.intersects(line.adjusted(0, 0, 1, 1)))
+            << t.Text << " and the line from " << l.From.X << "," << l.From.Y << " to " << l.To.X
+            << "," << l.To.Y << (equal ? " at equal scale" : "");
+      }
+    }
+    EXPECT_GT(texts, 6);
+  }
+}
+
+// At equal scale a unit is as long across as up, the limits asked for stay inside, and the
+// axes keep their places and sides: a circle comes out round.
+TEST_P(NyquistPlacement, EqualScaleDrawsACircleRound) {
+  const NyquistCase& c = GetParam();
+  data.Kind = dkNyquist;
+  data.Scales.ScReal = {false, scLin, c.reBeg, c.reEnd};
+  data.Scales.ScImag = {false, scLin, c.imBeg, c.imEnd};
+  data.ONodeCount = 1;
+  const double cx = (c.reBeg + c.reEnd) / 2, cy = (c.imBeg + c.imEnd) / 2;
+  const double radius = std::min(c.reEnd - c.reBeg, c.imEnd - c.imBeg) / 3;
+  for (int i = 0; i <= TResults::NPkt; ++i) {
+    const double a = 2 * std::numbers::pi * i / TResults::NPkt;
+    results->Real[0].Data[i] = cx + radius * std::cos(a);
+    results->Imag[0].Data[i] = cy + radius * std::sin(a);
+  }
+  const TDiagramPanel plain = DiagramPanels(plot.PlotField, data)[0];
+  data.Scales.EqualScale = true;
+  const TDiagramPanel p = DiagramPanels(plot.PlotField, data)[0];
+  EXPECT_EQ(p.Field, plain.Field);
+  const double across = (p.XEnd - p.XBeg) / (p.Field.Right - p.Field.Left);
+  const double up = (p.YEnd - p.YBeg) / (p.Field.Top - p.Field.Bottom);
+  EXPECT_NEAR(across / up, 1, 1e-12);
+  EXPECT_LE(p.XBeg, c.reBeg);
+  EXPECT_GE(p.XEnd, c.reEnd);
+  EXPECT_LE(p.YBeg, c.imBeg);
+  EXPECT_GE(p.YEnd, c.imEnd);
+  Draw();
+  TIPoint lo{1 << 30, 1 << 30}, hi{-(1 << 30), -(1 << 30)};
+  for (const TRecordedLine& l : CurveLines()) {
+    for (const TIPoint& q : {l.From, l.To}) {
+      lo = {std::min(lo.X, q.X), std::min(lo.Y, q.Y)};
+      hi = {std::max(hi.X, q.X), std::max(hi.Y, q.Y)};
+    }
+  }
+  EXPECT_NEAR(hi.X - lo.X, hi.Y - lo.Y, 2);
+}
+
+// The point -1 is marked by a small circle on the real axis wherever the panel shows it.
+TEST_F(DiagramTest, NyquistMarksThePointMinusOne) {
+  data.Kind = dkNyquist;
+  auto markSegments = [&] {
+    Draw();
+    const double x = plot.UserScale(1, -1.0), y = plot.UserScale(2, 0.0);
+    int n = 0;
+    for (const TRecordedLine& l : canvas.Lines) {
+      auto onCircle = [&](TIPoint q) {
+        return std::abs(std::hypot(q.X - x * 100, q.Y - y * 100) - 20) < 1.5;
+      };
+      n += l.Color == 0 && onCircle(l.From) && onCircle(l.To);
+    }
+    return n;
+  };
+  for (const auto& [re, im, marked] :
+       {std::tuple{TScale{false, scLin, -2, 1}, TScale{false, scLin, -1, 1}, true},
+        std::tuple{TScale{false, scLin, -1, 1}, TScale{false, scLin, -2, 0}, true},
+        std::tuple{TScale{false, scLin, -0.5, 1}, TScale{false, scLin, -1, 1}, false},
+        std::tuple{TScale{false, scLin, -2, 1}, TScale{false, scLin, 0.5, 1}, false}}) {
+    data.Scales.ScReal = re;
+    data.Scales.ScImag = im;
+    EXPECT_EQ(markSegments() >= 16, marked) << re.SBeg << " " << im.SBeg;
   }
 }
 
