@@ -802,6 +802,20 @@ void SetScreenView(TPlot& Plot, const TIPoint& GrSize) {
   Plot.SetScreenWindowEx(GrSize, TFPoint{0, 0}, TFPoint{1, 1});
 }
 
+TFPoint ScreenPageSize(const TFPoint& PageSize, const TIPoint& GrSize, double PixelRatio) {
+  const double longer = std::max(PageSize.X, PageSize.Y);
+  if (!(PixelRatio > 0) || !std::isfinite(PixelRatio) || GrSize.Y <= 0 ||
+      longer <= kSmallestScreenPage)
+    return PageSize;
+  // The labels are TSz high on a plot field of the page's height less its two margins of
+  // 1 cm; k divides the page so that they reach the wanted height.
+  const double labelPixels = kScreenLabelPixels * PixelRatio;
+  const double TSz = TAxis{}.TSz;
+  const double k = std::clamp(PageSize.Y / (TSz * GrSize.Y / labelPixels + 2.0), 1.0,
+                              longer / kSmallestScreenPage);
+  return {PageSize.X / k, PageSize.Y / k};
+}
+
 void TClipBox::SetClipBox(double a, double b, double c, double d) {
   Fcx = (a + c) / 2;
   Fcy = (b + d) / 2;

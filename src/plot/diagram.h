@@ -119,6 +119,18 @@ void SetPageField(TPlot& Plot, const TFPoint& PrSize);
 // Stretches the whole plot field onto a drawing area of GrSize pixels.
 void SetScreenView(TPlot& Plot, const TIPoint& GrSize);
 
+// The smallest height of the axis labels on screen, in the pixels of the widgets.
+inline constexpr double kScreenLabelPixels = 9;
+// The smallest page the screen lays out: the panels still have room for their curves.
+inline constexpr double kSmallestScreenPage = 12;  // cm, its longer side
+
+// The page that the screen stretches onto a drawing area of GrSize device pixels: PageSize,
+// or a smaller page of its shape where that would draw the axis labels less than
+// kScreenLabelPixels times PixelRatio device pixels high. So the diagram's texts, lines and
+// margins follow the device pixel ratio as the widgets do, on a small window as on a screen
+// scaled by 2, and a large drawing area shows the paper as it is.
+TFPoint ScreenPageSize(const TFPoint& PageSize, const TIPoint& GrSize, double PixelRatio);
+
 // The caption of the title line's right end: file name without folder and the date.
 std::string DiagramFileCaption(const std::string& SchName, const std::string& Date);
 

@@ -313,9 +313,23 @@ class TPlot {
   void ReleasePlotFont();
   void CPlotCode(double XIN, double YIN, int PenMode, int Mark);
   void DrawMark(double x, double y, int Mark);
+  // Places the label of v among the axis's labels; DrawAxisLabels draws those that keep
+  // clear of each other.
   void AxisLabel(const TUserScale& S, int n, double v, int m, double dx, double dy, int Align,
                  TAxisStyles AxStyle, TColor Farbe, double Pos, double Shift);
+  void DrawAxisLabels();
   const TUserScale* ScaleOf(int varNr) const;
+
+  // A label as PlotColStr draws it, with its extent along the axis and its rank (0 first).
+  struct TAxisLabel {
+    std::string Text;
+    double X, Y;
+    int Align;
+    double Lo, Hi;
+    int Rank;
+    TColor Color;
+  };
+  std::vector<TAxisLabel> FLabels;
 
   TFont FSavedFont;
 };

@@ -321,26 +321,60 @@ void TPlot::AxisLabel(const TUserScale& S, int n, double v, int m, double dx, do
   else
     text = FloatToPlotStr(v, m);
   const double u = UserScale(n, v) + Shift;
+  const double w = DrawnTextWidth(text, true);
+  const double g = 0.9 * GetTextHeight();
+  TAxisLabel label{text, S.hor ? u + dx : Pos + dx, S.hor ? Pos + dy : u + dy, Align, 0, 0, 0,
+                   Farbe};
   if (AxStyle.Has(asBeside)) {
     // Align is that of the labels across the tick; the side and the alignment along the axis
     // follow from the room up to the end of the user field.
     const bool other = AxStyle.Has(asTop) || AxStyle.Has(asRight);
     const double gap = 0.5 * AxisProperties.Abst;
-    if (S.hor) {
-      const bool after = u + gap + DrawnTextWidth(text, true) <= UserField.Right;
-      Align = after ? (other ? 1 : 3) : (other ? 7 : 9);
-      PlotColStr(after ? u + gap : u - gap, Pos + dy, text, true, Align, Farbe);
-    } else {
-      const bool above = u + gap + 0.9 * GetTextHeight() <= UserField.Top;
-      Align = other ? (above ? 1 : 3) : (above ? 7 : 9);
-      PlotColStr(Pos + dx, above ? u + gap : u - gap, text, true, Align, Farbe);
-    }
-    return;
+    const double size = S.hor ? w : g;
+    const bool after = u + gap + size <= (S.hor ? UserField.Right : UserField.Top);
+    if (S.hor)
+      label.Align = after ? (other ? 1 : 3) : (other ? 7 : 9);
+    else
+      label.Align = other ? (after ? 1 : 3) : (after ? 7 : 9);
+    (S.hor ? label.X : label.Y) = after ? u + gap : u - gap;
+    label.Lo = after ? u + gap : u - gap - size;
+    label.Hi = label.Lo + size;
+  } else {
+    // Centred on the tick: across a horizontal axis by the width, beside a vertical one by
+    // the cell, along a rotated one by the width again.
+    const double half = S.hor || TextAngle != 0 ? w / 2 : 0.55 * g;
+    label.Lo = u - half;
+    label.Hi = u + half;
   }
-  if (S.hor)
-    PlotColStr(u + dx, Pos + dy, text, true, Align, Farbe);
-  else
-    PlotColStr(Pos + dx, u + dy, text, true, Align, Farbe);
+  // On a logarithmic axis the powers of ten come first, then the fives, then the twos.
+  if (!S.lin && v > 0) {
+    const double mantissa = v / PowerValue(10, FloorValue(Lg(v) + 1e-9));
+    auto near = [&](double x) { return std::fabs(mantissa - x) < 1e-6 * x; };
+    label.Rank = near(1) || near(10) ? 0 : near(5) ? 1 : near(2) ? 2 : 3;
+  }
+  FLabels.push_back(std::move(label));
+}
+
+void TPlot::DrawAxisLabels() {
+  // Labels that would run into one already placed are left out, those of a lower rank and
+  // further along the axis first: a crowded axis keeps its decades.
+  std::vector<const TAxisLabel*> order;
+  for (const TAxisLabel& l : FLabels) order.push_back(&l);
+  std::stable_sort(order.begin(), order.end(), [](const TAxisLabel* a, const TAxisLabel* b) {
+    return a->Rank != b->Rank ? a->Rank < b->Rank : a->Lo < b->Lo;
+  });
+  const double gap = 0.1 * GetTextHeight();
+  std::vector<const TAxisLabel*> placed;
+  for (const TAxisLabel* l : order) {
+    const bool free = std::none_of(placed.begin(), placed.end(), [&](const TAxisLabel* p) {
+      return l->Lo < p->Hi + gap && p->Lo < l->Hi + gap;
+    });
+    if (free) placed.push_back(l);
+  }
+  std::sort(placed.begin(), placed.end(),
+            [](const TAxisLabel* a, const TAxisLabel* b) { return a->Lo < b->Lo; });
+  for (const TAxisLabel* l : placed) PlotColStr(l->X, l->Y, l->Text, true, l->Align, l->Color);
+  FLabels.clear();
 }
 
 void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyles AxStyle,
@@ -490,6 +524,7 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
     at(descending ? nearEnd : farEnd, 2);
   }
 
+  DrawAxisLabels();
   PenColor(oldPenColor);
   PlotCanvas->SetPenWidth(oldPenWidth);
   if (text) {

@@ -168,6 +168,50 @@ TEST_F(DiagramTest, LongTextsAreShortenedAndStayOnThePage) {
   EXPECT_EQ(file->Pos.X + 18 * codePoints, 1980);                  // right aligned on P.Right - 0.2
 }
 
+// The axis labels on screen in device pixels, drawn on Page stretched onto Area.
+double LabelDevicePixels(const TFPoint& Page, const TIPoint& Area) {
+  TRecordingCanvas canvas;
+  TPlot plot(&canvas);
+  SetPageField(plot, Page);
+  SetScreenView(plot, Area);
+  TDiagramData data;
+  DrawDiagram(plot, data);
+  const auto& t = std::find_if(canvas.Texts.begin(), canvas.Texts.end(),
+                               [](const TRecordedText& x) { return x.Text == "f / Hz"; });
+  if (t == canvas.Texts.end()) return 0;
+  return t->Font.Height *
+         std::fabs(static_cast<double>(canvas.ViewportExt().Y) / canvas.WindowExt().Y);
+}
+
+// The screen's page keeps the labels at least kScreenLabelPixels widget pixels high: at
+// twice the pixel density they are twice as many device pixels high, on a small window as
+// high as the floor; a large drawing area shows the paper itself.
+TEST(ScreenPage, LabelsFollowThePixelRatio) {
+  const TFPoint paper = DefaultPageSize;
+  const TIPoint large{1300, 950}, small{520, 480};
+  EXPECT_EQ(ScreenPageSize(paper, large, 1), paper);
+  const double plain = LabelDevicePixels(paper, large);
+  EXPECT_GT(plain, kScreenLabelPixels);
+  for (const auto& [area, ratio] :
+       {std::pair{large, 2.0}, std::pair{small, 1.0}, std::pair{small, 1.5}}) {
+    const TFPoint page = ScreenPageSize(paper, area, ratio);
+    EXPECT_LT(page.Y, paper.Y);
+    EXPECT_NEAR(page.X / page.Y, paper.X / paper.Y, 1e-12);
+    EXPECT_NEAR(LabelDevicePixels(page, area), kScreenLabelPixels * ratio, 0.6)
+        << area.Y << " at " << ratio;
+  }
+  EXPECT_GT(LabelDevicePixels(ScreenPageSize(paper, large, 2), large), 1.7 * plain);
+  // Never so small that the panels lose their room; a ratio that is no number changes nothing.
+  const TFPoint least = ScreenPageSize(paper, {100, 80}, 2);
+  EXPECT_NEAR(least.Y, kSmallestScreenPage, 1e-12);
+  TPlot plot;
+  SetPageField(plot, least);
+  for (const TDiagramPanel& p : DiagramPanels(plot.PlotField, TDiagramData{}))
+    EXPECT_GT(p.Field.Top - p.Field.Bottom, 1.5);
+  for (double junk : {0.0, -1.0, std::nan("")})
+    EXPECT_EQ(ScreenPageSize(paper, large, junk), paper);
+}
+
 TEST(DiagramText, DateAndFileCaption) {
   EXPECT_EQ(DiagramDateText(5, 3, 2026), "5.3.2026");
   EXPECT_EQ(DiagramDateText(31, 12, 1999), "31.12.1999");

@@ -289,12 +289,14 @@ TEST_F(AxisTest, LogarithmicDecadePatterns) {
     double from, to;
     std::size_t coarse, fine, labels;
   } cases[] = {
-      {1, 4, 14, 39, 11},     // 2 < q <= 5: labels every 0.2 up to 3.2; 3.4 ... 3.8 unlabelled
-      {1, 10, 17, 33, 10},    // 5 < q <= 20: labels every 0.5 up to 3, then every 1
-      {1, 50, 12, 40, 8},     // 20 < q < 100, two decades: no labels at 6 ... 9
-      {2, 100, 16, 44, 8},    // the same, starting inside the first decade
-      {1, 100, 17, 122, 17},  // q = 100 walks three decades: the finer pattern, all labelled
-      {1, 1e7, 6, 62, 6},     // q > 500000: only the powers of ten
+      {1, 4, 14, 39, 11},   // 2 < q <= 5: labels every 0.2 up to 3.2; 3.4 ... 3.8 unlabelled
+      {1, 10, 17, 33, 10},  // 5 < q <= 20: labels every 0.5 up to 3, then every 1
+      {1, 50, 12, 40, 8},   // 20 < q < 100, two decades: no labels at 6 ... 9
+      {2, 100, 16, 44, 8},  // the same, starting inside the first decade
+      // q = 100 walks three decades: the finer pattern, all labelled but 8 and 9, which
+      // would run into their neighbours
+      {1, 100, 17, 122, 15},
+      {1, 1e7, 6, 62, 6},  // q > 500000: only the powers of ten
   };
   for (const Case& c : cases) {
     plot.DefUserScale(1, {stLog}, c.from, c.to);
@@ -434,6 +436,30 @@ TEST_F(AxisTest, UnusableScalesDrawNoTicksAndDoNotHang) {
   canvas.Clear();
   plot.PlotColAxis(9, yb, 1, 10, {}, 0, clAxisColor);
   EXPECT_TRUE(canvas.Lines.empty());
+}
+
+// Labels that would run into each other are left out, the powers of ten kept: a crowded
+// axis (a narrow drawing area, large text) stays readable.
+TEST_F(AxisTest, CrowdedLabelsKeepClearOfEachOtherAndKeepTheirDecades) {
+  for (const double width : {17.55, 6.0, 3.0}) {
+    plot.DefUserField(1, xl, xl + width, yb, yt);
+    plot.DefUserScale(1, {stLog}, 1, 1e5);
+    const TAxisPicture pic = Draw(1, yb, 1, 10, {asPrefix});
+    std::vector<std::pair<int, int>> spans;
+    for (const TRecordedText& t : pic.texts) {
+      const int w = static_cast<int>(
+          std::lround(t.Text.size() * TRecordingCanvas::kCharWidthFactor * t.Font.Height));
+      spans.emplace_back(t.Pos.X, t.Pos.X + w);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+      EXPECT_LT(spans[i - 1].second, spans[i].first) << width << ": " << i;
+    // On 3 cm not even the decades fit side by side; on 6 cm they do, without the fives.
+    if (width < 6) continue;
+    for (const char* decade : {"10", "100", "1,0k", "10k"})
+      EXPECT_NE(Label(pic, decade), nullptr) << width << ": " << decade;
+    EXPECT_EQ(Label(pic, "50") != nullptr, width > 6) << width;
+  }
 }
 
 // A descending scale, which a circuit file may hold for the frequency axis, gets the ticks,
