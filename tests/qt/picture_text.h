@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStringList>
 #include <QSvgRenderer>
 #include <cstdlib>
