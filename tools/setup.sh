@@ -10,11 +10,17 @@ TALLOWMERE_PACKAGES=(
   clang libclang-rt-dev clang-format clang-tidy
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream poppler-utils xvfb x11-utils
+  # One compiler cache for every build folder (tallowmere_configure).
+  ccache
 )
+# What tools/package-deb.sh needs besides.
+TALLOWMERE_PACKAGING_PACKAGES=(dpkg-dev lintian)
 
+# tallowmere_install_packages [PACKAGE...]: those given, else TALLOWMERE_PACKAGES.
 tallowmere_install_packages() {
-  local missing=() p
-  for p in "${TALLOWMERE_PACKAGES[@]}"; do
+  local missing=() p wanted=("$@")
+  ((${#wanted[@]})) || wanted=("${TALLOWMERE_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
