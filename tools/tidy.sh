@@ -120,9 +120,10 @@ elif [ -z "$files" ]; then
 fi
 
 tallowmere_install_packages || exit 1
-# Only the generated moc sources are built; the rest is analysed, not compiled.
+# Only the generated moc sources are made; the rest is analysed, not compiled. Without the
+# origin's dependencies the moc targets do not wait for the libraries to be compiled first.
 CXX=clang++ CC=clang tallowmere_configure "$dir" -DTALLOWMERE_BUILD_TESTS=OFF \
-  -DTALLOWMERE_BUILD_BENCHMARKS=OFF >/dev/null &&
+  -DTALLOWMERE_BUILD_BENCHMARKS=OFF -DCMAKE_AUTOGEN_ORIGIN_DEPENDS=OFF >/dev/null &&
   cmake --build "$dir" --target tallowmere_core_autogen tallowmere_qt_autogen \
     tallowmere_ui_autogen tallowmere-cli_autogen >/dev/null || exit 1
 log=$dir/tidy.log
