@@ -27,7 +27,7 @@ constexpr const char* kHelperName = "tallowmere-cli-plot";
 // libexec/tallowmere, since nobody runs it by hand.
 std::string HelperPath() {
   const std::string folder = ExecutableFolder();
-  const std::string beside = folder + kHelperName;
+  std::string beside = folder + kHelperName;
   if (::access(beside.c_str(), X_OK) == 0) return beside;
   return (std::filesystem::path(folder) / ".." / "libexec" / "tallowmere" / kHelperName)
       .lexically_normal()
