@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/run_sweep.h"
 #include "env/translate.h"
 
 namespace tlm {
@@ -192,10 +193,12 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
   const TScale& scFreq = Scales.ScFreq;
 
   auto result = std::make_unique<TToleranceBand>();
+  // The nominal network: the runs' solver takes its pivot order from it.
+  auto nominal = std::make_unique<TNetwork>();
   {
-    auto net = std::make_unique<TNetwork>();
-    auto work = std::make_unique_for_overwrite<TSweepWork>();
+    TNetwork* net = nominal.get();
     auto run = std::make_unique<TVariantRun>();
+    auto work = std::make_unique_for_overwrite<TSweepWork>();
     SweepCircuit(Circuit, order, scFreq, *run, *net, *work);
     if (run->Faulted) {
       Message = FaultText(run->Fault, run->FaultPlace);
@@ -230,14 +233,13 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
   auto worker = [&](TToleranceBand& own, bool reports) {
     try {
       TFlagKeeper threadFlags;
-      auto net = std::make_unique<TNetwork>();
-      auto work = std::make_unique_for_overwrite<TSweepWork>();
+      TRunSweeper sweeper(Circuit, order, *nominal, result->Freq);
       auto run = std::make_unique<TVariantRun>();
       TCircuit circuit = Circuit;
       circuit.VarValues.clear();
       for (int r; !broken && !Cancelled(Control) && (r = next.fetch_add(1)) < total;) {
         plan.Apply(r, circuit);
-        SweepCircuit(circuit, order, scFreq, *run, *net, *work);
+        sweeper.Sweep(circuit, *run);
         if (run->Solved && !run->Faulted) {
           Widen(own, *run);
           Measure(own, measurer, *run);

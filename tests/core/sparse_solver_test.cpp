@@ -14,6 +14,7 @@
 
 #include "analysis/nodal_solver.h"
 #include "analysis/response.h"
+#include "analysis/run_sweep.h"
 #include "analysis/sweep.h"
 #include "core/analysis_helpers.h"
 #include "core/reference_solver.h"
@@ -348,6 +349,45 @@ TEST(SparseSolver, NetworkOfAnotherCircuitIsNotLoaded) {
   EXPECT_TRUE(pattern.Load(*na, values));
   EXPECT_FALSE(pattern.Load(*nb, values));
   EXPECT_FALSE(pattern.Analyse(a, order, *nb, f, 1));
+}
+
+// Runs of the worst-case mesh with every value deviated by up to 10 %, as the tolerance band
+// sweeps them: every amplitude within 1e-9 relative of the long-double reference, and never
+// further from it than the sweep's own solver is.
+TEST(RunSweeper, MeshRunsAgainstTheLongDoubleReference) {
+  const TCircuit nominal = Variant(test::WorstCaseCircuit(), 0);
+  const TNodeOrder order = OrderNodes(nominal);
+  auto net = std::make_unique<TNetwork>();
+  auto work = std::make_unique<TSweepWork>();
+  auto swept = std::make_unique<TVariantRun>();
+  SweepCircuit(nominal, order, TScales{}.ScFreq, *swept, *net, *work);
+  ASSERT_TRUE(swept->Solved);
+  const TFreqArr freq = swept->Freq;
+  TRunSweeper sweeper(nominal, order, *net, freq);
+  auto run = std::make_unique<TVariantRun>();
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> deviation(-0.1, 0.1);
+  double sparse = 0, house = 0;
+  for (int r = 0; r < 12; ++r) {
+    TCircuit c = nominal;
+    for (int q = 1; q <= c.PartCount; ++q) c.Parts[q].Value *= 1 + deviation(rng);
+    sweeper.Sweep(c, *run);
+    ASSERT_TRUE(run->Solved);
+    EXPECT_EQ(run->Freq, freq);
+    SweepCircuit(c, order, TScales{}.ScFreq, *swept, *net, *work);
+    ASSERT_TRUE(swept->Solved);
+    for (int i = r % 10; i <= NPkt; i += 10) {
+      const auto reference = ref::PrecisePoint(c, freq[i]);
+      for (int k = 1; k <= c.ONodeCount; ++k) {
+        const long double a = std::abs(reference[order.IndexOf(c.OutNodes[k])]);
+        sparse = std::max(sparse, static_cast<double>(std::fabs(run->Ampl[k].Data[i] - a) / a));
+        house = std::max(house, static_cast<double>(std::fabs(swept->Ampl[k].Data[i] - a) / a));
+      }
+    }
+  }
+  EXPECT_LE(sparse, 1e-9);
+  EXPECT_LE(sparse, house);
+  EXPECT_EQ(sweeper.Fallbacks(), 0);
 }
 
 }  // namespace
