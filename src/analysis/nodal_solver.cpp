@@ -12,6 +12,7 @@ constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 constexpr int InputCol = 0, SlopeCol = 1;
 
 std::atomic<long> AllFallbacks{0};
+std::atomic<int> HouseholderOnly{0};
 
 // Keeps the caller's fault flags. Only the faults are kept: the inexact result is raised by
 // nearly every operation and tested by nothing, and clearing it at every call would cost more
@@ -42,6 +43,9 @@ struct TNodalSolver::TWork {
 TNodalSolver::TNodalSolver() : FWork(std::make_unique<TWork>()) {}
 TNodalSolver::~TNodalSolver() = default;
 
+TNodalSolver::THouseholderOnly::THouseholderOnly() { HouseholderOnly.fetch_add(1); }
+TNodalSolver::THouseholderOnly::~THouseholderOnly() { HouseholderOnly.fetch_sub(1); }
+
 int TNodalSolver::Lanes() { return TSparseFactor::Lanes(); }
 
 long TNodalSolver::TotalFallbacks() { return AllFallbacks.load(std::memory_order_relaxed); }
@@ -68,7 +72,7 @@ unsigned TNodalSolver::Solve(const double* f, int Count, bool WithSlope) {
   if (FX.size() != room) FX.assign(room, {});
   if (WithSlope && FDX.size() != room) FDX.assign(room, {});
   unsigned solved = 0;
-  if (FLoaded) {
+  if (FLoaded && HouseholderOnly.load(std::memory_order_relaxed) == 0) {
     FSparseLanes = FFactor.Factor(FPattern, FValues, f, Count);
     if (FSparseLanes != 0) {
       FFactor.SetColumns(WithSlope ? 2 : 1);

@@ -12,6 +12,16 @@ namespace tlm {
 
 class TNodalSolver {
  public:
+  // While one lives, every solver of the process solves by the Householder solve alone
+  // (counted as fallbacks): the computations as the sweep's solver gives them, to compare.
+  class THouseholderOnly {
+   public:
+    THouseholderOnly();
+    ~THouseholderOnly();
+    THouseholderOnly(const THouseholderOnly&) = delete;
+    THouseholderOnly& operator=(const THouseholderOnly&) = delete;
+  };
+
   TNodalSolver();
   ~TNodalSolver();
   TNodalSolver(const TNodalSolver&) = delete;
