@@ -44,7 +44,8 @@ bool CalculateGroupDelay(const TCircuit& Circuit, const TResults& Results,
       for (int l = 0; l < count; ++l) {
         if (!(solved & (1u << l))) continue;
         for (int k = 1; k <= outputs; ++k)
-          Delay[CurveIndex(v, k)].Data[i0 + l] = GroupDelayOf(solver.LaneH(k, l), solver.LaneSlope(k, l));
+          Delay[CurveIndex(v, k)].Data[i0 + l] =
+              GroupDelayOf(solver.LaneH(k, l), solver.LaneSlope(k, l));
       }
     }
     for (int k = 1; k <= outputs; ++k) {

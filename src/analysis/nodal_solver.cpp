@@ -96,10 +96,58 @@ unsigned TNodalSolver::Solve(const double* f, int Count, bool WithSlope) {
     }
   }
   for (int l = 0; l < Count; ++l) {
+    FF[l] = f[l];
     if (solved & (1u << l)) continue;
     ++FFallbacks;
     AllFallbacks.fetch_add(1, std::memory_order_relaxed);
     if (SolveFallback(f[l], l, WithSlope)) solved |= 1u << l;
+  }
+  FSolved = solved;
+  return solved;
+}
+
+unsigned TNodalSolver::SolveFurther(const std::vector<std::complex<double>>& Rhs) {
+  const int count = FFactor.Count() > 0 && FSparseLanes != 0 ? FFactor.Count() : 0;
+  const std::size_t room = static_cast<std::size_t>(Lanes()) * (FN + 1);
+  if (FW.size() != room) FW.assign(room, {});
+  if (FNet == nullptr || static_cast<int>(Rhs.size()) < FN + 1) return 0;
+  const TFaultFlagScope flags;
+  unsigned solved = 0;
+  if (FSparseLanes != 0) {
+    constexpr int further = 2;
+    FFactor.SetColumns(further + 1);
+    for (int i = 0; i <= FN; ++i)
+      for (int l = 0; l < count; ++l) FFactor.Set(further, i, l, i == 0 ? 0.0 : Rhs[i]);
+    FFactor.Solve(further, 1);
+    const unsigned finite = FFactor.FiniteLanes(further);
+    for (int l = 0; l < count; ++l) {
+      if (!(FSparseLanes & finite & (1u << l))) continue;
+      for (int i = 1; i <= FN; ++i) FW[l * (FN + 1) + i] = FFactor.Get(further, i, l);
+      solved |= 1u << l;
+    }
+  }
+  // The others as the sweep solves, each amplifier row divided by its scale again.
+  const TNetwork& net = *FNet;
+  const int n = net.n;
+  TWork& w = *FWork;
+  for (int l = 0; l < Lanes(); ++l) {
+    if (!(FSolved & (1u << l)) || (solved & (1u << l))) continue;
+    std::feclearexcept(FaultFlags);
+    try {
+      BuildSystem(net, FF[l], w.M, w.b);
+    } catch (const EArithmeticFault&) {
+      continue;
+    }
+    for (int r = 1; r <= n; ++r) {
+      std::complex<double> b = Rhs[r];
+      if (net.p[r] != 0.0) b /= std::complex<double>(1.0, FF[l] / 1000.0 * net.p[r]);
+      w.b[r] = b.real();
+      w.b[n + r] = b.imag();
+    }
+    if (!HouseholderSolve(2 * n, 2 * n, w.M, w.x, w.b, w.d) || std::fetestexcept(FaultFlags) != 0)
+      continue;
+    for (int i = 1; i <= n; ++i) FW[l * (FN + 1) + i] = {w.x[i], w.x[n + i]};
+    solved |= 1u << l;
   }
   return solved;
 }

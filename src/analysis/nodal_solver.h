@@ -35,6 +35,8 @@ class TNodalSolver {
   // the sparse factorisation has no order for it; every point is then a fallback.
   bool Prepare(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
                const double* Freq, int Count);
+  // The same with a pattern worked out before, for solvers on several threads.
+  void Prepare(const TSparsePattern& Pattern) { FPattern = Pattern; }
   const TSparsePattern& Pattern() const { return FPattern; }
 
   // The network of the solves that follow, a variant or run of the prepared circuit; it must
@@ -56,6 +58,15 @@ class TNodalSolver {
     return FDX[static_cast<std::size_t>(Lane) * (FN + 1) + Node];
   }
 
+  // After Solve: A w = r for a further right-hand side r at the nodes 1 ... n (index 0 unused),
+  // the same at every lane, in the factor's terms (an amplifier output's row multiplied by
+  // TSparseFactor::RowScale). Lanes that Solve solved by the fallback are solved by it here too.
+  // Returns the lanes solved; the solution of lane l is W(node, l).
+  unsigned SolveFurther(const std::vector<std::complex<double>>& Rhs);
+  std::complex<double> W(int Node, int Lane) const {
+    return FW[static_cast<std::size_t>(Lane) * (FN + 1) + Node];
+  }
+
   // The factorisation of the last Solve, for further right-hand sides (lanes that were solved
   // by the fallback, or not at all, are not usable there).
   TSparseFactor& Factor() { return FFactor; }
@@ -75,7 +86,9 @@ class TNodalSolver {
   const TNetwork* FNet = nullptr;
   int FN = 0;
   unsigned FSparseLanes = 0;
-  std::vector<std::complex<double>> FX, FDX;
+  std::vector<std::complex<double>> FX, FDX, FW;
+  double FF[SparseMaxLanes] = {};  // the frequencies of the last Solve
+  unsigned FSolved = 0;
   long FFallbacks = 0;
   struct TWork;
   std::unique_ptr<TWork> FWork;

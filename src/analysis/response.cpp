@@ -81,7 +81,9 @@ unsigned TPointSolver::SolveLanes(const double* f, int Count, bool WithSlope) {
   return ok;
 }
 
-TComplex TPointSolver::LaneH(int Output, int Lane) const { return FSolver->X(FIndex[Output], Lane); }
+TComplex TPointSolver::LaneH(int Output, int Lane) const {
+  return FSolver->X(FIndex[Output], Lane);
+}
 
 TComplex TPointSolver::LaneSlope(int Output, int Lane) const {
   return FSolver->Slope(FIndex[Output], Lane);
