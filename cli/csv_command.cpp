@@ -1,12 +1,16 @@
 // tallowmere-cli csv: the results of the calculation as comma-separated values, one row per
 // frequency point and four columns (amplitude, continued phase, real and imaginary part) per
 // variant and output.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/group_delay.h"
+#include "analysis/shared_work.h"
 #include "cli_support.h"
 #include "commands.h"
 #include "env/translate.h"
@@ -30,7 +34,40 @@ int PrintCsvUsage() {
          "command line was refused, 3 an internal fault of the tool.\n"));
 }
 
-// Delay, when given, adds a group-delay column after each phase column.
+// The shortest text that reads back as the same double, at Out (room for 32 characters).
+char* PutDouble(char* Out, double Value) { return std::to_chars(Out, Out + 32, Value).ptr; }
+
+// Rows first ... last - 1 of the table from Out on, which has room for them; returns their end.
+char* PutRows(char* Out, int first, int last, const TCircuit& circuit, const TResults& results,
+              const std::vector<bool>& solved, const TDataMatrix* delay) {
+  const int variants = circuit.VarCount + 1;
+  const int outputs = circuit.ONodeCount;
+  char* p = Out;
+  for (int i = first; i < last; ++i) {
+    p = PutDouble(p, results.Freq[i]);
+    for (int v = 0; v < variants; ++v) {
+      for (int k = 1; k <= outputs; ++k) {
+        if (!solved[v]) {
+          for (int q = delay != nullptr ? 5 : 4; q > 0; --q) *p++ = ',';
+          continue;
+        }
+        const int c = CurveIndex(v, k);
+        for (const TDataMatrix* m :
+             {&results.Ampl, &results.Phase, delay, &results.Real, &results.Imag}) {
+          if (m == nullptr) continue;
+          *p++ = ',';
+          // A point where the delay has no value (H = 0) stays empty.
+          if (m != delay || !std::isnan((*m)[c].Data[i])) p = PutDouble(p, (*m)[c].Data[i]);
+        }
+      }
+    }
+    *p++ = '\n';
+  }
+  return p;
+}
+
+// Delay, when given, adds a group-delay column after each phase column. Blocks of rows are
+// formatted side by side on the calculation's helper threads and joined in their order.
 std::string CsvText(const TCircuit& circuit, const TResults& results,
                     const std::vector<bool>& solved, const TDataMatrix* delay) {
   const int variants = circuit.VarCount + 1;
@@ -45,28 +82,30 @@ std::string CsvText(const TCircuit& circuit, const TResults& results,
     }
   }
   text += '\n';
-  text.reserve(text.size() * (NPkt + 2) +
-               static_cast<std::size_t>(NPkt + 1) * variants * outputs * 4 * 25);
-  for (int i = 0; i <= NPkt; ++i) {
-    AppendDouble(text, results.Freq[i]);
-    for (int v = 0; v < variants; ++v) {
-      for (int k = 1; k <= outputs; ++k) {
-        if (!solved[v]) {
-          text += delay != nullptr ? ",,,,," : ",,,,";
-          continue;
-        }
-        const int c = CurveIndex(v, k);
-        for (const TDataMatrix* m :
-             {&results.Ampl, &results.Phase, delay, &results.Real, &results.Imag}) {
-          if (m == nullptr) continue;
-          text += ',';
-          // A point where the delay has no value (H = 0) stays empty.
-          if (m != delay || !std::isnan((*m)[c].Data[i])) AppendDouble(text, (*m)[c].Data[i]);
-        }
-      }
+  constexpr int rows = NPkt + 1;
+  // Each number takes at most 32 characters and a comma.
+  const std::size_t rowRoom = (static_cast<std::size_t>(variants) * outputs * 5 + 1) * 33 + 1;
+  // A small table is not worth waking the helpers for.
+  const int blocks = variants * outputs < 8 ? 1 : 32;
+  // Each block's room is written only as far as its rows reach, so untouched room costs nothing.
+  struct TPart {
+    std::unique_ptr<char[]> Text;
+    std::size_t Size = 0;
+  };
+  std::vector<TPart> parts(blocks);
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  RunPooled(std::min(threads, static_cast<unsigned>(blocks)), blocks, [&](TSharedItems& items) {
+    for (int b; (b = items.Next()) >= 0;) {
+      const int first = rows * b / blocks, last = rows * (b + 1) / blocks;
+      parts[b].Text = std::make_unique_for_overwrite<char[]>(rowRoom * (last - first));
+      const char* end = PutRows(parts[b].Text.get(), first, last, circuit, results, solved, delay);
+      parts[b].Size = static_cast<std::size_t>(end - parts[b].Text.get());
     }
-    text += '\n';
-  }
+  });
+  std::size_t size = text.size();
+  for (const TPart& part : parts) size += part.Size;
+  text.reserve(size);
+  for (const TPart& part : parts) text.append(part.Text.get(), part.Size);
   return text;
 }
 
