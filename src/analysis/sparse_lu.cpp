@@ -504,12 +504,12 @@ struct TKernel {
 enum TKernelJob : std::uint8_t { kjFactor, kjSolve, kjSolveTransposed };
 
 struct TKernelArgs {
-  const TSparsePattern* Pattern;
-  const TSparseValues* Values;
-  const std::vector<std::int16_t>* EntryPos;
-  const double *Fk, *InvFk;
-  double *S, *Inv, *B, *X, *Sums;
-  int n, Places, Cols;
+  const TSparsePattern* Pattern = nullptr;
+  const TSparseValues* Values = nullptr;
+  const std::vector<std::int16_t>* EntryPos = nullptr;
+  const double *Fk = nullptr, *InvFk = nullptr;
+  double *S = nullptr, *Inv = nullptr, *B = nullptr, *X = nullptr, *Sums = nullptr;
+  int n = 0, Cols = 0;
 };
 
 template <int L>
@@ -597,19 +597,15 @@ unsigned TSparseFactor::Factor(const TSparsePattern& Pattern, const TSparseValue
   FStore->S.Reserve(static_cast<std::size_t>(2 * SparseMaxLanes) * Pattern.FactorEntries());
   FStore->Inv.Reserve(static_cast<std::size_t>(2 * SparseMaxLanes) * n);
   SetColumns(std::max(FColumns, 1));
-  const TKernelArgs args{&Pattern,
-                         &Values,
-                         &Pattern.EntryPlaces(),
-                         FFk,
-                         FInvFk,
-                         FStore->S.Data,
-                         FStore->Inv.Data,
-                         nullptr,
-                         nullptr,
-                         FStore->Sums,
-                         n,
-                         Pattern.FactorEntries(),
-                         0};
+  const TKernelArgs args{.Pattern = &Pattern,
+                         .Values = &Values,
+                         .EntryPos = &Pattern.EntryPlaces(),
+                         .Fk = FFk,
+                         .InvFk = FInvFk,
+                         .S = FStore->S.Data,
+                         .Inv = FStore->Inv.Data,
+                         .Sums = FStore->Sums,
+                         .n = n};
   Run(FWidth, kjFactor, args);
   return CheckPivots();
 }
@@ -705,49 +701,25 @@ void TSparseFactor::CopySolution(int n, int Cols, const double* X, double* B) co
   }
 }
 
-void TSparseFactor::Solve(int First, int Cols) {
+void TSparseFactor::RunSolve(bool Transposed, int First, int Cols) {
   if (Cols <= 0 || FCount == 0) return;
   const int n = FPattern->Size();
   double* b = FStore->B.Data + At(FWidth, n, First, 0);
   double* x = FStore->X.Data + At(FWidth, n, First, 0);
-  const TKernelArgs args{FPattern,
-                         FValues,
-                         nullptr,
-                         FFk,
-                         FInvFk,
-                         FStore->S.Data,
-                         FStore->Inv.Data,
-                         b,
-                         x,
-                         nullptr,
-                         n,
-                         FPattern->FactorEntries(),
-                         Cols};
-  Run(FWidth, kjSolve, args);
+  const TKernelArgs args{.Pattern = FPattern,
+                         .S = FStore->S.Data,
+                         .Inv = FStore->Inv.Data,
+                         .B = b,
+                         .X = x,
+                         .n = n,
+                         .Cols = Cols};
+  Run(FWidth, Transposed ? kjSolveTransposed : kjSolve, args);
   CopySolution(n, Cols, x, b);
 }
 
-void TSparseFactor::SolveTransposed(int First, int Cols) {
-  if (Cols <= 0 || FCount == 0) return;
-  const int n = FPattern->Size();
-  double* b = FStore->B.Data + At(FWidth, n, First, 0);
-  double* x = FStore->X.Data + At(FWidth, n, First, 0);
-  const TKernelArgs args{FPattern,
-                         FValues,
-                         nullptr,
-                         FFk,
-                         FInvFk,
-                         FStore->S.Data,
-                         FStore->Inv.Data,
-                         b,
-                         x,
-                         nullptr,
-                         n,
-                         FPattern->FactorEntries(),
-                         Cols};
-  Run(FWidth, kjSolveTransposed, args);
-  CopySolution(n, Cols, x, b);
-}
+void TSparseFactor::Solve(int First, int Cols) { RunSolve(false, First, Cols); }
+
+void TSparseFactor::SolveTransposed(int First, int Cols) { RunSolve(true, First, Cols); }
 
 std::complex<double> TSparseFactor::RowScale(int Row, int Lane) const {
   if (FPattern == nullptr || Row < 1 || Row > FPattern->Size() || !FPattern->FAmpRow[Row])

@@ -160,6 +160,7 @@ class TSparseFactor {
   }
   void CopySolution(int n, int Cols, const double* X, double* B) const;
   unsigned CheckPivots() const;
+  void RunSolve(bool Transposed, int First, int Cols);
   const TSparsePattern* FPattern = nullptr;
   const TSparseValues* FValues = nullptr;
   int FCount = 0;

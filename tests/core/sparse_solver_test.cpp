@@ -155,17 +155,9 @@ TEST(SparseSolverAccuracy, EveryCircuitAgainstTheLongDoubleReference) {
 // Random networks of up to 25 nodes with amplifiers, on log and linear axes: wherever the
 // sweep's solver solves a circuit, the sparse one does at least as well.
 TEST(SparseSolverAccuracy, RandomCircuits) {
-  std::mt19937 rng(7);
   int compared = 0;
-  for (int trial = 0; trial < 40; ++trial) {
-    const int nodes = std::uniform_int_distribution<int>(2, MaxNode)(rng);
-    const int parts = std::uniform_int_distribution<int>(nodes, MaxParts)(rng);
-    const int amps = std::uniform_int_distribution<int>(0, std::min(3, nodes - 1))(rng);
-    const int in = std::uniform_int_distribution<int>(1, nodes)(rng);
-    TCircuit c = test::RandomCircuit(rng, nodes, parts, amps, in);
-    if (!CheckCircuit(c, TScales{}).empty()) continue;
-    TNamedCircuit named = Built("random " + std::to_string(trial), c);
-    if (trial % 3 == 1) named.Freq = {true, scLin, 100.0, 20000.0};
+  for (const test::RandomCase& r : test::RandomCheckedCircuits(7, 40)) {
+    const TNamedCircuit named{"random " + std::to_string(r.Trial), r.Circuit, r.Scales.ScFreq};
     SCOPED_TRACE(named.Name);
     const TErrors e = Errors(named, false);
     if (e.Points <= NPkt) continue;  // the sweep cannot solve it everywhere either
