@@ -58,11 +58,6 @@ void TRunSweeper::Sweep(const TCircuit& Circuit, TVariantRun& Run) {
     AmplitudeAndPhase(Run.Real[k].Data, Run.Imag[k].Data, Run.Ampl[k].Data, Run.Phase[k].Data);
     ok = AllFinite(Run.Real[k].Data) && AllFinite(Run.Imag[k].Data) &&
          AllFinite(Run.Ampl[k].Data) && AllFinite(Run.Phase[k].Data);
-    if (!ok) break;
-    SetDataRange(Run.Real[k]);
-    SetDataRange(Run.Imag[k]);
-    SetDataRange(Run.Phase[k]);
-    SetDataRange(Run.Ampl[k]);
   }
   std::fesetexceptflag(&flags, FaultFlags);
   if (!ok) return;

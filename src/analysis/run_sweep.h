@@ -20,8 +20,9 @@ class TRunSweeper {
   TRunSweeper& operator=(const TRunSweeper&) = delete;
 
   // Stamps Circuit, a run of the prepared circuit (the same components with other values), and
-  // sweeps it into Run: frequencies, curves and ranges of outputs 1 ... ONodeCount. Solved is
-  // false, with the curves not usable, when a value or a point faults or cannot be solved.
+  // sweeps it into Run: frequencies and curves of outputs 1 ... ONodeCount (their ranges are
+  // left as they were: no run needs them). Solved is false, with the curves not usable, when a
+  // value or a point faults or cannot be solved.
   void Sweep(const TCircuit& Circuit, TVariantRun& Run);
 
   long Fallbacks() const { return FSolver.Fallbacks(); }
