@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,8 +36,8 @@ int PrintCsvUsage() {
          "command line was refused, 3 an internal fault of the tool.\n"));
 }
 
-// The shortest text that reads back as the same double, at Out (room for 32 characters).
-char* PutDouble(char* Out, double Value) { return std::to_chars(Out, Out + 32, Value).ptr; }
+// The shortest text that reads back as the same double, at Out (room for 24 characters).
+char* PutDouble(char* Out, double Value) { return std::to_chars(Out, Out + 24, Value).ptr; }
 
 // Rows first ... last - 1 of the table from Out on, which has room for them; returns their end.
 char* PutRows(char* Out, int first, int last, const TCircuit& circuit, const TResults& results,
@@ -66,47 +68,57 @@ char* PutRows(char* Out, int first, int last, const TCircuit& circuit, const TRe
   return p;
 }
 
+// The table in one buffer.
+struct TCsvText {
+  std::unique_ptr<char[]> Text;
+  std::size_t Size = 0;
+  std::string_view View() const { return {Text.get(), Size}; }
+};
+
 // Delay, when given, adds a group-delay column after each phase column. Blocks of rows are
-// formatted side by side on the calculation's helper threads and joined in their order.
-std::string CsvText(const TCircuit& circuit, const TResults& results,
-                    const std::vector<bool>& solved, const TDataMatrix* delay) {
+// formatted side by side on the calculation's helper threads, each straight into its room in
+// the one buffer, and then moved together.
+TCsvText CsvText(const TCircuit& circuit, const TResults& results, const std::vector<bool>& solved,
+                 const TDataMatrix* delay) {
   const int variants = circuit.VarCount + 1;
   const int outputs = circuit.ONodeCount;
-  std::string text = "f_Hz";
+  std::string header = "f_Hz";
   for (int v = 0; v < variants; ++v) {
     for (int k = 1; k <= outputs; ++k) {
       const std::string stem = "v" + std::to_string(v) + "_out" + std::to_string(k) + "_";
-      text += "," + stem + "ampl," + stem + "phase_deg,";
-      if (delay != nullptr) text += stem + "group_delay_s,";
-      text += stem + "re," + stem + "im";
+      header += "," + stem + "ampl," + stem + "phase_deg,";
+      if (delay != nullptr) header += stem + "group_delay_s,";
+      header += stem + "re," + stem + "im";
     }
   }
-  text += '\n';
+  header += '\n';
   constexpr int rows = NPkt + 1;
-  // Each number takes at most 32 characters and a comma.
-  const std::size_t rowRoom = (static_cast<std::size_t>(variants) * outputs * 5 + 1) * 33 + 1;
+  // The shortest text of a double has at most 24 characters ("-2.2250738585072014e-308"), so
+  // a number takes at most 25 with its comma. Rows mostly fill three quarters of that: what
+  // moving the blocks together touches beyond them is little.
+  const std::size_t rowRoom = (static_cast<std::size_t>(variants) * outputs * 5 + 1) * 25 + 1;
+  TCsvText out;
+  out.Text = std::make_unique_for_overwrite<char[]>(header.size() + rowRoom * rows + 32);
+  char* const base = out.Text.get();
+  std::copy(header.begin(), header.end(), base);
   // A small table is not worth waking the helpers for.
   const int blocks = variants * outputs < 8 ? 1 : 32;
-  // Each block's room is written only as far as its rows reach, so untouched room costs nothing.
-  struct TPart {
-    std::unique_ptr<char[]> Text;
-    std::size_t Size = 0;
-  };
-  std::vector<TPart> parts(blocks);
+  auto room = [&](int b) { return base + header.size() + rowRoom * (rows * b / blocks); };
+  std::vector<char*> ends(blocks);
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   RunPooled(std::min(threads, static_cast<unsigned>(blocks)), blocks, [&](TSharedItems& items) {
-    for (int b; (b = items.Next()) >= 0;) {
-      const int first = rows * b / blocks, last = rows * (b + 1) / blocks;
-      parts[b].Text = std::make_unique_for_overwrite<char[]>(rowRoom * (last - first));
-      const char* end = PutRows(parts[b].Text.get(), first, last, circuit, results, solved, delay);
-      parts[b].Size = static_cast<std::size_t>(end - parts[b].Text.get());
-    }
+    for (int b; (b = items.Next()) >= 0;)
+      ends[b] = PutRows(room(b), rows * b / blocks, rows * (b + 1) / blocks, circuit, results,
+                        solved, delay);
   });
-  std::size_t size = text.size();
-  for (const TPart& part : parts) size += part.Size;
-  text.reserve(size);
-  for (const TPart& part : parts) text.append(part.Text.get(), part.Size);
-  return text;
+  char* end = ends[0];
+  for (int b = 1; b < blocks; ++b) {
+    const std::size_t size = static_cast<std::size_t>(ends[b] - room(b));
+    std::memmove(end, room(b), size);
+    end += size;
+  }
+  out.Size = static_cast<std::size_t>(end - base);
+  return out;
 }
 
 int RunCsvChecked(const Args& args) {
@@ -123,8 +135,8 @@ int RunCsvChecked(const Args& args) {
     delay = std::make_unique<TDataMatrix>();
     CalculateGroupDelay(calc.Loaded.Circuit, *calc.Results, calc.Solved, *delay);
   }
-  const std::string text = CsvText(calc.Loaded.Circuit, *calc.Results, calc.Solved, delay.get());
-  if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
+  const TCsvText text = CsvText(calc.Loaded.Circuit, *calc.Results, calc.Solved, delay.get());
+  if (!WriteOutput(parsed.Output, text.View(), error)) return Refuse(error);
   return calc.Status;
 }
 
