@@ -110,8 +110,8 @@ bool TSparsePattern::Analyse(const TCircuit& Circuit, const TNodeOrder& Order, c
   FEntryCol.clear();
   for (int r = 1; r <= n; ++r) {
     for (TMask m = pattern[r]; m != 0; m &= m - 1) {
-      FEntryRow.push_back(static_cast<std::int8_t>(r));
-      FEntryCol.push_back(static_cast<std::int8_t>(std::countr_zero(m)));
+      FEntryRow.push_back(static_cast<std::uint8_t>(r));
+      FEntryCol.push_back(static_cast<std::uint8_t>(std::countr_zero(m)));
     }
   }
 
@@ -250,8 +250,8 @@ bool TSparsePattern::Analyse(const TCircuit& Circuit, const TNodeOrder& Order, c
   FSteps.LowerRow.clear();
   FSteps.UpperCol.clear();
   for (const TStep& st : steps) {
-    FSteps.PivotRow.push_back(static_cast<std::int8_t>(st.Row));
-    FSteps.PivotCol.push_back(static_cast<std::int8_t>(st.Col));
+    FSteps.PivotRow.push_back(static_cast<std::uint8_t>(st.Row));
+    FSteps.PivotCol.push_back(static_cast<std::uint8_t>(st.Col));
     FSteps.PivotPos.push_back(pos[st.Row][st.Col]);
     FSteps.LowerBegin.push_back(static_cast<std::int16_t>(FSteps.LowerPos.size()));
     FSteps.UpperBegin.push_back(static_cast<std::int16_t>(FSteps.UpperPos.size()));
@@ -259,12 +259,12 @@ bool TSparsePattern::Analyse(const TCircuit& Circuit, const TNodeOrder& Order, c
     for (TMask m = st.Upper; m != 0; m &= m - 1) {
       const int j = std::countr_zero(m);
       FSteps.UpperPos.push_back(pos[st.Row][j]);
-      FSteps.UpperCol.push_back(static_cast<std::int8_t>(j));
+      FSteps.UpperCol.push_back(static_cast<std::uint8_t>(j));
     }
     for (TMask lm = st.Lower; lm != 0; lm &= lm - 1) {
       const int i = std::countr_zero(lm);
       FSteps.LowerPos.push_back(pos[i][st.Col]);
-      FSteps.LowerRow.push_back(static_cast<std::int8_t>(i));
+      FSteps.LowerRow.push_back(static_cast<std::uint8_t>(i));
       for (TMask m = st.Upper; m != 0; m &= m - 1)
         FSteps.UpdateDst.push_back(pos[i][std::countr_zero(m)]);
     }
@@ -338,6 +338,8 @@ struct TLaneType<1> {
 template <int L>
 struct TKernel {
   using V = typename TLaneType<L>::T;
+  // Doubles per place (or per node of a column): L real parts, then L imaginary parts.
+  static constexpr std::ptrdiff_t Place = 2 * static_cast<std::ptrdiff_t>(L);
 
   static __attribute__((always_inline)) inline V Load(const double* p) {
     V v;
@@ -368,11 +370,11 @@ struct TKernel {
     const std::int16_t* fill = P.Fill.data();
     const int fills = static_cast<int>(P.Fill.size());
     for (int q = 0; q < fills; ++q) {
-      Store(S + 2 * L * fill[q], zero);
-      Store(S + 2 * L * fill[q] + L, zero);
+      Store(S + Place * fill[q], zero);
+      Store(S + Place * fill[q] + L, zero);
     }
     for (std::size_t e = 0; e < E.size(); ++e) {
-      double* s = S + 2 * L * EPos[e];
+      double* s = S + Place * EPos[e];
       Store(s, Splat(E[e].Re));
       Store(s + L, E[e].Im1 * FK - E[e].Im2 * IFK);
     }
@@ -382,19 +384,19 @@ struct TKernel {
     const std::int16_t* upperPos = P.UpperPos.data();
     const std::int16_t* dst = P.UpdateDst.data();
     for (int k = 0; k < n; ++k) {
-      const double* piv = S + 2 * L * P.PivotPos[k];
+      const double* piv = S + Place * P.PivotPos[k];
       const V ar = Load(piv), ai = Load(piv + L);
       const V d = ar * ar + ai * ai;
       const V id = one / d;
       const V ir = ar * id, ii = (zero - ai) * id;
       pivots += d;
       inverses += id;
-      Store(Inv + 2 * L * k, ir);
-      Store(Inv + 2 * L * k + L, ii);
+      Store(Inv + Place * k, ir);
+      Store(Inv + Place * k + L, ii);
       const int l0 = P.LowerBegin[k], l1 = P.LowerBegin[k + 1];
       const int u0 = P.UpperBegin[k], u1 = P.UpperBegin[k + 1];
       for (int q = l0; q < l1; ++q) {
-        double* s = S + 2 * L * lowerPos[q];
+        double* s = S + Place * lowerPos[q];
         const V xr = Load(s), xi = Load(s + L);
         const V lr = xr * ir - xi * ii;
         const V li = xr * ii + xi * ir;
@@ -402,9 +404,9 @@ struct TKernel {
         Store(s + L, li);
         multipliers += lr * lr + li * li;
         for (int t = u0; t < u1; ++t) {
-          const double* u = S + 2 * L * upperPos[t];
+          const double* u = S + Place * upperPos[t];
           const V ur = Load(u), ui = Load(u + L);
-          double* a = S + 2 * L * *dst++;
+          double* a = S + Place * *dst++;
           Store(a, Load(a) - (lr * ur - li * ui));
           Store(a + L, Load(a + L) - (lr * ui + li * ur));
         }
@@ -412,23 +414,23 @@ struct TKernel {
     }
     Store(Sums, pivots);
     Store(Sums + L, inverses);
-    Store(Sums + 2 * L, multipliers);
+    Store(Sums + Place, multipliers);
   }
 
   // B[col][node] and X[col][node]: 2 L doubles per node, n + 1 nodes per column.
   static __attribute__((always_inline)) inline void Solve(const TSparseSteps& P, const double* S,
                                                           const double* Inv, double* B, double* X,
                                                           int n, int cols) {
-    const int stride = 2 * L * (n + 1);
+    const std::ptrdiff_t stride = Place * (n + 1);
     for (int k = 0; k < n; ++k) {
       const int r = P.PivotRow[k];
       for (int q = P.LowerBegin[k]; q < P.LowerBegin[k + 1]; ++q) {
-        const double* s = S + 2 * L * P.LowerPos[q];
+        const double* s = S + Place * P.LowerPos[q];
         const V lr = Load(s), li = Load(s + L);
         const int i = P.LowerRow[q];
         for (int c = 0; c < cols; ++c) {
-          const double* z = B + c * stride + 2 * L * r;
-          double* b = B + c * stride + 2 * L * i;
+          const double* z = B + c * stride + Place * r;
+          double* b = B + c * stride + Place * i;
           const V zr = Load(z), zi = Load(z + L);
           Store(b, Load(b) - (lr * zr - li * zi));
           Store(b + L, Load(b + L) - (lr * zi + li * zr));
@@ -438,18 +440,18 @@ struct TKernel {
     for (int k = n - 1; k >= 0; --k) {
       const int r = P.PivotRow[k];
       const int col = P.PivotCol[k];
-      const V ir = Load(Inv + 2 * L * k), ii = Load(Inv + 2 * L * k + L);
+      const V ir = Load(Inv + Place * k), ii = Load(Inv + Place * k + L);
       for (int c = 0; c < cols; ++c) {
-        const double* z = B + c * stride + 2 * L * r;
+        const double* z = B + c * stride + Place * r;
         V sr = Load(z), si = Load(z + L);
         for (int t = P.UpperBegin[k]; t < P.UpperBegin[k + 1]; ++t) {
-          const double* u = S + 2 * L * P.UpperPos[t];
-          const double* x = X + c * stride + 2 * L * P.UpperCol[t];
+          const double* u = S + Place * P.UpperPos[t];
+          const double* x = X + c * stride + Place * P.UpperCol[t];
           const V ur = Load(u), ui = Load(u + L), xr = Load(x), xi = Load(x + L);
           sr = sr - (ur * xr - ui * xi);
           si = si - (ur * xi + ui * xr);
         }
-        double* x = X + c * stride + 2 * L * col;
+        double* x = X + c * stride + Place * col;
         Store(x, sr * ir - si * ii);
         Store(x + L, sr * ii + si * ir);
       }
@@ -461,21 +463,21 @@ struct TKernel {
                                                                     const double* S,
                                                                     const double* Inv, double* B,
                                                                     double* X, int n, int cols) {
-    const int stride = 2 * L * (n + 1);
+    const std::ptrdiff_t stride = Place * (n + 1);
     for (int k = 0; k < n; ++k) {
       const int r = P.PivotRow[k];
       const int col = P.PivotCol[k];
-      const V ir = Load(Inv + 2 * L * k), ii = Load(Inv + 2 * L * k + L);
+      const V ir = Load(Inv + Place * k), ii = Load(Inv + Place * k + L);
       for (int c = 0; c < cols; ++c) {
-        const double* z = B + c * stride + 2 * L * col;
+        const double* z = B + c * stride + Place * col;
         const V zr = Load(z), zi = Load(z + L);
         const V wr = zr * ir - zi * ii, wi = zr * ii + zi * ir;
-        double* y = X + c * stride + 2 * L * r;
+        double* y = X + c * stride + Place * r;
         Store(y, wr);
         Store(y + L, wi);
         for (int t = P.UpperBegin[k]; t < P.UpperBegin[k + 1]; ++t) {
-          const double* u = S + 2 * L * P.UpperPos[t];
-          double* b = B + c * stride + 2 * L * P.UpperCol[t];
+          const double* u = S + Place * P.UpperPos[t];
+          double* b = B + c * stride + Place * P.UpperCol[t];
           const V ur = Load(u), ui = Load(u + L);
           Store(b, Load(b) - (ur * wr - ui * wi));
           Store(b + L, Load(b + L) - (ur * wi + ui * wr));
@@ -485,11 +487,11 @@ struct TKernel {
     for (int k = n - 1; k >= 0; --k) {
       const int r = P.PivotRow[k];
       for (int c = 0; c < cols; ++c) {
-        double* y = X + c * stride + 2 * L * r;
+        double* y = X + c * stride + Place * r;
         V sr = Load(y), si = Load(y + L);
         for (int q = P.LowerBegin[k]; q < P.LowerBegin[k + 1]; ++q) {
-          const double* s = S + 2 * L * P.LowerPos[q];
-          const double* x = X + c * stride + 2 * L * P.LowerRow[q];
+          const double* s = S + Place * P.LowerPos[q];
+          const double* x = X + c * stride + Place * P.LowerRow[q];
           const V lr = Load(s), li = Load(s + L), xr = Load(x), xi = Load(x + L);
           sr = sr - (lr * xr - li * xi);
           si = si - (lr * xi + li * xr);
@@ -658,7 +660,8 @@ unsigned TSparseFactor::FiniteLanes(int Col) const {
   // x - x is 0 for a finite x and NaN otherwise; the sums keep a NaN.
   double sums[SparseMaxLanes] = {};
   const double* b = Place(Col, 1);
-  for (int i = 0; i < FPattern->Size(); ++i, b += 2 * FWidth)
+  const std::ptrdiff_t step = 2 * static_cast<std::ptrdiff_t>(FWidth);
+  for (int i = 0; i < FPattern->Size(); ++i, b += step)
     for (int l = 0; l < FWidth; ++l) sums[l] += (b[l] - b[l]) + (b[FWidth + l] - b[FWidth + l]);
   unsigned ok = 0;
   for (int l = 0; l < FCount; ++l)
@@ -667,22 +670,20 @@ unsigned TSparseFactor::FiniteLanes(int Col) const {
 }
 
 void TSparseFactor::SetSlope(int XCol, int Col) {
-  const int n = FPattern->Size();
   const TSparsePattern& p = *FPattern;
-  double* b0 = FStore->B.Data + At(FWidth, n, Col, 0);
-  const double* x0 = FStore->B.Data + At(FWidth, n, XCol, 0);
-  for (int r = 0; r <= n; ++r) {
+  for (int r = 0; r <= p.Size(); ++r) {
     const TSparseCoef c = r == 0 ? TSparseCoef{} : FValues->Rhs[r];
+    double* b = Place(Col, r);
     for (int l = 0; l < FWidth; ++l) {
-      b0[2 * FWidth * r + l] = 0.0;
-      b0[2 * FWidth * r + FWidth + l] = c.Im1 + c.Im2 * FInvFk[l] * FInvFk[l];
+      b[l] = 0.0;
+      b[FWidth + l] = c.Im1 + c.Im2 * FInvFk[l] * FInvFk[l];
     }
   }
   for (int e = 0; e < p.Entries(); ++e) {
     const TSparseCoef& c = FValues->Entries[e];
     if (c.Im1 == 0.0 && c.Im2 == 0.0) continue;
-    double* b = b0 + 2 * FWidth * p.EntryRow(e);
-    const double* x = x0 + 2 * FWidth * p.EntryCol(e);
+    double* b = Place(Col, p.EntryRow(e));
+    const double* x = Place(XCol, p.EntryCol(e));
     for (int l = 0; l < FWidth; ++l) {
       const double d = c.Im1 + c.Im2 * FInvFk[l] * FInvFk[l];
       // minus j d x

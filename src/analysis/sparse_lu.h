@@ -45,11 +45,11 @@ struct TSparseValues {
 // below it, with their rows), of its row's entries right of it (with their columns) and of
 // its updates (the place of each multiplier times each row entry, multiplier by multiplier).
 struct TSparseSteps {
-  std::vector<std::int8_t> PivotRow, PivotCol;
+  std::vector<std::uint8_t> PivotRow, PivotCol;
   std::vector<std::int16_t> PivotPos;
   std::vector<std::int16_t> LowerBegin, UpperBegin, UpdateBegin;
   std::vector<std::int16_t> LowerPos, UpperPos, UpdateDst;
-  std::vector<std::int8_t> LowerRow, UpperCol;
+  std::vector<std::uint8_t> LowerRow, UpperCol;
   std::vector<std::int16_t> Fill;  // places that are no entry of the matrix
 };
 
@@ -95,7 +95,7 @@ class TSparsePattern {
   int FN = 0;
   std::vector<std::uint8_t> FAmpRow;  // rows 1 ... n that are amplifier outputs
   // Matrix entries: row, column and place in the factor's store.
-  std::vector<std::int8_t> FEntryRow, FEntryCol;
+  std::vector<std::uint8_t> FEntryRow, FEntryCol;
   std::vector<std::int16_t> FEntryPos;
   std::vector<int> FRhsRows;
   int FPositions = 0;
