@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/fp_flags.h"
 #include "analysis/run_sweep.h"
 #include "env/translate.h"
 
@@ -23,18 +24,6 @@ std::uint64_t SplitMix(std::uint64_t& x) {
 }
 
 constexpr std::uint64_t RotL(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
-// Keeps the caller's floating-point exception flags; the sweeps clear and test them.
-class TFlagKeeper {
- public:
-  TFlagKeeper() { std::fegetexceptflag(&FFlags, FE_ALL_EXCEPT); }
-  ~TFlagKeeper() { std::fesetexceptflag(&FFlags, FE_ALL_EXCEPT); }
-  TFlagKeeper(const TFlagKeeper&) = delete;
-  TFlagKeeper& operator=(const TFlagKeeper&) = delete;
-
- private:
-  std::fexcept_t FFlags{};
-};
 
 struct TTolerancedPart {
   int Place = 0;
@@ -188,7 +177,7 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
                            std::string& Message, const TToleranceControl& Control) {
   Message = CheckCircuit(Circuit, Scales);
   if (!Message.empty()) return boFailed;
-  TFlagKeeper keeper;
+  TFlagGuard keeper;
   const TNodeOrder order = OrderNodes(Circuit);
   const TScale& scFreq = Scales.ScFreq;
 
@@ -232,7 +221,7 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
   // which the runs are taken over.
   auto worker = [&](TToleranceBand& own, bool reports) {
     try {
-      TFlagKeeper threadFlags;
+      TFlagGuard threadFlags;
       TRunSweeper sweeper(Circuit, order, *nominal, result->Freq);
       auto run = std::make_unique<TVariantRun>();
       TCircuit circuit = Circuit;
