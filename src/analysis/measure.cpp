@@ -351,7 +351,8 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
   std::vector<std::exception_ptr> faults(variants + 1);
   ForEachVariant(variants + 1, [&](int v) {
     if (!IsSolved(Solved, v) || !AllFinite(Results.Freq)) return;
-    TPointSolver solver(Circuit, v);
+    // The refinement stays between the sweep's points: the pivot order is chosen for them.
+    TPointSolver solver(Circuit, v, freq.data(), static_cast<int>(freq.size()));
     if (!solver.Valid()) return;
     for (int k = 1; k <= outputs; ++k) {
       const int c = CurveIndex(v, k);
