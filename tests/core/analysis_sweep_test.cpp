@@ -498,6 +498,25 @@ const RefusalCase kRefusals[] = {
        s.ScFreq = {true, scLog, 10, -1e3};
      },
      "A logarithmic frequency axis needs limits above 0."},
+    // Limits that hold as numbers, but whose step does not.
+    {"LogRatioBeyondDoubles",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 1e-320, 1e5};
+     },
+     "The limits \"from\" and \"to\" of the frequency axis are too far apart: 9.9999E-321 Hz "
+     "to 100.00E3 Hz."},
+    {"HugeLogRange",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 1e-300, 1e300};
+     },
+     "The limits \"from\" and \"to\" of the frequency axis are too far apart: 1.0000E-300 Hz "
+     "to 1.0000E300 Hz."},
+    {"LinearSpanBeyondDoubles",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLin, -1e308, 1e308};
+     },
+     "The limits \"from\" and \"to\" of the frequency axis are too far apart: -100.00E306 Hz "
+     "to 100.00E306 Hz."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Checks, RefusalTest, ::testing::ValuesIn(kRefusals),
@@ -592,11 +611,6 @@ const FaultCase kFaults[] = {
      "Invalid floating point operation (at 0 Hz)"},
     {"TinyResistor", [](TCircuit& c, TScales&) { c.Parts[3].Value = 1e-307; }, fkOverflow,
      "Floating point overflow", false, "Floating point overflow (R2)"},
-    {"HugeLogRange",
-     [](TCircuit&, TScales& s) {
-       s.ScFreq = {true, scLog, 1e-300, 1e300};
-     },
-     fkOverflow, "Floating point overflow", false, "Floating point overflow"},
     {"SweepBeyondTheLargestDouble",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLog, 1e300, 1.7e308};
