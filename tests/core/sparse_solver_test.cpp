@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -119,6 +120,7 @@ std::vector<TAccuracyCase> AccuracyCases() {
   using test::MakeCircuit;
   return {
       {FromFile("examples/inverting-amplifier.nwd"), 1e-15},
+      {FromFile("examples/mfb-bandpass.nwd"), 2e-15},
       {FromFile("examples/rc-ladder3.nwd"), 2e-15},
       {FromFile("examples/rc-lowpass.nwd"), 1e-15},
       {FromFile("examples/rlc-series.nwd"), 2e-15},
@@ -142,7 +144,19 @@ std::vector<TAccuracyCase> AccuracyCases() {
 }
 
 TEST(SparseSolverAccuracy, EveryCircuitAgainstTheLongDoubleReference) {
-  for (const TAccuracyCase& c : AccuracyCases()) {
+  const std::vector<TAccuracyCase> cases = AccuracyCases();
+  // Every circuit file of the examples, the tool's tests and the benchmarks has its bound.
+  for (const char* folder : {"examples", "tests/cli/circuits", "bench"}) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(TALLOWMERE_SOURCE_DIR) + "/" + folder)) {
+      if (entry.path().extension() != ".nwd") continue;
+      const std::string name = std::string(folder) + "/" + entry.path().filename().string();
+      EXPECT_TRUE(std::any_of(cases.begin(), cases.end(),
+                              [&](const TAccuracyCase& c) { return c.Circuit.Name == name; }))
+          << name << " has no bound here";
+    }
+  }
+  for (const TAccuracyCase& c : cases) {
     SCOPED_TRACE(c.Circuit.Name);
     const TErrors e = Errors(c.Circuit);
     EXPECT_GT(e.Points, 0);
