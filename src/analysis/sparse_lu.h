@@ -12,9 +12,10 @@
 // (1 + j fk p): that row reads (1 + j t) V(out) + sum Am V = sA. Every entry, and every entry of
 // the right-hand side, is thus Re + j (Im1 fk - Im2 / fk) with constants of the network.
 //
-// Each pivot is checked per lane: a multiplier of the elimination larger than 1 / MinPivotRatio
-// (a pivot small beside its column), a pivot of no usable size, or anything not finite makes
-// the lane fail, and the caller solves that point another way (TNodalSolver does).
+// The pivots are checked per lane: multipliers of the elimination whose squares sum to more
+// than 1 / MinPivotRatio^2 (so any multiplier beyond 1 / MinPivotRatio, a pivot small beside
+// its column), a pivot of no usable size, or anything not finite makes the lane fail, and the
+// caller solves that point another way (TNodalSolver does).
 #include <complex>
 #include <cstdint>
 #include <memory>
@@ -57,7 +58,8 @@ struct TSparseSteps {
 class TSparsePattern {
  public:
   // Below this share of its column's largest entry a pivot is not taken when the order is
-  // chosen; at a frequency, a multiplier above 1 / MinPivotRatio fails the lane.
+  // chosen; at a frequency, multipliers whose squares sum to more than 1 / MinPivotRatio^2
+  // fail the lane.
   static constexpr double OrderPivotRatio = 0.1;
   static constexpr double MinPivotRatio = 1e-3;
 
