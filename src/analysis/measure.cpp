@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/shared_work.h"
+
 namespace tlm {
 
 namespace {
@@ -345,7 +347,7 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
   // Checked here, so that the helper threads never translate a refusal.
   if (!CheckCircuit(Circuit, TScales{}).empty()) return all;
   // Each variant has its own network; its measurements are its own entries of the list.
-  ForEachVariant(variants + 1, [&](int v) {
+  auto variant = [&](int v) {
     if (!IsSolved(Solved, v) || !AllFinite(Results.Freq)) return;
     TPointSolver solver(Circuit, v);
     if (!solver.Valid()) return;
@@ -355,6 +357,9 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
       MeasureCurve(response, freq, descending, Results.Ampl[c].Data, Results.Phase[c].Data,
                    all[(k - 1) * (variants + 1) + v]);
     }
+  };
+  RunShared(WorkThreads(PointSolverThreads), variants + 1, [&](TSharedItems& items) {
+    for (int v; (v = items.Next()) >= 0;) variant(v);
   });
   return all;
 }

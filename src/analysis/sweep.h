@@ -119,6 +119,14 @@ void MarkResultsMissing(TResults& Results);
 // solved is not drawn.
 void HideVariant(TResults& Results, int v);
 
+// The smallest DMin and the largest DMax of the curves of variants 0 ... VarCount and outputs
+// 1 ... ONodeCount; Lo = DBL_MAX and Hi = -DBL_MAX without any.
+struct TDataRange {
+  double Lo;
+  double Hi;
+};
+TDataRange CurvesRange(const TDataMatrix& Data, int VarCount, int ONodeCount);
+
 // Automatic limits of one axis from the curves of variants 0 ... VarCount and outputs
 // 1 ... ONodeCount; the scale changes only when its Auto is set.
 void AutoRange(TScale& Scale, const TDataMatrix& Data, int VarCount, int ONodeCount);
