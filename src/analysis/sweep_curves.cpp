@@ -30,7 +30,9 @@ void FinishVariant(const TCircuit& Circuit, const TSweepFrequencies& Sweep, TVar
     TFreqArr ampl, phase;
     AmplitudeAndPhase(Run.Real[k].Data, Run.Imag[k].Data, ampl, phase);
     int bad = 0;
-    while (bad <= NPkt && std::isfinite(ampl[bad]) && std::isfinite(phase[bad])) ++bad;
+    while (bad <= NPkt &&
+           (bad == Run.MissingPoint || (std::isfinite(ampl[bad]) && std::isfinite(phase[bad]))))
+      ++bad;
     const TFaultPlace place = bad <= NPkt ? FaultAt(Sweep.Freq[bad]) : TFaultPlace{};
     ThrowOnFault(place);
     if (bad <= NPkt) throw EArithmeticFault(fkInvalid, place);
@@ -50,6 +52,11 @@ void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, T
   for (std::size_t i = 0; i < Re.size(); ++i) {
     const double re = Re[i];
     const double im = Im[i];
+    if (std::isnan(re) || std::isnan(im)) {
+      // A point that was not calculated: the curve goes on from the one before it.
+      Ampl[i] = Phase[i] = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
     Ampl[i] = std::sqrt(re * re + im * im);
     if (re == 0.0 && im == 0.0) {
       // H = 0 has no direction: the curve goes on as it came.
@@ -100,9 +107,18 @@ void HideVariant(TResults& Results, int v) {
 }
 
 void SetDataRange(TFreqData& Curve) {
-  const auto [lo, hi] = std::minmax_element(Curve.Data.begin(), Curve.Data.end());
-  Curve.DMin = *lo;
-  Curve.DMax = *hi;
+  double lo = std::numeric_limits<double>::quiet_NaN();
+  double hi = lo;
+  bool any = false;
+  for (const double x : Curve.Data) {
+    if (std::isnan(x)) continue;
+    // The first of the smallest values and the last of the largest (0 and -0 differ).
+    if (!any || x < lo) lo = x;
+    if (!any || !(x < hi)) hi = x;
+    any = true;
+  }
+  Curve.DMin = lo;
+  Curve.DMax = hi;
 }
 
 TDataRange CurvesRange(const TDataMatrix& Data, int VarCount, int ONodeCount) {

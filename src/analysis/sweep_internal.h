@@ -21,7 +21,8 @@ TFaultPlace FaultAt(double f, std::string Part = {});
 // The frequency loop over the points From ... To of one variant with its stamped network and
 // plan; From is a multiple of the lanes, so that the groups are those of the whole sweep. False
 // when the system cannot be solved at some point: the points before it have their new real and
-// imaginary parts. Throws EArithmeticFault.
+// imaginary parts. A point at 0 Hz is the limit f -> 0, or NaN and Run.MissingPoint where that
+// does not exist. Throws EArithmeticFault.
 bool SolvePoints(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
                  const TSweepFrequencies& Sweep, int From, int To, TVariantRun& Run,
                  TPiecePoints& Points, TSweepWork& Work);

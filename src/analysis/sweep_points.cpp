@@ -1,9 +1,11 @@
 // The sweep's point solving: the frequencies of the axis and the solution at each of them.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/fp_flags.h"
 #include "analysis/sweep_internal.h"
+#include "analysis/zero_hz.h"
 #include "env/faults.h"
 
 namespace tlm {
@@ -78,12 +80,51 @@ bool SolvePoints(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwor
     }
     Points.Stored = i + 1;
   };
+  // The system at freq[i], with the fault's place. Throws EArithmeticFault.
+  auto build = [&](int i) {
+    try {
+      BuildSystem(Net, freq[i], Work.M, Work.b);
+    } catch (const EArithmeticFault& fault) {
+      const bool inductor = fault.Kind() == fkDivByZero;
+      throw EArithmeticFault(fault.Kind(),
+                             FaultAt(freq[i], inductor ? InductorAtFirstNode(Circuit, Order) : ""));
+    }
+  };
+  // The point at 0 Hz: the limit, or left empty with the fault the system meets there.
+  auto solveZero = [&](int i) {
+    reach(i);
+    std::array<double, MaxOutNodes + 1> re{}, im{};
+    if (!SolveAtZeroHz(Circuit, Order, re)) {
+      re.fill(std::numeric_limits<double>::quiet_NaN());
+      im = re;
+      Run.MissingPoint = i;
+      Run.PointFault = fkInvalid;
+      Run.PointPlace = FaultAt(freq[i]);
+      try {
+        build(i);
+      } catch (const EArithmeticFault& fault) {
+        Run.PointFault = fault.Kind();
+        Run.PointPlace = fault.Place();
+      }
+    }
+    store(i, re.data(), im.data());
+  };
+
   const int lanes = BatchLanes();
   for (int i0 = From; i0 <= To; i0 += lanes) {
     const int count = std::min(lanes, Sweep.Last - i0 + 1);
+    // The lane of a point at 0 Hz, which the batch cannot solve: it repeats another point.
+    int zero = -1;
+    for (int l = 0; l < count; ++l)
+      if (freq[i0 + l] == 0.0) zero = l;
+    const int other = zero == 0 ? 1 : 0;
     double group[MaxBatchLanes];
-    for (int l = 0; l < lanes; ++l) group[l] = freq[i0 + std::min(l, count - 1)];
-    bool clean = SolveBatch(Net, Work.Plan, group, Work.Batch) && !TFlagScope::Faulted();
+    for (int l = 0; l < lanes; ++l) {
+      const int at = std::min(l, count - 1);
+      group[l] = freq[i0 + (at == zero ? other : at)];
+    }
+    bool clean = (zero < 0 || count > 1) && SolveBatch(Net, Work.Plan, group, Work.Batch) &&
+                 !TFlagScope::Faulted();
     for (int l = 0; clean && l < count; ++l) {
       for (int k = 1; k <= outputs; ++k) {
         if (!std::isfinite(Work.Batch.X(index[k], l)) ||
@@ -93,6 +134,10 @@ bool SolvePoints(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwor
     }
     if (clean) {
       for (int l = 0; l < count; ++l) {
+        if (l == zero) {
+          solveZero(i0 + l);
+          continue;
+        }
         double re[MaxOutNodes + 1], im[MaxOutNodes + 1];
         for (int k = 1; k <= outputs; ++k) {
           re[k] = Work.Batch.X(index[k], l);
@@ -107,14 +152,12 @@ bool SolvePoints(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwor
     // before the failure are kept and the fault is the one of the failing point.
     std::feclearexcept(FaultFlags);
     for (int i = i0; i < i0 + count; ++i) {
-      reach(i);
-      try {
-        BuildSystem(Net, freq[i], Work.M, Work.b);
-      } catch (const EArithmeticFault& fault) {
-        const bool inductor = fault.Kind() == fkDivByZero;
-        throw EArithmeticFault(
-            fault.Kind(), FaultAt(freq[i], inductor ? InductorAtFirstNode(Circuit, Order) : ""));
+      if (freq[i] == 0.0) {
+        solveZero(i);
+        continue;
       }
+      reach(i);
+      build(i);
       const bool solved = HouseholderSolve(2 * n, 2 * n, Work.M, Work.x, Work.b, Work.d);
       ThrowOnFault(FaultAt(freq[i]));
       if (!solved) return false;
@@ -161,6 +204,7 @@ void SweepCircuit(const TCircuit& Circuit, const TNodeOrder& Order, const TScale
                   TVariantRun& Run, TNetwork& Net, TSweepWork& Work) {
   Run.Solved = false;
   Run.Faulted = false;
+  Run.MissingPoint = -1;
   try {
     std::feclearexcept(FaultFlags);
     StampCircuit(Circuit, Order, Net);

@@ -2,7 +2,9 @@
 // the shared threads, and their outcome taken over in the order of the variants.
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "analysis/fp_flags.h"
@@ -164,6 +166,19 @@ bool CalculateVariants(TCircuit& Circuit, TScales& Scales, TResults& Results,
   const int variants = FixedOnly ? 1 : Circuit.VarCount + 1;
   const TFlagScope flags;
 
+  // A fault of the frequency axis itself is no variant's: it ends the calculation before any.
+  TSweepFrequencies sweep;
+  try {
+    sweep = SweepFrequencies(Scales.ScFreq);
+    if (sweep.StepFault != 0) {
+      std::feraiseexcept(sweep.StepFault);
+      ThrowOnFault({{}, true, true, sweep.Freq[sweep.Last]});
+    }
+  } catch (const EArithmeticFault& fault) {
+    Reporter.Report(ckFault, FaultText(fault.Kind(), fault.Place()));
+    return false;
+  }
+
   // The variants are independent; each is computed apart and taken over in their order, so
   // the outcome is that of one variant after the other. Curves of outputs the circuit does
   // not have stay as they are and are not copied to the runs and back.
@@ -182,14 +197,7 @@ bool CalculateVariants(TCircuit& Circuit, TScales& Scales, TResults& Results,
   // (an internal fault, memory running out) is thrown again here once all of them have ended.
   const long effort = static_cast<long>(variants) * order.n * order.n * order.n;
   const unsigned threads = effort < MinWorkForHelpers ? 1 : WorkThreads(SweepThreads);
-  bool stepKnown = true;
-  TSweepFrequencies sweep;
-  try {
-    sweep = SweepFrequencies(Scales.ScFreq);
-  } catch (const EArithmeticFault&) {
-    stepKnown = false;  // each variant meets the fault in its own sweep
-  }
-  const int pieces = stepKnown ? PiecesPerVariant(threads, variants) : 1;
+  const int pieces = PiecesPerVariant(threads, variants);
   if (pieces > 1) {
     TPieceSweep split(Circuit, order, sweep, Results, runs, pieces);
     RunShared(std::min(threads, static_cast<unsigned>(split.Count())), split.Count(),
@@ -207,22 +215,35 @@ bool CalculateVariants(TCircuit& Circuit, TScales& Scales, TResults& Results,
         });
   }
 
+  // Every frequency, whatever became of the variants.
+  std::copy_n(sweep.Freq.begin(), sweep.Last + 1, Results.Freq.begin());
+  bool anyCalculated = false;
   for (int v = 0; v < variants; ++v) {
     const TVariantRun& run = runs[v];
-    std::copy_n(run.Freq.begin(), run.Reached, Results.Freq.begin());
+    const bool calculated = run.Solved && !run.Faulted;
     for (int k = 1; k <= outputs; ++k) {
       const int c = CurveIndex(v, k);
-      Results.Real[c] = run.Real[k];
-      Results.Imag[c] = run.Imag[k];
-      Results.Ampl[c] = run.Ampl[k];
-      Results.Phase[c] = run.Phase[k];
+      for (auto [to, from] :
+           {std::pair{&Results.Real[c], &run.Real[k]}, std::pair{&Results.Imag[c], &run.Imag[k]},
+            std::pair{&Results.Ampl[c], &run.Ampl[k]},
+            std::pair{&Results.Phase[c], &run.Phase[k]}}) {
+        *to = *from;
+        // A variant left out has no range, so that the axes are those of the others.
+        if (!calculated) to->DMin = to->DMax = std::numeric_limits<double>::quiet_NaN();
+      }
     }
+    anyCalculated = anyCalculated || calculated;
     if (run.Faulted) {
-      Reporter.Report(ckFault, FaultText(run.Fault, run.FaultPlace));
-      return false;
+      Reporter.ReportVariantFault(v, FaultText(run.Fault, run.FaultPlace));
+    } else if (!run.Solved) {
+      Reporter.ReportUnsolvable(v, UnsolvableText(Circuit));
+    } else if (run.MissingPoint >= 0) {
+      Reporter.ReportMissingPoint(v, FaultText(run.PointFault, run.PointPlace));
     }
-    if (!run.Solved) Reporter.ReportUnsolvable(v, UnsolvableText(Circuit));
   }
+  // Without any curve the axes keep their limits; the variable values' curves that a calculation
+  // of the fixed value alone keeps are curves.
+  if (!anyCalculated && !(FixedOnly && Circuit.VarCount > 0)) return true;
 
   std::feclearexcept(FaultFlags);
   AutoRange(Scales.ScReal, Results.Real, Circuit.VarCount, Circuit.ONodeCount);

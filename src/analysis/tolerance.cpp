@@ -180,6 +180,7 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
   const TScale& scFreq = Scales.ScFreq;
 
   auto result = std::make_unique<TToleranceBand>();
+  std::string missing;  // the nominal circuit's point at 0 Hz without a limit
   {
     auto net = std::make_unique<TNetwork>();
     auto work = std::make_unique_for_overwrite<TSweepWork>();
@@ -193,6 +194,7 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
       Message = UnsolvableText(Circuit);
       return boFailed;
     }
+    if (run->MissingPoint >= 0) missing = FaultText(run->PointFault, run->PointPlace);
     result->Freq = run->Freq;
     result->Outputs = std::clamp<int>(Circuit.ONodeCount, 0, MaxOutNodes);
     for (int k = 1; k <= result->Outputs; ++k) {
@@ -246,6 +248,7 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
   if (Control.Progress && total > 0) Control.Progress(total, total);
   result->Failed = failed.load();
   Band = *result;
+  Message = missing;
   return boDone;
 }
 
