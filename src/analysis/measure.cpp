@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/polezero.h"
 #include "analysis/shared_work.h"
 
 namespace tlm {
@@ -356,6 +357,21 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
       TSolvedResponse response(solver, k);
       MeasureCurve(response, freq, descending, Results.Ampl[c].Data, Results.Phase[c].Data,
                    all[(k - 1) * (variants + 1) + v]);
+    }
+    // Anything else a variant throws reaches the calling thread through RunShared.
+    TVariantTransfer transfer;
+    try {
+      transfer = VariantTransfer(Circuit, v);
+    } catch (const EArithmeticFault&) {
+      return;  // the solver above would not have been valid either
+    }
+    if (!transfer.Solved) return;
+    for (int k = 1; k <= outputs; ++k) {
+      const TTransferLimits limits = TransferLimits(transfer, k - 1);
+      TMeasurement& m = all[(k - 1) * (variants + 1) + v];
+      m.DcGain = limits.DcGain;
+      m.HighFreqGain = limits.HighFreqGain;
+      m.HighFreqSlope = limits.HighFreqSlope;
     }
   };
   RunShared(WorkThreads(PointSolverThreads), variants + 1, [&](TSharedItems& items) {
