@@ -238,8 +238,8 @@ int UsageError(std::string_view command, std::string_view message) {
 }
 
 int PrintHelp(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  return ExitOk;
+  std::string error;
+  return WriteOutput("-", text, error) ? ExitOk : Refuse(error);
 }
 
 int Refuse(std::string_view message) {

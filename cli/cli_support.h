@@ -63,7 +63,8 @@ void PrintError(std::string_view message);
 // The refused command line and where to find help on stderr; ExitBadInput.
 int UsageError(std::string_view command, std::string_view message);
 
-// The help text of a command on stdout; ExitOk.
+// A help or version text on stdout; ExitOk, or ExitBadInput with the reason on stderr when
+// it cannot be written.
 int PrintHelp(const std::string& text);
 
 // PrintError and ExitBadInput.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "analysis/sweep_internal.h"
+#include "env/numtext.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
 
@@ -81,6 +82,12 @@ std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
   if (fr.SBeg == fr.SEnd) return Tr("The frequency range is empty.");
   if (fr.Mode != scLin && !(fr.SBeg > 0.0 && fr.SEnd > 0.0))
     return Tr("A logarithmic frequency axis needs limits above 0.");
+  // Limits whose ratio (or difference) is beyond the doubles give no frequency step.
+  const double step = fr.Mode == scLin ? (fr.SEnd - fr.SBeg) / NPkt : std::log(fr.SEnd / fr.SBeg);
+  if (!std::isfinite(step))
+    return FormatText(Tr("The limits \"from\" and \"to\" of the frequency axis are too far "
+                         "apart: %1 Hz to %2 Hz."),
+                      {FloatToFileNormStr(fr.SBeg, 5), FloatToFileNormStr(fr.SEnd, 5)});
   return CheckScales(Scales).Message;
 }
 

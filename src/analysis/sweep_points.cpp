@@ -41,6 +41,8 @@ TSweepFrequencies SweepFrequencies(const TScale& ScFreq) {
   double f = ScFreq.SBeg;
   for (int i = 0; i <= NPkt; ++i) {
     out.Freq[i] = f;
+    // No step after the last point: only a point that cannot be reached is a fault.
+    if (i == NPkt) break;
     f = linear ? f + delta : f * q;
     out.StepFault = std::fetestexcept(FaultFlags);
     if (out.StepFault != 0) {

@@ -576,6 +576,13 @@ TEST_F(CliTest, StandardOutputByEveryName) {
   const TRunResult closed = Cli({"csv", "@lowpass.nwd"}, {}, {"", true});
   EXPECT_EQ(closed.ExitCode, 2);
   EXPECT_EQ(closed.Err, "tallowmere-cli: cannot write to the standard output: Broken pipe\n");
+  // Help and version texts are outputs like any other.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--version"}, {"measure", "--help"}}) {
+    const TRunResult text = Cli(args, {}, {"", true});
+    EXPECT_EQ(text.ExitCode, 2) << args.back();
+    EXPECT_EQ(text.Err, "tallowmere-cli: cannot write to the standard output: Broken pipe\n");
+  }
   // The same pipe through its link, which names no file to replace: it is opened as it is.
   const TRunResult link = Cli({"csv", "@lowpass.nwd", "-o", "/proc/self/fd/1"}, {}, {"", true});
   EXPECT_EQ(link.ExitCode, 2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -510,6 +511,25 @@ const RefusalCase kRefusals[] = {
        s.ScFreq = {true, scLin, 1e3, -1e-300};
      },
      "Frequency axis, to: the frequency must not be negative."},
+    // Limits that hold as numbers, but whose step does not.
+    {"LogRatioBeyondDoubles",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 1e-320, 1e5};
+     },
+     "The limits \"from\" and \"to\" of the frequency axis are too far apart: 9.9999E-321 Hz "
+     "to 100.00E3 Hz."},
+    {"HugeLogRange",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 1e-300, 1e300};
+     },
+     "The limits \"from\" and \"to\" of the frequency axis are too far apart: 1.0000E-300 Hz "
+     "to 1.0000E300 Hz."},
+    {"LinearSpanBeyondDoubles",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLin, -1e308, 1e308};
+     },
+     "The limits \"from\" and \"to\" of the frequency axis are too far apart: -100.00E306 Hz "
+     "to 100.00E306 Hz."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Checks, RefusalTest, ::testing::ValuesIn(kRefusals),
@@ -627,20 +647,33 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaults),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // A fault of the frequency axis itself belongs to no variant: it stops the calculation before
-// any, and nothing changes.
+// any, and nothing changes. Here the steps from 1e300 Hz overflow before the last point.
 TEST_F(SweepFixture, AFaultOfTheFrequencyAxisStopsTheCalculation) {
   TCircuit c = RcLowPass();
-  scales.ScFreq = {true, scLog, 1e-300, 1e300};
+  scales.ScFreq = {true, scLin, 1e300, DBL_MAX};
+  ASSERT_EQ(CheckCircuit(c, scales), "");
+  ASSERT_LT(SweepFrequencies(scales.ScFreq).Last, NPkt);
   const TScales before = scales;
   std::feclearexcept(FE_ALL_EXCEPT);
   EXPECT_FALSE(Run(c));
   ASSERT_EQ(reporter.Messages.size(), 1u);
   EXPECT_EQ(reporter.Messages[0].first, ckFault);
-  EXPECT_EQ(reporter.Messages[0].second, "Floating point overflow");
+  EXPECT_EQ(reporter.Messages[0].second.rfind("Floating point overflow (after ", 0), 0u)
+      << reporter.Messages[0].second;
   EXPECT_FALSE(Renewed(results->Real, 0));
   EXPECT_EQ(results->Freq[0], 0.0);
   EXPECT_TRUE(SameLimits(scales, before));
   EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW));
+}
+
+// The step after the last point is never taken, so an axis that ends near the largest double
+// has all its points.
+TEST(SweepFrequencies, TheLastPointNeedsNoStepAfterIt) {
+  // One more step of 1.796e308 / 500 would pass the largest double.
+  const TSweepFrequencies sweep = SweepFrequencies({true, scLin, 0, 1.796e308});
+  EXPECT_EQ(sweep.Last, NPkt);
+  EXPECT_EQ(sweep.StepFault, 0);
+  EXPECT_TRUE(std::isfinite(sweep.Freq[NPkt]));
 }
 
 // The values the README names: a variable value of R = 0, L = 0 or a gain of 1e300 leaves

@@ -239,6 +239,20 @@ TEST_F(MainFormTest, AFailedSaveKeepsTheCircuitMarkedAndShowsTheWholeName) {
   EXPECT_TRUE(form->isWindowModified());
 }
 
+TEST_F(MainFormTest, ALongDescriptionIsSavedWhole) {
+  TCircuitData data;
+  data.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
+  data.Circuit.Description = std::string(100'000, 'd');
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(File("long.nwd"), data, message)) << message;
+  form->StartWith(File("long.nwd"));
+  Type(form->edInput, "1");
+  ASSERT_TRUE(form->ItemSaveClick());
+  TCircuitData saved;
+  ASSERT_TRUE(LoadCircuit(File("long.nwd"), saved, message)) << message;
+  EXPECT_EQ(saved.Circuit.Description, data.Circuit.Description);
+}
+
 TEST_F(MainFormTest, AFailedStartLeavesNoNameThatF2CouldOverwrite) {
   form->StartWith(File("missing.nwd"));
   EXPECT_EQ(Doc().SchName(), "");
