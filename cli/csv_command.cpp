@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "analysis/group_delay.h"
@@ -46,7 +45,7 @@ char* PutRows(char* Out, int first, int last, const TCircuit& circuit, const TRe
   const int outputs = circuit.ONodeCount;
   char* p = Out;
   for (int i = first; i < last; ++i) {
-    p = PutDouble(p, results.Freq[i]);
+    if (!std::isnan(results.Freq[i])) p = PutDouble(p, results.Freq[i]);
     for (int v = 0; v < variants; ++v) {
       for (int k = 1; k <= outputs; ++k) {
         if (!solved[v]) {
@@ -58,8 +57,9 @@ char* PutRows(char* Out, int first, int last, const TCircuit& circuit, const TRe
              {&results.Ampl, &results.Phase, delay, &results.Real, &results.Imag}) {
           if (m == nullptr) continue;
           *p++ = ',';
-          // A point where the delay has no value (H = 0) stays empty.
-          if (m != delay || !std::isnan((*m)[c].Data[i])) p = PutDouble(p, (*m)[c].Data[i]);
+          // A point without a value (the group delay where H = 0, a point at 0 Hz without a
+          // limit) stays empty.
+          if (!std::isnan((*m)[c].Data[i])) p = PutDouble(p, (*m)[c].Data[i]);
         }
       }
     }
@@ -105,8 +105,7 @@ TCsvText CsvText(const TCircuit& circuit, const TResults& results, const std::ve
   const int blocks = variants * outputs < 8 ? 1 : 32;
   auto room = [&](int b) { return base + header.size() + rowRoom * (rows * b / blocks); };
   std::vector<char*> ends(blocks);
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  RunPooled(std::min(threads, static_cast<unsigned>(blocks)), blocks, [&](TSharedItems& items) {
+  RunShared(WorkThreads(8), blocks, [&](TSharedItems& items) {
     for (int b; (b = items.Next()) >= 0;)
       ends[b] = PutRows(room(b), rows * b / blocks, rows * (b + 1) / blocks, circuit, results,
                         solved, delay);

@@ -4,19 +4,20 @@
 #include <cfenv>
 #include <cmath>
 
+#include "analysis/fp_flags.h"
+
 namespace tlm {
 
 namespace {
 
-constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 constexpr int InputCol = 0, SlopeCol = 1;
 
 std::atomic<long> AllFallbacks{0};
 std::atomic<int> HouseholderOnly{0};
 
-// Keeps the caller's fault flags. Only the faults are kept: the inexact result is raised by
-// nearly every operation and tested by nothing, and clearing it at every call would cost more
-// than a point's solve.
+// Keeps the caller's fault flags, and only those: unlike TFlagScope it neither clears nor
+// sets the whole environment at every call, which cost a tenth of a group of points; the
+// inexact result is raised by nearly every operation and tested by nothing.
 class TFaultFlagScope {
  public:
   TFaultFlagScope() : FBefore(std::fetestexcept(FaultFlags)) {}

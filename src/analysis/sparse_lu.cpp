@@ -115,14 +115,20 @@ bool TSparsePattern::Analyse(const TCircuit& Circuit, const TNodeOrder& Order, c
     }
   }
 
-  // The samples: dense copies of the matrix, eliminated alongside the choice of the pivots.
-  const int samples = std::min(Count, MaxSamples);
+  // The samples: dense copies of the matrix at up to five of the frequencies where the matrix
+  // exists (not 0 Hz), spread over them, eliminated alongside the choice of the pivots.
+  std::vector<double> usable;
+  for (int i = 0; i < Count; ++i)
+    if (std::isfinite(Freq[i]) && Freq[i] != 0.0 && std::isfinite(1000.0 / Freq[i]))
+      usable.push_back(Freq[i]);
+  if (usable.empty()) return false;
+  const int found = static_cast<int>(usable.size());
+  const int samples = std::min(found, MaxSamples);
   std::vector<std::array<std::array<TComplex, MaxNode + 1>, MaxNode + 1>> a(samples);
   for (int s = 0; s < samples; ++s) {
     const int i =
-        samples == 1 ? 0 : static_cast<int>(static_cast<long>(s) * (Count - 1) / (samples - 1));
-    const double fk = Freq[i] / 1000.0;
-    if (!(std::isfinite(fk) && fk != 0.0)) return false;
+        samples == 1 ? 0 : static_cast<int>(static_cast<long>(s) * (found - 1) / (samples - 1));
+    const double fk = usable[i] / 1000.0;
     for (auto& row : a[s]) row.fill(TComplex{});
     for (std::size_t e = 0; e < FEntryRow.size(); ++e) {
       const int r = FEntryRow[e], c = FEntryCol[e];

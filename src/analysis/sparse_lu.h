@@ -65,7 +65,8 @@ class TSparsePattern {
 
   // The structure comes from the circuit's components (the same for every variant and every
   // set of values), the pivot order from the values of Net at up to five of the Count
-  // frequencies Freq (hertz) spread over them, so that it suits the whole sweep. False, with
+  // frequencies Freq (hertz) spread over them (0 Hz, where the matrix does not exist, left
+  // aside), so that it suits the whole sweep. False, with
   // Ready() false, when the circuit has no free node, Net is not of the circuit, or no order
   // has a usable pivot at every step.
   bool Analyse(const TCircuit& Circuit, const TNodeOrder& Order, const TNetwork& Net,
