@@ -97,7 +97,6 @@ bool TRankOneTuning::Prepare(const TCircuit& Circuit, const TScale& ScFreq, int 
   std::vector<std::complex<double>> v(n + 1);
   if (ip != 0 && fixed->p[ip] == 0.0) v[ip] += 1.0;
   if (in != 0 && fixed->p[in] == 0.0) v[in] -= 1.0;
-  std::feclearexcept(FaultFlags);
   // Item v solves variant v for its base and for v.
   std::atomic<bool> failed{false};
   RunShared(std::min(WorkThreads(PrepareThreads), static_cast<unsigned>(variants)), variants,
