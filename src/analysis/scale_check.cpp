@@ -58,10 +58,15 @@ bool Applies(const TScaleRule& Rule, const TAxisView& Axis) {
 double Span(const TAxisView& a) { return a.Sc.SEnd - a.Sc.SBeg; }
 
 // clang-format off
-const std::array<TScaleRule, 9> kRules{{
+const std::array<TScaleRule, 10> kRules{{
     {suCalculation, raAll, true,
      [](const TAxisView&, double v) { return !std::isfinite(v); },
      [] { return Tr("%1: the limit must be a finite number."); }},
+    // There are no frequencies below 0 Hz; an axis through 0 would also sweep the point at
+    // 0 Hz from both sides.
+    {suCalculation, raFrequency, true,
+     [](const TAxisView&, double v) { return v < 0.0; },
+     [] { return Tr("%1: the frequency must not be negative."); }},
     {suCalculation, raAll, false,
      [](const TAxisView& a, double) { return a.Sc.SBeg == a.Sc.SEnd; },
      [] { return Tr("%1: the two limits of an axis must differ."); }},

@@ -44,7 +44,7 @@ enum TScaleUse : std::uint8_t { suCalculation, suDiagram };
 // limits that differ, above 0 on a logarithmic axis, ascending (the frequency axis may
 // descend), at most 1e15 in magnitude and at least 1e-15 on a logarithmic axis, at most 15
 // decades apart and, on a linear axis, not so close that the labels cannot tell them apart.
-// The limits of the frequency axis give a finite step.
+// The frequency axis never goes below 0 Hz, and its limits give a finite step.
 TScaleProblem CheckScales(const TScales& Scales, TScaleUse Use = suDiagram);
 
 }  // namespace tlm

@@ -266,8 +266,7 @@ void TMainForm::CreateToolBar() {
   btnSaveCirc = button("btnSaveCirc", "Save circuit", Icon("document-save", "save"), ItemSave);
   btnCopy = button("btnCopy", "Copy diagram to clipboard", Icon("edit-copy", "copy"), ItemCopy);
   btnPrint = button("btnPrint", "Print diagram", Icon("document-print", "print"), ItemPrint);
-  btnExport = button("btnExport", "Export diagram as meta file", Icon("document-send", "export"),
-                     ItemExport);
+  btnExport = button("btnExport", "Export diagram", Icon("document-send", "export"), ItemExport);
   btnDraw = button("btnDraw", "Update view", Icon("view-refresh", "refresh"), ItemShow);
   auto* spacer = new QWidget(pnlTools);
   spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -446,6 +445,18 @@ void TMainForm::btnShowClick() { UpdateView(); }
 
 void TMainForm::UpdateView() {
   bool ok = ReadControls();
+  if (ok) {
+    // A limit that no calculation can take is named, and its field gets the focus.
+    const TScaleProblem problem = CheckScales(FDocument.Data().Scales);
+    QLineEdit* const fields[] = {nullptr, edFrFrom, edFrTo, edAmFrom, edAmTo, edPhFrom,
+                                 edPhTo,  edRtFrom, edRtTo, edItFrom, edItTo};
+    if (problem.Field != sfNone) {
+      Dialogs().Error(kAppTitle, problem.Message);
+      fields[problem.Field]->setFocus(Qt::OtherFocusReason);
+      fields[problem.Field]->selectAll();
+      ok = false;
+    }
+  }
   if (ok) {
     TWindowReporter reporter(true);
     ok = FDocument.Recalculate(reporter);
