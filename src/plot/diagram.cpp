@@ -438,6 +438,7 @@ void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
 // foot of the "Imaginary part" caption.
 struct TNyquistFrame {
   double xl, xr, y0, h, x0, y1, captionY;
+  double aspect;  // the device's PixelAspect, made usable
   TScale re, im;
   TAxisStyles R, I;
 };
@@ -485,8 +486,9 @@ TNyquistFrame NyquistFrame(const TFRect& P, const TDiagramData& D) {
 
   // The same length per unit across and up: the axis that has room to spare gets more of
   // its quantity.
+  f.aspect = D.PixelAspect > 0 && std::isfinite(D.PixelAspect) ? D.PixelAspect : 1;
   if (D.Scales.EqualScale) {
-    const double across = (re.SEnd - re.SBeg) / (f.xr - f.xl);
+    const double across = (re.SEnd - re.SBeg) / ((f.xr - f.xl) * f.aspect);
     const double up = (im.SEnd - im.SBeg) / f.h;
     if (across > up) Widen(im, across / up);
     if (up > across) Widen(re, up / across);
@@ -541,7 +543,7 @@ double RealCaptionEnd(const TPlot& Plot, const TNyquistFrame& f, double Step, do
 }
 
 // The point -1 of the real axis, around which a stable loop's curve must not wind.
-void MarkMinusOne(TPlot& Plot, const TNyquistFrame& f, double Y1) {
+void MarkMinusOne(TPlot& Plot, const TNyquistFrame& f, double Y1, double PixelAspect) {
   if (!(f.re.SBeg <= -1 && -1 <= f.re.SEnd) || !(f.im.SBeg <= 0 && 0 <= f.im.SEnd)) return;
   const double x = Plot.UserScale(1, -1.0);
   // Larger than the ticks' cross, clear of the labels beside it.
@@ -549,7 +551,7 @@ void MarkMinusOne(TPlot& Plot, const TNyquistFrame& f, double Y1) {
   constexpr int kSides = 16;
   for (int i = 0; i <= kSides; ++i) {
     const double a = 2 * std::numbers::pi * i / kSides;
-    Plot.CPlot(x + r * std::cos(a), Y1 + r * std::sin(a), i == 0 ? 3 : 2);
+    Plot.CPlot(x + r / PixelAspect * std::cos(a), Y1 + r * std::sin(a), i == 0 ? 3 : 2);
   }
 }
 
@@ -580,7 +582,7 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
     Plot.PlotColAxis(2, X0, GI, Plot.GetFGrid(2, GI), labels + f.I, kBlack, clAxisColor);
     Plot.SetLineWidth(CurveWidth(rnd(Plot.AxisProperties.LnTh * 100)));
     Plot.PenColor(kBlack);
-    MarkMinusOne(Plot, f, Y1);
+    MarkMinusOne(Plot, f, Y1, f.aspect);
 
     Plot.SetTextHeight(TSz);
     Plot.PlotColStr(X0 - 1.2 + 0.2, f.captionY, Tr("Imaginary part"), true, 1, kBlack);
@@ -709,7 +711,8 @@ bool TDiagramFrameKey::Matches(const TDiagramData& Data) const {
   if (!SameScale(a.ScFreq, b.ScFreq) || !SameScale(a.ScAmpl, b.ScAmpl) ||
       !SameScale(a.ScPhase, b.ScPhase) || !SameScale(a.ScReal, b.ScReal) ||
       !SameScale(a.ScImag, b.ScImag) || a.EqualScale != b.EqualScale ||
-      !SameScale(K.ScDelay, Data.ScDelay) || !SameLines(K.Lines, Data.Lines))
+      K.PixelAspect != Data.PixelAspect || !SameScale(K.ScDelay, Data.ScDelay) ||
+      !SameLines(K.Lines, Data.Lines))
     return false;
   if (K.Description != Data.Description || K.SchName != Data.SchName || FDate != DateText(Data) ||
       FLanguage != CurrentLanguage() || FDecimal != DecimalSeparator())
@@ -824,6 +827,13 @@ TFPoint ScreenPageSize(const TFPoint& PageSize, const TIPoint& GrSize, double Pi
   const double k = std::clamp(PageSize.Y / (TSz * GrSize.Y / labelPixels + 2.0), 1.0,
                               longer / kSmallestScreenPage);
   return {PageSize.X / k, PageSize.Y / k};
+}
+
+double ScreenPixelAspect(const TFPoint& PageSize, const TIPoint& GrSize) {
+  // The plot field, the page less its margins of 1 cm, fills the drawing area.
+  const double width = PageSize.X - 2, height = PageSize.Y - 2;
+  if (!(width > 0) || !(height > 0) || GrSize.X <= 0 || GrSize.Y <= 0) return 1;
+  return (GrSize.X / width) / (GrSize.Y / height);
 }
 
 void TClipBox::SetClipBox(double a, double b, double c, double d) {

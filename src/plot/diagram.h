@@ -49,6 +49,9 @@ struct TDiagramData {
   TLowerPanel Lower = lpPhase;
   const TDataMatrix* GroupDelay = nullptr;
   TScale ScDelay{true, scLin, 0.0, 1e-3};
+  // Device pixels per centimetre across over those up, where the device stretches the page
+  // (the screen, ScreenPixelAspect): the Nyquist page's equal scale keeps a circle round there.
+  double PixelAspect = 1.0;
 };
 
 // One panel of a diagram on the page: its field in plot units and the ranges of its axes as
@@ -134,6 +137,9 @@ inline constexpr double kSmallestScreenPage = 12;  // cm, its longer side
 // margins follow the device pixel ratio as the widgets do, on a small window as on a screen
 // scaled by 2, and a large drawing area shows the paper as it is.
 TFPoint ScreenPageSize(const TFPoint& PageSize, const TIPoint& GrSize, double PixelRatio);
+
+// The PixelAspect of the page PageSize (cm) stretched onto GrSize pixels by SetScreenView.
+double ScreenPixelAspect(const TFPoint& PageSize, const TIPoint& GrSize);
 
 // The caption of the title line's right end: file name without folder and the date.
 std::string DiagramFileCaption(const std::string& SchName, const std::string& Date);

@@ -104,6 +104,7 @@ void TDiagramView::paintEvent(QPaintEvent*) {
     FData = TDiagramData{};
     SetScreenView();
     if (FSource && !FGrSize.isEmpty() && FSource(FData)) {
+      FData.PixelAspect = ScreenPixelAspect(ScreenPage(), {FGrSize.width(), FGrSize.height()});
       // Into the kept image's own buffer: a new one of this size costs more than its clearing.
       FRenderer.Render(FImage, FData, ScreenPage(), FGrSize);
       FImage.setDevicePixelRatio(devicePixelRatioF());

@@ -384,15 +384,25 @@ TEST_P(NyquistPlacement, EqualScaleDrawsACircleRound) {
   EXPECT_GE(p.XEnd, c.reEnd);
   EXPECT_LE(p.YBeg, c.imBeg);
   EXPECT_GE(p.YEnd, c.imEnd);
-  Draw();
-  TIPoint lo{1 << 30, 1 << 30}, hi{-(1 << 30), -(1 << 30)};
-  for (const TRecordedLine& l : CurveLines()) {
-    for (const TIPoint& q : {l.From, l.To}) {
-      lo = {std::min(lo.X, q.X), std::min(lo.Y, q.Y)};
-      hi = {std::max(hi.X, q.X), std::max(hi.Y, q.Y)};
+  // On the page, and on a screen that stretches the page to twice its width.
+  for (const TIPoint area : {TIPoint{0, 0}, TIPoint{1600, 560}}) {
+    if (area.X > 0) {
+      SetScreenView(plot, area);
+      data.PixelAspect = ScreenPixelAspect(DefaultPageSize, area);
+      ASSERT_GT(data.PixelAspect, 2);
     }
+    Draw();
+    TIPoint lo{1 << 30, 1 << 30}, hi{-(1 << 30), -(1 << 30)};
+    for (const TRecordedLine& l : CurveLines()) {
+      for (const TIPoint& q : {l.From, l.To}) {
+        lo = {std::min(lo.X, q.X), std::min(lo.Y, q.Y)};
+        hi = {std::max(hi.X, q.X), std::max(hi.Y, q.Y)};
+      }
+    }
+    const double sx = std::fabs(static_cast<double>(canvas.ViewportExt().X) / canvas.WindowExt().X);
+    const double sy = std::fabs(static_cast<double>(canvas.ViewportExt().Y) / canvas.WindowExt().Y);
+    EXPECT_NEAR((hi.X - lo.X) * sx, (hi.Y - lo.Y) * sy, 3 * std::max(sx, sy)) << area.X;
   }
-  EXPECT_NEAR(hi.X - lo.X, hi.Y - lo.Y, 2);
 }
 
 // The point -1 is marked by a small circle on the real axis wherever the panel shows it.
