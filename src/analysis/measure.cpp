@@ -139,7 +139,10 @@ class TCurveMeasurer {
           break;
         }
       }
-      if (m.LowerCutoff && m.UpperCutoff) m.Bandwidth = *m.UpperCutoff - *m.LowerCutoff;
+      if (m.LowerCutoff && m.UpperCutoff) {
+        m.Bandwidth = *m.UpperCutoff - *m.LowerCutoff;
+        if (*m.Bandwidth > 0) m.Q = fMax / *m.Bandwidth;
+      }
     }
 
     auto unity = [&](double x, double& g) {

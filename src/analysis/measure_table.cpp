@@ -29,18 +29,6 @@ std::size_t CodePoints(const std::string& text) {
   }));
 }
 
-// The value of a curve's amplitude in the axis unit.
-std::optional<double> Amplitude(const std::optional<double>& a, bool decibels) {
-  if (!a) return a;
-  if (!decibels) return a;
-  if (!(*a > 0)) return std::nullopt;
-  return 20.0 * std::log10(*a);
-}
-
-// Columns of the table that hold an amplitude: the value at the lowest frequency, maximum and
-// minimum.
-bool IsAmplitude(std::size_t Quantity) { return Quantity == 0 || Quantity == 1 || Quantity == 3; }
-
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -61,6 +49,49 @@ std::string JsonString(const std::string& text) {
 }
 
 }  // namespace
+
+const std::array<const char*, MeasuredQuantityCount> MeasureKeys = {
+    "lowest_freq_value",  "max",
+    "max_freq_hz",        "min",
+    "min_freq_hz",        "cutoff_low_hz",
+    "cutoff_high_hz",     "bandwidth_hz",
+    "q",                  "unity_gain_freq_hz",
+    "phase_margin_deg",   "phase_cross_freq_hz",
+    "gain_margin_db"};
+
+int QuantityOfKey(std::string_view Key) {
+  for (std::size_t i = 0; i < MeasureKeys.size(); ++i)
+    if (Key == MeasureKeys[i]) return static_cast<int>(i);
+  return -1;
+}
+
+TQuantityUnit QuantityUnit(std::size_t Quantity, bool Decibels) {
+  switch (Quantity) {
+    case 0:
+    case 1:
+    case 3:
+      return Decibels ? quDecibel : quRatio;
+    case 8:
+      return quRatio;
+    case 10:
+      return quDegree;
+    case 12:
+      return quDecibel;
+    default:
+      return quHertz;
+  }
+}
+
+bool IsAmplitudeQuantity(std::size_t Quantity) {
+  return Quantity == 0 || Quantity == 1 || Quantity == 3;
+}
+
+std::optional<double> InColumnUnit(std::size_t Quantity, const std::optional<double>& Value,
+                                   bool Decibels) {
+  if (!Value || !Decibels || !IsAmplitudeQuantity(Quantity)) return Value;
+  if (!(*Value > 0)) return std::nullopt;
+  return 20.0 * std::log10(*Value);
+}
 
 std::string ValueWithUnit(double Value, const std::string& Unit) {
   int prefix = kPrefixNone;
@@ -99,20 +130,18 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
   t.Decibels = Scales.ScAmpl.Mode == scdB;
   const std::string amp = t.Decibels ? " (dB)" : "";
   const std::string hz = " (Hz)";
-  t.Columns = {
-      {"lowest_freq_value", Tr("At lowest frequency") + amp},
-      {"max", Tr("Maximum") + amp},
-      {"max_freq_hz", Tr("Frequency of maximum") + hz},
-      {"min", Tr("Minimum") + amp},
-      {"min_freq_hz", Tr("Frequency of minimum") + hz},
-      {"cutoff_low_hz", Tr("-3 dB below maximum") + hz},
-      {"cutoff_high_hz", Tr("-3 dB above maximum") + hz},
-      {"bandwidth_hz", Tr("Bandwidth") + hz},
-      {"unity_gain_freq_hz", Tr("Unity-gain frequency") + hz},
-      {"phase_margin_deg", Tr("Phase margin") + " (\u00B0)"},
-      {"phase_cross_freq_hz", Tr("-180° frequency") + hz},
-      {"gain_margin_db", Tr("Gain margin") + " (dB)"},
+  const std::string headers[] = {
+      Tr("At lowest frequency") + amp,  Tr("Maximum") + amp,
+      Tr("Frequency of maximum") + hz,  Tr("Minimum") + amp,
+      Tr("Frequency of minimum") + hz,  Tr("-3 dB below maximum") + hz,
+      Tr("-3 dB above maximum") + hz,   Tr("Bandwidth") + hz,
+      Tr("Quality factor"),             Tr("Unity-gain frequency") + hz,
+      Tr("Phase margin") + " (\u00B0)", Tr("-180° frequency") + hz,
+      Tr("Gain margin") + " (dB)",
   };
+  static_assert(std::size(headers) == MeasuredQuantityCount);
+  for (std::size_t i = 0; i < MeasuredQuantityCount; ++i)
+    t.Columns.push_back({MeasureKeys[i], headers[i]});
   for (const TMeasurement& m : Measurements) {
     TMeasureRow& r = t.Rows.emplace_back();
     r.Output = m.Output;
@@ -123,7 +152,7 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
           m.Variant == 0 ? Circuit.Parts[Circuit.VarNdx].Value : Circuit.VarValues[m.Variant - 1];
     for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
       const std::optional<double>& v = m.*MeasuredQuantities[i];
-      r.Cells.push_back(IsAmplitude(i) ? Amplitude(v, t.Decibels) : v);
+      r.Cells.push_back(InColumnUnit(i, v, t.Decibels));
     }
     if (Band == nullptr || m.Variant != 0 || m.Output < 1 || m.Output > Band->Outputs) continue;
     // The nominal circuit belongs to the band as well: with no runs the spread is its value.
@@ -136,8 +165,8 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
       cell.Found = Band->Spread[m.Output].Q[i].Found;
       cell.Runs = runs;
       if (q.Empty()) continue;
-      cell.Min = IsAmplitude(i) ? Amplitude(q.Min, t.Decibels) : q.Min;
-      cell.Max = IsAmplitude(i) ? Amplitude(q.Max, t.Decibels) : q.Max;
+      cell.Min = InColumnUnit(i, q.Min, t.Decibels);
+      cell.Max = InColumnUnit(i, q.Max, t.Decibels);
       // An amplitude of 0 has no decibels: the range is what is left above it.
       if (!cell.Min || !cell.Max) cell.Min = cell.Max = std::nullopt;
     }

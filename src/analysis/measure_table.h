@@ -2,14 +2,33 @@
 // The measurements as a table: one row per output and variant, shown in the measurements
 // window and written by the command-line tool as aligned text, JSON, tab-separated text and
 // CSV.
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/measure.h"
 #include "analysis/tolerance.h"
 
 namespace tlm {
+
+// The JSON member and CSV header of each quantity, in the order of MeasuredQuantities.
+extern const std::array<const char*, MeasuredQuantityCount> MeasureKeys;
+
+// The quantity (index into MeasuredQuantities) of a key, -1 for none.
+int QuantityOfKey(std::string_view Key);
+
+// The unit of a quantity's column; the value at the lowest frequency, the maximum and the
+// minimum follow the amplitude axis (dB or ratio).
+enum TQuantityUnit : std::uint8_t { quRatio, quDecibel, quHertz, quDegree };
+TQuantityUnit QuantityUnit(std::size_t Quantity, bool Decibels);
+bool IsAmplitudeQuantity(std::size_t Quantity);
+
+// A measured value in its column's unit: an amplitude in dB when Decibels (none for 0).
+std::optional<double> InColumnUnit(std::size_t Quantity, const std::optional<double>& Value,
+                                   bool Decibels);
 
 struct TMeasureColumn {
   std::string Key;     // JSON member and CSV header; never translated

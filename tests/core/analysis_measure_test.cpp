@@ -102,6 +102,9 @@ TEST(Measure, ButterworthCutoffAndRlcBandPass) {
   ExpectRelative(m.LowerCutoff, f0 * (root - 1 / (2 * q)), 1e-9);
   ExpectRelative(m.UpperCutoff, f0 * (root + 1 / (2 * q)), 1e-9);
   ExpectRelative(m.Bandwidth, f0 / q, 1e-9);
+  ExpectRelative(m.Q, q, 1e-9);
+  // A low pass has no peak with two corners, so no quality factor.
+  EXPECT_FALSE(Measure(lp.Circuit, *lp.Results)[0].Q);
 }
 
 TEST(Measure, TwinTNotchMinimum) {
@@ -267,7 +270,7 @@ TEST(MeasureTable, SpreadOfTheBandBesideTheFixedValue) {
   EXPECT_EQ(cells[6].Max, std::max(170.0, *m[0].UpperCutoff));
   EXPECT_EQ(MeasureSpreadText(cells[6], ','), "150 \u2026 170");
   EXPECT_EQ(MeasureSpreadText(cells[5], '.'), "12.5 \u2026 12.5 (in 1 of 2 runs)");
-  EXPECT_EQ(MeasureSpreadText(cells[8], '.'), "\u2014");  // never unity gain
+  EXPECT_EQ(MeasureSpreadText(cells[9], '.'), "\u2014");  // never unity gain
   EXPECT_EQ(SpreadCurveText(t.Rows[0]), "Output 1, R1 = 1 k\u03A9 (tolerance band)");
 
   const std::string text = MeasureTableText(t);
