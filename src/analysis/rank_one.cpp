@@ -83,6 +83,7 @@ bool TRankOneTuning::Prepare(const TCircuit& Circuit, const TScale& ScFreq, int 
   std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
   if (!plain) return false;
 
+  const TRowFlags ampRows = AmplifierRows(Circuit, order);
   FPoints.resize(static_cast<std::size_t>(variants) * (NPkt + 1));
   // Item 2v solves the base of variant v, item 2v + 1 the extra right-hand side u.
   std::atomic<bool> failed{false};
@@ -106,13 +107,14 @@ bool TRankOneTuning::Prepare(const TCircuit& Circuit, const TScale& ScFreq, int 
                   return;
                 }
                 if (extra) {
-                  // The same matrix with u as the right-hand side.
+                  // The same matrix with u as the right-hand side; an amplifier output's row
+                  // does not see the component.
                   net->sG.fill(0.0);
                   net->sC.fill(0.0);
                   net->sL.fill(0.0);
                   net->sA.fill(0.0);
-                  if (ip != 0) net->sG[ip] = 1.0;
-                  if (in != 0) net->sG[in] = -1.0;
+                  if (ip != 0 && !ampRows[ip]) net->sG[ip] = 1.0;
+                  if (in != 0 && !ampRows[in]) net->sG[in] = -1.0;
                 }
                 PlanBatch(*net, work->Plan);
                 const int lanes = BatchLanes();

@@ -104,6 +104,14 @@ class TKeepFlags {
 
 }  // namespace
 
+TRowFlags AmplifierRows(const TCircuit& Circuit, const TNodeOrder& Order) {
+  TRowFlags rows{};
+  for (int q = 1; q <= std::min<int>(Circuit.PartCount, MaxParts); ++q)
+    if (Circuit.Parts[q].Typ == ptOP) rows[Order.IndexOf(Circuit.Parts[q].KnO)] = true;
+  rows[0] = false;
+  return rows;
+}
+
 void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Net) {
   const TKeepFlags keep;
   Net = TNetwork{};

@@ -140,6 +140,9 @@ TEST(RankOneTuning, StepsAgreeWithAFullCalculation) {
       {"Sallen-Key resistor", SallenKey, kind(ptR, false), series, FilterTolerance},
       {"Sallen-Key capacitor to the reference", SallenKey, kind(ptC, true), series,
        FilterTolerance},
+      // Its feedback capacitor ends on the amplifier's output, whose row it does not enter.
+      {"Sallen-Key capacitor at the amplifier output", SallenKey, kind(ptC, false), series,
+       FilterTolerance},
   };
   for (const TStepCase& sc : cases) {
     SCOPED_TRACE(sc.Name);
