@@ -1,8 +1,9 @@
 #pragma once
 // Measurements of every output and variant: the value at the lowest frequency, maximum and
 // minimum, the -3 dB frequencies around the maximum, the bandwidth between them and the
-// quality factor of the peak, the unity-gain frequency with the phase margin and the -180 degree crossing with the gain
-// margin. Every frequency is refined beyond the sweep's points on the exact response.
+// quality factor of the peak, the unity-gain frequency with the phase margin and the -180 degree
+// crossing with the gain margin. Every frequency is refined beyond the sweep's points on the exact
+// response.
 #include <algorithm>
 #include <array>
 #include <cmath>

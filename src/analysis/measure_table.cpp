@@ -50,14 +50,19 @@ std::string JsonString(const std::string& text) {
 
 }  // namespace
 
-const std::array<const char*, MeasuredQuantityCount> MeasureKeys = {
-    "lowest_freq_value",  "max",
-    "max_freq_hz",        "min",
-    "min_freq_hz",        "cutoff_low_hz",
-    "cutoff_high_hz",     "bandwidth_hz",
-    "q",                  "unity_gain_freq_hz",
-    "phase_margin_deg",   "phase_cross_freq_hz",
-    "gain_margin_db"};
+const std::array<const char*, MeasuredQuantityCount> MeasureKeys = {"lowest_freq_value",
+                                                                    "max",
+                                                                    "max_freq_hz",
+                                                                    "min",
+                                                                    "min_freq_hz",
+                                                                    "cutoff_low_hz",
+                                                                    "cutoff_high_hz",
+                                                                    "bandwidth_hz",
+                                                                    "q",
+                                                                    "unity_gain_freq_hz",
+                                                                    "phase_margin_deg",
+                                                                    "phase_cross_freq_hz",
+                                                                    "gain_margin_db"};
 
 int QuantityOfKey(std::string_view Key) {
   for (std::size_t i = 0; i < MeasureKeys.size(); ++i)
@@ -131,12 +136,18 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
   const std::string amp = t.Decibels ? " (dB)" : "";
   const std::string hz = " (Hz)";
   const std::string headers[] = {
-      Tr("At lowest frequency") + amp,  Tr("Maximum") + amp,
-      Tr("Frequency of maximum") + hz,  Tr("Minimum") + amp,
-      Tr("Frequency of minimum") + hz,  Tr("-3 dB below maximum") + hz,
-      Tr("-3 dB above maximum") + hz,   Tr("Bandwidth") + hz,
-      Tr("Quality factor"),             Tr("Unity-gain frequency") + hz,
-      Tr("Phase margin") + " (\u00B0)", Tr("-180° frequency") + hz,
+      Tr("At lowest frequency") + amp,
+      Tr("Maximum") + amp,
+      Tr("Frequency of maximum") + hz,
+      Tr("Minimum") + amp,
+      Tr("Frequency of minimum") + hz,
+      Tr("-3 dB below maximum") + hz,
+      Tr("-3 dB above maximum") + hz,
+      Tr("Bandwidth") + hz,
+      Tr("Quality factor"),
+      Tr("Unity-gain frequency") + hz,
+      Tr("Phase margin") + " (\u00B0)",
+      Tr("-180° frequency") + hz,
       Tr("Gain margin") + " (dB)",
   };
   static_assert(std::size(headers) == MeasuredQuantityCount);
