@@ -87,6 +87,8 @@ TQuantityUnit QuantityUnit(std::size_t Quantity, bool Decibels) {
   }
 }
 
+bool IsAbsoluteUnit(TQuantityUnit Unit) { return Unit == quDecibel || Unit == quDegree; }
+
 bool IsAmplitudeQuantity(std::size_t Quantity) {
   return Quantity == 0 || Quantity == 1 || Quantity == 3;
 }
@@ -96,6 +98,57 @@ std::optional<double> InColumnUnit(std::size_t Quantity, const std::optional<dou
   if (!Value || !Decibels || !IsAmplitudeQuantity(Quantity)) return Value;
   if (!(*Value > 0)) return std::nullopt;
   return 20.0 * std::log10(*Value);
+}
+
+std::optional<double> SensitivityInColumnUnit(std::size_t Quantity, double Nominal,
+                                              double Derivative, bool Decibels) {
+  const TQuantityUnit unit = QuantityUnit(Quantity, Decibels);
+  if (IsAbsoluteUnit(unit) && !IsAmplitudeQuantity(Quantity)) return Derivative;
+  // A ratio relative to itself, or an amplitude in dB: 20 lg e per unit of ln |H|.
+  if (!(Nominal != 0) || !std::isfinite(Nominal)) return std::nullopt;
+  const double relative = Derivative / Nominal;
+  return unit == quDecibel ? relative * 20.0 / std::log(10.0) : relative;
+}
+
+void AddSensitivities(TMeasureTable& Table, const TSensitivities& Sens) {
+  Table.SensitivityNames = Sens.Names;
+  for (std::size_t r = 0; r < Table.Rows.size(); ++r) {
+    TMeasureRow& row = Table.Rows[r];
+    row.Sensitivity.assign(Table.Columns.size(), std::nullopt);
+    if (r >= Sens.Rows.size()) continue;
+    const TMeasureDerivatives& d = Sens.Rows[r];
+    for (std::size_t q = 0; q < MeasuredQuantityCount && q < Table.Columns.size(); ++q) {
+      const std::optional<double>& m = d.Nominal.*MeasuredQuantities[q];
+      if (!m || !d.D[q]) continue;
+      std::vector<double> s;
+      for (double x : *d.D[q]) {
+        const std::optional<double> v = SensitivityInColumnUnit(q, *m, x, Table.Decibels);
+        if (!v) break;
+        s.push_back(*v);
+      }
+      if (s.size() == d.D[q]->size()) row.Sensitivity[q] = std::move(s);
+    }
+  }
+}
+
+void AddLinearWorstCase(TMeasureTable& Table, const TSensitivities& Sens) {
+  for (std::size_t r = 0; r < Table.Rows.size() && r < Sens.Rows.size(); ++r) {
+    TMeasureRow& row = Table.Rows[r];
+    const TMeasureDerivatives& d = Sens.Rows[r];
+    for (std::size_t q = 0; q < row.Spread.size() && q < MeasuredQuantityCount; ++q) {
+      const std::optional<double>& m = d.Nominal.*MeasuredQuantities[q];
+      const std::optional<double>& cell = row.Cells[q];
+      if (!m || !cell || !d.Deviation[q]) continue;
+      // Linear in the column's unit, as the sensitivities are.
+      const std::optional<double> dev = IsAmplitudeQuantity(q) && Table.Decibels
+                                            ? SensitivityInColumnUnit(q, *m, *d.Deviation[q], true)
+                                            : d.Deviation[q];
+      if (!dev) continue;
+      row.Spread[q].LinearMin = *cell - *dev;
+      row.Spread[q].LinearMax = *cell + *dev;
+    }
+    if (!row.Spread.empty()) Table.HasLinear = true;
+  }
 }
 
 std::string ValueWithUnit(double Value, const std::string& Unit) {
@@ -152,7 +205,7 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
   };
   static_assert(std::size(headers) == MeasuredQuantityCount);
   for (std::size_t i = 0; i < MeasuredQuantityCount; ++i)
-    t.Columns.push_back({MeasureKeys[i], headers[i]});
+    t.Columns.push_back({MeasureKeys[i], headers[i], IsAbsoluteUnit(QuantityUnit(i, t.Decibels))});
   for (const TMeasurement& m : Measurements) {
     TMeasureRow& r = t.Rows.emplace_back();
     r.Output = m.Output;
@@ -200,9 +253,47 @@ std::string MeasureSpreadText(const TMeasureSpreadCell& Cell, char DecSep) {
   return text;
 }
 
+std::string MeasureLinearText(const TMeasureSpreadCell& Cell, char DecSep) {
+  if (!Cell.LinearMin || !Cell.LinearMax) return {};
+  return FormatText(Tr("linear %1 … %2"), {NumberText(*Cell.LinearMin, 6, DecSep),
+                                           NumberText(*Cell.LinearMax, 6, DecSep)});
+}
+
 std::string SpreadCurveText(const TMeasureRow& Row) {
   return FormatText(Tr("%1 (tolerance band)"), {Row.Curve});
 }
+
+namespace {
+
+// The block of a row's sensitivities: a column per parameter, a line per quantity.
+std::string SensitivityText(const TMeasureTable& Table, const TMeasureRow& Row,
+                            std::size_t HeaderWidth) {
+  // "-1.234e-05" and two blanks.
+  std::size_t width = 12;
+  for (const std::string& name : Table.SensitivityNames)
+    width = std::max(width, CodePoints(name) + 2);
+  auto cell = [&](const std::string& text) {
+    return text + std::string(width - std::min(width, CodePoints(text)), ' ');
+  };
+  std::string text =
+      "  " + Tr("Sensitivities: (x / m) dm/dx, or x dm/dx for quantities in dB or °") + '\n';
+  std::string line = "    " + std::string(HeaderWidth + 2, ' ');
+  for (const std::string& name : Table.SensitivityNames) line += cell(name);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  text += line + '\n';
+  for (std::size_t i = 0; i < Table.Columns.size() && i < Row.Sensitivity.size(); ++i) {
+    const std::string& h = Table.Columns[i].Header;
+    line = "    " + h + std::string(HeaderWidth - CodePoints(h) + 2, ' ');
+    const auto& s = Row.Sensitivity[i];
+    for (std::size_t p = 0; p < Table.SensitivityNames.size(); ++p)
+      line += cell(s && p < s->size() ? NumberText((*s)[p], 4, '.') : kMissing);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line + '\n';
+  }
+  return text;
+}
+
+}  // namespace
 
 std::string MeasureTableText(const TMeasureTable& Table) {
   std::size_t width = 0;
@@ -218,11 +309,15 @@ std::string MeasureTableText(const TMeasureTable& Table) {
       const std::string& h = Table.Columns[i].Header;
       const std::string value = MeasureCellText(r.Cells[i], '.');
       text += "  " + h + std::string(width - CodePoints(h) + 2, ' ') + value;
-      if (i < r.Spread.size())
+      if (i < r.Spread.size()) {
         text += std::string(cellWidth - CodePoints(value) + 2, ' ') +
                 MeasureSpreadText(r.Spread[i], '.');
+        const std::string linear = MeasureLinearText(r.Spread[i], '.');
+        if (!linear.empty()) text += "  (" + linear + ")";
+      }
       text += '\n';
     }
+    if (!r.Sensitivity.empty()) text += SensitivityText(Table, r, width);
   }
   return text;
 }
@@ -296,9 +391,35 @@ std::string MeasureTableJson(const TMeasureTable& Table) {
       for (std::size_t i = 0; i < Table.Columns.size() && i < r.Spread.size(); ++i) {
         const TMeasureSpreadCell& c = r.Spread[i];
         text += ", " + JsonString(Table.Columns[i].Key) + ": {\"min\": " + number(c.Min) +
-                ", \"max\": " + number(c.Max) + ", \"found\": " + std::to_string(c.Found) + "}";
+                ", \"max\": " + number(c.Max) + ", \"found\": " + std::to_string(c.Found);
+        if (Table.HasLinear)
+          text += ", \"linear_min\": " + number(c.LinearMin) +
+                  ", \"linear_max\": " + number(c.LinearMax);
+        text += '}';
       }
       text += '}';
+    }
+    if (!r.Sensitivity.empty()) {
+      for (const bool absolute : {false, true}) {
+        text += absolute ? ", \"sensitivity_abs\": {" : ", \"sensitivity\": {";
+        bool first = true;
+        for (std::size_t i = 0; i < Table.Columns.size() && i < r.Sensitivity.size(); ++i) {
+          if (Table.Columns[i].Absolute != absolute) continue;
+          text += (first ? "" : ", ") + JsonString(Table.Columns[i].Key) + ": ";
+          first = false;
+          const auto& s = r.Sensitivity[i];
+          if (!s) {
+            text += "null";
+            continue;
+          }
+          text += '{';
+          for (std::size_t p = 0; p < s->size() && p < Table.SensitivityNames.size(); ++p)
+            text += (p == 0 ? "" : ", ") + JsonString(Table.SensitivityNames[p]) + ": " +
+                    number((*s)[p]);
+          text += '}';
+        }
+        text += '}';
+      }
     }
     text += '}';
   }

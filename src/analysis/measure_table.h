@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/measure.h"
+#include "analysis/sensitivity.h"
 #include "analysis/tolerance.h"
 
 namespace tlm {
@@ -24,15 +25,24 @@ int QuantityOfKey(std::string_view Key);
 // minimum follow the amplitude axis (dB or ratio).
 enum TQuantityUnit : std::uint8_t { quRatio, quDecibel, quHertz, quDegree };
 TQuantityUnit QuantityUnit(std::size_t Quantity, bool Decibels);
+// dB and degrees: a sensitivity is x dm/dx and an error |achieved - target|.
+bool IsAbsoluteUnit(TQuantityUnit Unit);
 bool IsAmplitudeQuantity(std::size_t Quantity);
 
 // A measured value in its column's unit: an amplitude in dB when Decibels (none for 0).
 std::optional<double> InColumnUnit(std::size_t Quantity, const std::optional<double>& Value,
                                    bool Decibels);
 
+// A sensitivity in the form its column shows: (x / m) dm/dx, or x dm/dx for a quantity in dB
+// or degrees, from the derivative x dm/dx of Derivatives in the measurement's own units;
+// none for a relative sensitivity of m = 0.
+std::optional<double> SensitivityInColumnUnit(std::size_t Quantity, double Nominal,
+                                              double Derivative, bool Decibels);
+
 struct TMeasureColumn {
-  std::string Key;     // JSON member and CSV header; never translated
-  std::string Header;  // translated, with its unit
+  std::string Key;        // JSON member and CSV header; never translated
+  std::string Header;     // translated, with its unit
+  bool Absolute = false;  // in dB or degrees: its sensitivities are x dm/dx
 };
 
 // A quantity's smallest and largest value over the nominal circuit and the tolerance band's
@@ -41,6 +51,8 @@ struct TMeasureSpreadCell {
   std::optional<double> Min, Max;
   int Found = 0;
   int Runs = 0;
+  // The linearised worst case beside it: nominal -+ sum of |sensitivity| times tolerance.
+  std::optional<double> LinearMin, LinearMax;
 };
 
 struct TMeasureRow {
@@ -50,13 +62,18 @@ struct TMeasureRow {
   std::optional<double> VariableValue;       // the variable component's value in this variant
   std::vector<std::optional<double>> Cells;  // one per value column
   std::vector<TMeasureSpreadCell> Spread;    // one per value column, or none without a band
+  // One per value column when the table has sensitivities: one per parameter, or none where
+  // the quantity or its derivative does not exist.
+  std::vector<std::optional<std::vector<double>>> Sensitivity;
 };
 
 struct TMeasureTable {
   bool Decibels = false;                // amplitudes in dB, else as ratios
   std::vector<TMeasureColumn> Columns;  // the value columns, after the curve's name
   std::vector<TMeasureRow> Rows;
-  bool HasSpread = false;  // the fixed value's rows carry the band's spread
+  bool HasSpread = false;                     // the fixed value's rows carry the band's spread
+  bool HasLinear = false;                     // and beside it the linearised worst case
+  std::vector<std::string> SensitivityNames;  // the parameters of the rows' sensitivities
 };
 
 // "330 Ω", "3.3 kΩ", "772.7 Hz": 4 significant digits without trailing zeros, the user's
@@ -75,6 +92,13 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
                                const std::vector<TMeasurement>& Measurements,
                                const TToleranceBand* Band = nullptr);
 
+// Every row's sensitivities in the form of its columns (Sens from the table's measurements).
+void AddSensitivities(TMeasureTable& Table, const TSensitivities& Sens);
+
+// The linearised worst case beside the spread of the rows that have one (Sens with its
+// deviations, AddLinearWorstCase).
+void AddLinearWorstCase(TMeasureTable& Table, const TSensitivities& Sens);
+
 // "—" for a quantity that does not exist; else 10 significant digits with DecSep.
 std::string MeasureCellText(const std::optional<double>& Value, char DecSep);
 
@@ -82,11 +106,15 @@ std::string MeasureCellText(const std::optional<double>& Value, char DecSep);
 // runs; "—" when it exists in none. 6 significant digits with DecSep.
 std::string MeasureSpreadText(const TMeasureSpreadCell& Cell, char DecSep);
 
+// "linear 1504.1 … 1689.9": the linearised worst case of a cell, 6 significant digits; empty
+// without one.
+std::string MeasureLinearText(const TMeasureSpreadCell& Cell, char DecSep);
+
 // "Output 1 (tolerance band)": the name of a row's spread where it has a line of its own.
 std::string SpreadCurveText(const TMeasureRow& Row);
 
-// A block per row with one aligned line per quantity, for reading; the spread follows the
-// value.
+// A block per row with one aligned line per quantity, for reading; the spread and the
+// linearised worst case follow the value, the sensitivities the block.
 std::string MeasureTableText(const TMeasureTable& Table);
 // Header line and one line per row, cells separated by tabs, numbers with DecSep: pastes
 // into a spreadsheet of the user's language. A row's spread is a line of its own below it.
@@ -95,7 +123,10 @@ std::string MeasureTableTabText(const TMeasureTable& Table, char DecSep);
 // With a spread, the columns band_runs and per quantity KEY_min, KEY_max, KEY_found follow.
 std::string MeasureTableCsv(const TMeasureTable& Table);
 // {"amplitude_unit": ..., "rows": [{...}, ...]}; a missing quantity is null. A row with a
-// spread has "band": {"runs": N, KEY: {"min": ..., "max": ..., "found": n}, ...}.
+// spread has "band": {"runs": N, KEY: {"min": ..., "max": ..., "found": n}, ...}, with
+// "linear_min" and "linear_max" after "found" when the table has the linearised worst case.
+// With sensitivities a row has "sensitivity": {KEY: {NAME: S, ...} or null, ...} for the
+// relative ones and "sensitivity_abs" for the quantities in dB or degrees.
 std::string MeasureTableJson(const TMeasureTable& Table);
 
 }  // namespace tlm
