@@ -17,5 +17,6 @@ int RunMeasure(const Args& args);
 int RunPlotHelper(const Args& args);
 void SetProgramArguments(int argc, const char* const* argv);
 int RunTolerance(const Args& args);
+int RunFit(const Args& args);
 
 }  // namespace tlm::cli

@@ -20,6 +20,7 @@ constexpr TCommand kCommands[] = {
     {"plot", tlm::cli::RunPlotHelper},
     {"measure", tlm::cli::RunMeasure},
     {"tolerance", tlm::cli::RunTolerance},
+    {"fit", tlm::cli::RunFit},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -33,10 +34,12 @@ void PrintUsage(std::FILE* out) {
           "sweep\n"
           "  plot CIRCUIT.nwd [--nyquist] -o OUT.svg|OUT.pdf|OUT.png [--dpi N]\n"
           "                                      draw the diagram into a file\n"
-          "  measure CIRCUIT.nwd [--json] [--band] [-o FILE]\n"
+          "  measure CIRCUIT.nwd [--json] [--band] [--sensitivity] [-o FILE]\n"
           "                                      measure every output and variant\n"
           "  tolerance CIRCUIT.nwd [--runs N] [--seed S] [--worst-case] [-o OUT.csv]\n"
           "                                      write the tolerance band as CSV\n"
+          "  fit CIRCUIT.nwd --vary R1,C1 --target KEY=VALUE [...] [-o BEST.nwd]\n"
+          "                                      standard values nearest to targets\n"
           "\n"
           "CIRCUIT.nwd \"-\" reads the circuit from the standard input, \"-o -\" writes to the\n"
           "standard output.\n"

@@ -75,6 +75,14 @@ class TSweepMeasurer {
   // Outputs 1 ... Outputs of Run, swept over Freq, into Out[1 ... Outputs].
   void Measure(const TVariantRun& Run, int Outputs,
                std::array<TMeasurement, MaxOutNodes + 1>& Out) const;
+  // The maximum (or minimum) at sample Index of one curve, refined as Measure refines it:
+  // its frequency and value. H and Ampl are the curve's samples and amplitudes in ascending
+  // frequency; only those within ExtremumReach samples of Index (ExtremumSamples in all, at
+  // an end of the axis) are read. False when they are not finite.
+  static constexpr int ExtremumReach = 5;
+  static constexpr int ExtremumSamples = 2 * ExtremumReach + 1;
+  bool Extremum(int Index, const TComplex* H, const double* Ampl, bool Maximum, double& Freq,
+                double& Value) const;
 
  private:
   bool FValid, FDescending;
