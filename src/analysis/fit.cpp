@@ -143,9 +143,11 @@ __attribute__((target("avx512f"))) TAmplitudeSums Amplitudes8(const TInner& s, d
     const __m512d di = _mm512_mul_pd(d, _mm512_loadu_pd(&s.Ai[i]));
     const __m512d num = _mm512_add_pd(_mm512_mul_pd(nr, nr), _mm512_mul_pd(ni, ni));
     const __m512d den = _mm512_add_pd(_mm512_mul_pd(dr, dr), _mm512_mul_pd(di, di));
-    const __m512d a = _mm512_sqrt_pd(_mm512_div_pd(num, den));
+    // The zero-masked forms: the plain ones start from an undefined vector that the compiler
+    // warns about.
+    const __m512d a = _mm512_maskz_sqrt_pd(0xFF, _mm512_div_pd(num, den));
     _mm512_storeu_pd(amp + i, a);
-    mx = _mm512_max_pd(mx, a);
+    mx = _mm512_maskz_max_pd(0xFF, mx, a);
     sum = _mm512_add_pd(sum, a);
   }
   alignas(64) double m[8], t[8];

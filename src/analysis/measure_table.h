@@ -64,7 +64,7 @@ struct TMeasureRow {
   std::vector<TMeasureSpreadCell> Spread;    // one per value column, or none without a band
   // One per value column when the table has sensitivities: one per parameter, or none where
   // the quantity or its derivative does not exist.
-  std::vector<std::optional<std::vector<double>>> Sensitivity;
+  std::vector<std::optional<std::vector<double>>> Sensitivity{};
 };
 
 struct TMeasureTable {
