@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cfenv>
 #include <cmath>
 #include <system_error>
 #include <thread>
 
+#include "analysis/fault_flags.h"
 #include "analysis/sweep.h"
 
 namespace tlm {
@@ -18,21 +18,6 @@ struct TPointSolver::TWork {
 };
 
 namespace {
-
-class TFlagKeeper {
- public:
-  TFlagKeeper() {
-    std::fegetexceptflag(&FFlags, FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT);
-  }
-  ~TFlagKeeper() { std::fesetexceptflag(&FFlags, FE_ALL_EXCEPT); }
-  TFlagKeeper(const TFlagKeeper&) = delete;
-  TFlagKeeper& operator=(const TFlagKeeper&) = delete;
-  static bool Faulted() { return std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW) != 0; }
-
- private:
-  std::fexcept_t FFlags{};
-};
 
 // d/dfk of the system BuildSystem makes, applied to x: rhs = db - dM * x. Follows the entries
 // of BuildSystem term by term (fk in kilohertz).

@@ -1,12 +1,12 @@
 #include "analysis/sensitivity.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <map>
 #include <numbers>
 
 #include "analysis/complex_lu.h"
+#include "analysis/fault_flags.h"
 #include "analysis/solver.h"
 #include "analysis/sweep.h"
 
@@ -17,21 +17,6 @@ namespace {
 constexpr TComplex J{0.0, 1.0};
 constexpr double kDegPerRad = 180.0 / std::numbers::pi;
 const double kDbPerNeper = 20.0 / std::log(10.0);
-
-class TFlagKeeper {
- public:
-  TFlagKeeper() {
-    std::fegetexceptflag(&FFlags, FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT);
-  }
-  ~TFlagKeeper() { std::fesetexceptflag(&FFlags, FE_ALL_EXCEPT); }
-  TFlagKeeper(const TFlagKeeper&) = delete;
-  TFlagKeeper& operator=(const TFlagKeeper&) = delete;
-  static bool Faulted() { return std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW) != 0; }
-
- private:
-  std::fexcept_t FFlags{};
-};
 
 bool Finite(TComplex z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
