@@ -7,6 +7,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process.h"
@@ -36,12 +37,7 @@ class MeasureCli : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(Dir); }
 
-  TRunResult Cli(std::vector<std::string> args) const {
-    for (std::string& a : args)
-      if (a.rfind("@", 0) == 0) a = Dir + "/" + a.substr(1);
-    args.insert(args.begin(), TALLOWMERE_CLI);
-    return RunProgram(args, {"LANGUAGE=C", "LC_ALL=C", "LC_MESSAGES=C", "LANG=C"});
-  }
+  TRunResult Cli(std::vector<std::string> args) const { return RunCliIn(Dir, std::move(args)); }
 
   std::string Dir;
 };
