@@ -227,8 +227,9 @@ class TBounder {
       if (r.Exists == TRange::reNone) return false;
       double lo, hi;
       if (!Term(t, r, lo, hi)) return false;
+      if (r.Exists != TRange::reSure) hi = kInf;
       Lower += lo;
-      Upper += r.Exists == TRange::reSure ? hi : kInf;
+      Upper += hi;
     }
     Lower = std::max(0.0, Lower - 1e-12);
     return true;

@@ -199,7 +199,7 @@ std::vector<double> PreferredValues(int PerDecade, double Lo, double Hi) {
     return values;
   const bool three = PerDecade >= 48;
   const int* mantissas = three ? kE192 : kE24;
-  const int stride = (three ? 192 : 24) / PerDecade;
+  const auto stride = static_cast<std::size_t>((three ? 192 : 24) / PerDecade);
   const int digits = three ? 2 : 1;  // decimals of the mantissas
   const double lo = Lo * (1 - 1e-9), hi = Hi * (1 + 1e-9);
   for (int e = static_cast<int>(std::floor(std::log10(lo))) - 1;
@@ -207,7 +207,7 @@ std::vector<double> PreferredValues(int PerDecade, double Lo, double Hi) {
     for (int i = 0; i < PerDecade; ++i) {
       // "475e-11": the decimal text read back gives the nearest double.
       const std::string text =
-          std::to_string(mantissas[i * stride]) + "e" + std::to_string(e - digits);
+          std::to_string(mantissas[static_cast<std::size_t>(i) * stride]) + "e" + std::to_string(e - digits);
       double v = 0;
       std::from_chars(text.data(), text.data() + text.size(), v);
       if (v >= lo && v <= hi) values.push_back(v);
