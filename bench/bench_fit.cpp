@@ -39,7 +39,8 @@ const TWorstCase& WorstCase() {
 std::vector<int> StrongestParts(int Count) {
   const TWorstCase& w = WorstCase();
   const TSensitivities s = CalculateSensitivities(w.Circuit, w.Results->Freq, w.Measured);
-  const std::size_t row = static_cast<std::size_t>(w.Circuit.VarCount) + 1;  // output 2, fixed value
+  const std::size_t row =
+      static_cast<std::size_t>(w.Circuit.VarCount) + 1;  // output 2, fixed value
   const std::vector<double>& d = *s.Rows[row].D[2];
   std::vector<std::size_t> order(d.size());
   std::iota(order.begin(), order.end(), 0);

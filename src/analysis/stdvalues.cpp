@@ -206,8 +206,8 @@ std::vector<double> PreferredValues(int PerDecade, double Lo, double Hi) {
        e <= static_cast<int>(std::floor(std::log10(hi))) + 1; ++e) {
     for (int i = 0; i < PerDecade; ++i) {
       // "475e-11": the decimal text read back gives the nearest double.
-      const std::string text =
-          std::to_string(mantissas[static_cast<std::size_t>(i) * stride]) + "e" + std::to_string(e - digits);
+      const std::string text = std::to_string(mantissas[static_cast<std::size_t>(i) * stride]) +
+                               "e" + std::to_string(e - digits);
       double v = 0;
       std::from_chars(text.data(), text.data() + text.size(), v);
       if (v >= lo && v <= hi) values.push_back(v);
