@@ -1,6 +1,7 @@
 // tallowmere-cli fit: the combinations of standard values of one to four components whose
 // measurements come nearest to the targets, as a table or JSON, and the circuit with the
 // best of them.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -78,7 +79,14 @@ bool ParseFitArgs(const Args& args, TFitArgs& parsed, std::string& error) {
       {"--target", needsValue,
        [&](const std::string& value, std::string& message) {
          const std::size_t eq = value.find('=');
-         const int quantity = eq == std::string::npos ? -1 : QuantityOfKey(value.substr(0, eq));
+         const std::string key = value.substr(0, std::min(eq, value.size()));
+         const int quantity = eq == std::string::npos ? -1 : QuantityOfKey(key);
+         if (std::find(TransferKeys.begin(), TransferKeys.end(), key) != TransferKeys.end()) {
+           message = FormatText(
+               Tr("%1 comes from H(s), not from the frequency axis, and cannot be a target"),
+               {key});
+           return false;
+         }
          if (quantity < 0) {
            message = FormatText(Tr("unknown target \"%1\"; a target is KEY=VALUE with a key of "
                                    "\"measure --json\""),

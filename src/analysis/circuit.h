@@ -37,6 +37,7 @@ struct TPart {
   double Value = 0.0;       // ohms, henries, farads; amplifier: open-loop DC gain
   double Freq = 0.0;        // amplifier: corner frequency of the open-loop gain in hertz
   double Tolerance = -1.0;  // per cent of Value; below 0 the tolerance of its kind holds
+  bool operator==(const TPart&) const = default;
 };
 
 using TPartArr = std::array<TPart, MaxParts + 1>;            // places 1 ... 50
@@ -54,6 +55,7 @@ struct TCircuit {
   std::int32_t VarNdx = 0;    // place of the variable component, 0 = none
   TVarArr VarValues;          // further values of the variable component
   std::int32_t VarCount = 0;  // set from VarValues at the start of each calculation
+  bool operator==(const TCircuit&) const = default;
 };
 
 // A new component as first entered: R, pins 0 and 1, output pin 2, 1 kOhm.
@@ -109,6 +111,10 @@ bool SetVarValues(TCircuit& Circuit, int Place, TVarArr Values);
 // No components, input node 1, one output node 2, no variable values, no description.
 // VarNdx keeps its value; it has no effect while VarValues is empty.
 void SetEmptyCircuit(TCircuit& Circuit);
+
+// The circuit as variant Variant calculates it: 0 is the fixed value, v > 0 gives the variable
+// component its v-th further value. A variant the circuit does not have leaves it as it is.
+TCircuit VariantCircuit(const TCircuit& Circuit, int Variant);
 
 // Highest node used by any component (for amplifiers including the output); 0 without any.
 std::int32_t HighestNode(const TCircuit& Circuit);

@@ -803,8 +803,8 @@ TFitOutcome FitValues(const TCircuit& Circuit, const TScales& Scales, const TFit
     if (!measureExactly(fixed, present)) return foFailed;
   }
 
-  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned threads = std::clamp(Control.Threads == 0 ? hardware : Control.Threads, 1u, 256u);
+  const unsigned threads =
+      std::clamp(Control.Threads == 0 ? UsableCores() : Control.Threads, 1u, 256u);
   auto space = std::make_unique<TSearchSpace>();
   TSearchSpace& S = *space;
   S.K = static_cast<int>(Request.Places.size());

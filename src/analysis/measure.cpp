@@ -5,6 +5,9 @@
 #include <numbers>
 #include <span>
 
+#include "analysis/polezero.h"
+#include "analysis/shared_work.h"
+
 namespace tlm {
 
 namespace {
@@ -391,7 +394,7 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
   // Checked here, so that the helper threads never translate a refusal.
   if (!CheckCircuit(Circuit, TScales{}).empty()) return all;
   // Each variant has its own network; its measurements are its own entries of the list.
-  ForEachVariant(variants + 1, [&](int v) {
+  auto variant = [&](int v) {
     if (!IsSolved(Solved, v) || !AllFinite(Results.Freq)) return;
     TPointSolver solver(Circuit, v);
     if (!solver.Valid()) return;
@@ -401,6 +404,24 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
       MeasureCurve(response, freq, descending, Results.Ampl[c].Data, Results.Phase[c].Data,
                    all[(k - 1) * (variants + 1) + v]);
     }
+    // Anything else a variant throws reaches the calling thread through RunShared.
+    TVariantTransfer transfer;
+    try {
+      transfer = VariantTransfer(Circuit, v);
+    } catch (const EArithmeticFault&) {
+      return;  // the solver above would not have been valid either
+    }
+    if (!transfer.Solved) return;
+    for (int k = 1; k <= outputs; ++k) {
+      const TTransferLimits limits = TransferLimits(transfer, k - 1);
+      TMeasurement& m = all[(k - 1) * (variants + 1) + v];
+      m.DcGain = limits.DcGain;
+      m.HighFreqGain = limits.HighFreqGain;
+      m.HighFreqSlope = limits.HighFreqSlope;
+    }
+  };
+  RunShared(WorkThreads(PointSolverThreads), variants + 1, [&](TSharedItems& items) {
+    for (int v; (v = items.Next()) >= 0;) variant(v);
   });
   return all;
 }

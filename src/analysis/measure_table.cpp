@@ -29,6 +29,23 @@ std::size_t CodePoints(const std::string& text) {
   }));
 }
 
+// An amplitude in the axis unit.
+std::optional<double> Amplitude(const std::optional<double>& a, bool decibels) {
+  if (!a || !decibels) return a;
+  if (!(*a > 0)) return std::nullopt;
+  return 20.0 * std::log10(*a);
+}
+
+// The columns from H(s) that follow the band's quantities, with whether each is an amplitude.
+struct TTransferColumn {
+  std::optional<double> TMeasurement::*Quantity;
+  bool Amplitude;
+};
+constexpr TTransferColumn TransferColumns[] = {{&TMeasurement::DcGain, true},
+                                               {&TMeasurement::HighFreqGain, true},
+                                               {&TMeasurement::HighFreqSlope, false}};
+static_assert(std::size(TransferColumns) == std::tuple_size_v<decltype(TransferKeys)>);
+
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -49,6 +66,9 @@ std::string JsonString(const std::string& text) {
 }
 
 }  // namespace
+
+const std::array<const char*, 3> TransferKeys = {"dc_gain", "high_freq_gain",
+                                                  "high_freq_slope_db_per_decade"};
 
 const std::array<const char*, MeasuredQuantityCount> MeasureKeys = {"lowest_freq_value",
                                                                     "max",
@@ -95,9 +115,7 @@ bool IsAmplitudeQuantity(std::size_t Quantity) {
 
 std::optional<double> InColumnUnit(std::size_t Quantity, const std::optional<double>& Value,
                                    bool Decibels) {
-  if (!Value || !Decibels || !IsAmplitudeQuantity(Quantity)) return Value;
-  if (!(*Value > 0)) return std::nullopt;
-  return 20.0 * std::log10(*Value);
+  return IsAmplitudeQuantity(Quantity) ? Amplitude(Value, Decibels) : Value;
 }
 
 std::optional<double> SensitivityInColumnUnit(std::size_t Quantity, double Nominal,
@@ -114,7 +132,7 @@ void AddSensitivities(TMeasureTable& Table, const TSensitivities& Sens) {
   Table.SensitivityNames = Sens.Names;
   for (std::size_t r = 0; r < Table.Rows.size(); ++r) {
     TMeasureRow& row = Table.Rows[r];
-    row.Sensitivity.assign(Table.Columns.size(), std::nullopt);
+    row.Sensitivity.assign(MeasuredQuantityCount, std::nullopt);
     if (r >= Sens.Rows.size()) continue;
     const TMeasureDerivatives& d = Sens.Rows[r];
     for (std::size_t q = 0; q < MeasuredQuantityCount && q < Table.Columns.size(); ++q) {
@@ -206,6 +224,9 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
   static_assert(std::size(headers) == MeasuredQuantityCount);
   for (std::size_t i = 0; i < MeasuredQuantityCount; ++i)
     t.Columns.push_back({MeasureKeys[i], headers[i], IsAbsoluteUnit(QuantityUnit(i, t.Decibels))});
+  t.Columns.push_back({TransferKeys[0], Tr("DC gain") + amp, t.Decibels});
+  t.Columns.push_back({TransferKeys[1], Tr("High-frequency gain") + amp, t.Decibels});
+  t.Columns.push_back({TransferKeys[2], Tr("HF slope") + " (" + Tr("dB/decade") + ")", true});
   for (const TMeasurement& m : Measurements) {
     TMeasureRow& r = t.Rows.emplace_back();
     r.Output = m.Output;
@@ -218,16 +239,21 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
       const std::optional<double>& v = m.*MeasuredQuantities[i];
       r.Cells.push_back(InColumnUnit(i, v, t.Decibels));
     }
+    for (const TTransferColumn& c : TransferColumns)
+      r.Cells.push_back(c.Amplitude ? Amplitude(m.*c.Quantity, t.Decibels) : m.*c.Quantity);
     if (Band == nullptr || m.Variant != 0 || m.Output < 1 || m.Output > Band->Outputs) continue;
-    // The nominal circuit belongs to the band as well: with no runs the spread is its value.
+    // The nominal circuit belongs to the band as well: with no runs (no tolerances) the band
+    // is the nominal circuit alone, counted as its one run, so that a value comes with a
+    // count and a count of 0 still means that the quantity does not exist.
     TMeasureSpread spread = Band->Spread[m.Output];
-    const int runs = spread.Runs;
+    TMeasureSpread counted = spread.Runs > 0 ? spread : TMeasureSpread{};
+    if (spread.Runs == 0) counted.Widen(m);
     spread.Widen(m);
     for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
       const TQuantitySpread& q = spread.Q[i];
       TMeasureSpreadCell& cell = r.Spread.emplace_back();
-      cell.Found = Band->Spread[m.Output].Q[i].Found;
-      cell.Runs = runs;
+      cell.Found = counted.Q[i].Found;
+      cell.Runs = counted.Runs;
       if (q.Empty()) continue;
       cell.Min = InColumnUnit(i, q.Min, t.Decibels);
       cell.Max = InColumnUnit(i, q.Max, t.Decibels);
@@ -343,8 +369,10 @@ std::string MeasureTableCsv(const TMeasureTable& Table) {
   for (const TMeasureColumn& c : Table.Columns) text += ',' + c.Key;
   if (Table.HasSpread) {
     text += ",band_runs";
-    for (const TMeasureColumn& c : Table.Columns)
-      text += ',' + c.Key + "_min," + c.Key + "_max," + c.Key + "_found";
+    for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
+      const std::string& key = Table.Columns[i].Key;
+      text += ',' + key + "_min," + key + "_max," + key + "_found";
+    }
   }
   text += '\n';
   auto number = [](const std::optional<double>& v) {
@@ -357,7 +385,7 @@ std::string MeasureTableCsv(const TMeasureTable& Table) {
     if (Table.HasSpread) {
       // Rows without a spread (the variable values) leave its cells empty.
       text += ',' + (r.Spread.empty() ? std::string() : std::to_string(r.Spread.front().Runs));
-      for (std::size_t i = 0; i < Table.Columns.size(); ++i) {
+      for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
         if (i < r.Spread.size()) {
           const TMeasureSpreadCell& c = r.Spread[i];
           text += ',' + number(c.Min) + ',' + number(c.Max) + ',' + std::to_string(c.Found);

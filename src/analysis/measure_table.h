@@ -18,6 +18,10 @@ namespace tlm {
 // The JSON member and CSV header of each quantity, in the order of MeasuredQuantities.
 extern const std::array<const char*, MeasuredQuantityCount> MeasureKeys;
 
+// The keys of the columns from H(s) that follow them (DC gain, high-frequency gain and slope),
+// which are not among the band's quantities.
+extern const std::array<const char*, 3> TransferKeys;
+
 // The quantity (index into MeasuredQuantities) of a key, -1 for none.
 int QuantityOfKey(std::string_view Key);
 
@@ -61,8 +65,9 @@ struct TMeasureRow {
   std::string Curve;                         // "Output 2, R2 = 330 Ω"
   std::optional<double> VariableValue;       // the variable component's value in this variant
   std::vector<std::optional<double>> Cells;  // one per value column
-  std::vector<TMeasureSpreadCell> Spread;    // one per value column, or none without a band
-  // One per value column when the table has sensitivities: one per parameter, or none where
+  // One per band quantity (the first MeasuredQuantityCount columns), or none without a band.
+  std::vector<TMeasureSpreadCell> Spread;
+  // One per band quantity when the table has sensitivities: one per parameter, or none where
   // the quantity or its derivative does not exist.
   std::vector<std::optional<std::vector<double>>> Sensitivity{};
 };

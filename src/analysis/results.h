@@ -16,6 +16,7 @@ struct TScale {
   TScaleMode Mode = scLin;
   double SBeg = 0.0;
   double SEnd = 0.0;
+  bool operator==(const TScale&) const = default;
 };
 
 // The five axes, with the settings of the empty circuit.
@@ -25,6 +26,7 @@ struct TScales {
   TScale ScPhase{true, scLin, -90.0, 80.0};
   TScale ScReal{true, scLin, -1.0, 1.0};
   TScale ScImag{true, scLin, -1.0, 1.0};
+  bool operator==(const TScales&) const = default;
 };
 
 inline constexpr std::int32_t NPkt = 500;  // frequency steps; every curve has NPkt + 1 points

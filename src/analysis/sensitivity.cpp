@@ -6,7 +6,8 @@
 #include <numbers>
 
 #include "analysis/complex_lu.h"
-#include "analysis/fault_flags.h"
+#include "analysis/fp_flags.h"
+#include "analysis/shared_work.h"
 #include "analysis/solver.h"
 #include "analysis/sweep.h"
 
@@ -101,7 +102,7 @@ TResponseDerivatives::TResponseDerivatives(const TCircuit& Circuit, int Variant,
   F->Order = OrderNodes(circuit);
   const TNodeOrder& order = F->Order;
   const int n = order.n;
-  const TFlagKeeper keeper;
+  const TFlagScope keeper;
   try {
     StampCircuit(circuit, order, F->Net);
   } catch (const EArithmeticFault&) {
@@ -146,7 +147,7 @@ TResponseDerivatives::TResponseDerivatives(const TCircuit& Circuit, int Variant,
     }
     F->Stamps.push_back(s);
   }
-  if (TFlagKeeper::Faulted()) return;
+  if (TFlagScope::Faulted()) return;
   FValid = true;
 }
 
@@ -156,7 +157,7 @@ bool TResponseDerivatives::At(double f, int Output, bool Curvature, TPoint& Poin
   if (!FValid || !(f > 0) || !std::isfinite(f) || Output < 1 ||
       Output >= static_cast<int>(F->OutIndex.size()))
     return false;
-  const TFlagKeeper keeper;
+  const TFlagScope keeper;
   TImpl& w = *F;
   const TNetwork& net = w.Net;
   const int n = net.n;
@@ -249,7 +250,7 @@ bool TResponseDerivatives::At(double f, int Output, bool Curvature, TPoint& Poin
           -(rows(w.Lf, s) * scalar * dv + dl * (s.Slope(fk) * dv + scalar * dvf)) / 1000.0;
     }
   }
-  if (TFlagKeeper::Faulted() || !Finite(Point.H) || !Finite(Point.Hf)) return false;
+  if (TFlagScope::Faulted() || !Finite(Point.H) || !Finite(Point.Hf)) return false;
   if (Curvature && !Finite(Point.Hff)) return false;
   for (const TComplex& z : Point.Hx)
     if (!Finite(z)) return false;
@@ -396,7 +397,7 @@ TSensitivities CalculateSensitivities(const TCircuit& Circuit, const TFreqArr& F
   const double highest = std::max(Freq[0], Freq[NPkt]);
   // Checked here, so that the helper threads never translate a refusal.
   if (!CheckCircuit(Circuit, TScales{}).empty()) return sens;
-  ForEachVariant(static_cast<int>(byVariant.size()), [&](int v) {
+  auto variant = [&](int v) {
     if (byVariant[v].empty()) return;
     TResponseDerivatives response(Circuit, v, sens.Params);
     if (!response.Valid()) return;
@@ -404,7 +405,11 @@ TSensitivities CalculateSensitivities(const TCircuit& Circuit, const TFreqArr& F
       const TMeasurement& m = Measurements[r];
       TMeasureDeriver(response, m.Output, sens.Params.size(), lowest, highest).Run(m, sens.Rows[r]);
     }
-  });
+  };
+  RunShared(WorkThreads(PointSolverThreads), static_cast<int>(byVariant.size()),
+            [&](TSharedItems& items) {
+              for (int v; (v = items.Next()) >= 0;) variant(v);
+            });
   return sens;
 }
 

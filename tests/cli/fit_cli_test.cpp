@@ -94,6 +94,7 @@ TEST_F(FitCli, Refusals) {
       {{"--vary", "R9", "--target", "cutoff_high_hz=1k"}, "no component \"R9\""},
       {{"--vary", "OP1", "--target", "cutoff_high_hz=1k"}, "OP1 is an amplifier"},
       {{"--vary", "R1", "--target", "corner=1k"}, "unknown target \"corner\""},
+      {{"--vary", "R1", "--target", "dc_gain=0"}, "dc_gain comes from H(s)"},
       {{"--vary", "R1", "--target", "cutoff_high_hz="}, "needs a number"},
       {{"--vary", "R1", "--target", "cutoff_high_hz=1k", "--series", "E10"}, "unknown series"},
       {{"--vary", "R1", "--target", "cutoff_high_hz=1k", "--decades", "0.5"}, "--decades"},

@@ -199,6 +199,7 @@ TEST(Sensitivity, EveryExampleAgreesWithDifferencesOfTheMeasurements) {
   const std::filesystem::path dir = std::filesystem::path(TALLOWMERE_SOURCE_DIR) / "examples";
   int compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".nwd") continue;
     SCOPED_TRACE(entry.path().filename().string());
     TCircuitData data;
     std::string message;
