@@ -68,7 +68,7 @@ std::string JsonString(const std::string& text) {
 }  // namespace
 
 const std::array<const char*, 3> TransferKeys = {"dc_gain", "high_freq_gain",
-                                                  "high_freq_slope_db_per_decade"};
+                                                 "high_freq_slope_db_per_decade"};
 
 const std::array<const char*, MeasuredQuantityCount> MeasureKeys = {"lowest_freq_value",
                                                                     "max",
