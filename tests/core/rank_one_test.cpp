@@ -140,8 +140,8 @@ TEST(RankOneTuning, StepsAgreeWithAFullCalculation) {
       {"Sallen-Key resistor", SallenKey, kind(ptR, false), series, FilterTolerance},
       {"Sallen-Key capacitor to the reference", SallenKey, kind(ptC, true), series,
        FilterTolerance},
-      // Its feedback capacitor ends on the amplifier's output, whose row it does not enter.
-      {"Sallen-Key capacitor at the amplifier output", SallenKey, kind(ptC, false), series,
+      // Its admittance does not enter the amplifier's row, only the other node's.
+      {"Sallen-Key capacitor to the amplifier's output", SallenKey, kind(ptC, false), series,
        FilterTolerance},
   };
   for (const TStepCase& sc : cases) {
