@@ -1,8 +1,10 @@
 // tallowmere-cli measure: the measurements of every output and variant (value at the lowest
-// frequency, maximum, minimum, -3 dB frequencies and bandwidth, unity gain with the phase
-// margin, the -180 degree crossing with the gain margin) as aligned text or JSON.
+// frequency, maximum, minimum, -3 dB frequencies, bandwidth and quality factor, unity gain
+// with the phase margin, the -180 degree crossing with the gain margin) as aligned text or
+// JSON, optionally with their sensitivities to every component value.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/measure_table.h"
 #include "cli_support.h"
@@ -16,17 +18,23 @@ namespace {
 
 int PrintMeasureUsage() {
   return PrintHelp(
-      Tr("Usage: tallowmere-cli measure CIRCUIT.nwd|- [--json] [--band] [-o FILE|-]\n"
+      Tr("Usage: tallowmere-cli measure CIRCUIT.nwd|- [--json] [--band] [--sensitivity]\n"
+         "                              [-o FILE|-]\n"
          "\n"
          "Calculates the circuit and measures every output and variant: the value at the\n"
-         "lowest frequency, maximum and minimum, the -3 dB frequencies around the maximum\n"
-         "and the bandwidth between them, the unity-gain frequency with the phase margin and\n"
-         "the -180° crossing with the gain margin. Amplitudes are in the unit of the\n"
-         "amplitude axis; — (null in JSON) marks a quantity that does not exist within\n"
-         "the frequency axis. --band also measures every run of the tolerance band (the\n"
-         "file's tolerance settings) and gives each quantity of the fixed value its smallest\n"
-         "and largest value over the runs. \"-\" as the circuit reads it from the standard\n"
-         "input; without -o, or with \"-o -\", the table goes to the standard output.\n"
+         "lowest frequency, maximum and minimum, the -3 dB frequencies around the maximum,\n"
+         "the bandwidth between them and the quality factor of the peak, the unity-gain\n"
+         "frequency with the phase margin and the -180° crossing with the gain margin.\n"
+         "Amplitudes are in the unit of the amplitude axis; — (null in JSON) marks a\n"
+         "quantity that does not exist within the frequency axis. --band also measures every\n"
+         "run of the tolerance band (the file's tolerance settings) and gives each quantity\n"
+         "of the fixed value its smallest and largest value over the runs, and beside them\n"
+         "the linearised worst case (the sum of |sensitivity| times tolerance).\n"
+         "--sensitivity adds the sensitivity of every quantity m to every component value x:\n"
+         "(x / m) dm/dx, and x dm/dx (dB or degrees per unit of ln x) for the quantities in\n"
+         "dB or degrees; an amplifier has OP1.gain and OP1.fg. \"-\" as the circuit reads it\n"
+         "from the standard input; without -o, or with \"-o -\", the table goes to the\n"
+         "standard output.\n"
          "\n"
          "Exit status: 0 success, 1 a variant or runs of the band could not be calculated,\n"
          "2 the file or the command line was refused, 3 an internal fault of the tool.\n"));
@@ -36,7 +44,9 @@ int RunMeasureChecked(const Args& args) {
   TCircuitArgs parsed;
   bool json = false;
   bool withBand = false;
-  const TOption options[] = {FlagOption("--json", json), FlagOption("--band", withBand)};
+  bool withSensitivity = false;
+  const TOption options[] = {FlagOption("--json", json), FlagOption("--band", withBand),
+                             FlagOption("--sensitivity", withSensitivity)};
   std::string error;
   if (!ParseCircuitArgs(args, parsed, error, options)) return UsageError("measure", error);
   if (parsed.Help) return PrintMeasureUsage();
@@ -60,9 +70,16 @@ int RunMeasureChecked(const Args& args) {
   }
   // The variable values in the curves' names are numbers of the output too.
   SetDecimalSeparator('.');
-  const TMeasureTable table =
-      MakeMeasureTable(loaded.Circuit, loaded.Scales,
-                       Measure(loaded.Circuit, *calc.Results, calc.Solved), band.get());
+  const std::vector<TMeasurement> measured = Measure(loaded.Circuit, *calc.Results, calc.Solved);
+  TMeasureTable table = MakeMeasureTable(loaded.Circuit, loaded.Scales, measured, band.get());
+  if (withSensitivity || band) {
+    TSensitivities sens = CalculateSensitivities(loaded.Circuit, calc.Results->Freq, measured);
+    if (withSensitivity) AddSensitivities(table, sens);
+    if (band) {
+      AddLinearWorstCase(sens, loaded.Circuit, loaded.Tolerances);
+      AddLinearWorstCase(table, sens);
+    }
+  }
   const std::string text = json ? MeasureTableJson(table) : MeasureTableText(table);
   if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
   return status;

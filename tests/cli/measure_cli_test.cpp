@@ -7,6 +7,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process.h"
@@ -36,12 +37,7 @@ class MeasureCli : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(Dir); }
 
-  TRunResult Cli(std::vector<std::string> args) const {
-    for (std::string& a : args)
-      if (a.rfind("@", 0) == 0) a = Dir + "/" + a.substr(1);
-    args.insert(args.begin(), TALLOWMERE_CLI);
-    return RunProgram(args, {"LANGUAGE=C", "LC_ALL=C", "LC_MESSAGES=C", "LANG=C"});
-  }
+  TRunResult Cli(std::vector<std::string> args) const { return RunCliIn(Dir, std::move(args)); }
 
   std::string Dir;
 };
@@ -93,6 +89,11 @@ TEST_F(MeasureCli, BandGivesTheSpreadOfEveryQuantity) {
   EXPECT_NEAR(JsonNumber(json.Out, "min", high) / cutoff(1e-4 * 1.01 * 1.05), 1, 1e-9);
   EXPECT_NEAR(JsonNumber(json.Out, "max", high) / cutoff(1e-4 * 0.99 * 0.95), 1, 1e-9);
   EXPECT_EQ(JsonNumber(json.Out, "found", high), 4);
+  // Beside it the linearised worst case: fc (1 -+ |S| (1 % + 5 %)), S = -1 + 2u^2 / (1 + 2u^2).
+  const double fc = cutoff(1e-4), u = 10 * 2 * std::numbers::pi * 1e-4;
+  const double s = 1 - 2 * u * u / (1 + 2 * u * u);
+  EXPECT_NEAR(JsonNumber(json.Out, "linear_min", high) / (fc * (1 - 0.06 * s)), 1, 1e-9);
+  EXPECT_NEAR(JsonNumber(json.Out, "linear_max", high) / (fc * (1 + 0.06 * s)), 1, 1e-9);
 
   const TRunResult text = Cli({"measure", "--band", "@worst.nwd"});
   ASSERT_EQ(text.ExitCode, 0) << text.Err;
@@ -100,8 +101,39 @@ TEST_F(MeasureCli, BandGivesTheSpreadOfEveryQuantity) {
   ASSERT_NE(line, std::string::npos) << text.Out;
   const std::string rest = text.Out.substr(line, text.Out.find('\n', line) - line);
   EXPECT_NE(rest.find(" \u2026 "), std::string::npos) << rest;
+  EXPECT_NE(rest.find("  (linear "), std::string::npos) << rest;
   // Without --band the output is as before.
   EXPECT_EQ(Cli({"measure", "@worst.nwd"}).Out, Cli({"measure", "@rc.nwd"}).Out);
+}
+
+// The RC low pass's corner moves against R and C alike; amplitudes in dB have x dm/dx. A
+// variant that cannot be calculated has no sensitivities.
+TEST_F(MeasureCli, SensitivitiesOfEveryQuantity) {
+  const TRunResult json = Cli({"measure", "--sensitivity", "--json", "@variants.nwd"});
+  EXPECT_EQ(json.ExitCode, 1);
+  const std::size_t rel = json.Out.find("\"sensitivity\": {");
+  ASSERT_NE(rel, std::string::npos) << json.Out;
+  const std::size_t high = json.Out.find("\"cutoff_high_hz\": {\"R1\": ", rel);
+  ASSERT_NE(high, std::string::npos) << json.Out;
+  const double u = 10 * 2 * std::numbers::pi * 1e-4;
+  EXPECT_NEAR(JsonNumber(json.Out, "R1", high), -1 + 2 * u * u / (1 + 2 * u * u), 1e-9);
+  EXPECT_NEAR(JsonNumber(json.Out, "C1", high), -1 + 2 * u * u / (1 + 2 * u * u), 1e-9);
+  EXPECT_NEAR(JsonNumber(json.Out, "C2", high), 0, 1e-12);  // hangs on node 2 alone
+  EXPECT_NE(json.Out.find("\"cutoff_low_hz\": null", rel), std::string::npos);
+  const std::size_t abs = json.Out.find("\"sensitivity_abs\": {\"lowest_freq_value\": {\"R1\": ");
+  EXPECT_NE(abs, std::string::npos);
+  const std::size_t v1 = json.Out.find("\"variant\": 1");
+  const std::size_t v2 = json.Out.find("\"variant\": 2");
+  EXPECT_NE(json.Out.substr(v1, v2 - v1).find("\"sensitivity\": {\"max_freq_hz\": null"),
+            std::string::npos);
+
+  const TRunResult text = Cli({"measure", "--sensitivity", "@rc.nwd"});
+  ASSERT_EQ(text.ExitCode, 0) << text.Err;
+  EXPECT_NE(text.Out.find("                               R1          C1\n"), std::string::npos)
+      << text.Out;
+  EXPECT_NE(text.Out.find("    -3 dB above maximum (Hz)   -0.9999     -0.9999\n"),
+            std::string::npos)
+      << text.Out;
 }
 
 TEST_F(MeasureCli, UnsolvableVariantHasNoValuesAndExitsWithOne) {

@@ -104,6 +104,9 @@ TEST(Measure, ButterworthCutoffAndRlcBandPass) {
   ExpectRelative(m.LowerCutoff, f0 * (root - 1 / (2 * q)), 1e-9);
   ExpectRelative(m.UpperCutoff, f0 * (root + 1 / (2 * q)), 1e-9);
   ExpectRelative(m.Bandwidth, f0 / q, 1e-9);
+  ExpectRelative(m.Q, q, 1e-9);
+  // A low pass has no peak with two corners, so no quality factor.
+  EXPECT_FALSE(Measure(lp.Circuit, *lp.Results)[0].Q);
 }
 
 TEST(Measure, TwinTNotchMinimum) {
@@ -139,6 +142,58 @@ TEST(Measure, MarginsOfALoopGainByHand) {
   ExpectRelative(m.CrossFreq, fp * std::sqrt(3.0), 1e-9);
   ASSERT_TRUE(m.GainMargin);
   EXPECT_NEAR(*m.GainMargin, -20 * std::log10(a * a * a / 8), 1e-8);
+}
+
+// The refined maximum and minimum of a run from the samples around them alone are the bits
+// that the whole run's measurement gives: peaks inside the axis, near either end of it and at
+// an end, on ascending and descending axes.
+TEST(SweepMeasurer, ExtremumFromItsNeighboursIsTheMeasurement) {
+  const TCircuit bp =
+      MakeCircuit({{ptL, 1, 2, 0, BwL}, {ptC, 2, 3, 0, BwC}, {ptR, 3, 0, 0, BwR}}, 1, {3});
+  const double f0 = BwW0 / (2 * kPi);
+  const struct {
+    TCircuit Circuit;
+    TScale Freq;
+  } cases[] = {
+      {bp, LogAxis(10, 1e5)},
+      {bp, LogAxis(f0 * 0.99, 1e5)},        // the peak at the second sample or so
+      {bp, LogAxis(10, f0 * 1.02)},         // near the last
+      {bp, {true, scLin, 3 * f0, f0 / 2}},  // descending
+      {test::SallenKeyCircuit({4}), LogAxis(10, 1e5)},
+      {RcLowPass(), LogAxis(10, 1e5)},  // at the end
+  };
+  for (const auto& k : cases) {
+    TScales scales;
+    scales.ScFreq = k.Freq;
+    TCircuit c = k.Circuit;
+    auto run = std::make_unique<TVariantRun>();
+    auto net = std::make_unique<TNetwork>();
+    auto work = std::make_unique<TSweepWork>();
+    ASSERT_TRUE(CheckCircuit(c, scales).empty());
+    SweepCircuit(c, OrderNodes(c), k.Freq, *run, *net, *work);
+    ASSERT_TRUE(run->Solved);
+    const TSweepMeasurer measurer(run->Freq);
+    std::array<TMeasurement, MaxOutNodes + 1> whole;
+    measurer.Measure(*run, 1, whole);
+    // The samples in ascending frequency, as the measurer holds them.
+    const bool descending = run->Freq[NPkt] < run->Freq[0];
+    std::vector<TComplex> h(NPkt + 1);
+    std::vector<double> a(NPkt + 1);
+    for (int i = 0; i <= NPkt; ++i) {
+      const int j = descending ? NPkt - i : i;
+      h[i] = {run->Real[1].Data[j], run->Imag[1].Data[j]};
+      a[i] = run->Ampl[1].Data[j];
+    }
+    for (const bool maximum : {true, false}) {
+      const auto at =
+          maximum ? std::max_element(a.begin(), a.end()) : std::min_element(a.begin(), a.end());
+      double f = 0, value = 0;
+      ASSERT_TRUE(measurer.Extremum(static_cast<int>(at - a.begin()), h.data(), a.data(), maximum,
+                                    f, value));
+      EXPECT_EQ(f, maximum ? *whole[1].MaxFreq : *whole[1].MinFreq);
+      EXPECT_EQ(value, maximum ? *whole[1].MaxValue : *whole[1].MinValue);
+    }
+  }
 }
 
 TEST(Measure, UnsolvedVariantsAndOutputsInOrder) {
@@ -341,7 +396,7 @@ TEST(MeasureTable, SpreadOfTheBandBesideTheFixedValue) {
   EXPECT_EQ(cells[6].Max, std::max(170.0, *m[0].UpperCutoff));
   EXPECT_EQ(MeasureSpreadText(cells[6], ','), "150 \u2026 170");
   EXPECT_EQ(MeasureSpreadText(cells[5], '.'), "12.5 \u2026 12.5 (in 1 of 2 runs)");
-  EXPECT_EQ(MeasureSpreadText(cells[8], '.'), "\u2014");  // never unity gain
+  EXPECT_EQ(MeasureSpreadText(cells[9], '.'), "\u2014");  // never unity gain
   EXPECT_EQ(SpreadCurveText(t.Rows[0]), "Output 1, R1 = 1 k\u03A9 (tolerance band)");
 
   const std::string text = MeasureTableText(t);
