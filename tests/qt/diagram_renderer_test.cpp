@@ -53,6 +53,16 @@ void FillBand(TToleranceBand& b, const TResults& r) {
   }
 }
 
+// The names of the variable component and of the outputs of FillFamily's curves.
+TDiagramFamily Family() {
+  TDiagramFamily f;
+  f.Component = "R2";
+  f.FixedValue = 1e3;
+  f.Values = {150, 220, 330, 470, 680, 1.5e3, 2.2e3};
+  f.OutNodes = {0, 2, 5, 0, 0};
+  return f;
+}
+
 // Public, for the changes of a table to reach.
 class DiagramRendererTest : public ::testing::Test {
  public:
@@ -100,8 +110,12 @@ TEST_F(DiagramRendererTest, KeptFrameGivesThePixelsOfTheWholePage) {
     TDiagramKind kind;
     bool ghost, band, thick, antialiased;
     TLowerPanel lower;
-    int variants;  // 7: enough curves for the panels to be drawn on two threads
+    int variants;        // 7: enough curves for the panels to be drawn on two threads
+    bool marks = false;  // curve labels, legend and shades
   } cases[] = {
+      {"Bode, labels and legend", dkBode, true, false, false, false, lpPhase, 7, true},
+      {"Bode, labels, antialiased", dkBode, false, true, false, true, lpGroupDelay, 7, true},
+      {"Nyquist, labels and legend", dkNyquist, true, false, false, false, lpPhase, 7, true},
       {"Bode", dkBode, false, false, false, false, lpPhase, 2},
       {"Bode, family", dkBode, false, false, false, false, lpPhase, 7},
       {"Bode, ghost and band", dkBode, true, true, false, false, lpPhase, 7},
@@ -126,6 +140,8 @@ TEST_F(DiagramRendererTest, KeptFrameGivesThePixelsOfTheWholePage) {
     // The widest pen reaches furthest out of its panel.
     data.Lines.CvFixWidth = c.thick ? kMaxCurveWidth : 2;
     data.Lines.CvVarWidth = c.thick ? kMaxCurveWidth : 1;
+    data.Family = c.marks ? Family() : TDiagramFamily{};
+    data.CurveLabels = data.Legend = data.Lines.Shades = c.marks;
     for (const TResults* r : {before.get(), after.get(), before.get(), after.get()}) {
       data.Results = r;
       ExpectAsWhole(c.name);
@@ -154,6 +170,11 @@ TEST_F(DiagramRendererTest, ChangedFrameIsDrawnAfresh) {
       {"Nyquist page", [](DiagramRendererTest& t) { t.data.Kind = dkNyquist; }},
       {"size", [](DiagramRendererTest& t) { t.size = QSize(641, 899); }},
       {"odd size", [](DiagramRendererTest& t) { t.size = QSize(333, 1001); }},
+      {"curve labels",
+       [](DiagramRendererTest& t) {
+         t.data.Family = Family();
+         t.data.CurveLabels = true;
+       }},
       {"no results", [](DiagramRendererTest& t) { t.data.Results = nullptr; }},
   };
   // Nothing of what the image held before may show through.
