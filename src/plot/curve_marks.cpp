@@ -446,6 +446,8 @@ std::string CurveLabelText(const TDiagramFamily& Family, int Variant) {
 
 std::string LegendText(const TDiagramFamily& Family, int Output) {
   const int node = Output >= 1 && Output <= MaxOutNodes ? Family.OutNodes[Output] : 0;
+  // Node 0 is never an output: the caller did not name the nodes.
+  if (node == 0) return FormatText(Tr("Output %1"), {std::to_string(Output)});
   return FormatText(Tr("Output %1 (node %2)"), {std::to_string(Output), std::to_string(node)});
 }
 

@@ -15,7 +15,7 @@ namespace tlm {
 // variable component or without a value for the variant.
 std::string CurveLabelText(const TDiagramFamily& Family, int Variant);
 
-// "Output 2 (node 4)".
+// "Output 2 (node 4)"; "Output 2" when the family names no node for it.
 std::string LegendText(const TDiagramFamily& Family, int Output);
 
 // The names' column right of the Bode panels, the same beside both: room for the leaders,

@@ -406,6 +406,7 @@ TEST(DiagramMarkTexts, ValuesComponentAndOutputs) {
   EXPECT_EQ(CurveLabelText(f, 2), "0,22\xC2\xB5");
   EXPECT_EQ(CurveLabelText(f, 3), "");
   EXPECT_EQ(LegendText(f, 2), "Output 2 (node 7)");
+  EXPECT_EQ(LegendText(f, 3), "Output 3");
   // An amplifier cannot vary, and a circuit without values has no family.
   c.Parts[3].Typ = ptOP;
   EXPECT_TRUE(DiagramFamilyOf(c).Component.empty());
