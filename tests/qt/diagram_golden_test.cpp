@@ -16,6 +16,7 @@
 #include "env/translate.h"
 #include "persistence/circuitfile.h"
 #include "qt/diagram_export.h"
+#include "qt/family_curves.h"
 
 namespace tlm {
 namespace {
@@ -57,29 +58,6 @@ TDiagramData PageOf(const TCalculated& c, TDiagramKind kind, const std::string& 
   d.Results = c.Results.get();
   d.Lines = c.Loaded.Lines;
   return d;
-}
-
-// Two outputs and seven variable values of low passes, with a gap never calculated.
-void FillFamily(TResults& r, double Shift) {
-  const double q = std::exp(std::log(1e4) / TResults::NPkt);
-  double f = 10;
-  for (int i = 0; i <= TResults::NPkt; ++i, f *= q) r.Freq[i] = f;
-  for (int v = 0; v <= 7; ++v) {
-    for (int k = 1; k <= 2; ++k) {
-      const int c = CurveIndex(v, k);
-      const double fc = 200.0 * (v + 1) * Shift;
-      for (int i = 0; i <= TResults::NPkt; ++i) {
-        const double x = r.Freq[i] / fc;
-        const double a = std::pow(1 + x * x, -0.5 * k);
-        const double p = -k * std::atan(x);
-        const bool missing = i >= 300 && i < 310;
-        r.Ampl[c].Data[i] = missing ? NAN : a;
-        r.Phase[c].Data[i] = missing ? NAN : p * 180 / M_PI;
-        r.Real[c].Data[i] = 1.4 * a * std::cos(p) - 0.3;
-        r.Imag[c].Data[i] = a * std::sin(p);
-      }
-    }
-  }
 }
 
 class DiagramGoldenTest : public ::testing::Test {
@@ -155,18 +133,7 @@ TEST_F(DiagramGoldenTest, FamilyWithBandAndGhostKeepsItsPixels) {
   auto band = std::make_unique<TToleranceBand>();
   FillFamily(*now, 1.0);
   FillFamily(*ghost, 0.7);
-  band->Freq = now->Freq;
-  band->Outputs = 2;
-  for (int k = 1; k <= 2; ++k) {
-    for (int i = 0; i <= TResults::NPkt; ++i) {
-      const double a = now->Ampl[CurveIndex(0, k)].Data[i];
-      const double p = now->Phase[CurveIndex(0, k)].Data[i];
-      band->Out[k].AmplMin[i] = a * 0.9;
-      band->Out[k].AmplMax[i] = a * 1.1;
-      band->Out[k].PhaseMin[i] = p - 5;
-      band->Out[k].PhaseMax[i] = p + 5;
-    }
-  }
+  FillBand(*band, *now);
   TDiagramData d;
   d.Description = "Sallen-^Key l_ow pass";
   d.SchName = "/tmp/family_of_seven.nwd";
