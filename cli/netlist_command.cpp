@@ -193,13 +193,16 @@ int RunNetlistChecked(const Args& args) {
   if (parsed.Help) return PrintNetlistUsage();
   TCircuitData loaded;
   if (!LoadCommandCircuit(parsed, loaded)) return ExitBadInput;
-  // Only what the program itself can calculate has an equivalent netlist; a variant that
-  // cannot be solved is still written, as the simulator will say the same.
+  // Only what the program itself can calculate has an equivalent netlist: a value whose
+  // arithmetic faults is refused. A variant that cannot be solved is still written, as the
+  // simulator will say the same.
   auto results = std::make_unique<TResults>();
   TCollectingReporter reporter;
   const std::string name = CircuitDisplayName(parsed.Circuit);
   if (!CalculateCircuit(name, loaded.Circuit, loaded.Scales, *results, reporter))
     return ExitBadInput;
+  if (!reporter.FirstVariantFault.empty())
+    return Refuse(FormatText(Tr("%1: %2"), {name, reporter.FirstVariantFault}));
   const std::string title = "Circuit " + BaseName(name);
   std::string text;
   if (!SpiceNetlist(loaded.Circuit, loaded.Scales, title, text, error))

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <memory>
-#include <thread>
 
+#include "analysis/fp_flags.h"
+#include "analysis/nodal_solver.h"
 #include "analysis/shared_work.h"
 #include "analysis/sweep.h"
 
@@ -16,7 +16,6 @@ namespace tlm {
 
 namespace {
 
-constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 constexpr unsigned PrepareThreads = 8;
 
 bool Finite(std::complex<double> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
@@ -66,37 +65,47 @@ bool TRankOneTuning::Prepare(const TCircuit& Circuit, const TScale& ScFreq, int 
     if (index[k] < 1 || index[k] > n) return false;
   }
 
-  std::fexcept_t flags{};
-  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-  std::feclearexcept(FaultFlags);
+  const TFlagScope flags;
   const double y0 = StampedCoefficient(part.Typ, part.Value);
   TSweepFrequencies sweep;
-  bool plain = std::isfinite(y0) && std::fetestexcept(FaultFlags) == 0;
-  if (plain) {
-    try {
-      sweep = SweepFrequencies(ScFreq);
-      plain = sweep.Last == NPkt && sweep.StepFault == 0;
-    } catch (const EArithmeticFault&) {
-      plain = false;
-    }
+  if (!std::isfinite(y0) || TFlagScope::Faulted()) return false;
+  try {
+    sweep = SweepFrequencies(ScFreq);
+  } catch (const EArithmeticFault&) {
+    return false;
   }
-  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
-  if (!plain) return false;
+  if (sweep.Last != NPkt || sweep.StepFault != 0) return false;
 
   FPoints.resize(static_cast<std::size_t>(variants) * (NPkt + 1));
-  // Item 2v solves the base of variant v, item 2v + 1 the extra right-hand side u.
+  // The pivot order once, on the fixed value; every variant is solved with it.
+  TSparsePattern pattern;
+  auto fixed = std::make_unique<TNetwork>();
+  {
+    TCircuit circuit = Circuit;
+    circuit.VarValues.clear();
+    try {
+      StampCircuit(circuit, order, *fixed);
+    } catch (const EArithmeticFault&) {
+      return false;
+    }
+    TNodalSolver solver;
+    solver.Prepare(circuit, order, *fixed, sweep.Freq.data(), NPkt + 1);
+    pattern = solver.Pattern();
+  }
+  // The change of the matrix is dy u u^T but for the rows of amplifier outputs, which the
+  // component does not enter: dy v u^T with v = u there 0, and w = A^-1 v.
+  std::vector<std::complex<double>> v(n + 1);
+  if (ip != 0 && fixed->p[ip] == 0.0) v[ip] += 1.0;
+  if (in != 0 && fixed->p[in] == 0.0) v[in] -= 1.0;
+  // Item v solves variant v for its base and for v.
   std::atomic<bool> failed{false};
-  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  const int items = 2 * variants;
-  RunPooled(std::min({PrepareThreads, hardware, static_cast<unsigned>(items)}), items,
+  RunShared(std::min(WorkThreads(PrepareThreads), static_cast<unsigned>(variants)), variants,
             [&](TSharedItems& shared) {
               auto net = std::make_unique<TNetwork>();
-              auto work = std::make_unique_for_overwrite<TSweepWork>();
+              TNodalSolver solver;
+              solver.Prepare(pattern);
               for (int t; (t = shared.Next()) >= 0;) {
-                const int v = t / 2;
-                const bool extra = t % 2 == 1;
-                TCircuit circuit = Circuit;
-                if (v > 0) circuit.Parts[circuit.VarNdx].Value = circuit.VarValues[v - 1];
+                const TCircuit circuit = VariantCircuit(Circuit, t);
                 std::feclearexcept(FaultFlags);
                 try {
                   StampCircuit(circuit, order, *net);
@@ -105,40 +114,32 @@ bool TRankOneTuning::Prepare(const TCircuit& Circuit, const TScale& ScFreq, int 
                   shared.Stop();
                   return;
                 }
-                if (extra) {
-                  // The same matrix with u as the right-hand side.
-                  net->sG.fill(0.0);
-                  net->sC.fill(0.0);
-                  net->sL.fill(0.0);
-                  net->sA.fill(0.0);
-                  if (ip != 0) net->sG[ip] = 1.0;
-                  if (in != 0) net->sG[in] = -1.0;
-                }
-                PlanBatch(*net, work->Plan);
-                const int lanes = BatchLanes();
+                solver.Load(*net);
+                const int lanes = TNodalSolver::Lanes();
                 for (int i0 = 0; i0 <= NPkt; i0 += lanes) {
                   const int count = std::min(lanes, NPkt - i0 + 1);
-                  double group[MaxBatchLanes];
-                  for (int l = 0; l < lanes; ++l)
-                    group[l] = sweep.Freq[i0 + std::min(l, count - 1)];
-                  if (!SolveBatch(*net, work->Plan, group, work->Batch) ||
-                      std::fetestexcept(FaultFlags) != 0) {
+                  const unsigned all = (1u << count) - 1;
+                  if (solver.Solve(&sweep.Freq[i0], count) != all ||
+                      solver.SolveFurther(v) != all || std::fetestexcept(FaultFlags) != 0) {
                     failed = true;
                     shared.Stop();
                     return;
                   }
                   auto x = [&](int idx, int l) {
-                    if (idx == 0) return std::complex<double>{};
-                    return std::complex<double>{work->Batch.X(idx, l), work->Batch.X(n + idx, l)};
+                    return idx == 0 ? std::complex<double>{} : solver.X(idx, l);
+                  };
+                  auto w = [&](int idx, int l) {
+                    return idx == 0 ? std::complex<double>{} : solver.W(idx, l);
                   };
                   for (int l = 0; l < count; ++l) {
-                    TPoint& point = At(v, i0 + l);
-                    const std::complex<double> ux = x(ip, l) - x(in, l);
-                    (extra ? point.UW : point.UX0) = ux;
-                    bool finite = Finite(ux);
+                    TPoint& point = At(t, i0 + l);
+                    point.UX0 = x(ip, l) - x(in, l);
+                    point.UW = w(ip, l) - w(in, l);
+                    bool finite = Finite(point.UX0) && Finite(point.UW);
                     for (int k = 1; k <= outputs; ++k) {
-                      (extra ? point.W : point.X0)[k] = x(index[k], l);
-                      finite = finite && Finite(x(index[k], l));
+                      point.X0[k] = x(index[k], l);
+                      point.W[k] = w(index[k], l);
+                      finite = finite && Finite(point.X0[k]) && Finite(point.W[k]);
                     }
                     if (!finite) {
                       failed = true;
@@ -149,7 +150,6 @@ bool TRankOneTuning::Prepare(const TCircuit& Circuit, const TScale& ScFreq, int 
                 }
               }
             });
-  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
   if (failed) return false;
   FBase = Circuit;
   FFreq = ScFreq;
@@ -170,11 +170,9 @@ bool TRankOneTuning::Step(const TCircuit& Circuit, TScales& Scales, TResults& Re
   const TPart& part = Circuit.Parts[FPlace];
   const int variants = std::clamp<int>(FBase.VarCount, 0, MaxVarValues) + 1;
   const int outputs = std::clamp<int>(FBase.ONodeCount, 0, MaxOutNodes);
-  std::fexcept_t flags{};
-  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-  std::feclearexcept(FaultFlags);
+  const TFlagScope flags;
   const double dY = StampedCoefficient(part.Typ, part.Value) - FBaseY;
-  bool plain = std::isfinite(dY) && std::fetestexcept(FaultFlags) == 0;
+  bool plain = std::isfinite(dY) && !TFlagScope::Faulted();
   // Plain arithmetic on the parts: the library's complex operations guard against infinities
   // at a cost that would be most of the step; what is not finite fails the checks below.
   std::array<double, NPkt + 1> dyRe, dyIm;
@@ -224,9 +222,7 @@ bool TRankOneTuning::Step(const TCircuit& Circuit, TScales& Scales, TResults& Re
       if (!plain) break;
     }
   }
-  plain = plain && std::fetestexcept(FaultFlags) == 0;
-  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
-  if (!plain) return false;
+  if (!plain || TFlagScope::Faulted()) return false;
   TCircuit counted = Circuit;
   counted.VarCount = FBase.VarCount;
   return CurvesFromResponses(counted, Scales, Results);

@@ -5,9 +5,8 @@
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <thread>
 
-#include "analysis/tolerance.h"
+#include "analysis/band_job.h"
 
 namespace tlm {
 
@@ -41,11 +40,10 @@ class TBandRunner : public QObject {
   void Finished(tlm::TBandOutcome outcome, const QString& message);
 
  private:
-  struct TJob;
-  void Complete(const std::shared_ptr<TJob>& job);
+  void Complete(int serial);
 
-  std::shared_ptr<TJob> FJob;
-  std::thread FThread;
+  std::unique_ptr<TBandJob> FJob;
+  int FSerial = 0;  // of the job in FJob
   std::unique_ptr<TToleranceBand> FBand;
   unsigned FThreads = 0;
 };

@@ -14,6 +14,7 @@
 #include "env/safeformat.h"
 #include "env/translate.h"
 #include "ui/dialog_service.h"
+#include "ui/editorlimits.h"
 #include "ui/fqmain.h"
 #include "ui/partdlg.h"
 #include "ui/qtext.h"
@@ -70,6 +71,7 @@ QWidget* TMainForm::CreateDataPanel() {
   auto* circuit = new QVBoxLayout(gbCircuit);
   edDescription = new QLineEdit(gbCircuit);
   edDescription->setObjectName(QStringLiteral("edDescription"));
+  edDescription->setMaxLength(MaxNoteLength);
   circuit->addWidget(edDescription);
   auto* partsLabel = new QLabel(T("Components:"), gbCircuit);
   circuit->addWidget(partsLabel);
