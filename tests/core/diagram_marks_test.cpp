@@ -164,7 +164,9 @@ TEST(DiagramMarks, NamesKeepClearOnEveryPageAndFamily) {
             EXPECT_FALSE(c.intersects(Cell(*labels[j])))
                 << labels[i]->Text << " meets " << labels[j]->Text;
           for (const TRecordedText& t : d.Marks.Texts) {
-            if (IsLegendText(t)) EXPECT_FALSE(c.intersects(Cell(t))) << labels[i]->Text;
+            if (IsLegendText(t)) {
+              EXPECT_FALSE(c.intersects(Cell(t))) << labels[i]->Text;
+            }
           }
           for (const TRecordedText& t : d.Page.Texts)
             EXPECT_FALSE(c.intersects(Cell(t))) << labels[i]->Text << " meets " << t.Text;
