@@ -83,11 +83,8 @@ class TCurvePoints {
       : FX(Plot.Xsc[0]), FY(Plot.Xsc[1]), FPanel(Panel) {}
 
   TFPoint At(int Curve, int i) {
-    double y = (*FPanel.Y)[Curve].Data[i];
-    // As the curves are drawn: through the natural logarithm, quicker than log10.
-    constexpr double kDecibelsPerNeper = 8.68588963806503655302257837833210164588794011607;
-    if (FPanel.dB) y = std::isnan(y) ? y : y > 0 ? kDecibelsPerNeper * std::log(y) : -200.0;
-    return {X(Curve, i), UserScaleValue(FY, y)};
+    const double y = (*FPanel.Y)[Curve].Data[i];
+    return {X(Curve, i), UserScaleValue(FY, FPanel.dB ? CurveDecibels(y) : y)};
   }
 
  private:

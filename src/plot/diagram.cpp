@@ -77,15 +77,6 @@ void BorderCrossing(double si, double ti, double so, double to, double& s, doubl
   }
 }
 
-// In double precision and through the natural logarithm, several times quicker than log10
-// here: a curve sample needs no exact decades, and this runs for every point. A sample
-// that was never computed (NaN) stays one.
-double Decibel(double a) {
-  constexpr double kDecibelsPerNeper = 8.68588963806503655302257837833210164588794011607;
-  if (a > 0) return kDecibelsPerNeper * std::log(a);
-  return std::isnan(a) ? a : -200.0;
-}
-
 // The Lines page offers 0.1 ... 10 mm; a wider pen, typed into a file, would paint the
 // whole page in the colour of one curve.
 std::uint16_t CurveWidth(std::int32_t Width) {
@@ -156,7 +147,7 @@ void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TC
       const int c = CurveIndex(k, o);
       const TFreqArr& ys = (*Set.Y)[c].Data;
       for (int i = 0; i <= TResults::NPkt; ++i) {
-        const double yv = UserScaleValue(sy, Set.dB ? Decibel(ys[i]) : ys[i]);
+        const double yv = UserScaleValue(sy, Set.dB ? CurveDecibels(ys[i]) : ys[i]);
         const int pen = i == 0 ? 3 : 2;
         if (Set.X != nullptr) {
           Box.ClipPlot(Plot, pen, UserScaleValue(sx, (*Set.X)[c].Data[i]), yv);
@@ -220,7 +211,7 @@ void DrawBodeBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D, bool Ph
   const TUserScale& sy = Plot.Xsc[1];
   std::array<double, NPkt + 1> x;
   for (int i = 0; i <= NPkt; ++i) x[i] = Bounded(Plot.UserScale(1, B->Freq[i]));
-  auto y = [&](double v) { return Bounded(UserScaleValue(sy, dB ? Decibel(v) : v)); };
+  auto y = [&](double v) { return Bounded(UserScaleValue(sy, dB ? CurveDecibels(v) : v)); };
   Plot.SetLineStyle(0);
   Plot.SetLineWidth(0);
   for (int o = 1; o <= outputs; ++o) {

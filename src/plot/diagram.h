@@ -2,6 +2,7 @@
 // The frequency-response diagrams: a Bode page (amplitude above phase, both over
 // frequency) or a Nyquist page (imaginary over real part), drawn through a TPlot with a
 // title line, captions, labelled grids and one curve per output and variant.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,16 @@ void SetScreenView(TPlot& Plot, const TIPoint& GrSize);
 
 // The caption of the title line's right end: file name without folder and the date.
 std::string DiagramFileCaption(const std::string& SchName, const std::string& Date);
+
+// An amplitude as a curve on a dB axis draws it: in double precision and through the natural
+// logarithm, several times quicker than log10 here, since a curve sample needs no exact
+// decades and this runs for every point; 0 and below at -200 dB, and a sample that was never
+// computed (NaN) stays one.
+inline double CurveDecibels(double a) {
+  constexpr double kDecibelsPerNeper = 8.68588963806503655302257837833210164588794011607;
+  if (a > 0) return kDecibelsPerNeper * std::log(a);
+  return std::isnan(a) ? a : -200.0;
+}
 
 // The colour of the curve of an output and variant (0 = the fixed value): with the shades
 // of the family, the variable values' curves go from light to dark in the order of their
