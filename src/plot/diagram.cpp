@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "env/decimal.h"
 #include "env/numtext.h"
 #include "env/textutils.h"
 #include "env/translate.h"
@@ -287,6 +288,10 @@ void DrawNyquistBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D) {
   }
 }
 
+std::string DateText(const TDiagramData& D) {
+  return D.Date ? DiagramDateText(*D.Date) : TodayDateText();
+}
+
 // The file caption, its name shortened and marked with an ellipsis when the caption is wider
 // than Room.
 std::string FittedFileCaption(const TPlot& Plot, const std::string& SchName,
@@ -323,10 +328,8 @@ void DrawCommon(TPlot& Plot, const TDiagramData& D, const TDiagramLayers& Layers
   Plot.PlotColStr(P.Left + 0.2, P.Bottom + 0.25, version, true, 1, kBlack);
   // The file name gives way where it would run into the version text.
   const double room = (P.Right - 0.2) - (P.Left + 0.2 + Plot.DrawnTextWidth(version, true) + 0.5);
-  Plot.PlotColStr(
-      P.Right - 0.2, P.Bottom + 0.25,
-      FittedFileCaption(Plot, D.SchName, D.Date.empty() ? TodayDateText() : D.Date, room), false, 7,
-      kBlack);
+  Plot.PlotColStr(P.Right - 0.2, P.Bottom + 0.25,
+                  FittedFileCaption(Plot, D.SchName, DateText(D), room), false, 7, kBlack);
 }
 
 // The curve labels' text height where there is room for it.
@@ -578,13 +581,19 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
 
 }  // namespace
 
-std::string DiagramDateText(int Day, int Month, int Year) {
-  return IntToZeroStr(Day, 1) + "." + IntToZeroStr(Month, 1) + "." + IntToZeroStr(Year, 1);
+std::string DiagramDateText(std::chrono::year_month_day Date) {
+  const int day = static_cast<int>(static_cast<unsigned>(Date.day()));
+  const int month = static_cast<int>(static_cast<unsigned>(Date.month()));
+  const int year = static_cast<int>(Date.year());
+  if (CurrentLanguage() == "de")
+    return IntToZeroStr(day, 1) + "." + IntToZeroStr(month, 1) + "." + IntToZeroStr(year, 1);
+  return IntToZeroStr(year, 4) + "-" + IntToZeroStr(month, 2) + "-" + IntToZeroStr(day, 2);
 }
 
 std::string TodayDateText() {
+  // The local calendar day, as the user's clock shows it.
   const QDate d = QDate::currentDate();
-  return DiagramDateText(d.day(), d.month(), d.year());
+  return DiagramDateText(std::chrono::year(d.year()) / d.month() / d.day());
 }
 
 std::string DiagramFileCaption(const std::string& SchName, const std::string& Date) {
@@ -645,8 +654,9 @@ TDiagramFrameKey::TDiagramFrameKey(const TDiagramData& Data)
     : FValid(true),
       FHasResults(Data.Results != nullptr),
       FData(Data),
-      FDate(Data.Date.empty() ? TodayDateText() : Data.Date),
-      FLanguage(CurrentLanguage()) {
+      FDate(DateText(Data)),
+      FLanguage(CurrentLanguage()),
+      FDecimal(DecimalSeparator()) {
   // Of the results only their presence counts for the frame; of ghost and band the arrays
   // drawn, bit for bit.
   FData.Results = nullptr;
@@ -678,8 +688,8 @@ bool TDiagramFrameKey::Matches(const TDiagramData& Data) const {
     return false;
   // The curve labels' column narrows the Bode panels.
   if (K.CurveLabels != Data.CurveLabels || K.Family != Data.Family) return false;
-  if (K.Description != Data.Description || K.SchName != Data.SchName ||
-      FDate != (Data.Date.empty() ? TodayDateText() : Data.Date) || FLanguage != CurrentLanguage())
+  if (K.Description != Data.Description || K.SchName != Data.SchName || FDate != DateText(Data) ||
+      FLanguage != CurrentLanguage() || FDecimal != DecimalSeparator())
     return false;
   std::size_t at = 0;
   bool same = true;

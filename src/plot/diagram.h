@@ -2,7 +2,9 @@
 // The frequency-response diagrams: a Bode page (amplitude above phase, both over
 // frequency) or a Nyquist page (imaginary over real part), drawn through a TPlot with a
 // title line, captions, labelled grids and one curve per output and variant.
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,7 @@ struct TDiagramData {
   TLineSettings Lines;
   // Drawn as a light area behind each output's fixed-value curve when set.
   const TToleranceBand* Band = nullptr;
-  std::string Date;  // "d.m.yyyy" for the title line; empty: today
+  std::optional<std::chrono::year_month_day> Date;  // of the title line; none: today
   // The Bode page's lower panel; the group delay is drawn from GroupDelay on ScDelay (s).
   TLowerPanel Lower = lpPhase;
   const TDataMatrix* GroupDelay = nullptr;
@@ -83,8 +85,9 @@ struct TDiagramPanel {
 // engine's plot field after SetPageField.
 std::vector<TDiagramPanel> DiagramPanels(const TFRect& PlotField, const TDiagramData& Data);
 
-// "d.m.yyyy", day and month without leading zeros.
-std::string DiagramDateText(int Day, int Month, int Year);
+// The date in the short form of the language in use: German "4.1.2027" (day and month
+// without leading zeros), otherwise ISO "2027-01-04", which no English reader misreads.
+std::string DiagramDateText(std::chrono::year_month_day Date);
 std::string TodayDateText();
 
 // A page drawn whole, or in layers: the frame (title line, captions, axes, grids, the
@@ -129,8 +132,9 @@ class TDiagramFrameKey {
   bool FHasBand = false;
   int FBandOutputs = 0;
   TDiagramData FData;  // without its pointers
-  std::string FDate;   // as drawn: today's date when Data.Date is empty
+  std::string FDate;   // as drawn: today's date when Data.Date is not set
   std::string FLanguage;
+  char FDecimal = '.';          // of the axes' numbers
   std::vector<double> FArrays;  // the arrays of ghost and band that the frame draws
 };
 

@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -53,7 +54,7 @@ struct TFamily {
     }
     Data.Description = "A family of low passes";
     Data.SchName = "family.nwd";
-    Data.Date = "1.2.2026";
+    Data.Date = std::chrono::year(2026) / 2 / 1;
     Data.Kind = Kind;
     Data.ONodeCount = Outputs;
     Data.VarCount = Values;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -50,7 +51,7 @@ TDiagramData PageOf(const TCalculated& c, TDiagramKind kind, const std::string& 
   TDiagramData d;
   d.Description = c.Loaded.Circuit.Description;
   d.SchName = "/examples/" + name;
-  d.Date = "1.2.2026";
+  d.Date = std::chrono::year(2026) / 2 / 1;
   d.Kind = kind;
   d.Scales = c.Loaded.Scales;
   d.ONodeCount = c.Loaded.Circuit.ONodeCount;
@@ -137,7 +138,7 @@ TEST_F(DiagramGoldenTest, FamilyWithBandAndGhostKeepsItsPixels) {
   TDiagramData d;
   d.Description = "Sallen-^Key l_ow pass";
   d.SchName = "/tmp/family_of_seven.nwd";
-  d.Date = "21.12.2026";
+  d.Date = std::chrono::year(2026) / 12 / 21;
   d.ONodeCount = 2;
   d.VarCount = 7;
   d.Results = now.get();
