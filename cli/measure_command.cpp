@@ -1,8 +1,11 @@
 // tallowmere-cli measure: the measurements of every output and variant (value at the lowest
 // frequency, maximum, minimum, -3 dB frequencies, bandwidth and quality factor, unity gain
 // with the phase margin, the -180 degree crossing with the gain margin) as aligned text or
-// JSON, optionally with their sensitivities to every component value.
+// JSON, optionally with their sensitivities to every component value, or one quantity
+// against the variable component's value in two columns.
+#include <charconv>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@ int PrintMeasureUsage() {
   return PrintHelp(
       Tr("Usage: tallowmere-cli measure CIRCUIT.nwd|- [--json] [--band] [--sensitivity]\n"
          "                              [-o FILE|-]\n"
+         "       tallowmere-cli measure CIRCUIT.nwd|- --by-value KEY [--for-output N]\n"
+         "       [-o FILE|-]\n"
          "\n"
          "Calculates the circuit and measures every output and variant: the value at the\n"
          "lowest frequency, maximum and minimum, the -3 dB frequencies around the maximum,\n"
@@ -36,8 +41,55 @@ int PrintMeasureUsage() {
          "from the standard input; without -o, or with \"-o -\", the table goes to the\n"
          "standard output.\n"
          "\n"
+         "--by-value KEY prints one quantity against the variable component's value, for\n"
+         "every variant of output N (default 1) in the order of the values: a header line\n"
+         "and the two columns variable_value and KEY. KEY is a quantity's name in the JSON\n"
+         "output, such as cutoff_high_hz or max.\n"
+         "\n"
          "Exit status: 0 success, 1 a variant or runs of the band could not be calculated,\n"
          "2 the file or the command line was refused, 3 an internal fault of the tool.\n"));
+}
+
+bool TakeOutput(const std::string& value, int& output, std::string& error) {
+  int number = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (ec != std::errc() || end != value.data() + value.size() || number < 1 ||
+      number > MaxOutNodes) {
+    error = FormatText(Tr("--for-output needs an output from 1 to 4, not \"%1\""), {value});
+    return false;
+  }
+  output = number;
+  return true;
+}
+
+// The keys that --by-value takes, for its message.
+std::string KeyList(const TMeasureTable& table) {
+  std::string keys;
+  for (const TMeasureColumn& c : table.Columns) keys += (keys.empty() ? "" : ", ") + c.Key;
+  return keys;
+}
+
+// One quantity against the variable value; false with the message when the circuit or the
+// command line cannot give it.
+bool ByValueText(const TMeasureTable& table, const TCalculatedCircuit& calc, const std::string& key,
+                 int output, std::string& text, std::string& error) {
+  if (table.VariablePart.empty()) {
+    error =
+        FormatText(Tr("%1: the circuit has no variable component to measure against"), {calc.Name});
+    return false;
+  }
+  if (output > calc.Loaded.Circuit.ONodeCount) {
+    error = FormatText(Tr("%1: the circuit has no output %2"), {calc.Name, std::to_string(output)});
+    return false;
+  }
+  const std::optional<TMeasureByValue> byValue = MeasureByValue(table, key, output);
+  if (!byValue) {
+    error =
+        FormatText(Tr("--by-value: unknown quantity \"%1\" (known: %2)"), {key, KeyList(table)});
+    return false;
+  }
+  text = MeasureByValueCsv(*byValue);
+  return true;
 }
 
 int RunMeasureChecked(const Args& args) {
@@ -45,11 +97,32 @@ int RunMeasureChecked(const Args& args) {
   bool json = false;
   bool withBand = false;
   bool withSensitivity = false;
-  const TOption options[] = {FlagOption("--json", json), FlagOption("--band", withBand),
-                             FlagOption("--sensitivity", withSensitivity)};
+  std::optional<std::string> byValue;
+  int output = 1;
+  bool outputGiven = false;
+  const TOption options[] = {
+      FlagOption("--json", json),
+      FlagOption("--band", withBand),
+      FlagOption("--sensitivity", withSensitivity),
+      {"--by-value", Tr("option \"%1\" needs a quantity's name"),
+       [&](const std::string& value, std::string&) {
+         byValue = value;
+         return true;
+       }},
+      {"--for-output", Tr("option \"%1\" needs a number"),
+       [&](const std::string& value, std::string& message) {
+         outputGiven = true;
+         return TakeOutput(value, output, message);
+       }},
+  };
   std::string error;
   if (!ParseCircuitArgs(args, parsed, error, options)) return UsageError("measure", error);
   if (parsed.Help) return PrintMeasureUsage();
+  // Two columns for scripts; the band's spread and JSON have no place in them.
+  if (byValue && (json || withBand || withSensitivity))
+    return UsageError("measure", Tr("--by-value does not go with --json, --band or --sensitivity"));
+  if (outputGiven && !byValue)
+    return UsageError("measure", Tr("--for-output goes with --by-value"));
   TCalculatedCircuit calc;
   if (!LoadAndCalculate(parsed, calc)) return calc.Status;
   const TCircuitData& loaded = calc.Loaded;
@@ -80,7 +153,12 @@ int RunMeasureChecked(const Args& args) {
       AddLinearWorstCase(table, sens);
     }
   }
-  const std::string text = json ? MeasureTableJson(table) : MeasureTableText(table);
+  std::string text;
+  if (byValue) {
+    if (!ByValueText(table, calc, *byValue, output, text, error)) return Refuse(error);
+  } else {
+    text = json ? MeasureTableJson(table) : MeasureTableText(table);
+  }
   if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
   return status;
 }

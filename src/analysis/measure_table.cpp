@@ -227,6 +227,7 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
   t.Columns.push_back({TransferKeys[0], Tr("DC gain") + amp, t.Decibels});
   t.Columns.push_back({TransferKeys[1], Tr("High-frequency gain") + amp, t.Decibels});
   t.Columns.push_back({TransferKeys[2], Tr("HF slope") + " (" + Tr("dB/decade") + ")", true});
+  if (!VariantText(Circuit, 0).empty()) t.VariablePart = PartName(Circuit.Parts[Circuit.VarNdx]);
   for (const TMeasurement& m : Measurements) {
     TMeasureRow& r = t.Rows.emplace_back();
     r.Output = m.Output;
@@ -263,6 +264,62 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
     t.HasSpread = true;
   }
   return t;
+}
+
+std::optional<TMeasureByValue> MeasureByValue(const TMeasureTable& Table, std::string_view Key,
+                                              int Output) {
+  if (Table.VariablePart.empty()) return std::nullopt;
+  const auto column = std::find_if(Table.Columns.begin(), Table.Columns.end(),
+                                   [&](const TMeasureColumn& c) { return c.Key == Key; });
+  if (column == Table.Columns.end()) return std::nullopt;
+  const std::size_t index = static_cast<std::size_t>(column - Table.Columns.begin());
+  TMeasureByValue b;
+  b.Column = *column;
+  b.Output = Output;
+  b.Part = Table.VariablePart;
+  for (const TMeasureRow& r : Table.Rows)
+    if (r.Output == Output && r.VariableValue)
+      b.Points.push_back({*r.VariableValue, r.Cells[index], r.Variant == 0});
+  if (b.Points.empty()) return std::nullopt;
+  std::stable_sort(b.Points.begin(), b.Points.end(),
+                   [](const TValuePoint& x, const TValuePoint& y) { return x.Value < y.Value; });
+  std::vector<double> values;
+  for (const TValuePoint& p : b.Points) values.push_back(p.Value);
+  b.LogValues = SuggestsLogAxis(values);
+  return b;
+}
+
+bool SuggestsLogAxis(const std::vector<double>& Values) {
+  if (Values.size() < 2) return false;
+  std::vector<double> v = Values;
+  std::sort(v.begin(), v.end());
+  if (!(v.front() > 0) || !std::isfinite(v.back())) return false;
+  if (v.back() >= 1000 * v.front()) return true;
+  if (v.size() == 2) return v.back() >= 10 * v.front();
+  // How evenly the steps go, as their spread against their mean, in both kinds of axis.
+  auto unevenness = [&](auto position) {
+    double sum = 0, squares = 0;
+    const double n = static_cast<double>(v.size() - 1);
+    for (std::size_t i = 1; i < v.size(); ++i) {
+      const double step = position(v[i]) - position(v[i - 1]);
+      sum += step;
+      squares += step * step;
+    }
+    const double mean = sum / n;
+    if (!(mean > 0)) return 0.0;
+    return std::sqrt(std::max(squares / n - mean * mean, 0.0)) / mean;
+  };
+  return unevenness([](double x) { return std::log(x); }) < unevenness([](double x) { return x; });
+}
+
+std::string MeasureByValueCsv(const TMeasureByValue& ByValue) {
+  std::string text = "variable_value," + ByValue.Column.Key + "\n";
+  for (const TValuePoint& p : ByValue.Points) {
+    text += NumberText(p.Value, 17, '.') + ',';
+    if (p.Quantity) text += NumberText(*p.Quantity, 17, '.');
+    text += '\n';
+  }
+  return text;
 }
 
 std::string MeasureCellText(const std::optional<double>& Value, char DecSep) {

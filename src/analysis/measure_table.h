@@ -74,6 +74,7 @@ struct TMeasureRow {
 
 struct TMeasureTable {
   bool Decibels = false;                // amplitudes in dB, else as ratios
+  std::string VariablePart;             // "R2"; empty without a variable component
   std::vector<TMeasureColumn> Columns;  // the value columns, after the curve's name
   std::vector<TMeasureRow> Rows;
   bool HasSpread = false;                     // the fixed value's rows carry the band's spread
@@ -103,6 +104,35 @@ void AddSensitivities(TMeasureTable& Table, const TSensitivities& Sens);
 // The linearised worst case beside the spread of the rows that have one (Sens with its
 // deviations, AddLinearWorstCase).
 void AddLinearWorstCase(TMeasureTable& Table, const TSensitivities& Sens);
+// One quantity of one output against the variable component's value.
+struct TValuePoint {
+  double Value = 0;                // the component's value in this variant
+  std::optional<double> Quantity;  // in the unit of the quantity's column
+  bool Fixed = false;              // the component's own value (variant 0)
+  bool operator==(const TValuePoint&) const = default;
+};
+
+struct TMeasureByValue {
+  TMeasureColumn Column;  // the quantity
+  int Output = 1;
+  std::string Part;                 // "R2"
+  std::vector<TValuePoint> Points;  // every variant, in the order of the values
+  bool LogValues = false;           // the values suggest a logarithmic axis
+};
+
+// The quantity of column Key over the variants of Output; nothing when the table has no
+// variable component, no column Key or no rows of Output.
+std::optional<TMeasureByValue> MeasureByValue(const TMeasureTable& Table, std::string_view Key,
+                                              int Output);
+
+// Values for a logarithmic axis: all positive, and in steps more even in their logarithm than
+// in themselves (a series such as 4.7k, 6.8k, 10k, 15k), or three decades apart (two values:
+// one decade).
+bool SuggestsLogAxis(const std::vector<double>& Values);
+
+// "variable_value,KEY" and a line per point, "." and 17 significant digits; a missing
+// quantity is an empty cell.
+std::string MeasureByValueCsv(const TMeasureByValue& ByValue);
 
 // "—" for a quantity that does not exist; else 10 significant digits with DecSep.
 std::string MeasureCellText(const std::optional<double>& Value, char DecSep);

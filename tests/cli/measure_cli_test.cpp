@@ -149,6 +149,61 @@ TEST_F(MeasureCli, UnsolvableVariantHasNoValuesAndExitsWithOne) {
   EXPECT_FALSE(std::isnan(JsonNumber(r.Out, "max", v2)));
 }
 
+// Two columns for scripts: the variable value and the quantity, in the order of the values
+// and the same numbers as the JSON rows.
+TEST_F(MeasureCli, ByValuePrintsTwoColumns) {
+  WriteAll(Dir + "/family.nwd",
+           kCircuit + "[MultiVal]\nIndex=1\nCount=2\nValue01=4.7000E3\n" + "Value02=330.00\n");
+  const TRunResult r = Cli({"measure", "@family.nwd", "--by-value", "cutoff_high_hz"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  std::istringstream lines(r.Out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "variable_value,cutoff_high_hz");
+  const TRunResult json = Cli({"measure", "--json", "@family.nwd"});
+  const std::size_t variant[] = {json.Out.find("\"variant\": 2"), json.Out.find("\"variant\": 0"),
+                                 json.Out.find("\"variant\": 1")};
+  for (const double value : {330.0, 1000.0, 4700.0}) {
+    ASSERT_TRUE(std::getline(lines, line));
+    const std::size_t comma = line.find(',');
+    ASSERT_NE(comma, std::string::npos) << line;
+    EXPECT_EQ(std::stod(line.substr(0, comma)), value);
+    const std::size_t row = variant[value == 330 ? 0 : value == 1000 ? 1 : 2];
+    EXPECT_EQ(std::stod(line.substr(comma + 1)), JsonNumber(json.Out, "cutoff_high_hz", row));
+  }
+  EXPECT_FALSE(std::getline(lines, line));
+
+  // A variant that cannot be calculated leaves its quantity empty.
+  const TRunResult failed = Cli({"measure", "@variants.nwd", "--by-value=max", "--for-output=1"});
+  EXPECT_EQ(failed.ExitCode, 1);
+  EXPECT_NE(failed.Out.find("\n0,\n"), std::string::npos) << failed.Out;
+}
+
+TEST_F(MeasureCli, ByValueRefusals) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"@rc.nwd", "--by-value", "max"}, "no variable component"},
+      {{"@variants.nwd", "--by-value", "maximum"}, "unknown quantity \"maximum\" (known: "},
+      {{"@variants.nwd", "--by-value", "max", "--for-output", "2"}, "has no output 2"},
+      {{"@variants.nwd", "--by-value", "max", "--for-output", "5"}, "from 1 to 4, not \"5\""},
+      {{"@variants.nwd", "--by-value", "max", "--json"}, "does not go with --json"},
+      {{"@variants.nwd", "--by-value", "max", "--band"}, "does not go with --json, --band"},
+      {{"@variants.nwd", "--by-value", "max", "--sensitivity"}, "or --sensitivity"},
+      {{"@variants.nwd", "--for-output", "1"}, "--for-output goes with --by-value"},
+      {{"@variants.nwd", "--by-value"}, "needs a quantity's name"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "measure");
+    const TRunResult r = Cli(args);
+    EXPECT_EQ(r.ExitCode, 2) << c.message;
+    EXPECT_EQ(r.Out, "") << c.message;
+    EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+  }
+}
+
 TEST_F(MeasureCli, UsageErrors) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"measure"},
                                                {"measure", "--csv", "@rc.nwd"},

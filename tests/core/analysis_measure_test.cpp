@@ -365,6 +365,75 @@ TEST(MeasureTable, TextsUnitsAndMissingQuantities) {
   EXPECT_NE(tab.find("\t\u2014\t"), std::string::npos);
 }
 
+// One quantity against the variable value: every variant of the output in the order of the
+// values, the fixed value marked, in the unit of its column.
+TEST(MeasureTable, QuantityAgainstTheVariableValue) {
+  TCircuit c = RcLowPass();
+  c.VarNdx = 1;
+  c.VarValues = {4.7e3, 330, 2.2e3};
+  Calculated calc = CalculateOver(c, LogAxis(10, 1e5));
+  const TMeasureTable t =
+      MakeMeasureTable(calc.Circuit, calc.Scales, Measure(calc.Circuit, *calc.Results));
+  EXPECT_EQ(t.VariablePart, "R1");
+  const std::optional<TMeasureByValue> b = MeasureByValue(t, "cutoff_high_hz", 1);
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(b->Part, "R1");
+  EXPECT_EQ(b->Column.Key, "cutoff_high_hz");
+  EXPECT_EQ(b->Column.Header, "-3 dB above maximum (Hz)");
+  ASSERT_EQ(b->Points.size(), 4u);
+  const double values[] = {330, 1e3, 2.2e3, 4.7e3};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(values[i]);
+    EXPECT_EQ(b->Points[i].Value, values[i]);
+    EXPECT_EQ(b->Points[i].Fixed, values[i] == 1e3);
+    // 10 Hz below the corner moves the -3 dB point by (10 / fc)^2.
+    const double fc = 1 / (2 * kPi * values[i] * C);
+    ExpectRelative(b->Points[i].Quantity, fc * std::sqrt(1 + 2 * (10 / fc) * (10 / fc)), 1e-9);
+  }
+  EXPECT_TRUE(b->LogValues);
+  const std::string csv = MeasureByValueCsv(*b);
+  EXPECT_EQ(csv.rfind("variable_value,cutoff_high_hz\n330,482.4", 0), 0u) << csv;
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
+  // A quantity missing in a variant is an empty cell.
+  const std::optional<TMeasureByValue> low = MeasureByValue(t, "cutoff_low_hz", 1);
+  ASSERT_TRUE(low.has_value());
+  EXPECT_FALSE(low->Points[0].Quantity.has_value());
+  EXPECT_NE(MeasureByValueCsv(*low).find("\n330,\n"), std::string::npos);
+
+  EXPECT_FALSE(MeasureByValue(t, "nothing", 1).has_value());
+  EXPECT_FALSE(MeasureByValue(t, "max", 2).has_value());
+  c.VarValues.clear();
+  c.VarNdx = 0;
+  calc = CalculateOver(c, LogAxis(10, 1e5));
+  const TMeasureTable plain =
+      MakeMeasureTable(calc.Circuit, calc.Scales, Measure(calc.Circuit, *calc.Results));
+  EXPECT_EQ(plain.VariablePart, "");
+  EXPECT_FALSE(MeasureByValue(plain, "max", 1).has_value());
+}
+
+TEST(MeasureTable, LogarithmicAxisWhereTheValuesSuggestIt) {
+  const struct {
+    std::vector<double> values;
+    bool log;
+  } cases[] = {
+      {{4.7e3, 6.8e3, 10e3, 15e3}, true},
+      {{1e3, 2e3, 4e3, 8e3}, true},
+      {{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, false},
+      {{1, 2, 3, 4, 5}, false},
+      {{1e3, 1.2e3}, false},
+      {{1e3, 10e3}, true},
+      {{1, 2, 3, 2000}, true},
+      {{-1, 5, 10}, false},
+      {{0, 1, 10, 100}, false},
+      {{}, false},
+      {{5}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.values));
+    EXPECT_EQ(SuggestsLogAxis(c.values), c.log);
+  }
+}
+
 // The spread beside the fixed value's row: amplitudes in the axis's unit, a note where a
 // quantity exists in some runs only, and the band's columns in CSV and JSON only with a band.
 TEST(MeasureTable, SpreadOfTheBandBesideTheFixedValue) {
