@@ -1,7 +1,8 @@
 // One full diagram page with 80 curves of 501 points per panel: onto a 1000 x 800 image as
 // the screen draws it, and through the recording canvas, which leaves the engine's and the
-// diagram's own share; the pages of a tuning step with 80 ghost curves more; and the frame
-// of a page whose description has 100, 10,000 or 1,000,000 characters.
+// diagram's own share; the pages of a tuning step with 80 ghost curves more; the frame of a
+// page whose description has 100, 10,000 or 1,000,000 characters; and the curve labels and
+// the legend of the worst-case circuit's 80 curves alone.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -11,8 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "analysis/sweep.h"
+#include "persistence/circuitfile.h"
 #include "plot/diagram.h"
 #include "plot/recording_canvas.h"
+#include "qt/diagram_export.h"
 #include "qt/diagram_renderer.h"
 #include "qt/qpainter_canvas.h"
 
@@ -172,6 +176,55 @@ void BM_BodeTuningStepFixedAxes(benchmark::State& state) { TuningPage(state, dkB
 void BM_NyquistTuningStep(benchmark::State& state) { TuningPage(state, dkNyquist, false); }
 void BM_NyquistTuningStepFixedAxes(benchmark::State& state) { TuningPage(state, dkNyquist, true); }
 
+class TQuietReporter : public TCalcReporter {
+ public:
+  void Report(TCalcReportKind, const std::string&) override {}
+};
+
+// bench/worst-case.nwd calculated, with curve labels and legend.
+struct TWorstCase {
+  TCircuitData loaded;
+  std::unique_ptr<TResults> results = std::make_unique<TResults>();
+  TDiagramData data;
+
+  explicit TWorstCase(TDiagramKind kind) {
+    std::string message;
+    TQuietReporter reporter;
+    if (!LoadCircuit(TALLOWMERE_SOURCE_DIR "/bench/worst-case.nwd", loaded, message) ||
+        !Calculate(loaded.Circuit, loaded.Scales, *results, reporter))
+      std::abort();
+    data.Kind = kind;
+    data.Scales = loaded.Scales;
+    data.ONodeCount = loaded.Circuit.ONodeCount;
+    data.VarCount = loaded.Circuit.VarCount;
+    data.Results = results.get();
+    data.Lines = loaded.Lines;
+    data.Family = DiagramFamilyOf(loaded.Circuit);
+    data.CurveLabels = data.Legend = true;
+  }
+};
+
+// The marks layer alone, drawn over the page as the screen's renderer draws it.
+void MarksOnImage(benchmark::State& state, TDiagramKind kind) {
+  App();
+  const TWorstCase worst(kind);
+  QImage image(1000, 800, QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    PaintDiagramOnScreen(painter, worst.data, DefaultPageSize, image.size());
+  }
+  TDiagramLayers marks{false, false, false};
+  marks.Marks = true;
+  for (auto _ : state) {
+    QPainter painter(&image);
+    PaintDiagramOnScreen(painter, worst.data, DefaultPageSize, image.size(), marks);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+void BM_BodeMarksWorstCase(benchmark::State& state) { MarksOnImage(state, dkBode); }
+void BM_NyquistMarksWorstCase(benchmark::State& state) { MarksOnImage(state, dkNyquist); }
+
 BENCHMARK(BM_BodePageImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodePageImageAntialiased)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodeFrameImage)->Unit(benchmark::kMillisecond);
@@ -189,5 +242,7 @@ BENCHMARK(BM_BodeTuningStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodeTuningStepFixedAxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NyquistTuningStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NyquistTuningStepFixedAxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodeMarksWorstCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NyquistMarksWorstCase)->Unit(benchmark::kMillisecond);
 
 }  // namespace

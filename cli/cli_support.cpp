@@ -279,6 +279,15 @@ bool WriteOutput(const std::string& fileName, std::string_view text, std::string
   return false;
 }
 
+bool TakeWholeNumber(const std::string& value, long long lo, long long hi,
+                     const std::string& message, long long& number, std::string& error) {
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (ec == std::errc() && end == value.data() + value.size() && number >= lo && number <= hi)
+    return true;
+  error = FormatText(message, {value});
+  return false;
+}
+
 void AppendDouble(std::string& text, double value) {
   if (std::isnan(value)) return;
   constexpr std::size_t kLongest = 32;  // "-2.2250738585072014e-308" and room to spare

@@ -103,6 +103,10 @@ bool LoadCommandCircuit(const TCircuitArgs& parsed, TCircuitData& loaded);
 // with "cannot write "NAME": reason".
 bool WriteOutput(const std::string& fileName, std::string_view text, std::string& error);
 
+// A whole number from lo to hi, the whole text; else false with message ("%1" the text).
+bool TakeWholeNumber(const std::string& value, long long lo, long long hi,
+                     const std::string& message, long long& number, std::string& error);
+
 // The shortest text that reads back as the same double, with "." whatever the locale;
 // nothing for a missing value (NaN), which leaves its cell empty.
 void AppendDouble(std::string& text, double value);

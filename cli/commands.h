@@ -19,5 +19,6 @@ int RunPlotHelper(const Args& args);
 void SetProgramArguments(int argc, const char* const* argv);
 int RunTolerance(const Args& args);
 int RunImport(const Args& args);
+int RunFit(const Args& args);
 
 }  // namespace tlm::cli

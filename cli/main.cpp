@@ -18,7 +18,7 @@ constexpr TCommand kCommands[] = {
     {"csv", tlm::cli::RunCsv},         {"netlist", tlm::cli::RunNetlist},
     {"plot", tlm::cli::RunPlotHelper}, {"measure", tlm::cli::RunMeasure},
     {"poles", tlm::cli::RunPoles},     {"tolerance", tlm::cli::RunTolerance},
-    {"import", tlm::cli::RunImport},
+    {"import", tlm::cli::RunImport},   {"fit", tlm::cli::RunFit},
 };
 
 std::string UsageText() {
@@ -31,13 +31,15 @@ std::string UsageText() {
       "sweep\n"
       "  plot CIRCUIT.nwd [--nyquist] -o OUT.svg|OUT.pdf|OUT.png [--dpi N]\n"
       "                                      draw the diagram into a file\n"
-      "  measure CIRCUIT.nwd [--json] [--band] [-o FILE]\n"
+      "  measure CIRCUIT.nwd [--json] [--band] [--sensitivity] [-o FILE]\n"
       "                                      measure every output and variant\n"
       "  poles CIRCUIT.nwd [--json] [-o FILE] the poles, zeros and gain of every output\n"
       "                                      and variant\n"
       "  tolerance CIRCUIT.nwd [--runs N] [--seed S] [--worst-case] [-o OUT.csv]\n"
       "                                      write the tolerance band as CSV\n"
       "  import NETLIST [-o OUT.nwd]         read a SPICE netlist as a circuit file\n"
+      "  fit CIRCUIT.nwd --vary R1,C1 --target KEY=VALUE [...] [-o BEST.nwd]\n"
+      "                                      standard values nearest to targets\n"
       "\n"
       "CIRCUIT.nwd \"-\" reads the circuit from the standard input, \"-o -\" writes to the\n"
       "standard output.\n"

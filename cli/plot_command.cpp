@@ -28,7 +28,9 @@ int PrintPlotUsage() {
          "true size, 190 mm x 274 mm; the format follows the extension. --dpi sets the\n"
          "resolution of a PNG picture (30 ... 600, default 150). \"-\" as the circuit reads\n"
          "it from the standard input. When the file switches the tolerance band on, it is\n"
-         "drawn behind the curves of the fixed value.\n"
+         "drawn behind the curves of the fixed value; when it asks for curve labels on the\n"
+         "page, each curve of the variable component is named by its value and a legend\n"
+         "names the outputs.\n"
          "\n"
          "Exit status: 0 success, 1 a variant could not be calculated, 2 the file or the\n"
          "command line was refused, 3 an internal fault of the tool.\n"));
@@ -110,6 +112,9 @@ int RunPlotChecked(const Args& args) {
   data.VarCount = loaded.Circuit.VarCount;
   data.Results = calc.Results.get();
   data.Lines = loaded.Lines;
+  data.Family = DiagramFamilyOf(loaded.Circuit);
+  // The page as print and export show it: labels and legend only when the file asks.
+  data.CurveLabels = data.Legend = loaded.PageLabels;
   // The band as the window shows it when the file switches it on; without it the diagram
   // still draws.
   auto band = std::make_unique<TToleranceBand>();

@@ -1,6 +1,5 @@
 // tallowmere-cli tolerance: the tolerance band of a circuit as comma-separated values, one row
 // per frequency point and, per output, the nominal, smallest and largest amplitude and phase.
-#include <charconv>
 #include <memory>
 #include <string>
 
@@ -32,15 +31,6 @@ int PrintToleranceUsage() {
          "file or the command line was refused, 3 an internal fault of the tool.\n"));
 }
 
-bool TakeWhole(const std::string& value, long long lo, long long hi, const std::string& message,
-               long long& number, std::string& error) {
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (ec == std::errc() && end == value.data() + value.size() && number >= lo && number <= hi)
-    return true;
-  error = FormatText(message, {value});
-  return false;
-}
-
 struct TToleranceArgs {
   TCircuitArgs Common;
   int Runs = 0;         // 0: the file's
@@ -53,18 +43,18 @@ bool ParseToleranceArgs(const Args& args, TToleranceArgs& parsed, std::string& e
       {"--runs", Tr("option \"%1\" needs a number"),
        [&](const std::string& value, std::string& message) {
          long long n = 0;
-         if (!TakeWhole(value, MinToleranceRuns, MaxToleranceRuns,
-                        Tr("--runs needs a whole number from 100 to 10000, not \"%1\""), n,
-                        message))
+         if (!TakeWholeNumber(value, MinToleranceRuns, MaxToleranceRuns,
+                              Tr("--runs needs a whole number from 100 to 10000, not \"%1\""), n,
+                              message))
            return false;
          parsed.Runs = static_cast<int>(n);
          return true;
        }},
       {"--seed", Tr("option \"%1\" needs a number"),
        [&](const std::string& value, std::string& message) {
-         return TakeWhole(value, 0, MaxToleranceSeed,
-                          Tr("--seed needs a whole number from 0 to 2147483647, not \"%1\""),
-                          parsed.Seed, message);
+         return TakeWholeNumber(value, 0, MaxToleranceSeed,
+                                Tr("--seed needs a whole number from 0 to 2147483647, not \"%1\""),
+                                parsed.Seed, message);
        }},
       FlagOption("--worst-case", parsed.WorstCase),
   };

@@ -1,6 +1,7 @@
 #pragma once
 // How the curves are drawn: a colour per output for the curves of the fixed value and of
-// the variable values, a line style and a line width for each of the two groups.
+// the variable values, a line style and a line width for each of the two groups, and whether
+// the variable values' curves of an output go from light to dark in the order of their values.
 #include <array>
 #include <cstdint>
 
@@ -16,6 +17,7 @@ struct TLineSettings {
   std::int32_t CvVarStyle = 3;
   std::int32_t CvFixWidth = 2;  // tenths of a millimetre
   std::int32_t CvVarWidth = 1;
+  bool Shades = false;
   bool operator==(const TLineSettings&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "analysis/polezero.h"
 #include "analysis/shared_work.h"
@@ -51,16 +52,11 @@ class TSolvedResponse final : public TCurveResponse {
 // smooth there, so a log axis of 501 points over four decades gives it to about 1e-10.
 class TSampledResponse final : public TCurveResponse {
  public:
-  // U is ln f (or f) of the ascending frequencies Freq.
-  TSampledResponse(const std::vector<double>& Freq, const std::vector<double>& U, bool Log,
-                   const TFreqArr& Re, const TFreqArr& Im, bool Descending)
-      : FLog(Log), FF(Freq), FU(U) {
-    const std::size_t n = Freq.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t j = Descending ? n - 1 - i : i;
-      FH[i] = {Re[j], Im[j]};
-    }
-  }
+  // U is ln f (or f) of the ascending frequencies Freq, H the samples there; all of the same
+  // length, at least six.
+  TSampledResponse(std::span<const double> Freq, std::span<const double> U, bool Log,
+                   std::span<const TComplex> H)
+      : FLog(Log), FF(Freq), FU(U), FH(H) {}
 
   bool At(double f, TComplex& H, TComplex* Slope) override {
     if (!(f >= FF.front() && f <= FF.back())) return false;
@@ -91,10 +87,20 @@ class TSampledResponse final : public TCurveResponse {
  private:
   static constexpr int kPoints = 6;
   bool FLog;
-  const std::vector<double>& FF;
-  const std::vector<double>& FU;
-  std::array<TComplex, NPkt + 1> FH;
+  std::span<const double> FF, FU;
+  std::span<const TComplex> FH;
 };
+
+// The samples of a curve in ascending frequency.
+std::array<TComplex, NPkt + 1> AscendingSamples(const TFreqArr& Re, const TFreqArr& Im,
+                                                bool Descending) {
+  std::array<TComplex, NPkt + 1> h;
+  for (int i = 0; i <= NPkt; ++i) {
+    const int j = Descending ? NPkt - i : i;
+    h[i] = {Re[j], Im[j]};
+  }
+  return h;
+}
 
 // One curve's samples in ascending frequency, with the response to refine them.
 class TCurveMeasurer {
@@ -103,15 +109,28 @@ class TCurveMeasurer {
                  std::vector<double> Phase)
       : FResponse(Response), f(std::move(Freq)), a(std::move(Ampl)), p(std::move(Phase)) {}
 
+  // The first largest or smallest sample, refined between its neighbours; its index.
+  int Peak(bool Maximum, double& fx, double& ax) {
+    const auto at =
+        Maximum ? std::max_element(a.begin(), a.end()) : std::min_element(a.begin(), a.end());
+    const int i = static_cast<int>(at - a.begin());
+    Refine(i, Maximum, fx, ax);
+    return i;
+  }
+
+  // The extremum at sample i, refined between its neighbours.
+  void Refine(int i, bool Maximum, double& fx, double& ax) {
+    fx = f[i];
+    ax = a[i];
+    Extremum(i, Maximum, fx, ax);
+  }
+
   void Run(TMeasurement& m) {
     const int last = static_cast<int>(f.size()) - 1;
     m.LowestValue = a[0];
-    const int iMax = static_cast<int>(std::max_element(a.begin(), a.end()) - a.begin());
-    const int iMin = static_cast<int>(std::min_element(a.begin(), a.end()) - a.begin());
-    double fMax = f[iMax], aMax = a[iMax];
-    Extremum(iMax, true, fMax, aMax);
-    double fMin = f[iMin], aMin = a[iMin];
-    Extremum(iMin, false, fMin, aMin);
+    double fMax, aMax, fMin, aMin;
+    const int iMax = Peak(true, fMax, aMax);
+    Peak(false, fMin, aMin);
     m.MaxValue = aMax;
     m.MaxFreq = fMax;
     m.MinValue = aMin;
@@ -142,7 +161,10 @@ class TCurveMeasurer {
           break;
         }
       }
-      if (m.LowerCutoff && m.UpperCutoff) m.Bandwidth = *m.UpperCutoff - *m.LowerCutoff;
+      if (m.LowerCutoff && m.UpperCutoff) {
+        m.Bandwidth = *m.UpperCutoff - *m.LowerCutoff;
+        if (*m.Bandwidth > 0) m.Q = fMax / *m.Bandwidth;
+      }
     }
 
     auto unity = [&](double x, double& g) {
@@ -330,9 +352,33 @@ void TSweepMeasurer::Measure(const TVariantRun& Run, int Outputs,
   for (int k = 1; k <= outputs; ++k) {
     Out[k] = Unmeasured(0, k);
     if (!FValid || !AllFinite(Run.Real[k].Data) || !AllFinite(Run.Imag[k].Data)) continue;
-    TSampledResponse response(FFreq, FU, FLog, Run.Real[k].Data, Run.Imag[k].Data, FDescending);
+    const auto h = AscendingSamples(Run.Real[k].Data, Run.Imag[k].Data, FDescending);
+    TSampledResponse response(FFreq, FU, FLog, h);
     MeasureCurve(response, FFreq, FDescending, Run.Ampl[k].Data, Run.Phase[k].Data, Out[k]);
   }
+}
+
+bool TSweepMeasurer::Extremum(int Index, const TComplex* H, const double* Ampl, bool Maximum,
+                              double& Freq, double& Value) const {
+  const int n = static_cast<int>(FFreq.size());
+  if (!FValid || Index < 0 || Index >= n) return false;
+  // The window covers every sample the refinement reads, and at the ends of the axis it ends
+  // there as well, so that each interpolation takes the same six samples as on the whole curve.
+  const int first = std::clamp(Index - ExtremumReach, 0, n - ExtremumSamples);
+  std::array<TComplex, ExtremumSamples> h;
+  std::vector<double> a(ExtremumSamples);
+  for (int i = 0; i < ExtremumSamples; ++i) {
+    h[i] = H[first + i];
+    a[i] = Ampl[first + i];
+    if (!std::isfinite(h[i].real()) || !std::isfinite(h[i].imag()) || !std::isfinite(a[i]))
+      return false;
+  }
+  const std::span<const double> f(FFreq.data() + first, ExtremumSamples);
+  TSampledResponse response(f, std::span<const double>(FU.data() + first, ExtremumSamples), FLog,
+                            h);
+  TCurveMeasurer(response, {f.begin(), f.end()}, std::move(a), {})
+      .Refine(Index - first, Maximum, Freq, Value);
+  return true;
 }
 
 std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Results,

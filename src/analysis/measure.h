@@ -1,8 +1,9 @@
 #pragma once
 // Measurements of every output and variant: the value at the lowest frequency, maximum and
-// minimum, the -3 dB frequencies around the maximum and the bandwidth between them, the
-// unity-gain frequency with the phase margin and the -180 degree crossing with the gain
-// margin. Every frequency is refined beyond the sweep's points on the exact response.
+// minimum, the -3 dB frequencies around the maximum, the bandwidth between them and the
+// quality factor of the peak, the unity-gain frequency with the phase margin and the -180 degree
+// crossing with the gain margin. Every frequency is refined beyond the sweep's points on the exact
+// response.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,6 +24,7 @@ struct TMeasurement {
   std::optional<double> MaxValue, MaxFreq;
   std::optional<double> MinValue, MinFreq;
   std::optional<double> LowerCutoff, UpperCutoff, Bandwidth;  // |H| = maximum / sqrt 2
+  std::optional<double> Q;  // frequency of the maximum / bandwidth, where both corners exist
   // The first |H| = 1; 180 degrees + the phase there, brought into (-180, 180] degrees.
   std::optional<double> UnityFreq, PhaseMargin;
   // The first crossing of -180 degrees (or a whole number of turns from it) by the continued
@@ -35,11 +37,12 @@ struct TMeasurement {
 
 // The quantities of a measurement in the order of the measurement table's columns.
 using TMeasuredQuantity = std::optional<double> TMeasurement::*;
-inline constexpr std::array<TMeasuredQuantity, 12> MeasuredQuantities{
-    &TMeasurement::LowestValue, &TMeasurement::MaxValue,  &TMeasurement::MaxFreq,
-    &TMeasurement::MinValue,    &TMeasurement::MinFreq,   &TMeasurement::LowerCutoff,
-    &TMeasurement::UpperCutoff, &TMeasurement::Bandwidth, &TMeasurement::UnityFreq,
-    &TMeasurement::PhaseMargin, &TMeasurement::CrossFreq, &TMeasurement::GainMargin};
+inline constexpr std::array<TMeasuredQuantity, 13> MeasuredQuantities{
+    &TMeasurement::LowestValue, &TMeasurement::MaxValue,    &TMeasurement::MaxFreq,
+    &TMeasurement::MinValue,    &TMeasurement::MinFreq,     &TMeasurement::LowerCutoff,
+    &TMeasurement::UpperCutoff, &TMeasurement::Bandwidth,   &TMeasurement::Q,
+    &TMeasurement::UnityFreq,   &TMeasurement::PhaseMargin, &TMeasurement::CrossFreq,
+    &TMeasurement::GainMargin};
 inline constexpr std::size_t MeasuredQuantityCount = MeasuredQuantities.size();
 
 // The smallest and largest value of one quantity over a set of measurements, and in how many
@@ -75,6 +78,14 @@ class TSweepMeasurer {
   // Outputs 1 ... Outputs of Run, swept over Freq, into Out[1 ... Outputs].
   void Measure(const TVariantRun& Run, int Outputs,
                std::array<TMeasurement, MaxOutNodes + 1>& Out) const;
+  // The maximum (or minimum) at sample Index of one curve, refined as Measure refines it:
+  // its frequency and value. H and Ampl are the curve's samples and amplitudes in ascending
+  // frequency; only those within ExtremumReach samples of Index (ExtremumSamples in all, at
+  // an end of the axis) are read. False when they are not finite.
+  static constexpr int ExtremumReach = 5;
+  static constexpr int ExtremumSamples = 2 * ExtremumReach + 1;
+  bool Extremum(int Index, const TComplex* H, const double* Ampl, bool Maximum, double& Freq,
+                double& Value) const;
 
  private:
   bool FValid, FDescending;

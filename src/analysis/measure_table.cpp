@@ -29,17 +29,12 @@ std::size_t CodePoints(const std::string& text) {
   }));
 }
 
-// The value of a curve's amplitude in the axis unit.
+// An amplitude in the axis unit.
 std::optional<double> Amplitude(const std::optional<double>& a, bool decibels) {
-  if (!a) return a;
-  if (!decibels) return a;
+  if (!a || !decibels) return a;
   if (!(*a > 0)) return std::nullopt;
   return 20.0 * std::log10(*a);
 }
-
-// Columns of the table that hold an amplitude: the value at the lowest frequency, maximum and
-// minimum.
-bool IsAmplitude(std::size_t Quantity) { return Quantity == 0 || Quantity == 1 || Quantity == 3; }
 
 // The columns from H(s) that follow the band's quantities, with whether each is an amplitude.
 struct TTransferColumn {
@@ -49,6 +44,7 @@ struct TTransferColumn {
 constexpr TTransferColumn TransferColumns[] = {{&TMeasurement::DcGain, true},
                                                {&TMeasurement::HighFreqGain, true},
                                                {&TMeasurement::HighFreqSlope, false}};
+static_assert(std::size(TransferColumns) == std::tuple_size_v<decltype(TransferKeys)>);
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
@@ -70,6 +66,108 @@ std::string JsonString(const std::string& text) {
 }
 
 }  // namespace
+
+const std::array<const char*, 3> TransferKeys = {"dc_gain", "high_freq_gain",
+                                                 "high_freq_slope_db_per_decade"};
+
+const std::array<const char*, MeasuredQuantityCount> MeasureKeys = {"lowest_freq_value",
+                                                                    "max",
+                                                                    "max_freq_hz",
+                                                                    "min",
+                                                                    "min_freq_hz",
+                                                                    "cutoff_low_hz",
+                                                                    "cutoff_high_hz",
+                                                                    "bandwidth_hz",
+                                                                    "q",
+                                                                    "unity_gain_freq_hz",
+                                                                    "phase_margin_deg",
+                                                                    "phase_cross_freq_hz",
+                                                                    "gain_margin_db"};
+
+int QuantityOfKey(std::string_view Key) {
+  for (std::size_t i = 0; i < MeasureKeys.size(); ++i)
+    if (Key == MeasureKeys[i]) return static_cast<int>(i);
+  return -1;
+}
+
+TQuantityUnit QuantityUnit(std::size_t Quantity, bool Decibels) {
+  switch (Quantity) {
+    case 0:
+    case 1:
+    case 3:
+      return Decibels ? quDecibel : quRatio;
+    case 8:
+      return quRatio;
+    case 10:
+      return quDegree;
+    case 12:
+      return quDecibel;
+    default:
+      return quHertz;
+  }
+}
+
+bool IsAbsoluteUnit(TQuantityUnit Unit) { return Unit == quDecibel || Unit == quDegree; }
+
+bool IsAmplitudeQuantity(std::size_t Quantity) {
+  return Quantity == 0 || Quantity == 1 || Quantity == 3;
+}
+
+std::optional<double> InColumnUnit(std::size_t Quantity, const std::optional<double>& Value,
+                                   bool Decibels) {
+  return IsAmplitudeQuantity(Quantity) ? Amplitude(Value, Decibels) : Value;
+}
+
+std::optional<double> SensitivityInColumnUnit(std::size_t Quantity, double Nominal,
+                                              double Derivative, bool Decibels) {
+  const TQuantityUnit unit = QuantityUnit(Quantity, Decibels);
+  if (IsAbsoluteUnit(unit) && !IsAmplitudeQuantity(Quantity)) return Derivative;
+  // A ratio relative to itself, or an amplitude in dB: 20 lg e per unit of ln |H|.
+  if (!(Nominal != 0) || !std::isfinite(Nominal)) return std::nullopt;
+  const double relative = Derivative / Nominal;
+  return unit == quDecibel ? relative * 20.0 / std::log(10.0) : relative;
+}
+
+void AddSensitivities(TMeasureTable& Table, const TSensitivities& Sens) {
+  Table.SensitivityNames = Sens.Names;
+  for (std::size_t r = 0; r < Table.Rows.size(); ++r) {
+    TMeasureRow& row = Table.Rows[r];
+    row.Sensitivity.assign(MeasuredQuantityCount, std::nullopt);
+    if (r >= Sens.Rows.size()) continue;
+    const TMeasureDerivatives& d = Sens.Rows[r];
+    for (std::size_t q = 0; q < MeasuredQuantityCount && q < Table.Columns.size(); ++q) {
+      const std::optional<double>& m = d.Nominal.*MeasuredQuantities[q];
+      if (!m || !d.D[q]) continue;
+      std::vector<double> s;
+      for (double x : *d.D[q]) {
+        const std::optional<double> v = SensitivityInColumnUnit(q, *m, x, Table.Decibels);
+        if (!v) break;
+        s.push_back(*v);
+      }
+      if (s.size() == d.D[q]->size()) row.Sensitivity[q] = std::move(s);
+    }
+  }
+}
+
+void AddLinearWorstCase(TMeasureTable& Table, const TSensitivities& Sens) {
+  for (std::size_t r = 0; r < Table.Rows.size() && r < Sens.Rows.size(); ++r) {
+    TMeasureRow& row = Table.Rows[r];
+    const TMeasureDerivatives& d = Sens.Rows[r];
+    for (std::size_t q = 0; q < row.Spread.size() && q < MeasuredQuantityCount; ++q) {
+      const std::optional<double>& m = d.Nominal.*MeasuredQuantities[q];
+      const std::optional<double>& cell = row.Cells[q];
+      if (!m || !cell || !d.Deviation[q]) continue;
+      // Linear in the column's unit, as the sensitivities are.
+      const std::optional<double> dev = IsAmplitudeQuantity(q) && Table.Decibels
+                                            ? SensitivityInColumnUnit(q, *m, *d.Deviation[q], true)
+                                            : d.Deviation[q];
+      if (!dev) continue;
+      row.Spread[q].LinearMin = *cell - *dev;
+      row.Spread[q].LinearMax = *cell + *dev;
+    }
+    if (!row.Spread.empty()) Table.HasLinear = true;
+  }
+}
 
 std::string ValueWithUnit(double Value, const std::string& Unit) {
   int prefix = kPrefixNone;
@@ -108,23 +206,28 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
   t.Decibels = Scales.ScAmpl.Mode == scdB;
   const std::string amp = t.Decibels ? " (dB)" : "";
   const std::string hz = " (Hz)";
-  t.Columns = {
-      {"lowest_freq_value", Tr("At lowest frequency") + amp},
-      {"max", Tr("Maximum") + amp},
-      {"max_freq_hz", Tr("Frequency of maximum") + hz},
-      {"min", Tr("Minimum") + amp},
-      {"min_freq_hz", Tr("Frequency of minimum") + hz},
-      {"cutoff_low_hz", Tr("-3 dB below maximum") + hz},
-      {"cutoff_high_hz", Tr("-3 dB above maximum") + hz},
-      {"bandwidth_hz", Tr("Bandwidth") + hz},
-      {"unity_gain_freq_hz", Tr("Unity-gain frequency") + hz},
-      {"phase_margin_deg", Tr("Phase margin") + " (\u00B0)"},
-      {"phase_cross_freq_hz", Tr("-180° frequency") + hz},
-      {"gain_margin_db", Tr("Gain margin") + " (dB)"},
-      {"dc_gain", Tr("DC gain") + amp},
-      {"high_freq_gain", Tr("High-frequency gain") + amp},
-      {"high_freq_slope_db_per_decade", Tr("HF slope") + " (" + Tr("dB/decade") + ")"},
+  const std::string headers[] = {
+      Tr("At lowest frequency") + amp,
+      Tr("Maximum") + amp,
+      Tr("Frequency of maximum") + hz,
+      Tr("Minimum") + amp,
+      Tr("Frequency of minimum") + hz,
+      Tr("-3 dB below maximum") + hz,
+      Tr("-3 dB above maximum") + hz,
+      Tr("Bandwidth") + hz,
+      Tr("Quality factor"),
+      Tr("Unity-gain frequency") + hz,
+      Tr("Phase margin") + " (\u00B0)",
+      Tr("-180° frequency") + hz,
+      Tr("Gain margin") + " (dB)",
   };
+  static_assert(std::size(headers) == MeasuredQuantityCount);
+  for (std::size_t i = 0; i < MeasuredQuantityCount; ++i)
+    t.Columns.push_back({MeasureKeys[i], headers[i], IsAbsoluteUnit(QuantityUnit(i, t.Decibels))});
+  t.Columns.push_back({TransferKeys[0], Tr("DC gain") + amp, t.Decibels});
+  t.Columns.push_back({TransferKeys[1], Tr("High-frequency gain") + amp, t.Decibels});
+  t.Columns.push_back({TransferKeys[2], Tr("HF slope") + " (" + Tr("dB/decade") + ")", true});
+  if (!VariantText(Circuit, 0).empty()) t.VariablePart = PartName(Circuit.Parts[Circuit.VarNdx]);
   for (const TMeasurement& m : Measurements) {
     TMeasureRow& r = t.Rows.emplace_back();
     r.Output = m.Output;
@@ -135,7 +238,7 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
           m.Variant == 0 ? Circuit.Parts[Circuit.VarNdx].Value : Circuit.VarValues[m.Variant - 1];
     for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
       const std::optional<double>& v = m.*MeasuredQuantities[i];
-      r.Cells.push_back(IsAmplitude(i) ? Amplitude(v, t.Decibels) : v);
+      r.Cells.push_back(InColumnUnit(i, v, t.Decibels));
     }
     for (const TTransferColumn& c : TransferColumns)
       r.Cells.push_back(c.Amplitude ? Amplitude(m.*c.Quantity, t.Decibels) : m.*c.Quantity);
@@ -153,14 +256,70 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
       cell.Found = counted.Q[i].Found;
       cell.Runs = counted.Runs;
       if (q.Empty()) continue;
-      cell.Min = IsAmplitude(i) ? Amplitude(q.Min, t.Decibels) : q.Min;
-      cell.Max = IsAmplitude(i) ? Amplitude(q.Max, t.Decibels) : q.Max;
+      cell.Min = InColumnUnit(i, q.Min, t.Decibels);
+      cell.Max = InColumnUnit(i, q.Max, t.Decibels);
       // An amplitude of 0 has no decibels: the range is what is left above it.
       if (!cell.Min || !cell.Max) cell.Min = cell.Max = std::nullopt;
     }
     t.HasSpread = true;
   }
   return t;
+}
+
+std::optional<TMeasureByValue> MeasureByValue(const TMeasureTable& Table, std::string_view Key,
+                                              int Output) {
+  if (Table.VariablePart.empty()) return std::nullopt;
+  const auto column = std::find_if(Table.Columns.begin(), Table.Columns.end(),
+                                   [&](const TMeasureColumn& c) { return c.Key == Key; });
+  if (column == Table.Columns.end()) return std::nullopt;
+  const std::size_t index = static_cast<std::size_t>(column - Table.Columns.begin());
+  TMeasureByValue b;
+  b.Column = *column;
+  b.Output = Output;
+  b.Part = Table.VariablePart;
+  for (const TMeasureRow& r : Table.Rows)
+    if (r.Output == Output && r.VariableValue)
+      b.Points.push_back({*r.VariableValue, r.Cells[index], r.Variant == 0});
+  if (b.Points.empty()) return std::nullopt;
+  std::stable_sort(b.Points.begin(), b.Points.end(),
+                   [](const TValuePoint& x, const TValuePoint& y) { return x.Value < y.Value; });
+  std::vector<double> values;
+  for (const TValuePoint& p : b.Points) values.push_back(p.Value);
+  b.LogValues = SuggestsLogAxis(values);
+  return b;
+}
+
+bool SuggestsLogAxis(const std::vector<double>& Values) {
+  if (Values.size() < 2) return false;
+  std::vector<double> v = Values;
+  std::sort(v.begin(), v.end());
+  if (!(v.front() > 0) || !std::isfinite(v.back())) return false;
+  if (v.back() >= 1000 * v.front()) return true;
+  if (v.size() == 2) return v.back() >= 10 * v.front();
+  // How evenly the steps go, as their spread against their mean, in both kinds of axis.
+  auto unevenness = [&](auto position) {
+    double sum = 0, squares = 0;
+    const double n = static_cast<double>(v.size() - 1);
+    for (std::size_t i = 1; i < v.size(); ++i) {
+      const double step = position(v[i]) - position(v[i - 1]);
+      sum += step;
+      squares += step * step;
+    }
+    const double mean = sum / n;
+    if (!(mean > 0)) return 0.0;
+    return std::sqrt(std::max(squares / n - mean * mean, 0.0)) / mean;
+  };
+  return unevenness([](double x) { return std::log(x); }) < unevenness([](double x) { return x; });
+}
+
+std::string MeasureByValueCsv(const TMeasureByValue& ByValue) {
+  std::string text = "variable_value," + ByValue.Column.Key + "\n";
+  for (const TValuePoint& p : ByValue.Points) {
+    text += NumberText(p.Value, 17, '.') + ',';
+    if (p.Quantity) text += NumberText(*p.Quantity, 17, '.');
+    text += '\n';
+  }
+  return text;
 }
 
 std::string MeasureCellText(const std::optional<double>& Value, char DecSep) {
@@ -177,9 +336,47 @@ std::string MeasureSpreadText(const TMeasureSpreadCell& Cell, char DecSep) {
   return text;
 }
 
+std::string MeasureLinearText(const TMeasureSpreadCell& Cell, char DecSep) {
+  if (!Cell.LinearMin || !Cell.LinearMax) return {};
+  return FormatText(Tr("linear %1 … %2"), {NumberText(*Cell.LinearMin, 6, DecSep),
+                                           NumberText(*Cell.LinearMax, 6, DecSep)});
+}
+
 std::string SpreadCurveText(const TMeasureRow& Row) {
   return FormatText(Tr("%1 (tolerance band)"), {Row.Curve});
 }
+
+namespace {
+
+// The block of a row's sensitivities: a column per parameter, a line per quantity.
+std::string SensitivityText(const TMeasureTable& Table, const TMeasureRow& Row,
+                            std::size_t HeaderWidth) {
+  // "-1.234e-05" and two blanks.
+  std::size_t width = 12;
+  for (const std::string& name : Table.SensitivityNames)
+    width = std::max(width, CodePoints(name) + 2);
+  auto cell = [&](const std::string& text) {
+    return text + std::string(width - std::min(width, CodePoints(text)), ' ');
+  };
+  std::string text =
+      "  " + Tr("Sensitivities: (x / m) dm/dx, or x dm/dx for quantities in dB or °") + '\n';
+  std::string line = "    " + std::string(HeaderWidth + 2, ' ');
+  for (const std::string& name : Table.SensitivityNames) line += cell(name);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  text += line + '\n';
+  for (std::size_t i = 0; i < Table.Columns.size() && i < Row.Sensitivity.size(); ++i) {
+    const std::string& h = Table.Columns[i].Header;
+    line = "    " + h + std::string(HeaderWidth - CodePoints(h) + 2, ' ');
+    const auto& s = Row.Sensitivity[i];
+    for (std::size_t p = 0; p < Table.SensitivityNames.size(); ++p)
+      line += cell(s && p < s->size() ? NumberText((*s)[p], 4, '.') : kMissing);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line + '\n';
+  }
+  return text;
+}
+
+}  // namespace
 
 std::string MeasureTableText(const TMeasureTable& Table) {
   std::size_t width = 0;
@@ -195,11 +392,15 @@ std::string MeasureTableText(const TMeasureTable& Table) {
       const std::string& h = Table.Columns[i].Header;
       const std::string value = MeasureCellText(r.Cells[i], '.');
       text += "  " + h + std::string(width - CodePoints(h) + 2, ' ') + value;
-      if (i < r.Spread.size())
+      if (i < r.Spread.size()) {
         text += std::string(cellWidth - CodePoints(value) + 2, ' ') +
                 MeasureSpreadText(r.Spread[i], '.');
+        const std::string linear = MeasureLinearText(r.Spread[i], '.');
+        if (!linear.empty()) text += "  (" + linear + ")";
+      }
       text += '\n';
     }
+    if (!r.Sensitivity.empty()) text += SensitivityText(Table, r, width);
   }
   return text;
 }
@@ -275,9 +476,35 @@ std::string MeasureTableJson(const TMeasureTable& Table) {
       for (std::size_t i = 0; i < Table.Columns.size() && i < r.Spread.size(); ++i) {
         const TMeasureSpreadCell& c = r.Spread[i];
         text += ", " + JsonString(Table.Columns[i].Key) + ": {\"min\": " + number(c.Min) +
-                ", \"max\": " + number(c.Max) + ", \"found\": " + std::to_string(c.Found) + "}";
+                ", \"max\": " + number(c.Max) + ", \"found\": " + std::to_string(c.Found);
+        if (Table.HasLinear)
+          text += ", \"linear_min\": " + number(c.LinearMin) +
+                  ", \"linear_max\": " + number(c.LinearMax);
+        text += '}';
       }
       text += '}';
+    }
+    if (!r.Sensitivity.empty()) {
+      for (const bool absolute : {false, true}) {
+        text += absolute ? ", \"sensitivity_abs\": {" : ", \"sensitivity\": {";
+        bool first = true;
+        for (std::size_t i = 0; i < Table.Columns.size() && i < r.Sensitivity.size(); ++i) {
+          if (Table.Columns[i].Absolute != absolute) continue;
+          text += (first ? "" : ", ") + JsonString(Table.Columns[i].Key) + ": ";
+          first = false;
+          const auto& s = r.Sensitivity[i];
+          if (!s) {
+            text += "null";
+            continue;
+          }
+          text += '{';
+          for (std::size_t p = 0; p < s->size() && p < Table.SensitivityNames.size(); ++p)
+            text += (p == 0 ? "" : ", ") + JsonString(Table.SensitivityNames[p]) + ": " +
+                    number((*s)[p]);
+          text += '}';
+        }
+        text += '}';
+      }
     }
     text += '}';
   }

@@ -20,8 +20,8 @@ constexpr unsigned PrepareThreads = 8;
 
 bool Finite(std::complex<double> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
-// The change of the admittance at fk = f / 1000 for a change dY of the stamped coefficient, in
-// the system's terms: Y = G + j fk Cm - j Lm / fk.
+}  // namespace
+
 std::complex<double> AdmittanceStep(TPartType Typ, double dY, double fk) {
   switch (Typ) {
     case ptR:
@@ -32,8 +32,6 @@ std::complex<double> AdmittanceStep(TPartType Typ, double dY, double fk) {
       return {0.0, dY * fk};
   }
 }
-
-}  // namespace
 
 double StampedCoefficient(TPartType Typ, double Value) {
   switch (Typ) {

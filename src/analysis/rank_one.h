@@ -61,4 +61,8 @@ class TRankOneTuning {
 // The coefficient a component's value is stamped with: kG / R, kL / L or C / kC.
 double StampedCoefficient(TPartType Typ, double Value);
 
+// The change of the admittance at fk = f / 1000 for a change dY of the stamped coefficient, in
+// the system's terms: Y = G + j fk Cm - j Lm / fk.
+std::complex<double> AdmittanceStep(TPartType Typ, double dY, double fk);
+
 }  // namespace tlm

@@ -81,6 +81,14 @@ void Keep(double v, const TPart& part) {
 
 }  // namespace
 
+TRowFlags AmplifierRows(const TCircuit& Circuit, const TNodeOrder& Order) {
+  TRowFlags rows{};
+  for (int q = 1; q <= std::min<int>(Circuit.PartCount, MaxParts); ++q)
+    if (Circuit.Parts[q].Typ == ptOP) rows[Order.IndexOf(Circuit.Parts[q].KnO)] = true;
+  rows[0] = false;
+  return rows;
+}
+
 void ThrowOnFault(const TFaultPlace& Place) {
   const int raised = std::fetestexcept(FaultFlags);
   if (raised == 0) return;

@@ -68,6 +68,11 @@ struct TNodeOrder {
 // Node order of the circuit. An input node outside 1 ... N leaves the identity.
 TNodeOrder OrderNodes(const TCircuit& Circuit);
 
+// The equation indexes of amplifier outputs: their rows hold the amplifier's equation instead
+// of a current balance, so the components on such a node do not enter its row.
+using TRowFlags = std::array<bool, MaxNode + 1>;
+TRowFlags AmplifierRows(const TCircuit& Circuit, const TNodeOrder& Order);
+
 using TCoefMatrix = std::array<std::array<double, MaxNode + 1>, MaxNode + 1>;  // [1..25][1..25]
 using TCoefVector = std::array<double, MaxNode + 1>;                           // [1..25]
 

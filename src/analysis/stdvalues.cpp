@@ -1,7 +1,9 @@
 #include "analysis/stdvalues.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "env/numtext.h"
 
@@ -151,6 +153,67 @@ std::string StartValueText(const TStartPlacement& placement, double x, char decS
   const double scaled = x / std::pow(10.0, PrefixExponent(placement.PrefixRow));
   return FloatToFixedStr(scaled, 5, 3 - placement.FactorIndex, decSep) +
          std::string(PrefixLetter(placement.PrefixRow));
+}
+
+namespace {
+
+// The mantissas of E192 times 100; E96 and E48 are every second and every fourth of them.
+// 9.20 is the standard's value where the rule of rounding 10^(i / 192) gives 9.19.
+constexpr int kE192[192] = {
+    100, 101, 102, 104, 105, 106, 107, 109, 110, 111, 113, 114, 115, 117, 118, 120, 121, 123,
+    124, 126, 127, 129, 130, 132, 133, 135, 137, 138, 140, 142, 143, 145, 147, 149, 150, 152,
+    154, 156, 158, 160, 162, 164, 165, 167, 169, 172, 174, 176, 178, 180, 182, 184, 187, 189,
+    191, 193, 196, 198, 200, 203, 205, 208, 210, 213, 215, 218, 221, 223, 226, 229, 232, 234,
+    237, 240, 243, 246, 249, 252, 255, 258, 261, 264, 267, 271, 274, 277, 280, 284, 287, 291,
+    294, 298, 301, 305, 309, 312, 316, 320, 324, 328, 332, 336, 340, 344, 348, 352, 357, 361,
+    365, 370, 374, 379, 383, 388, 392, 397, 402, 407, 412, 417, 422, 427, 432, 437, 442, 448,
+    453, 459, 464, 470, 475, 481, 487, 493, 499, 505, 511, 517, 523, 530, 536, 542, 549, 556,
+    562, 569, 576, 583, 590, 597, 604, 612, 619, 626, 634, 642, 649, 657, 665, 673, 681, 690,
+    698, 706, 715, 723, 732, 741, 750, 759, 768, 777, 787, 796, 806, 816, 825, 835, 845, 856,
+    866, 876, 887, 898, 909, 920, 931, 942, 953, 965, 976, 988,
+};
+
+// E24 times 10; E12 and E6 are every second and every fourth.
+constexpr int kE24[24] = {10, 11, 12, 13, 15, 16, 18, 20, 22, 24, 27, 30,
+                          33, 36, 39, 43, 47, 51, 56, 62, 68, 75, 82, 91};
+
+}  // namespace
+
+bool IsPreferredSeries(int PerDecade) {
+  switch (PerDecade) {
+    case 6:
+    case 12:
+    case 24:
+    case 48:
+    case 96:
+    case 192:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<double> PreferredValues(int PerDecade, double Lo, double Hi) {
+  std::vector<double> values;
+  if (!IsPreferredSeries(PerDecade) || !(Lo > 0) || !(Hi >= Lo) || !std::isfinite(Hi))
+    return values;
+  const bool three = PerDecade >= 48;
+  const int* mantissas = three ? kE192 : kE24;
+  const auto stride = static_cast<std::size_t>((three ? 192 : 24) / PerDecade);
+  const int digits = three ? 2 : 1;  // decimals of the mantissas
+  const double lo = Lo * (1 - 1e-9), hi = Hi * (1 + 1e-9);
+  for (int e = static_cast<int>(std::floor(std::log10(lo))) - 1;
+       e <= static_cast<int>(std::floor(std::log10(hi))) + 1; ++e) {
+    for (int i = 0; i < PerDecade; ++i) {
+      // "475e-11": the decimal text read back gives the nearest double.
+      const std::string text = std::to_string(mantissas[static_cast<std::size_t>(i) * stride]) +
+                               "e" + std::to_string(e - digits);
+      double v = 0;
+      std::from_chars(text.data(), text.data() + text.size(), v);
+      if (v >= lo && v <= hi) values.push_back(v);
+    }
+  }
+  return values;
 }
 
 }  // namespace tlm

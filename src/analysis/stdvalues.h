@@ -53,6 +53,15 @@ double NearestSeriesValue(TSeries series, double x);
 double NextSeriesValue(TSeries series, double x);
 double PreviousSeriesValue(TSeries series, double x);
 
+// The IEC 60063 series E6, E12, E24 (two digits) and E48, E96, E192 (three digits), by their
+// number of values per decade; E6 ... E24 are the dialog's series of those names.
+bool IsPreferredSeries(int PerDecade);
+
+// Every value of the series from Lo to Hi (both included, to 1e-9 relative), ascending; each
+// is the double nearest to its decimal form (4.7e-09, 1050), as if it had been typed. Empty
+// for a series that is none of the above or limits that are not positive and finite.
+std::vector<double> PreferredValues(int PerDecade, double Lo, double Hi);
+
 // Where the standard values dialog puts a start value.
 struct TStartPlacement {
   bool Applies = false;   // x is positive and finite

@@ -325,6 +325,17 @@ std::string FloatToPrefixStr(long double value, int digits, std::string_view gap
   return m.text;
 }
 
+std::string FloatToShortPrefixStr(long double value, char decSep) {
+  const char sep = Sep(decSep);
+  TMantissa m = MantissaOf(4, sep, value);
+  if (m.text.find(sep) != std::string::npos) {
+    while (m.text.ends_with('0')) m.text.pop_back();
+    if (m.text.ends_with(sep)) m.text.pop_back();
+  }
+  if (m.hasExp) return m.text + 'E' + std::to_string(m.exp3);
+  return m.text + std::string(PrefixLetter(m.index));
+}
+
 namespace {
 
 std::string NormText(const TMantissa& m) {

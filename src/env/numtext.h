@@ -36,6 +36,9 @@ std::string FormatMantissa(int digits, char decSep, long double x, int& index);
 std::string FloatToPrefixStr(long double value, int digits, std::string_view gap = {},
                              char decSep = 0);
 
+// FloatToPrefixStr with 4 digits and without the trailing zeros: "4.7k", "10k", "0.1µ".
+std::string FloatToShortPrefixStr(long double value, char decSep = 0);
+
 // 4700 -> "4.7000E3" (5 digits); digits = 0 writes 4 digits without trailing zeros
 // ("4.7E3"); digits = 1 as FloatToPrefixStr.
 std::string FloatToNormStr(long double value, int digits, char decSep = 0);

@@ -28,6 +28,9 @@ constexpr const char* kLowerKey = "LowerPanel";
 constexpr const char* kEqualScaleSection = "RealPart";
 constexpr const char* kEqualScaleKey = "EqualScale";
 constexpr const char* kTolerance = "Tolerance";
+constexpr const char* kDiagram = "Diagram";
+constexpr const char* kPageLabelsKey = "CurveLabels";
+constexpr const char* kShadesKey = "Shades";
 constexpr const char* kKindToleranceKeys[4] = {"Resistors", "Inductors", "Capacitors",
                                                "Amplifiers"};
 
@@ -288,6 +291,8 @@ bool ReadCircuitFor(const TIniFile& Ini, TCircuitData& Data, std::string& Messag
     if (!ReadScaleFor(Ini, ScaleSections[i], ScaleOf(d.Scales, i), Message, purpose)) return false;
   ReadLine(r, kFixLine, d.Lines.CvFixStyle, d.Lines.CvFixWidth, d.Lines.CvFixColors);
   ReadLine(r, kVarLine, d.Lines.CvVarStyle, d.Lines.CvVarWidth, d.Lines.CvVarColors);
+  d.Lines.Shades = r.Integer(kVarLine, kShadesKey, 0) != 0;
+  d.PageLabels = r.Integer(kDiagram, kPageLabelsKey, 0) != 0;
   // A number this program does not know, from a later one, shows the phase.
   d.Lower = r.Integer(kLowerSection, kLowerKey, lpPhase) == lpGroupDelay ? lpGroupDelay : lpPhase;
   d.Scales.EqualScale = r.Integer(kEqualScaleSection, kEqualScaleKey, 0) != 0;
@@ -366,6 +371,17 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
   const TLineSettings& l = Data.Lines;
   WriteLine(Ini, kFixLine, l.CvFixStyle, l.CvFixWidth, l.CvFixColors);
   WriteLine(Ini, kVarLine, l.CvVarStyle, l.CvVarWidth, l.CvVarColors);
+  // The choices below are written only when set, so that files without them stay as they are.
+  if (l.Shades)
+    Ini.WriteInteger(kVarLine, kShadesKey, 1);
+  else
+    Ini.DeleteKey(kVarLine, kShadesKey);
+  if (Data.PageLabels) {
+    Ini.WriteInteger(kDiagram, kPageLabelsKey, 1);
+  } else if (Ini.ValueExists(kDiagram, kPageLabelsKey)) {
+    Ini.DeleteKey(kDiagram, kPageLabelsKey);
+    if (Ini.SectionKeys(kDiagram).empty()) Ini.EraseSection(kDiagram);
+  }
   // Only written when it differs from what a file without it means.
   if (Data.Lower == lpGroupDelay)
     Ini.WriteInteger(kLowerSection, kLowerKey, lpGroupDelay);

@@ -24,6 +24,9 @@ struct TCircuitData {
   // Section "Tolerance", written only when it differs from the defaults; the components'
   // own tolerances are the key "Tolerance" of their sections.
   TToleranceSettings Tolerances;
+  // "CurveLabels" in [Diagram], written only when set: the curve labels and the legend on the
+  // page (print, export, copy) as well as on the screen.
+  bool PageLabels = false;
   bool operator==(const TCircuitData&) const = default;
 };
 

@@ -15,6 +15,7 @@
 #include "env/textutils.h"
 #include "env/translate.h"
 #include "env/version.h"
+#include "plot/curve_marks.h"
 
 namespace tlm {
 
@@ -77,15 +78,6 @@ void BorderCrossing(double si, double ti, double so, double to, double& s, doubl
     t = Sign(to);
     s = si + (t - ti) * ds / dt;
   }
-}
-
-// In double precision and through the natural logarithm, several times quicker than log10
-// here: a curve sample needs no exact decades, and this runs for every point. A sample
-// that was never computed (NaN) stays one.
-double Decibel(double a) {
-  constexpr double kDecibelsPerNeper = 8.68588963806503655302257837833210164588794011607;
-  if (a > 0) return kDecibelsPerNeper * std::log(a);
-  return std::isnan(a) ? a : -200.0;
 }
 
 // The Lines page offers 0.1 ... 10 mm; a wider pen, typed into a file, would paint the
@@ -151,19 +143,14 @@ void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TC
   const TUserScale& sy = Plot.Xsc[1];
   for (int o = 1; o <= outputs; ++o) {
     for (int k = variants; k >= 0; --k) {
-      if (k == 0) {
-        Plot.SetLineStyle(L.CvFixStyle);
-        Plot.PenColor(Ghost ? Faint(L.CvFixColors[o]) : L.CvFixColors[o]);
-        Plot.SetLineWidth(CurveWidth(L.CvFixWidth));
-      } else {
-        Plot.SetLineStyle(L.CvVarStyle);
-        Plot.PenColor(Ghost ? Faint(L.CvVarColors[o]) : L.CvVarColors[o]);
-        Plot.SetLineWidth(CurveWidth(L.CvVarWidth));
-      }
+      const TColor color = CurveColor(D, o, k);
+      Plot.SetLineStyle(k == 0 ? L.CvFixStyle : L.CvVarStyle);
+      Plot.PenColor(Ghost ? Faint(color) : color);
+      Plot.SetLineWidth(CurveWidth(k == 0 ? L.CvFixWidth : L.CvVarWidth));
       const int c = CurveIndex(k, o);
       const TFreqArr& ys = (*Set.Y)[c].Data;
       for (int i = 0; i <= TResults::NPkt; ++i) {
-        const double yv = UserScaleValue(sy, Set.dB ? Decibel(ys[i]) : ys[i]);
+        const double yv = UserScaleValue(sy, Set.dB ? CurveDecibels(ys[i]) : ys[i]);
         const int pen = i == 0 ? 3 : 2;
         if (Set.X != nullptr) {
           Box.ClipPlot(Plot, pen, UserScaleValue(sx, (*Set.X)[c].Data[i]), yv);
@@ -227,7 +214,7 @@ void DrawBodeBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D, bool Ph
   const TUserScale& sy = Plot.Xsc[1];
   std::array<double, NPkt + 1> x;
   for (int i = 0; i <= NPkt; ++i) x[i] = Bounded(Plot.UserScale(1, B->Freq[i]));
-  auto y = [&](double v) { return Bounded(UserScaleValue(sy, dB ? Decibel(v) : v)); };
+  auto y = [&](double v) { return Bounded(UserScaleValue(sy, dB ? CurveDecibels(v) : v)); };
   Plot.SetLineStyle(0);
   Plot.SetLineWidth(0);
   for (int o = 1; o <= outputs; ++o) {
@@ -347,13 +334,18 @@ void DrawCommon(TPlot& Plot, const TDiagramData& D, const TDiagramLayers& Layers
                   FittedFileCaption(Plot, D.SchName, DateText(D), room), false, 7, kBlack);
 }
 
+// The curve labels' text height where there is room for it.
+constexpr double kLabelTextHeight = 0.3;
+
 // Where the two Bode panels lie: from xl to xr, of height h, with their bottoms at ya
-// (amplitude) and yp (the lower panel).
+// (amplitude) and yp (the lower panel); the curve labels' column takes its width from the
+// right of the panels, at most half of them.
 struct TBodeFrame {
   double xl, xr, h, ya, yp;
+  TLabelColumn Column;
 };
 
-TBodeFrame BodeFrame(const TFRect& P) {
+TBodeFrame BodeFrame(const TFRect& P, const TDiagramData& D) {
   TBodeFrame f;
   f.xl = P.Left + 1.2;
   f.xr = P.Right - 0.25;
@@ -361,6 +353,8 @@ TBodeFrame BodeFrame(const TFRect& P) {
   f.h = (P.Top - yb - 0.6 - 0.5) / 2 - 0.6 - 1.2;
   f.ya = yb + f.h + 0.5 + 0.6 + 1.8;
   f.yp = yb + 1.2;
+  f.Column = LabelColumnOf(D, f.h, 0.5 * (f.xr - f.xl), kLabelTextHeight);
+  f.xr -= f.Column.Width();
   return f;
 }
 
@@ -372,7 +366,7 @@ TScale LowerScale(const TDiagramData& D) {
 
 void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
   const TFRect& P = Plot.PlotField;
-  const TBodeFrame frame = BodeFrame(P);
+  const TBodeFrame frame = BodeFrame(P, D);
   const double xl = frame.xl;
   const double xr = frame.xr;
   const double h = frame.h;
@@ -390,9 +384,12 @@ void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
   auto panel = [&](double y0, const std::string& Caption, TScale Sc, bool Logarithmic, bool Degrees,
                    const TCurveSet& Set, TBandEdges Band) {
     Layers = all;
-    if (Layers.Panel >= 0 && Layers.Panel != index) Layers.Ghost = Layers.Curves = false;
+    if (Layers.Panel >= 0 && Layers.Panel != index)
+      Layers.Ghost = Layers.Curves = Layers.Marks = false;
+    // The amplitude panel carries the legend.
+    const bool legend = index == 0;
     ++index;
-    if (!Layers.Frame && !Layers.Ghost && !Layers.Curves) return;
+    if (!Layers.Frame && !Layers.Ghost && !Layers.Curves && !Layers.Marks) return;
     TClipBox box;
     box.SetClipBox(xl, y0, xr, y0 + h);
     Plot.DefUserField(1, xl, xr, y0, y0 + h);
@@ -400,8 +397,20 @@ void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
     MakeUsable(Sc.SBeg, Sc.SEnd, Logarithmic);
     Plot.DefUserScale(2, Logarithmic ? TScaleTypes{stLog, stVert} : TScaleTypes{stLin, stVert},
                       Sc.SBeg, Sc.SEnd);
+    auto marks = [&] {
+      if (!Layers.Marks || D.Results == nullptr) return;
+      TMarksPanel m;
+      m.Field = TFRect{xl, y0 + h, xr, y0};
+      m.Freq = &D.Results->Freq;
+      m.Y = Set.Y;
+      m.dB = Set.dB;
+      m.Legend = legend;
+      m.Column = frame.Column;
+      DrawCurveMarks(Plot, D, m);
+    };
     if (!Layers.Frame) {
       DrawCurves(Plot, box, D, Set, true, Layers);
+      marks();
       return;
     }
     // Under the grid, so that the lines and labels stay visible.
@@ -415,6 +424,7 @@ void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
     Plot.PlotColStr(P.Left + 0.2, y0 + h + 0.4, Caption, true, 1, kBlack);
     Plot.PlotColStr(xr, y0 - 1.8 * TSz, Tr("f / Hz"), true, 9, kBlack);
     DrawCurves(Plot, box, D, Set, true, Layers);
+    marks();
   };
 
   const TResults* R = D.Results;
@@ -542,12 +552,22 @@ double RealCaptionEnd(const TPlot& Plot, const TNyquistFrame& f, double Step, do
   return end - Width < f.xl ? f.xr : end;
 }
 
+// The coarse steps of the real and the imaginary axis; at the same scale both get the smaller
+// one, so that the grid is made of squares.
+void NyquistSteps(const TPlot& Plot, const TDiagramData& D, double& GR, double& GI) {
+  GR = Plot.GetGrid(1);
+  GI = Plot.GetGrid(2);
+  if (D.Scales.EqualScale) GR = GI = std::min(GR, GI);
+}
+
+// The radius of the mark of -1, larger than the ticks' cross and clear of the labels beside it.
+constexpr double kMinusOneRadius = 0.2;
+
 // The point -1 of the real axis, around which a stable loop's curve must not wind.
 void MarkMinusOne(TPlot& Plot, const TNyquistFrame& f, double Y1, double PixelAspect) {
   if (!(f.re.SBeg <= -1 && -1 <= f.re.SEnd) || !(f.im.SBeg <= 0 && 0 <= f.im.SEnd)) return;
   const double x = Plot.UserScale(1, -1.0);
-  // Larger than the ticks' cross, clear of the labels beside it.
-  constexpr double r = 0.2;
+  constexpr double r = kMinusOneRadius;
   constexpr int kSides = 16;
   for (int i = 0; i <= kSides; ++i) {
     const double a = 2 * std::numbers::pi * i / kSides;
@@ -555,8 +575,42 @@ void MarkMinusOne(TPlot& Plot, const TNyquistFrame& f, double Y1, double PixelAs
   }
 }
 
+// The curve labels and the legend of the Nyquist panel, clear of the texts inside it: the
+// caption of the real axis and the numbers along both axes (reckoned 1 cm wide on the
+// imaginary one).
+void DrawNyquistMarks(TPlot& Plot, const TDiagramData& D, const TNyquistFrame& f) {
+  const TResults* R = D.Results;
+  if (R == nullptr) return;
+  const double TSz = Plot.AxisProperties.TSz;
+  const double abst = Plot.AxisProperties.Abst;
+  const double Y1 = Plot.UserScale(2, f.y1);
+  const double X0 = Plot.UserScale(1, f.x0);
+  TMarksPanel m;
+  m.Field = TFRect{f.xl, f.y0 + f.h, f.xr, f.y0};
+  m.X = &R->Real;
+  m.Y = &R->Imag;
+  m.Legend = true;
+  m.SpreadAnchors = true;
+  Plot.SetTextHeight(TSz);
+  const double caption = Plot.DrawnTextWidth(Tr("Real part"), true);
+  const double top = Y1 - 1.8 * TSz + 0.09 * TSz;
+  double GR, GI;
+  NyquistSteps(Plot, D, GR, GI);
+  const double end = RealCaptionEnd(Plot, f, GR, X0, caption);
+  m.Obstacles.push_back({end - caption, top, end, top - TSz});
+  const double r = kMinusOneRadius, minusOne = Plot.UserScale(1, -1.0);
+  m.Obstacles.push_back({minusOne - r / f.aspect, Y1 + r, minusOne + r / f.aspect, Y1 - r});
+  const double numbers = abst + TSz;
+  m.Obstacles.push_back(f.R.Has(asRight) ? TFRect{f.xl, Y1 + numbers, f.xr, Y1}
+                                         : TFRect{f.xl, Y1, f.xr, Y1 - numbers});
+  const double wide = abst + 1.0;
+  m.Obstacles.push_back(f.I.Has(asTop) ? TFRect{X0, f.y0 + f.h, X0 + wide, f.y0}
+                                       : TFRect{X0 - wide, f.y0 + f.h, X0, f.y0});
+  DrawCurveMarks(Plot, D, m);
+}
+
 void DrawNyquist(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
-  if (Layers.Panel > 0) Layers.Ghost = Layers.Curves = false;
+  if (Layers.Panel > 0) Layers.Ghost = Layers.Curves = Layers.Marks = false;
   const TNyquistFrame f = NyquistFrame(Plot.PlotField, D);
   const double xl = f.xl, xr = f.xr, y0 = f.y0, h = f.h, x0 = f.x0, y1 = f.y1;
   const TScale& re = f.re;
@@ -574,9 +628,8 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
     if (D.Results != nullptr) DrawNyquistBand(Plot, TFRect{xl, y0 + h, xr, y0}, D);
 
     // The axes lie inside the panel: their labels stand beside the ticks, off the grid lines.
-    // At the same scale both get the same step, so that the grid is made of squares.
-    double GR = Plot.GetGrid(1), GI = Plot.GetGrid(2);
-    if (D.Scales.EqualScale) GR = GI = std::min(GR, GI);
+    double GR, GI;
+    NyquistSteps(Plot, D, GR, GI);
     const TAxisStyles labels{asGrid, asPrefix, asBeside};
     Plot.PlotColAxis(1, Y1, GR, Plot.GetFGrid(1, GR), labels + f.R, kBlack, clAxisColor);
     Plot.PlotColAxis(2, X0, GI, Plot.GetFGrid(2, GI), labels + f.I, kBlack, clAxisColor);
@@ -598,6 +651,7 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
              {Res ? &Res->Real : nullptr, Res ? &Res->Imag : nullptr, false,
               Ghost ? &Ghost->Real : nullptr, Ghost ? &Ghost->Imag : nullptr},
              false, Layers);
+  if (Layers.Marks) DrawNyquistMarks(Plot, D, f);
 }
 
 }  // namespace
@@ -638,12 +692,6 @@ namespace {
 
 bool SameScale(const TScale& a, const TScale& b) {
   return a.Mode == b.Mode && SameBits(a.SBeg, b.SBeg) && SameBits(a.SEnd, b.SEnd);
-}
-
-bool SameLines(const TLineSettings& a, const TLineSettings& b) {
-  return a.CvFixColors == b.CvFixColors && a.CvVarColors == b.CvVarColors &&
-         a.CvFixStyle == b.CvFixStyle && a.CvVarStyle == b.CvVarStyle &&
-         a.CvFixWidth == b.CvFixWidth && a.CvVarWidth == b.CvVarWidth;
 }
 
 // Each array of the ghost curves and of the band that the frame of D draws, in one order.
@@ -712,8 +760,10 @@ bool TDiagramFrameKey::Matches(const TDiagramData& Data) const {
       !SameScale(a.ScPhase, b.ScPhase) || !SameScale(a.ScReal, b.ScReal) ||
       !SameScale(a.ScImag, b.ScImag) || a.EqualScale != b.EqualScale ||
       K.PixelAspect != Data.PixelAspect || !SameScale(K.ScDelay, Data.ScDelay) ||
-      !SameLines(K.Lines, Data.Lines))
+      K.Lines != Data.Lines)
     return false;
+  // The curve labels' column narrows the Bode panels.
+  if (K.CurveLabels != Data.CurveLabels || K.Family != Data.Family) return false;
   if (K.Description != Data.Description || K.SchName != Data.SchName || FDate != DateText(Data) ||
       FLanguage != CurrentLanguage() || FDecimal != DecimalSeparator())
     return false;
@@ -725,6 +775,50 @@ bool TDiagramFrameKey::Matches(const TDiagramData& Data) const {
     at += x.size();
   });
   return same && at == FArrays.size();
+}
+
+TDiagramFamily DiagramFamilyOf(const TCircuit& Circuit) {
+  TDiagramFamily f;
+  f.OutNodes = Circuit.OutNodes;
+  const int v = Circuit.VarNdx;
+  if (v >= 1 && v <= Circuit.PartCount && v <= MaxParts && Circuit.Parts[v].Typ != ptOP &&
+      !Circuit.VarValues.empty()) {
+    f.Component = PartName(Circuit.Parts[v]);
+    f.FixedValue = Circuit.Parts[v].Value;
+    f.Values = Circuit.VarValues;
+  }
+  return f;
+}
+
+TColor FamilyShade(TColor Base, int Rank, int Count) {
+  if (Count <= 1) return Base;
+  const double t = std::clamp(static_cast<double>(Rank) / (Count - 1), 0.0, 1.0);
+  // Up to three fifths of the way to white, and up to nearly half of it to black.
+  const double white = t < 0.5 ? (0.5 - t) / 0.5 * 0.6 : 0;
+  const double black = t > 0.5 ? (t - 0.5) / 0.5 * 0.45 : 0;
+  TColor mixed = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const double c = (Base >> shift) & 0xFF;
+    const double m = (c + (255 - c) * white) * (1 - black);
+    mixed |= static_cast<TColor>(std::lround(m)) << shift;
+  }
+  return mixed;
+}
+
+TColor CurveColor(const TDiagramData& Data, int Output, int Variant) {
+  const TLineSettings& L = Data.Lines;
+  if (Variant == 0) return L.CvFixColors[Output];
+  if (!L.Shades) return L.CvVarColors[Output];
+  // The rank of the variant's value among the variable values; without values, its place.
+  const int n = std::clamp(Data.VarCount, 0, MaxVariants - 1);
+  const std::vector<double>& v = Data.Family.Values;
+  int rank = Variant - 1;
+  if (static_cast<int>(v.size()) >= n && Variant <= n) {
+    rank = 0;
+    for (int j = 0; j < n; ++j)
+      if (v[j] < v[Variant - 1] || (v[j] == v[Variant - 1] && j < Variant - 1)) ++rank;
+  }
+  return FamilyShade(L.CvVarColors[Output], rank, n);
 }
 
 TColor BandColor(TColor CurveColor) {
@@ -793,7 +887,7 @@ std::vector<TDiagramPanel> DiagramPanels(const TFRect& P, const TDiagramData& D)
     panels.push_back({{f.xl, f.y0 + f.h, f.xr, f.y0}, f.re.SBeg, f.re.SEnd, f.im.SBeg, f.im.SEnd});
     return panels;
   }
-  const TBodeFrame f = BodeFrame(P);
+  const TBodeFrame f = BodeFrame(P, D);
   TScale fr = D.Scales.ScFreq;
   const bool freqLog = fr.Mode != scLin;
   MakeUsable(fr.SBeg, fr.SEnd, freqLog);

@@ -3,10 +3,12 @@
 // frequency) or a Nyquist page (imaginary over real part), drawn through a TPlot with a
 // title line, captions, labelled grids and one curve per output and variant.
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/circuit.h"
 #include "analysis/group_delay.h"
 #include "analysis/line_settings.h"
 #include "analysis/results.h"
@@ -29,6 +31,18 @@ inline constexpr int kMaxCurveWidth = 100;
 // The page of the diagrams when no printer is known, in cm, portrait order.
 inline constexpr TFPoint DefaultPageSize{21.0, 29.4};
 
+// What the curve labels and the legend name: the node of each output and the variable
+// component with its values.
+struct TDiagramFamily {
+  TNodeArr OutNodes{};         // the node of output 1 ... 4
+  std::string Component;       // "R2"; empty without a variable component
+  double FixedValue = 0;       // the component's own value, variant 0
+  std::vector<double> Values;  // variants 1, 2, ...
+  bool operator==(const TDiagramFamily&) const = default;
+};
+
+TDiagramFamily DiagramFamilyOf(const TCircuit& Circuit);
+
 // Everything a diagram reads from the state of the open circuit.
 struct TDiagramData {
   std::string Description;  // title line
@@ -49,6 +63,11 @@ struct TDiagramData {
   TLowerPanel Lower = lpPhase;
   const TDataMatrix* GroupDelay = nullptr;
   TScale ScDelay{true, scLin, 0.0, 1e-3};
+  TDiagramFamily Family;
+  // Each curve of the family named at its right end (the Bode panels then leave room for the
+  // names on their right), and a legend naming the outputs with samples of their lines.
+  bool CurveLabels = false;
+  bool Legend = false;
   // Device pixels per centimetre across over those up, where the device stretches the page
   // (the screen, ScreenPixelAspect): the Nyquist page's equal scale keeps a circle round there.
   double PixelAspect = 1.0;
@@ -75,21 +94,23 @@ std::string DiagramDateText(std::chrono::year_month_day Date);
 std::string TodayDateText();
 
 // A page drawn whole, or in layers: the frame (title line, captions, axes, grids, the
-// tolerance band), the ghost curves and on them the curves of the results, all panels or the
-// curves of one. Each panel's curves lie on top of everything of their own panel, and the
-// widest pen does not reach from one panel to the next, so the layers drawn one after the
-// other, and the panels' curves in any order, give the pixels of the whole page: a frame
-// kept while only the results change takes their new curves, and the panels' curves can be
-// drawn side by side.
+// tolerance band), the ghost curves, on them the curves of the results and over those their
+// marks (curve labels and legend, when Data asks for them), all panels or those of one. Each
+// panel's curves and marks lie on top of everything of their own panel, and neither the widest
+// pen nor a mark reaches from one panel to the next, so the layers drawn one after the other,
+// and the panels' curves in any order, give the pixels of the whole page: a frame kept while
+// only the results change takes their new curves, and the panels' curves can be drawn side by
+// side.
 struct TDiagramLayers {
   bool Frame = true;
   bool Ghost = true;
   bool Curves = true;
-  int Panel = -1;  // the curves of this panel of DiagramPanels only; -1: of all
+  int Panel = -1;  // the curves and marks of this panel of DiagramPanels only; -1: of all
+  bool Marks = false;
 };
-inline constexpr TDiagramLayers dlPage{};
-inline constexpr TDiagramLayers dlFrame{true, true, false};  // with the ghost curves
-inline constexpr TDiagramLayers dlCurves{false, false, true};
+inline constexpr TDiagramLayers dlPage{true, true, true, -1, true};
+inline constexpr TDiagramLayers dlFrame{true, true, false};              // with the ghost curves
+inline constexpr TDiagramLayers dlCurves{false, false, true, -1, true};  // with their marks
 
 // Draws the page of Data.Kind, or layers of it; the engine is started afresh (StartPlot),
 // and cleared first when the frame is drawn.
@@ -143,6 +164,25 @@ double ScreenPixelAspect(const TFPoint& PageSize, const TIPoint& GrSize);
 
 // The caption of the title line's right end: file name without folder and the date.
 std::string DiagramFileCaption(const std::string& SchName, const std::string& Date);
+
+// An amplitude as a curve on a dB axis draws it: in double precision and through the natural
+// logarithm, several times quicker than log10 here, since a curve sample needs no exact
+// decades and this runs for every point; 0 and below at -200 dB, and a sample that was never
+// computed (NaN) stays one.
+inline double CurveDecibels(double a) {
+  constexpr double kDecibelsPerNeper = 8.68588963806503655302257837833210164588794011607;
+  if (a > 0) return kDecibelsPerNeper * std::log(a);
+  return std::isnan(a) ? a : -200.0;
+}
+
+// The colour of the curve of an output and variant (0 = the fixed value): with the shades
+// of the family, the variable values' curves go from light to dark in the order of their
+// values.
+TColor CurveColor(const TDiagramData& Data, int Output, int Variant);
+
+// Base mixed with white for the low ranks and with black for the high ones, from Rank 0
+// (lightest) to Count - 1 (darkest); the middle rank keeps Base.
+TColor FamilyShade(TColor Base, int Rank, int Count);
 
 // The fill colour of an output's tolerance band: its curve colour mixed with much white.
 TColor BandColor(TColor CurveColor);

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process.h"
@@ -36,12 +37,7 @@ class MeasureCli : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(Dir); }
 
-  TRunResult Cli(std::vector<std::string> args) const {
-    for (std::string& a : args)
-      if (a.rfind("@", 0) == 0) a = Dir + "/" + a.substr(1);
-    args.insert(args.begin(), TALLOWMERE_CLI);
-    return RunProgram(args, {"LANGUAGE=C", "LC_ALL=C", "LC_MESSAGES=C", "LANG=C"});
-  }
+  TRunResult Cli(std::vector<std::string> args) const { return RunCliIn(Dir, std::move(args)); }
 
   std::string Dir;
 };
@@ -93,6 +89,11 @@ TEST_F(MeasureCli, BandGivesTheSpreadOfEveryQuantity) {
   EXPECT_NEAR(JsonNumber(json.Out, "min", high) / cutoff(1e-4 * 1.01 * 1.05), 1, 1e-9);
   EXPECT_NEAR(JsonNumber(json.Out, "max", high) / cutoff(1e-4 * 0.99 * 0.95), 1, 1e-9);
   EXPECT_EQ(JsonNumber(json.Out, "found", high), 4);
+  // Beside it the linearised worst case: fc (1 -+ |S| (1 % + 5 %)), S = -1 + 2u^2 / (1 + 2u^2).
+  const double fc = cutoff(1e-4), u = 10 * 2 * std::numbers::pi * 1e-4;
+  const double s = 1 - 2 * u * u / (1 + 2 * u * u);
+  EXPECT_NEAR(JsonNumber(json.Out, "linear_min", high) / (fc * (1 - 0.06 * s)), 1, 1e-9);
+  EXPECT_NEAR(JsonNumber(json.Out, "linear_max", high) / (fc * (1 + 0.06 * s)), 1, 1e-9);
 
   const TRunResult text = Cli({"measure", "--band", "@worst.nwd"});
   ASSERT_EQ(text.ExitCode, 0) << text.Err;
@@ -100,8 +101,39 @@ TEST_F(MeasureCli, BandGivesTheSpreadOfEveryQuantity) {
   ASSERT_NE(line, std::string::npos) << text.Out;
   const std::string rest = text.Out.substr(line, text.Out.find('\n', line) - line);
   EXPECT_NE(rest.find(" \u2026 "), std::string::npos) << rest;
+  EXPECT_NE(rest.find("  (linear "), std::string::npos) << rest;
   // Without --band the output is as before.
   EXPECT_EQ(Cli({"measure", "@worst.nwd"}).Out, Cli({"measure", "@rc.nwd"}).Out);
+}
+
+// The RC low pass's corner moves against R and C alike; amplitudes in dB have x dm/dx. A
+// variant that cannot be calculated has no sensitivities.
+TEST_F(MeasureCli, SensitivitiesOfEveryQuantity) {
+  const TRunResult json = Cli({"measure", "--sensitivity", "--json", "@variants.nwd"});
+  EXPECT_EQ(json.ExitCode, 1);
+  const std::size_t rel = json.Out.find("\"sensitivity\": {");
+  ASSERT_NE(rel, std::string::npos) << json.Out;
+  const std::size_t high = json.Out.find("\"cutoff_high_hz\": {\"R1\": ", rel);
+  ASSERT_NE(high, std::string::npos) << json.Out;
+  const double u = 10 * 2 * std::numbers::pi * 1e-4;
+  EXPECT_NEAR(JsonNumber(json.Out, "R1", high), -1 + 2 * u * u / (1 + 2 * u * u), 1e-9);
+  EXPECT_NEAR(JsonNumber(json.Out, "C1", high), -1 + 2 * u * u / (1 + 2 * u * u), 1e-9);
+  EXPECT_NEAR(JsonNumber(json.Out, "C2", high), 0, 1e-12);  // hangs on node 2 alone
+  EXPECT_NE(json.Out.find("\"cutoff_low_hz\": null", rel), std::string::npos);
+  const std::size_t abs = json.Out.find("\"sensitivity_abs\": {\"lowest_freq_value\": {\"R1\": ");
+  EXPECT_NE(abs, std::string::npos);
+  const std::size_t v1 = json.Out.find("\"variant\": 1");
+  const std::size_t v2 = json.Out.find("\"variant\": 2");
+  EXPECT_NE(json.Out.substr(v1, v2 - v1).find("\"sensitivity\": {\"max_freq_hz\": null"),
+            std::string::npos);
+
+  const TRunResult text = Cli({"measure", "--sensitivity", "@rc.nwd"});
+  ASSERT_EQ(text.ExitCode, 0) << text.Err;
+  EXPECT_NE(text.Out.find("                               R1          C1\n"), std::string::npos)
+      << text.Out;
+  EXPECT_NE(text.Out.find("    -3 dB above maximum (Hz)   -0.9999     -0.9999\n"),
+            std::string::npos)
+      << text.Out;
 }
 
 TEST_F(MeasureCli, UnsolvableVariantHasNoValuesAndExitsWithOne) {
@@ -115,6 +147,61 @@ TEST_F(MeasureCli, UnsolvableVariantHasNoValuesAndExitsWithOne) {
   EXPECT_NE(r.Out.substr(v1, v2 - v1).find("\"max\": null"), std::string::npos);
   EXPECT_NEAR(JsonNumber(r.Out, "variable_value", v2), 22e-9, 1e-20);
   EXPECT_FALSE(std::isnan(JsonNumber(r.Out, "max", v2)));
+}
+
+// Two columns for scripts: the variable value and the quantity, in the order of the values
+// and the same numbers as the JSON rows.
+TEST_F(MeasureCli, ByValuePrintsTwoColumns) {
+  WriteAll(Dir + "/family.nwd",
+           kCircuit + "[MultiVal]\nIndex=1\nCount=2\nValue01=4.7000E3\n" + "Value02=330.00\n");
+  const TRunResult r = Cli({"measure", "@family.nwd", "--by-value", "cutoff_high_hz"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  std::istringstream lines(r.Out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "variable_value,cutoff_high_hz");
+  const TRunResult json = Cli({"measure", "--json", "@family.nwd"});
+  const std::size_t variant[] = {json.Out.find("\"variant\": 2"), json.Out.find("\"variant\": 0"),
+                                 json.Out.find("\"variant\": 1")};
+  for (const double value : {330.0, 1000.0, 4700.0}) {
+    ASSERT_TRUE(std::getline(lines, line));
+    const std::size_t comma = line.find(',');
+    ASSERT_NE(comma, std::string::npos) << line;
+    EXPECT_EQ(std::stod(line.substr(0, comma)), value);
+    const std::size_t row = variant[value == 330 ? 0 : value == 1000 ? 1 : 2];
+    EXPECT_EQ(std::stod(line.substr(comma + 1)), JsonNumber(json.Out, "cutoff_high_hz", row));
+  }
+  EXPECT_FALSE(std::getline(lines, line));
+
+  // A variant that cannot be calculated leaves its quantity empty.
+  const TRunResult failed = Cli({"measure", "@variants.nwd", "--by-value=max", "--for-output=1"});
+  EXPECT_EQ(failed.ExitCode, 1);
+  EXPECT_NE(failed.Out.find("\n0,\n"), std::string::npos) << failed.Out;
+}
+
+TEST_F(MeasureCli, ByValueRefusals) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"@rc.nwd", "--by-value", "max"}, "no variable component"},
+      {{"@variants.nwd", "--by-value", "maximum"}, "unknown quantity \"maximum\" (known: "},
+      {{"@variants.nwd", "--by-value", "max", "--for-output", "2"}, "has no output 2"},
+      {{"@variants.nwd", "--by-value", "max", "--for-output", "5"}, "from 1 to 4, not \"5\""},
+      {{"@variants.nwd", "--by-value", "max", "--json"}, "does not go with --json"},
+      {{"@variants.nwd", "--by-value", "max", "--band"}, "does not go with --json, --band"},
+      {{"@variants.nwd", "--by-value", "max", "--sensitivity"}, "or --sensitivity"},
+      {{"@variants.nwd", "--for-output", "1"}, "--for-output goes with --by-value"},
+      {{"@variants.nwd", "--by-value"}, "needs a quantity's name"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "measure");
+    const TRunResult r = Cli(args);
+    EXPECT_EQ(r.ExitCode, 2) << c.message;
+    EXPECT_EQ(r.Out, "") << c.message;
+    EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+  }
 }
 
 TEST_F(MeasureCli, UsageErrors) {

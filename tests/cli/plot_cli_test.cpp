@@ -72,6 +72,23 @@ TEST_F(PlotCommand, WritesEachFormat) {
   EXPECT_EQ(PngSize(ReadAll(Out("d.png"))), std::make_pair(1122u, 1618u));
 }
 
+// The file asks for the curve labels and the legend on the page; without it the page has
+// neither.
+TEST_F(PlotCommand, DrawsCurveLabelsWhenTheFileAsksForThem) {
+  const std::string family = std::string(kCircuit) + "[MultiVal]\nIndex=1\nCount=2\n" +
+                             "Value01=470.00\nValue02=2.2000E3\n\n";
+  WriteAll(In(), family);
+  ASSERT_EQ(Run({In(), "-o", Out("plain.svg")}), 0) << errors;
+  WriteAll(In(), family + "[Diagram]\nCurveLabels=1\n");
+  ASSERT_EQ(Run({In(), "-o", Out("labels.svg")}), 0) << errors;
+  const std::string plain = ReadAll(Out("plain.svg"));
+  const std::string labels = ReadAll(Out("labels.svg"));
+  for (const char* text : {">R1 = 1k<", ">470<", ">2.2k<", ">Output 1 (node 2)<"}) {
+    EXPECT_EQ(plain.find(text), std::string::npos) << text;
+    EXPECT_NE(labels.find(text), std::string::npos) << text;
+  }
+}
+
 TEST_F(PlotCommand, RefusesBadCommandLinesAndFiles) {
   const std::vector<std::vector<std::string>> cases = {
       {In()},                                       // no output

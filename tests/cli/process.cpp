@@ -95,4 +95,11 @@ TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<st
   return result;
 }
 
+TRunResult RunCliIn(const std::string& Dir, std::vector<std::string> args) {
+  for (std::string& a : args)
+    if (a.rfind("@", 0) == 0) a = Dir + "/" + a.substr(1);
+  args.insert(args.begin(), TALLOWMERE_CLI);
+  return RunProgram(args, {"LANGUAGE=C", "LC_ALL=C", "LC_MESSAGES=C", "LANG=C"});
+}
+
 }  // namespace tlm::test

@@ -27,4 +27,7 @@ TRunResult RunProgram(const std::vector<std::string>& argv,
 // A fresh folder below the test temp folder, removed by the caller's fixture if it likes.
 std::string MakeTempDir();
 
+// tallowmere-cli with English messages; an argument "@NAME" stands for Dir/NAME.
+TRunResult RunCliIn(const std::string& Dir, std::vector<std::string> args);
+
 }  // namespace tlm::test

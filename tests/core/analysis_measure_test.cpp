@@ -104,6 +104,9 @@ TEST(Measure, ButterworthCutoffAndRlcBandPass) {
   ExpectRelative(m.LowerCutoff, f0 * (root - 1 / (2 * q)), 1e-9);
   ExpectRelative(m.UpperCutoff, f0 * (root + 1 / (2 * q)), 1e-9);
   ExpectRelative(m.Bandwidth, f0 / q, 1e-9);
+  ExpectRelative(m.Q, q, 1e-9);
+  // A low pass has no peak with two corners, so no quality factor.
+  EXPECT_FALSE(Measure(lp.Circuit, *lp.Results)[0].Q);
 }
 
 TEST(Measure, TwinTNotchMinimum) {
@@ -139,6 +142,58 @@ TEST(Measure, MarginsOfALoopGainByHand) {
   ExpectRelative(m.CrossFreq, fp * std::sqrt(3.0), 1e-9);
   ASSERT_TRUE(m.GainMargin);
   EXPECT_NEAR(*m.GainMargin, -20 * std::log10(a * a * a / 8), 1e-8);
+}
+
+// The refined maximum and minimum of a run from the samples around them alone are the bits
+// that the whole run's measurement gives: peaks inside the axis, near either end of it and at
+// an end, on ascending and descending axes.
+TEST(SweepMeasurer, ExtremumFromItsNeighboursIsTheMeasurement) {
+  const TCircuit bp =
+      MakeCircuit({{ptL, 1, 2, 0, BwL}, {ptC, 2, 3, 0, BwC}, {ptR, 3, 0, 0, BwR}}, 1, {3});
+  const double f0 = BwW0 / (2 * kPi);
+  const struct {
+    TCircuit Circuit;
+    TScale Freq;
+  } cases[] = {
+      {bp, LogAxis(10, 1e5)},
+      {bp, LogAxis(f0 * 0.99, 1e5)},        // the peak at the second sample or so
+      {bp, LogAxis(10, f0 * 1.02)},         // near the last
+      {bp, {true, scLin, 3 * f0, f0 / 2}},  // descending
+      {test::SallenKeyCircuit({4}), LogAxis(10, 1e5)},
+      {RcLowPass(), LogAxis(10, 1e5)},  // at the end
+  };
+  for (const auto& k : cases) {
+    TScales scales;
+    scales.ScFreq = k.Freq;
+    TCircuit c = k.Circuit;
+    auto run = std::make_unique<TVariantRun>();
+    auto net = std::make_unique<TNetwork>();
+    auto work = std::make_unique<TSweepWork>();
+    ASSERT_TRUE(CheckCircuit(c, scales).empty());
+    SweepCircuit(c, OrderNodes(c), k.Freq, *run, *net, *work);
+    ASSERT_TRUE(run->Solved);
+    const TSweepMeasurer measurer(run->Freq);
+    std::array<TMeasurement, MaxOutNodes + 1> whole;
+    measurer.Measure(*run, 1, whole);
+    // The samples in ascending frequency, as the measurer holds them.
+    const bool descending = run->Freq[NPkt] < run->Freq[0];
+    std::vector<TComplex> h(NPkt + 1);
+    std::vector<double> a(NPkt + 1);
+    for (int i = 0; i <= NPkt; ++i) {
+      const int j = descending ? NPkt - i : i;
+      h[i] = {run->Real[1].Data[j], run->Imag[1].Data[j]};
+      a[i] = run->Ampl[1].Data[j];
+    }
+    for (const bool maximum : {true, false}) {
+      const auto at =
+          maximum ? std::max_element(a.begin(), a.end()) : std::min_element(a.begin(), a.end());
+      double f = 0, value = 0;
+      ASSERT_TRUE(measurer.Extremum(static_cast<int>(at - a.begin()), h.data(), a.data(), maximum,
+                                    f, value));
+      EXPECT_EQ(f, maximum ? *whole[1].MaxFreq : *whole[1].MinFreq);
+      EXPECT_EQ(value, maximum ? *whole[1].MaxValue : *whole[1].MinValue);
+    }
+  }
 }
 
 TEST(Measure, UnsolvedVariantsAndOutputsInOrder) {
@@ -310,6 +365,75 @@ TEST(MeasureTable, TextsUnitsAndMissingQuantities) {
   EXPECT_NE(tab.find("\t\u2014\t"), std::string::npos);
 }
 
+// One quantity against the variable value: every variant of the output in the order of the
+// values, the fixed value marked, in the unit of its column.
+TEST(MeasureTable, QuantityAgainstTheVariableValue) {
+  TCircuit c = RcLowPass();
+  c.VarNdx = 1;
+  c.VarValues = {4.7e3, 330, 2.2e3};
+  Calculated calc = CalculateOver(c, LogAxis(10, 1e5));
+  const TMeasureTable t =
+      MakeMeasureTable(calc.Circuit, calc.Scales, Measure(calc.Circuit, *calc.Results));
+  EXPECT_EQ(t.VariablePart, "R1");
+  const std::optional<TMeasureByValue> b = MeasureByValue(t, "cutoff_high_hz", 1);
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(b->Part, "R1");
+  EXPECT_EQ(b->Column.Key, "cutoff_high_hz");
+  EXPECT_EQ(b->Column.Header, "-3 dB above maximum (Hz)");
+  ASSERT_EQ(b->Points.size(), 4u);
+  const double values[] = {330, 1e3, 2.2e3, 4.7e3};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(values[i]);
+    EXPECT_EQ(b->Points[i].Value, values[i]);
+    EXPECT_EQ(b->Points[i].Fixed, values[i] == 1e3);
+    // 10 Hz below the corner moves the -3 dB point by (10 / fc)^2.
+    const double fc = 1 / (2 * kPi * values[i] * C);
+    ExpectRelative(b->Points[i].Quantity, fc * std::sqrt(1 + 2 * (10 / fc) * (10 / fc)), 1e-9);
+  }
+  EXPECT_TRUE(b->LogValues);
+  const std::string csv = MeasureByValueCsv(*b);
+  EXPECT_EQ(csv.rfind("variable_value,cutoff_high_hz\n330,482.4", 0), 0u) << csv;
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
+  // A quantity missing in a variant is an empty cell.
+  const std::optional<TMeasureByValue> low = MeasureByValue(t, "cutoff_low_hz", 1);
+  ASSERT_TRUE(low.has_value());
+  EXPECT_FALSE(low->Points[0].Quantity.has_value());
+  EXPECT_NE(MeasureByValueCsv(*low).find("\n330,\n"), std::string::npos);
+
+  EXPECT_FALSE(MeasureByValue(t, "nothing", 1).has_value());
+  EXPECT_FALSE(MeasureByValue(t, "max", 2).has_value());
+  c.VarValues.clear();
+  c.VarNdx = 0;
+  calc = CalculateOver(c, LogAxis(10, 1e5));
+  const TMeasureTable plain =
+      MakeMeasureTable(calc.Circuit, calc.Scales, Measure(calc.Circuit, *calc.Results));
+  EXPECT_EQ(plain.VariablePart, "");
+  EXPECT_FALSE(MeasureByValue(plain, "max", 1).has_value());
+}
+
+TEST(MeasureTable, LogarithmicAxisWhereTheValuesSuggestIt) {
+  const struct {
+    std::vector<double> values;
+    bool log;
+  } cases[] = {
+      {{4.7e3, 6.8e3, 10e3, 15e3}, true},
+      {{1e3, 2e3, 4e3, 8e3}, true},
+      {{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, false},
+      {{1, 2, 3, 4, 5}, false},
+      {{1e3, 1.2e3}, false},
+      {{1e3, 10e3}, true},
+      {{1, 2, 3, 2000}, true},
+      {{-1, 5, 10}, false},
+      {{0, 1, 10, 100}, false},
+      {{}, false},
+      {{5}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.values));
+    EXPECT_EQ(SuggestsLogAxis(c.values), c.log);
+  }
+}
+
 // The spread beside the fixed value's row: amplitudes in the axis's unit, a note where a
 // quantity exists in some runs only, and the band's columns in CSV and JSON only with a band.
 TEST(MeasureTable, SpreadOfTheBandBesideTheFixedValue) {
@@ -341,7 +465,7 @@ TEST(MeasureTable, SpreadOfTheBandBesideTheFixedValue) {
   EXPECT_EQ(cells[6].Max, std::max(170.0, *m[0].UpperCutoff));
   EXPECT_EQ(MeasureSpreadText(cells[6], ','), "150 \u2026 170");
   EXPECT_EQ(MeasureSpreadText(cells[5], '.'), "12.5 \u2026 12.5 (in 1 of 2 runs)");
-  EXPECT_EQ(MeasureSpreadText(cells[8], '.'), "\u2014");  // never unity gain
+  EXPECT_EQ(MeasureSpreadText(cells[9], '.'), "\u2014");  // never unity gain
   EXPECT_EQ(SpreadCurveText(t.Rows[0]), "Output 1, R1 = 1 k\u03A9 (tolerance band)");
 
   const std::string text = MeasureTableText(t);

@@ -79,12 +79,8 @@ void ExpectSameData(const TCircuitData& a, const TCircuitData& b) {
     EXPECT_DOUBLE_EQ(sa[i]->SBeg, sb[i]->SBeg);
     EXPECT_DOUBLE_EQ(sa[i]->SEnd, sb[i]->SEnd);
   }
-  EXPECT_EQ(a.Lines.CvFixColors, b.Lines.CvFixColors);
-  EXPECT_EQ(a.Lines.CvVarColors, b.Lines.CvVarColors);
-  EXPECT_EQ(a.Lines.CvFixStyle, b.Lines.CvFixStyle);
-  EXPECT_EQ(a.Lines.CvVarStyle, b.Lines.CvVarStyle);
-  EXPECT_EQ(a.Lines.CvFixWidth, b.Lines.CvFixWidth);
-  EXPECT_EQ(a.Lines.CvVarWidth, b.Lines.CvVarWidth);
+  EXPECT_TRUE(a.Lines == b.Lines);
+  EXPECT_EQ(a.PageLabels, b.PageLabels);
 }
 
 class CircuitFile : public ::testing::Test {
@@ -360,6 +356,35 @@ TEST_F(CircuitFile, EqualScaleKeyOnlyWhenSwitchedOn) {
   WriteAll(Path("eq.nwd"), other);
   EXPECT_FALSE(LoadCircuit(Path("eq.nwd"), back, message));
   EXPECT_NE(message.find("EqualScale"), std::string::npos) << message;
+}
+
+// Both choices are written only when set: files without them are saved byte for byte as they
+// were, and switching them off again gives that file back.
+TEST_F(CircuitFile, ShadesAndPageLabelsOnlyWhenSet) {
+  TCircuitData d = RcLowPass();
+  d.Lines.Shades = true;
+  d.PageLabels = true;
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(Path("s.nwd"), d, message)) << message;
+  const std::string text = ReadAll(Path("s.nwd"));
+  EXPECT_NE(text.find("Color4=16776960\nShades=1\n\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\n[Diagram]\nCurveLabels=1\n\n")) << text;
+  TCircuitData back;
+  ASSERT_TRUE(LoadCircuit(Path("s.nwd"), back, message)) << message;
+  ExpectSameData(back, d);
+
+  back.Lines.Shades = false;
+  back.PageLabels = false;
+  ASSERT_TRUE(SaveCircuit(Path("s.nwd"), back, message)) << message;
+  EXPECT_EQ(ReadAll(Path("s.nwd")), kRcLowPassFile);
+
+  // Keys of a later program in the section stay, and keep the section.
+  WriteAll(Path("s.nwd"), text + "Zoom=2\n");
+  ASSERT_TRUE(LoadCircuit(Path("s.nwd"), back, message)) << message;
+  EXPECT_TRUE(back.PageLabels);
+  back.PageLabels = false;
+  ASSERT_TRUE(SaveCircuit(Path("s.nwd"), back, message)) << message;
+  EXPECT_TRUE(ReadAll(Path("s.nwd")).ends_with("\n[Diagram]\nZoom=2\n\n"));
 }
 
 struct NumberForm {
@@ -640,6 +665,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NegativeCount", "[MultiVal]\nCount=-1\n", "Count", "-1"},
         Refusal{"HugeCount", "[MultiVal]\nCount=2000000000\n", "Count", "2000000000"},
         Refusal{"ScaleType", "[ImagPart]\nScaleType=3\n", "ScaleType", "3"},
+        Refusal{"Shades", "[VarLine]\nShades=yes\n", "Shades", "yes"},
+        Refusal{"CurveLabels", "[Diagram]\nCurveLabels=on\n", "CurveLabels", "on"},
         Refusal{"ToleranceRuns", "[Tolerance]\nRuns=99\n", "Runs", "99"},
         Refusal{"ToleranceMethod", "[Tolerance]\nMethod=2\n", "Method", "2"},
         Refusal{"ToleranceSeed", "[Tolerance]\nSeed=-5\n", "Seed", "-5"},

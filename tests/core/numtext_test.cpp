@@ -127,6 +127,19 @@ TEST_F(NumText, DigitCounts) {
   }
 }
 
+// The curve labels of a diagram: the prefix form without its trailing zeros.
+TEST_F(NumText, ShortPrefixForm) {
+  const std::pair<double, const char*> cases[] = {
+      {4700, "4.7k"}, {10000, "10k"},       {1e-7, "0.1\xC2\xB5"},
+      {470, "470"},   {1e-5, "10\xC2\xB5"}, {999000, "0.999M"},
+      {0, "0"},       {-2.2e6, "-2.2M"},    {1.2347e3, "1.235k"},
+      {1e18, "1E18"},
+  };
+  for (const auto& [value, text] : cases)
+    EXPECT_EQ(tlm::FloatToShortPrefixStr(value), text) << value;
+  EXPECT_EQ(tlm::FloatToShortPrefixStr(4700, ','), "4,7k");
+}
+
 TEST_F(NumText, GapAndSeparator) {
   EXPECT_EQ(FloatToPrefixStr(4700, 4, " ", ','), "4,700 k");
   EXPECT_EQ(FloatToPrefixStr(1, 4, " ", ','), "1,000");

@@ -121,6 +121,7 @@ std::vector<TAccuracyCase> AccuracyCases() {
   return {
       {FromFile("examples/inverting-amplifier.nwd"), 1e-15},
       {FromFile("examples/mfb-bandpass.nwd"), 2e-15},
+      {FromFile("examples/rc-family.nwd"), 2e-15},
       {FromFile("examples/rc-ladder3.nwd"), 2e-15},
       {FromFile("examples/rc-lowpass.nwd"), 1e-15},
       {FromFile("examples/rlc-series.nwd"), 2e-15},

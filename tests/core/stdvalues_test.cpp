@@ -124,5 +124,29 @@ TEST_F(StdValues, EntryAndFieldTexts) {
   EXPECT_EQ(StartValueText(PlaceStartValue(ptL, 1000), 1000), "1,000k");
 }
 
+// The IEC series for the target search: counts per range, the standard's 9.20 in E192, the
+// dialog's E6 ... E24 as subsets, and values as if typed.
+TEST_F(StdValues, PreferredSeriesOverARange) {
+  EXPECT_EQ(PreferredValues(96, 100, 1e4).size(), 193u);
+  EXPECT_EQ(PreferredValues(24, 1e-9, 1e-7).size(), 49u);
+  EXPECT_EQ(PreferredValues(6, 0.1, 1).size(), 7u);
+  const std::vector<double> e192 = PreferredValues(192, 9, 9.4);
+  EXPECT_EQ(e192, (std::vector<double>{9.09, 9.2, 9.31}));
+  const std::vector<double> e48 = PreferredValues(48, 1, 1.3);
+  EXPECT_EQ(e48, (std::vector<double>{1.0, 1.05, 1.1, 1.15, 1.21, 1.27}));
+  for (int series = 0; series < 3; ++series) {
+    const TSeriesInfo& info = SeriesInfo(static_cast<TSeries>(series));
+    const std::vector<double> iec = PreferredValues(info.Count, 1, 9.99);
+    EXPECT_EQ(iec, std::vector<double>(info.Values.begin(), info.Values.begin() + info.Count));
+  }
+  // 4.7 nF is the double that "4.7e-9" reads as, not 4.7 * 1e-9.
+  const std::vector<double> nano = PreferredValues(12, 4.6e-9, 4.8e-9);
+  ASSERT_EQ(nano.size(), 1u);
+  EXPECT_EQ(nano[0], 4.7e-9);
+  EXPECT_TRUE(PreferredValues(10, 1, 10).empty());
+  EXPECT_TRUE(PreferredValues(12, 0, 10).empty());
+  EXPECT_TRUE(PreferredValues(12, 10, 1).empty());
+}
+
 }  // namespace
 }  // namespace tlm

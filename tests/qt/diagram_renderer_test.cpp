@@ -11,48 +11,19 @@
 
 #include "env/decimal.h"
 #include "qt/diagram_export.h"
+#include "qt/family_curves.h"
 
 namespace tlm {
 namespace {
 
-// Two outputs and seven variable values of low passes whose corner moves with Shift, with a
-// gap of samples never calculated; Nyquist curves leave the panel on the left.
-void FillFamily(TResults& r, double Shift) {
-  const double q = std::exp(std::log(1e4) / TResults::NPkt);
-  double f = 10;
-  for (int i = 0; i <= TResults::NPkt; ++i, f *= q) r.Freq[i] = f;
-  for (int v = 0; v <= 7; ++v) {
-    for (int k = 1; k <= 2; ++k) {
-      const int c = CurveIndex(v, k);
-      const double fc = 200.0 * (v + 1) * Shift;
-      for (int i = 0; i <= TResults::NPkt; ++i) {
-        const double x = r.Freq[i] / fc;
-        const double a = std::pow(1 + x * x, -0.5 * k);
-        const double p = -k * std::atan(x);
-        const bool missing = i >= 300 && i < 310;
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        r.Ampl[c].Data[i] = missing ? nan : a;
-        r.Phase[c].Data[i] = missing ? nan : p * 180 / M_PI;
-        r.Real[c].Data[i] = 1.4 * a * std::cos(p) - 0.3;
-        r.Imag[c].Data[i] = a * std::sin(p);
-      }
-    }
-  }
-}
-
-void FillBand(TToleranceBand& b, const TResults& r) {
-  b.Freq = r.Freq;
-  b.Outputs = 2;
-  for (int k = 1; k <= 2; ++k) {
-    for (int i = 0; i <= TResults::NPkt; ++i) {
-      const double a = r.Ampl[CurveIndex(0, k)].Data[i];
-      const double p = r.Phase[CurveIndex(0, k)].Data[i];
-      b.Out[k].AmplMin[i] = a * 0.9;
-      b.Out[k].AmplMax[i] = a * 1.1;
-      b.Out[k].PhaseMin[i] = p - 5;
-      b.Out[k].PhaseMax[i] = p + 5;
-    }
-  }
+// The names of the variable component and of the outputs of FillFamily's curves.
+TDiagramFamily Family() {
+  TDiagramFamily f;
+  f.Component = "R2";
+  f.FixedValue = 1e3;
+  f.Values = {150, 220, 330, 470, 680, 1.5e3, 2.2e3};
+  f.OutNodes = {0, 2, 5, 0, 0};
+  return f;
 }
 
 // Public, for the changes of a table to reach.
@@ -103,8 +74,12 @@ TEST_F(DiagramRendererTest, KeptFrameGivesThePixelsOfTheWholePage) {
     TDiagramKind kind;
     bool ghost, band, thick, antialiased;
     TLowerPanel lower;
-    int variants;  // 7: enough curves for the panels to be drawn on two threads
+    int variants;        // 7: enough curves for the panels to be drawn on two threads
+    bool marks = false;  // curve labels, legend and shades
   } cases[] = {
+      {"Bode, labels and legend", dkBode, true, false, false, false, lpPhase, 7, true},
+      {"Bode, labels, antialiased", dkBode, false, true, false, true, lpGroupDelay, 7, true},
+      {"Nyquist, labels and legend", dkNyquist, true, false, false, false, lpPhase, 7, true},
       {"Bode", dkBode, false, false, false, false, lpPhase, 2},
       {"Bode, family", dkBode, false, false, false, false, lpPhase, 7},
       {"Bode, ghost and band", dkBode, true, true, false, false, lpPhase, 7},
@@ -129,6 +104,8 @@ TEST_F(DiagramRendererTest, KeptFrameGivesThePixelsOfTheWholePage) {
     // The widest pen reaches furthest out of its panel.
     data.Lines.CvFixWidth = c.thick ? kMaxCurveWidth : 2;
     data.Lines.CvVarWidth = c.thick ? kMaxCurveWidth : 1;
+    data.Family = c.marks ? Family() : TDiagramFamily{};
+    data.CurveLabels = data.Legend = data.Lines.Shades = c.marks;
     for (const TResults* r : {before.get(), after.get(), before.get(), after.get()}) {
       data.Results = r;
       ExpectAsWhole(c.name);
@@ -157,6 +134,11 @@ TEST_F(DiagramRendererTest, ChangedFrameIsDrawnAfresh) {
       {"Nyquist page", [](DiagramRendererTest& t) { t.data.Kind = dkNyquist; }},
       {"size", [](DiagramRendererTest& t) { t.size = QSize(641, 899); }},
       {"odd size", [](DiagramRendererTest& t) { t.size = QSize(333, 1001); }},
+      {"curve labels",
+       [](DiagramRendererTest& t) {
+         t.data.Family = Family();
+         t.data.CurveLabels = true;
+       }},
       {"no results", [](DiagramRendererTest& t) { t.data.Results = nullptr; }},
       {"date", [](DiagramRendererTest& t) { t.data.Date = std::chrono::year(2027) / 1 / 4; }},
       {"decimal separator",

@@ -8,3 +8,5 @@ add_dependencies(tallowmere_cli_tests tallowmere)
 tallowmere_cli_suite(tallowmere_cli_measure_tests SOURCES measure_cli_test.cpp poles_cli_test.cpp)
 # The import command: SPICE netlists read as circuit files.
 tallowmere_cli_suite(tallowmere_cli_import_tests SOURCES import_cli_test.cpp)
+# The fit command: values chosen for a target.
+tallowmere_cli_suite(tallowmere_cli_fit_tests SOURCES fit_cli_test.cpp)
