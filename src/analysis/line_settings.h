@@ -16,6 +16,7 @@ struct TLineSettings {
   std::int32_t CvVarStyle = 3;
   std::int32_t CvFixWidth = 2;  // tenths of a millimetre
   std::int32_t CvVarWidth = 1;
+  friend bool operator==(const TLineSettings&, const TLineSettings&) = default;
 };
 
 }  // namespace tlm

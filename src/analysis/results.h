@@ -16,6 +16,7 @@ struct TScale {
   TScaleMode Mode = scLin;
   double SBeg = 0.0;
   double SEnd = 0.0;
+  friend bool operator==(const TScale&, const TScale&) = default;
 };
 
 // The five axes, with the settings of the empty circuit.
@@ -25,7 +26,13 @@ struct TScales {
   TScale ScPhase{true, scLin, -90.0, 80.0};
   TScale ScReal{true, scLin, -1.0, 1.0};
   TScale ScImag{true, scLin, -1.0, 1.0};
+  friend bool operator==(const TScales&, const TScales&) = default;
 };
+
+// The axes whose limits a calculation sets while they are on automatic scaling; the frequency
+// axis has none.
+inline constexpr std::array<TScale TScales::*, 4> AutoScaledAxes = {
+    &TScales::ScAmpl, &TScales::ScPhase, &TScales::ScReal, &TScales::ScImag};
 
 inline constexpr std::int32_t NPkt = 500;  // frequency steps; every curve has NPkt + 1 points
 inline constexpr int MaxVariants = MaxVarValues + 1;

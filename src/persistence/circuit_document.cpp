@@ -29,10 +29,6 @@ class TUnsolvedRecorder : public TCalcReporter {
   TCalcReporter& FNext;
 };
 
-bool SameFrequencies(const TScale& a, const TScale& b) {
-  return a.Mode == b.Mode && a.SBeg == b.SBeg && a.SEnd == b.SEnd;
-}
-
 }  // namespace
 
 TCircuitDocument::TCircuitDocument() : FResults(std::make_unique<TResults>()) {
@@ -177,7 +173,7 @@ bool TCircuitDocument::TryRecalculate(TCalcReporter& reporter) {
   ++FCalculations;
   const bool everySolved =
       std::find(FSolved.begin(), FSolved.end(), false) == FSolved.end() && !FSolved.empty();
-  if (FCalculated && everySolved && SameFrequencies(FCalcFreq, FData.Scales.ScFreq) &&
+  if (FCalculated && everySolved && FCalcFreq == FData.Scales.ScFreq &&
       OnlyFixedValueDiffers(FCalcCircuit, FData.Circuit))
     return TryRecalculateFixedValue(reporter);
   if (TryQuickStep()) return true;
@@ -216,8 +212,7 @@ bool TCircuitDocument::TryRecalculate(TCalcReporter& reporter) {
 bool TCircuitDocument::TryQuickStep() {
   const bool everySolved =
       std::find(FSolved.begin(), FSolved.end(), false) == FSolved.end() && !FSolved.empty();
-  if (!FCalculated || !everySolved || !SameFrequencies(FCalcFreq, FData.Scales.ScFreq))
-    return false;
+  if (!FCalculated || !everySolved || FCalcFreq != FData.Scales.ScFreq) return false;
   const TCircuit& now = FData.Circuit;
   int place = 0;
   for (int q = 1; q <= std::min<int>(now.PartCount, MaxParts) && q <= FCalcCircuit.PartCount; ++q) {

@@ -318,6 +318,7 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
     case deRestored:
       ShowRestored(change);
       SetVarButton();
+      ShowLowerPanel();
       break;
   }
   UpdateUndoItems();

@@ -172,10 +172,7 @@ void TMainForm::ReadLineSettings() {
   lines.CvVarStyle = style(rbVarDashed, rbVarDotted);
   lines.CvFixWidth = width(edLwFix);
   lines.CvVarWidth = width(edLwVar);
-  const TLineSettings& now = FDocument.Data().Lines;
-  if (lines.CvFixStyle == now.CvFixStyle && lines.CvVarStyle == now.CvVarStyle &&
-      lines.CvFixWidth == now.CvFixWidth && lines.CvVarWidth == now.CvVarWidth)
-    return;
+  if (lines == FDocument.Data().Lines) return;
   // Quick steps of the widths and styles are one undo entry.
   FDocument.Change(
       Tr("Lines"), chView,

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/analysis_helpers.h"
+#include "core/field_count.h"
 #include "core/results_compare.h"
 #include "env/decimal.h"
 #include "persistence/circuit_document.h"
@@ -235,6 +236,107 @@ TEST_F(DocumentUndo, OnlyRealChangesAreRecordedAndNewOrLoadStartAFreshHistory) {
   EXPECT_FALSE(doc.History().CanUndo());
   EXPECT_FALSE(doc.Redo());
   EXPECT_FALSE(doc.DataModified());
+}
+
+// Every field of the circuit data, changed alone, is one step that undo takes back and redo
+// makes again; what a calculation sets is left out on purpose and makes no step. The counts
+// fail when a field is added to the data: give it its row.
+TEST_F(DocumentUndo, EveryFieldOfTheCircuitDataIsUndoableOnItsOwn) {
+  EXPECT_EQ(test::FieldCount<TCircuitData>(), 5u);
+  EXPECT_EQ(test::FieldCount<TCircuit>(), 9u);
+  EXPECT_EQ(test::FieldCount<TPart>(), 9u);
+  EXPECT_EQ(test::FieldCount<TScales>(), 5u);
+  EXPECT_EQ(test::FieldCount<TScale>(), 4u);
+  EXPECT_EQ(test::FieldCount<TLineSettings>(), 6u);
+  EXPECT_EQ(test::FieldCount<TToleranceSettings>(), 6u);
+
+  // Every axis with typed limits, so that its limits are the user's.
+  TCircuitData base;
+  base.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptOP, 2, 3, 3, 1e5}}, 1, {3});
+  for (TScale TScales::*axis :
+       {&TScales::ScFreq, &TScales::ScAmpl, &TScales::ScPhase, &TScales::ScReal, &TScales::ScImag})
+    (base.Scales.*axis).Auto = false;
+
+  using TEdit = std::function<void(TCircuitData&)>;
+  std::vector<std::pair<std::string, TEdit>> fields = {
+      {"description", [](TCircuitData& d) { d.Circuit.Description = "x"; }},
+      {"component count", [](TCircuitData& d) { d.Circuit.PartCount = 1; }},
+      {"kind", [](TCircuitData& d) { d.Circuit.Parts[1].Typ = ptL; }},
+      {"number", [](TCircuitData& d) { d.Circuit.Parts[1].Nr = 7; }},
+      {"pin 1", [](TCircuitData& d) { d.Circuit.Parts[1].KnP = 4; }},
+      {"pin 2", [](TCircuitData& d) { d.Circuit.Parts[1].KnN = 4; }},
+      {"output pin", [](TCircuitData& d) { d.Circuit.Parts[2].KnO = 4; }},
+      {"note", [](TCircuitData& d) { d.Circuit.Parts[2].Desc = "x"; }},
+      {"value", [](TCircuitData& d) { d.Circuit.Parts[1].Value = 2.2e3; }},
+      {"corner frequency", [](TCircuitData& d) { d.Circuit.Parts[2].Freq = 50; }},
+      {"own tolerance", [](TCircuitData& d) { d.Circuit.Parts[1].Tolerance = 5; }},
+      {"input node", [](TCircuitData& d) { d.Circuit.InNode = 2; }},
+      {"output count", [](TCircuitData& d) { d.Circuit.ONodeCount = 2; }},
+      {"output nodes", [](TCircuitData& d) { d.Circuit.OutNodes[1] = 2; }},
+      {"variable component", [](TCircuitData& d) { d.Circuit.VarNdx = 1; }},
+      {"variable values", [](TCircuitData& d) { d.Circuit.VarValues = {2e3}; }},
+      {"fixed-value colours", [](TCircuitData& d) { d.Lines.CvFixColors[4] = 0; }},
+      {"variable-value colours", [](TCircuitData& d) { d.Lines.CvVarColors[1] = 0; }},
+      {"fixed-value style", [](TCircuitData& d) { d.Lines.CvFixStyle = 1; }},
+      {"variable-value style", [](TCircuitData& d) { d.Lines.CvVarStyle = 1; }},
+      {"fixed-value width", [](TCircuitData& d) { d.Lines.CvFixWidth = 5; }},
+      {"variable-value width", [](TCircuitData& d) { d.Lines.CvVarWidth = 5; }},
+      {"lower panel", [](TCircuitData& d) { d.Lower = lpGroupDelay; }},
+      {"kind tolerances", [](TCircuitData& d) { d.Tolerances.KindPercent[2] = 2; }},
+      {"tolerance method", [](TCircuitData& d) { d.Tolerances.Method = tmWorstCase; }},
+      {"deviation law", [](TCircuitData& d) { d.Tolerances.Law = dlGaussian; }},
+      {"runs", [](TCircuitData& d) { d.Tolerances.Runs = 200; }},
+      {"seed", [](TCircuitData& d) { d.Tolerances.Seed = 7; }},
+      {"band shown", [](TCircuitData& d) { d.Tolerances.ShowBand = true; }},
+  };
+  const std::pair<const char*, TScale TScales::*> axes[] = {
+      {"amplitude", &TScales::ScAmpl}, {"phase", &TScales::ScPhase},    {"real", &TScales::ScReal},
+      {"imaginary", &TScales::ScImag}, {"frequency", &TScales::ScFreq},
+  };
+  for (const auto& [name, axis] : axes) {
+    const std::string axisName = name;
+    // The frequency axis has no automatic limits: its box has no effect.
+    if (axis != &TScales::ScFreq)
+      fields.emplace_back(axisName + " automatic",
+                          [axis](TCircuitData& d) { (d.Scales.*axis).Auto = true; });
+    fields.emplace_back(axisName + " mode", [axis](TCircuitData& d) {
+      (d.Scales.*axis).Mode = (d.Scales.*axis).Mode == scLog ? scLin : scLog;
+    });
+    fields.emplace_back(axisName + " from",
+                        [axis](TCircuitData& d) { (d.Scales.*axis).SBeg -= 1; });
+    fields.emplace_back(axisName + " to", [axis](TCircuitData& d) { (d.Scales.*axis).SEnd += 1; });
+  }
+  const auto change = [&](const TCircuitData& from, const TEdit& edit) {
+    doc.Replace("Start", chCircuit, from);
+    const std::size_t entries = doc.History().Count();
+    doc.Change("Field", chView, [&](TCircuitData& d) { return edit(d), true; });
+    return doc.History().Count() - entries;
+  };
+  for (const auto& [name, edit] : fields) {
+    SCOPED_TRACE(name);
+    TCircuitData after = base;
+    edit(after);
+    const std::size_t steps = change(base, edit);
+    EXPECT_EQ(steps, 1u) << "the change is a step of its own";
+    if (steps != 1u) continue;
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.Data() == base);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_TRUE(doc.Data() == after);
+  }
+
+  TCircuitData automatic = base;
+  automatic.Scales.ScAmpl.Auto = true;
+  const std::pair<const char*, TEdit> calculated[] = {
+      {"count of variable values", [](TCircuitData& d) { d.Circuit.VarCount = 3; }},
+      {"limits of an automatic axis", [](TCircuitData& d) { d.Scales.ScAmpl.SBeg = -80; }},
+      {"places behind the last component", [](TCircuitData& d) { d.Circuit.Parts[7].Value = 5; }},
+      {"automatic frequency axis", [](TCircuitData& d) { d.Scales.ScFreq.Auto = true; }},
+  };
+  for (const auto& [name, edit] : calculated) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(change(automatic, edit), 0u) << "no step";
+  }
 }
 
 TEST_F(DocumentUndo, ACircuitStepDropsTheResultsAndASettingsStepKeepsThem) {

@@ -205,6 +205,36 @@ TEST_F(WindowUndoTest, EachControlAndCommandIsOneNamedStep) {
   }
 }
 
+// R1 from 1k to 2.2k, then a tolerance of its own: undo and redo take each step back and
+// make it again, and so does the lower panel's choice alone.
+TEST_F(WindowUndoTest, AnOwnToleranceAndTheLowerPanelAreStepsOfTheirOwn) {
+  Select(0);
+  dialogs.partEdits = {[](TPart& p) { return p.Value = 2.2e3, true; },
+                       [](TPart& p) { return p.Tolerance = 5, true; }};
+  form->btnEdit->click();
+  form->btnEdit->click();
+  EXPECT_EQ(Row(0), "R1, 2.200k ±5 %");
+  EXPECT_EQ(UndoText(), "&Undo Edit R1");
+  Undo();
+  EXPECT_EQ(Row(0), "R1, 2.200k");
+  EXPECT_EQ(Doc().Data().Circuit.Parts[1].Tolerance, -1);
+  RedoY();
+  EXPECT_EQ(Row(0), "R1, 2.200k ±5 %");
+  EXPECT_EQ(Doc().Data().Circuit.Parts[1].Value, 2.2e3);
+  EXPECT_EQ(Doc().Data().Circuit.Parts[1].Tolerance, 5);
+
+  QTest::mouseClick(form->rbLowDelay, Qt::LeftButton, {},
+                    QPoint(6, form->rbLowDelay->height() / 2));
+  EXPECT_EQ(UndoText(), "&Undo Lower panel");
+  form->lvParts->setFocus();
+  Undo();
+  EXPECT_TRUE(form->rbLowPhase->isChecked());
+  EXPECT_EQ(Doc().Data().Lower, lpPhase);
+  RedoY();
+  EXPECT_TRUE(form->rbLowDelay->isChecked());
+  EXPECT_EQ(Doc().Data().Lower, lpGroupDelay);
+}
+
 TEST_F(WindowUndoTest, TypingInAFieldIsTakenBackByTheFieldFirst) {
   TypeAndLeave(form->edDescription, "first");
   form->edDescription->setFocus();
