@@ -31,8 +31,10 @@ int PrintCsvUsage() {
 }
 
 // Delay, when given, adds a group-delay column after each phase column.
-std::string CsvText(const TCircuit& circuit, const TResults& results,
-                    const std::vector<bool>& solved, const TDataMatrix* delay) {
+std::string CsvText(const TCalculation& calculation, const TDataMatrix* delay) {
+  const TCircuit& circuit = calculation.Circuit;
+  const TResults& results = *calculation.Results;
+  const TSolvedVariants& solved = calculation.Solved;
   const int variants = circuit.VarCount + 1;
   const int outputs = circuit.ONodeCount;
   std::string text = "f_Hz";
@@ -82,9 +84,10 @@ int RunCsvChecked(const Args& args) {
   std::unique_ptr<TDataMatrix> delay;
   if (groupDelay) {
     delay = std::make_unique<TDataMatrix>();
-    CalculateGroupDelay(calc.Loaded.Circuit, *calc.Results, calc.Solved, *delay);
+    const TCalculation& c = *calc.Calc;
+    CalculateGroupDelay(c.Circuit, *c.Results, c.Solved, *delay);
   }
-  const std::string text = CsvText(calc.Loaded.Circuit, *calc.Results, calc.Solved, delay.get());
+  const std::string text = CsvText(*calc.Calc, delay.get());
   if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
   return calc.Status;
 }

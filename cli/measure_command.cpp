@@ -48,7 +48,7 @@ int RunMeasureChecked(const Args& args) {
   if (withBand) {
     band = std::make_unique<TToleranceBand>();
     // A band that cannot be calculated leaves the nominal measurements.
-    if (CalculateBand(loaded.Circuit, loaded.Scales, loaded.Tolerances, *band, error) != boDone) {
+    if (BandOf(*calc.Calc, loaded.Tolerances, *band, error) != boDone) {
       PrintError(FormatText(Tr("%1: %2"), {calc.Name, error}));
       band.reset();
       status = ExitCalcFailed;
@@ -60,9 +60,7 @@ int RunMeasureChecked(const Args& args) {
   }
   // The variable values in the curves' names are numbers of the output too.
   SetDecimalSeparator('.');
-  const TMeasureTable table =
-      MakeMeasureTable(loaded.Circuit, loaded.Scales,
-                       Measure(loaded.Circuit, *calc.Results, calc.Solved), band.get());
+  const TMeasureTable table = MeasurementsOf(*calc.Calc, band.get());
   const std::string text = json ? MeasureTableJson(table) : MeasureTableText(table);
   if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
   return status;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Keeps each layer to the libraries it may use. Fails naming each include that breaks a rule:
-#   core (src/analysis, src/env, src/persistence, src/plot): the standard library and QtCore
+#   core (src/analysis, src/calc, src/env, src/persistence, src/plot): the standard library and QtCore
 #     only; no graphical Qt module (by module path or by class name), no qt/ or ui/ header;
 #   src/qt and cli/: no widgets (QtWidgets, QtPrintSupport and the other widget modules), no
 #     ui/ header.
@@ -55,7 +55,7 @@ check_layer() {
 
 check() {
   local status=0
-  check_layer "$1" "$2" "src/analysis src/env src/persistence src/plot" \
+  check_layer "$1" "$2" "src/analysis src/calc src/env src/persistence src/plot" \
     "${gui_modules[*]} ${widget_modules[*]}" "qt ui" || status=1
   check_layer "$1" "$2" "src/qt cli" "${widget_modules[*]}" "ui" || status=1
   return $status

@@ -11,8 +11,7 @@
 namespace tlm {
 
 struct TBandRunner::TJob {
-  TCircuit Circuit;
-  TScales Scales;
+  TCalculationPtr Calculation;
   TToleranceSettings Settings;
   std::atomic<bool> Cancel{false};
   std::atomic<int> Done{0}, Total{0};
@@ -25,12 +24,10 @@ TBandRunner::TBandRunner(QObject* parent) : QObject(parent) {}
 
 TBandRunner::~TBandRunner() { Cancel(); }
 
-void TBandRunner::Start(const TCircuit& circuit, const TScales& scales,
-                        const TToleranceSettings& settings) {
+void TBandRunner::Start(const TCalculationPtr& calculation, const TToleranceSettings& settings) {
   Cancel();
   auto job = std::make_shared<TJob>();
-  job->Circuit = circuit;
-  job->Scales = scales;
+  job->Calculation = calculation;
   job->Settings = settings;
   const unsigned threads = FThreads;
   // Without a thread (none left) nothing changes and the caller reports the failure.
@@ -43,8 +40,7 @@ void TBandRunner::Start(const TCircuit& circuit, const TScales& scales,
       job->Done.store(done, std::memory_order_relaxed);
     };
     try {
-      job->Outcome = CalculateBand(job->Circuit, job->Scales, job->Settings, *job->Band,
-                                   job->Message, control);
+      job->Outcome = BandOf(*job->Calculation, job->Settings, *job->Band, job->Message, control);
     } catch (const std::exception& e) {
       job->Outcome = boFailed;
       job->Message = e.what();

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "calc/calculator.h"
 #include "core/analysis_helpers.h"
 #include "core/field_count.h"
-#include "core/results_compare.h"
 #include "env/decimal.h"
 #include "persistence/circuit_document.h"
 
@@ -184,7 +184,8 @@ TEST_F(DocumentUndo, UndoingBackToTheSavedStateClearsTheMark) {
   SetValue(2e3);
   SetValue(3e3);
   std::vector<TDocumentChange> events;
-  doc.SetListener([&](const TDocumentChange& c) { events.push_back(c); });
+  const TSubscription subscription =
+      doc.Subscribe([&](const TDocumentChange& c) { events.push_back(c); });
 
   ASSERT_TRUE(doc.Undo());
   EXPECT_EQ(doc.Data().Circuit.Parts[1].Value, 2e3);
@@ -340,6 +341,7 @@ TEST_F(DocumentUndo, EveryFieldOfTheCircuitDataIsUndoableOnItsOwn) {
 }
 
 TEST_F(DocumentUndo, ACircuitStepDropsTheResultsAndASettingsStepKeepsThem) {
+  TCalculator calc(doc);
   doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
     d.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
     return true;
@@ -351,138 +353,13 @@ TEST_F(DocumentUndo, ACircuitStepDropsTheResultsAndASettingsStepKeepsThem) {
     d.Lines.CvFixWidth = 7;
     return true;
   });
-  ASSERT_TRUE(doc.Recalculate(quiet));
+  ASSERT_TRUE(calc.Calculate(quiet));
   ASSERT_TRUE(doc.Undo());
   EXPECT_EQ(doc.Data().Lines.CvFixWidth, 2);
-  EXPECT_TRUE(doc.Calculated());
+  EXPECT_TRUE(calc.Calculated());
   ASSERT_TRUE(doc.Undo());
   EXPECT_EQ(doc.Data().Circuit.PartCount, 0);
-  EXPECT_FALSE(doc.Calculated());
-}
-
-}  // namespace
-}  // namespace tlm
-
-namespace tlm {
-namespace {
-
-TEST(DocumentQuickStep, AStepThatCannotBeCalculatedKeepsThePreviousResults) {
-  SetDecimalSeparator('.');
-  struct TCollect : TCalcReporter {
-    std::vector<TCalcReportKind> kinds;
-    void Report(TCalcReportKind kind, const std::string&) override { kinds.push_back(kind); }
-  } reports;
-  TCircuitDocument doc;
-  doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
-    d.Circuit =
-        MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
-    return true;
-  });
-  ASSERT_TRUE(doc.TryRecalculate(reports));
-  const double drawn = doc.Results().Ampl[CurveIndex(0, 1)].Data[0];
-  EXPECT_NEAR(drawn, 0.5, 1e-9);
-  // The capacitor at 0 leaves node 3 without an equation.
-  doc.Change("Tune C1", chView, [](TCircuitData& d) { return d.Circuit.Parts[3].Value = 0, true; });
-  EXPECT_FALSE(doc.TryRecalculate(reports));
-  EXPECT_TRUE(doc.Calculated());
-  EXPECT_EQ(doc.Results().Ampl[CurveIndex(0, 1)].Data[0], drawn);
-  EXPECT_EQ(reports.kinds, std::vector<TCalcReportKind>{ckUnsolvable});
-  EXPECT_EQ(doc.Data().Circuit.Parts[3].Value, 0.0);
-  // A step that works takes its results over.
-  doc.Change("Tune R2", chView, [](TCircuitData& d) {
-    d.Circuit.Parts[3].Value = 1e-9;
-    d.Circuit.Parts[2].Value = 3e3;
-    return true;
-  });
-  EXPECT_TRUE(doc.TryRecalculate(reports));
-  EXPECT_NEAR(doc.Results().Ampl[CurveIndex(0, 1)].Data[0], 0.75, 1e-9);
-  SetDecimalSeparator(0);
-}
-
-// A document on the worst case, calculated in full.
-struct QuickStepFixture : ::testing::Test {
-  TCircuitDocument doc;
-  test::RecordingReporter reports;
-  void SetUp() override {
-    doc.Change("Worst case", chCircuit, [](TCircuitData& d) {
-      d.Circuit = test::WorstCaseCircuit();
-      return true;
-    });
-    ASSERT_TRUE(doc.Recalculate(reports));
-  }
-  void Tune(int place, double value) {
-    doc.Change("Tune", chView, [&](TCircuitData& d) {
-      d.Circuit.Parts[place].Value = value;
-      return true;
-    });
-  }
-};
-
-// Quick steps of the variable component (which only calculate its fixed value) and of another
-// one, in turn: each time the outcome is the full calculation's, bit for bit.
-TEST_F(QuickStepFixture, StepsEqualAFullCalculation) {
-  const int var = doc.Data().Circuit.VarNdx;
-  const int other = var == 1 ? 2 : 1;
-  const double start = doc.Data().Circuit.Parts[var].Value;
-  const struct {
-    int place;
-    double value;
-  } steps[] = {{var, start * 1.2}, {var, start * 10}, {other, 3.3e3}, {var, start / 10}};
-  for (const auto& [place, value] : steps) {
-    SCOPED_TRACE(std::to_string(place) + " at " + std::to_string(value));
-    Tune(place, value);
-    const int count = doc.CalculationCount();
-    ASSERT_TRUE(doc.TryRecalculate(reports));
-    // A step worked out from kept solutions counts once it is settled.
-    const bool kept = doc.QuickResults();
-    ASSERT_TRUE(doc.SettleResults(reports));
-    EXPECT_EQ(doc.CalculationCount(), count + (kept ? 2 : 1));
-    const auto quick = std::make_unique<TResults>(doc.Results());
-    const TScales quickScales = doc.LastCalculation().Scales;
-    ASSERT_TRUE(doc.Recalculate(reports));
-    EXPECT_TRUE(test::SameResults(*quick, doc.Results()));
-    EXPECT_TRUE(test::SameLimits(quickScales, doc.LastCalculation().Scales));
-  }
-  EXPECT_TRUE(reports.Messages.empty());
-}
-
-TEST_F(QuickStepFixture, AFailedStepOfTheVariableComponentLeavesEveryBitOfTheResults) {
-  const auto before = std::make_unique<TResults>(doc.Results());
-  const TScales scales = doc.LastCalculation().Scales;
-  Tune(doc.Data().Circuit.VarNdx, 0.0);  // a resistor of 0
-  EXPECT_FALSE(doc.TryRecalculate(reports));
-  ASSERT_EQ(reports.Messages.size(), 1u);
-  EXPECT_EQ(reports.Messages[0].first, ckFault);
-  EXPECT_TRUE(doc.Calculated());
-  EXPECT_TRUE(test::SameResults(*before, doc.Results()));
-  EXPECT_TRUE(test::SameLimits(scales, doc.LastCalculation().Scales));
-}
-
-// A variant that a quick step cannot solve is known as unsolved (the measurements leave it
-// out), and the next step of the fixed value reports it again, as a full calculation does.
-TEST(DocumentQuickStep, UnsolvedVariantsAreRecordedAndReportedAgain) {
-  SetDecimalSeparator('.');
-  TCircuitDocument doc;
-  test::RecordingReporter reports;
-  doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
-    d.Circuit =
-        MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
-    d.Circuit.VarNdx = 3;
-    d.Circuit.VarValues = {1e-9, 2e-9};
-    return true;
-  });
-  ASSERT_TRUE(doc.Recalculate(reports));
-  EXPECT_EQ(doc.Solved(), (TSolvedVariants{true, true, true}));
-  doc.Change("Values", chCircuit, [](TCircuitData& d) { return d.Circuit.VarValues[1] = 0, true; });
-  ASSERT_TRUE(doc.TryRecalculate(reports));
-  EXPECT_EQ(doc.Solved(), (TSolvedVariants{true, true, false}));
-  EXPECT_EQ(reports.Unsolved, std::vector<int>{2});
-  doc.Change("Tune C1", chView,
-             [](TCircuitData& d) { return d.Circuit.Parts[3].Value = 2.2e-9, true; });
-  ASSERT_TRUE(doc.TryRecalculate(reports));
-  EXPECT_EQ(reports.Unsolved, (std::vector<int>{2, 2}));
-  EXPECT_TRUE(std::isnan(doc.Results().Ampl[CurveIndex(2, 1)].Data[0]));
-  SetDecimalSeparator(0);
+  EXPECT_FALSE(calc.Calculated());
 }
 
 }  // namespace

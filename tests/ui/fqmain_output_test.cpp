@@ -89,7 +89,7 @@ class WindowOutputTest : public ::testing::Test {
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->StartWith(WriteLowPass("lowpass.nwd"));
-    ASSERT_TRUE(form->Document().Calculated());
+    ASSERT_TRUE(form->Calculator().Calculated());
   }
   // A PDF printer in place of the installed ones.
   QPrinter& PdfPrinter(const char* file) {
@@ -161,7 +161,7 @@ TEST_F(WindowOutputTest, TheCircuitPlaceAndRecentFilesComeBack) {
   where.ReadName = where.IniName;
   Start();
   EXPECT_EQ(form->Document().SchName(), lowpass);
-  EXPECT_TRUE(form->Document().Calculated());
+  EXPECT_TRUE(form->Calculator().Calculated());
   EXPECT_EQ(form->DataPath, Path("work/"));
   EXPECT_EQ(form->geometry(), QRect(110, 120, 600, 500));
   EXPECT_EQ(form->Document().FileList().Items(), std::vector<std::string>{lowpass});
@@ -308,7 +308,7 @@ TEST_F(WindowOutputTest, CopyOffersSvgAndAnImageAndOnlyTheFrameBeforeACalculatio
     data.Circuit.Parts[1].Value = 2e3;
     return true;
   });
-  ASSERT_FALSE(form->Document().Calculated());
+  ASSERT_FALSE(form->Calculator().Calculated());
   Key(Qt::Key_C, Qt::ControlModifier);
   const QByteArray frame = QApplication::clipboard()->mimeData()->data("image/svg+xml");
   EXPECT_GT(frame.count("<polyline"), 0);

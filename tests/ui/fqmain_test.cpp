@@ -89,7 +89,7 @@ TEST_F(MainFormTest, ComponentListRowsByKindWithVariableValues) {
 
 TEST_F(MainFormTest, BadNodeFieldsStopShowWithTheFocusInTheField) {
   form->StartWith(WriteLowPass("a.nwd"));
-  ASSERT_TRUE(Doc().Calculated());
+  ASSERT_TRUE(form->Calculator().Calculated());
   for (const char* outputs : {"2,x", "2,2,2,2,2"}) {
     dialogs.shown.clear();
     Type(form->edOutputs, outputs);
@@ -99,7 +99,7 @@ TEST_F(MainFormTest, BadNodeFieldsStopShowWithTheFocusInTheField) {
         << outputs;
     EXPECT_EQ(QApplication::focusWidget(), form->edOutputs) << outputs;
     EXPECT_EQ(form->edOutputs->text().toStdString(), outputs) << "Enter typed nothing";
-    EXPECT_FALSE(Doc().Calculated());
+    EXPECT_FALSE(form->Calculator().Calculated());
   }
 }
 
@@ -229,7 +229,7 @@ TEST_F(MainFormTest, LoadingAnEmptyCircuitShowsItWithoutAMessageButShowTellsWhy)
   QTest::keyClick(form.get(), Qt::Key_F3);
   EXPECT_EQ(Doc().SchName(), File("empty.nwd"));
   EXPECT_TRUE(dialogs.Texts("error").empty());
-  EXPECT_FALSE(Doc().Calculated());
+  EXPECT_FALSE(form->Calculator().Calculated());
   QTest::keyClick(form.get(), Qt::Key_F5);
   EXPECT_EQ(dialogs.Texts("error"), (std::vector<std::string>{"The circuit has no components.",
                                                               "Error during data processing!"}));
@@ -250,7 +250,7 @@ TEST_F(MainFormTest, NewResetsTheNodeFieldsAndTheLines) {
 }
 
 TEST_F(MainFormTest, LineSettingsAreReadBeforeAnyCalculationAndHeldToTheLimits) {
-  ASSERT_FALSE(Doc().Calculated());
+  ASSERT_FALSE(form->Calculator().Calculated());
   form->pcDiagram->setCurrentWidget(form->tsLines);
   form->rbVarDotted->click();
   EXPECT_EQ(Doc().Data().Lines.CvVarStyle, 1);
@@ -285,7 +285,7 @@ TEST_F(MainFormTest, ARecentFileOpensFromTheMenuAndKeepsItsPlace) {
   QApplication::processEvents();
   EXPECT_EQ(Doc().SchName(), a);
   EXPECT_EQ(Doc().FileList().Items(), (std::vector<std::string>{b, a}));
-  EXPECT_TRUE(Doc().Calculated());
+  EXPECT_TRUE(form->Calculator().Calculated());
   EXPECT_EQ(form->edDescription->text(), "low pass");
 }
 
@@ -412,7 +412,7 @@ TEST_F(ComponentCommandsTest, EditStoresAndCalculatesAndAskedNoLeavesTheCircuit)
   }};
   form->btnEdit->click();
   EXPECT_EQ(Rows()[1], "C1, 1.000µ, 2 - 0");
-  EXPECT_TRUE(Doc().Calculated());
+  EXPECT_TRUE(form->Calculator().Calculated());
   // A change of kind of the variable R5 asks before its values go; No keeps all.
   Select(0);
   dialogs.partEdits = {[](TPart& p) {

@@ -39,7 +39,7 @@ class WindowUndoTest : public test::WindowTest {
     std::string message;
     ASSERT_TRUE(SaveCircuit(file, data, message)) << message;
     form->StartWith(file);
-    ASSERT_TRUE(Doc().Calculated());
+    ASSERT_TRUE(form->Calculator().Calculated());
   }
   // Types over the field's text and leaves it with Tab.
   void TypeAndLeave(QLineEdit* field, const char* text) {
@@ -108,7 +108,7 @@ TEST_F(WindowUndoTest, ASequenceOfEditsGoesBackToTheSavedStateAndForwardAgain) {
   EXPECT_EQ(RedoText(), "&Redo Frequency axis");
   Undo();
   EXPECT_EQ(Row(1), "C1, 0.1000µ");
-  EXPECT_TRUE(Doc().Calculated()) << "the restored circuit is shown calculated";
+  EXPECT_TRUE(form->Calculator().Calculated()) << "the restored circuit is shown calculated";
   EXPECT_TRUE(Doc().DataModified());
   Undo();
   EXPECT_EQ(form->edDescription->text(), "low pass");

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -38,7 +39,7 @@ class ReadoutWindowTest : public test::WindowTest {
     std::string message;
     ASSERT_TRUE(SaveCircuit(File("rc.nwd"), data, message)) << message;
     form->StartWith(File("rc.nwd"));
-    ASSERT_TRUE(form->Document().Calculated());
+    ASSERT_TRUE(form->Calculator().Calculated());
     Drawn();
   }
   TDiagramView* View() const { return form->GrafikFeld; }
@@ -53,7 +54,7 @@ class ReadoutWindowTest : public test::WindowTest {
     return {static_cast<int>(View()->width() * x), static_cast<int>(View()->height() * y)};
   }
   void Move(double x, double y) { QTest::mouseMove(View(), At(x, y)); }
-  const TResults& Results() const { return form->Document().Results(); }
+  const TResults& Results() const { return *form->Calculator().Current()->Results; }
 };
 
 TEST_F(ReadoutWindowTest, ThePointerSnapsToCalculatedPointsWithoutRenderingAgain) {
@@ -168,10 +169,10 @@ TEST_F(ReadoutWindowTest, CtrlMOpensTheMeasurementsThatFollowEveryCalculation) {
   });
   form->activateWindow();
   QTest::keyClick(form.get(), Qt::Key_F5);
-  ASSERT_TRUE(form->Document().Calculated());
+  ASSERT_TRUE(form->Calculator().Calculated());
   EXPECT_NEAR(cutoff(window->Table()), expected(2 * kR), expected(2 * kR) * 1e-9);
   // A calculation that fails leaves an empty table rather than stale values.
-  form->Document().DropResults();
+  form->Calculator().Drop();
   EXPECT_TRUE(window->Table().Rows.empty());
 }
 
@@ -182,7 +183,7 @@ TEST_F(ReadoutWindowTest, TheLowerPanelChoiceIsStoredAndReadsTheGroupDelay) {
                     QPoint(6, form->rbLowDelay->height() / 2));
   EXPECT_EQ(form->Document().Data().Lower, lpGroupDelay);
   EXPECT_TRUE(form->Document().DataModified());
-  EXPECT_TRUE(form->Document().Calculated()) << "the results stay";
+  EXPECT_TRUE(form->Calculator().Calculated()) << "the results stay";
   Drawn();
   Move(0.5, 0.75);
   const TReadout& r = View()->Readout();
@@ -205,6 +206,85 @@ TEST_F(ReadoutWindowTest, TheLowerPanelChoiceIsStoredAndReadsTheGroupDelay) {
   EXPECT_TRUE(form->rbLowPhase->isChecked());
   form->StartWith(File("delay.nwd"));
   EXPECT_TRUE(form->rbLowDelay->isChecked());
+}
+
+// The cut-off, the measurements' other quantities, the group delay and the read-out of a
+// two-stage low pass after Outputs was changed from 2 to 3 without Show: each still describes
+// the calculation shown, node 2, never the new node beside the old results.
+class ReadoutAfterAChangeTest : public test::WindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
+    TCircuitData data;
+    data.Circuit = MakeCircuit(
+        {{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 100e-9}, {ptR, 2, 3, 0, 100e3}, {ptC, 3, 0, 0, 10e-9}},
+        1, {2});
+    std::string message;
+    ASSERT_TRUE(SaveCircuit(File("two.nwd"), data, message)) << message;
+    form->StartWith(File("two.nwd"));
+    ASSERT_TRUE(form->Calculator().Calculated());
+  }
+  static double Cutoff(const TMeasureTable& t) {
+    for (std::size_t i = 0; i < t.Columns.size(); ++i)
+      if (t.Columns[i].Key == "cutoff_high_hz") return t.Rows.at(0).Cells[i].value_or(-1);
+    return -2;
+  }
+  // The measurements window as Ctrl+M shows it.
+  TMeasureTable Measured() {
+    QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
+    auto* window = form->findChild<TMeasureWindow*>();
+    EXPECT_NE(window, nullptr);
+    form->activateWindow();
+    return window ? window->Table() : TMeasureTable{};
+  }
+  void TypeOutputs(const char* text) {
+    form->edOutputs->setFocus();
+    form->edOutputs->selectAll();
+    QTest::keyClicks(form->edOutputs, text);
+    QTest::keyClick(form->edOutputs, Qt::Key_Tab);
+  }
+};
+
+TEST_F(ReadoutAfterAChangeTest, MeasurementsDescribeTheCalculationShown) {
+  const TMeasureTable shown = Measured();
+  ASSERT_EQ(shown.Rows.size(), 1u);
+  EXPECT_NEAR(Cutoff(shown), 1574.25, 0.01);
+  TypeOutputs("3");
+  ASSERT_EQ(form->Document().Data().Circuit.OutNodes[1], 3) << "the change is in the circuit";
+  const TMeasureTable later = Measured();
+  ASSERT_EQ(later.Rows.size(), 1u);
+  EXPECT_EQ(later.Rows[0].Cells, shown.Rows[0].Cells) << "node 2's, as the diagram";
+  EXPECT_NEAR(Cutoff(later), 1574.25, 0.01);
+  // Show takes the new node.
+  QTest::keyClick(form.get(), Qt::Key_F5);
+  EXPECT_NEAR(Cutoff(Measured()), 156.57, 0.01);
+}
+
+TEST_F(ReadoutAfterAChangeTest, GroupDelayAndReadOutDescribeTheCalculationShown) {
+  TypeOutputs("2,3");
+  QTest::mouseClick(form->rbLowDelay, Qt::LeftButton, {},
+                    QPoint(6, form->rbLowDelay->height() / 2));
+  ASSERT_EQ(form->Document().Data().Circuit.ONodeCount, 2);
+  TDiagramView* view = form->GrafikFeld;
+  view->repaint();
+  QTest::mouseMove(view, QPoint(view->width() / 2, view->height() * 3 / 4));
+  const TReadout& r = view->Readout();
+  ASSERT_TRUE(r.Valid);
+  ASSERT_TRUE(r.ShowDelay);
+  ASSERT_EQ(r.Curves.size(), 1u) << "the one output calculated";
+  EXPECT_EQ(r.Curves[0].Label, "Output 1");
+  // The delay of node 2 itself, calculated apart from the window.
+  TCircuit node2 = form->Calculator().Current()->Circuit;
+  TScales scales = form->Calculator().Current()->Scales;
+  auto results = std::make_unique<TResults>();
+  MarkResultsMissing(*results);
+  test::RecordingReporter reports;
+  ASSERT_TRUE(Calculate(node2, scales, *results, reports));
+  ASSERT_EQ(node2.OutNodes[1], 2);
+  auto delay = std::make_unique<TDataMatrix>();
+  ASSERT_TRUE(CalculateGroupDelay(node2, *results, {true}, *delay));
+  EXPECT_EQ(r.Curves[0].Delay, (*delay)[CurveIndex(0, 1)].Data[r.Point]);
+  EXPECT_EQ(r.Curves[0].Amplitude, DecibelOf(results->Ampl[CurveIndex(0, 1)].Data[r.Point]));
 }
 
 TEST(ReadoutWindowGerman, TheNewCommandsAndTheReadOutSpeakGerman) {

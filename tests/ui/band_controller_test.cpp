@@ -1,5 +1,7 @@
 // The tolerance band in the main window: the Tolerances command, the band after each
 // calculation, its progress and Esc.
+#include "ui/band_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,7 +23,6 @@
 #include "env/numtext.h"
 #include "env/translate.h"
 #include "persistence/circuitfile.h"
-#include "ui/bandrunner.h"
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
@@ -52,14 +53,14 @@ class MainFormBandTest : public test::WindowTest {
     form->GrafikFeld->repaint();
     return form->GrafikFeld->Image();
   }
-  bool BandSettled() const { return !form->BandRunner().Running(); }
+  bool BandSettled() const { return !form->Band().Runner().Running(); }
 };
 
 TEST_F(MainFormBandTest, TolerancesCommandSwitchesTheBandOnAndOffThroughTheDocument) {
   form->StartWith(Write("a.nwd", LowPass()));
-  ASSERT_TRUE(Doc().Calculated());
+  ASSERT_TRUE(form->Calculator().Calculated());
   const QImage nominal = Painted();
-  EXPECT_EQ(form->ShownBand(), nullptr);
+  EXPECT_EQ(form->Band().Shown(), nullptr);
 
   dialogs.toleranceEdits.push_back([](TToleranceSettings& s) {
     s.Method = tmWorstCase;
@@ -69,11 +70,11 @@ TEST_F(MainFormBandTest, TolerancesCommandSwitchesTheBandOnAndOffThroughTheDocum
   form->ItemTolerances->trigger();
   EXPECT_TRUE(Doc().DataModified());
   EXPECT_TRUE(Doc().Data().Tolerances.ShowBand);
-  QTRY_VERIFY(form->ShownBand() != nullptr);
-  const TToleranceBand& band = *form->ShownBand();
+  QTRY_VERIFY(form->Band().Shown() != nullptr);
+  const TToleranceBand& band = *form->Band().Shown();
   EXPECT_TRUE(band.WorstCase);
   EXPECT_EQ(band.Runs, 4);  // R1 and C1 at both ends of their tolerances
-  EXPECT_TRUE(Doc().Calculated()) << "the nominal results stay";
+  EXPECT_TRUE(form->Calculator().Calculated()) << "the nominal results stay";
   const QImage withBand = Painted();
   EXPECT_NE(withBand, nominal);
 
@@ -81,23 +82,23 @@ TEST_F(MainFormBandTest, TolerancesCommandSwitchesTheBandOnAndOffThroughTheDocum
 
   // Cancel changes nothing; switching the band off gives the diagram without it again.
   form->ItemTolerances->trigger();
-  EXPECT_NE(form->ShownBand(), nullptr);
+  EXPECT_NE(form->Band().Shown(), nullptr);
   dialogs.toleranceEdits.push_back([](TToleranceSettings& s) {
     s.ShowBand = false;
     return true;
   });
   form->ItemTolerances->trigger();
-  EXPECT_EQ(form->ShownBand(), nullptr);
+  EXPECT_EQ(form->Band().Shown(), nullptr);
   EXPECT_FALSE(form->ItemShowBand->isChecked());
   EXPECT_EQ(Painted(), nominal);
 
   // The menu's check mark does the same without the dialog.
   form->ItemShowBand->trigger();
   EXPECT_TRUE(Doc().Data().Tolerances.ShowBand);
-  QTRY_VERIFY(form->ShownBand() != nullptr);
+  QTRY_VERIFY(form->Band().Shown() != nullptr);
   EXPECT_EQ(Painted(), withBand);
   form->ItemShowBand->trigger();
-  EXPECT_EQ(form->ShownBand(), nullptr);
+  EXPECT_EQ(form->Band().Shown(), nullptr);
 
   // Stored with the circuit.
   ASSERT_TRUE(form->ItemSaveClick());
@@ -114,9 +115,9 @@ TEST_F(MainFormBandTest, AComponentsOwnToleranceFromTheEditorWidensACollapsedBan
   data.Tolerances.Method = tmWorstCase;
   data.Tolerances.ShowBand = true;
   form->StartWith(Write("zero.nwd", data));
-  QTRY_VERIFY(form->ShownBand() != nullptr);
+  QTRY_VERIFY(form->Band().Shown() != nullptr);
   {
-    const TToleranceBand& band = *form->ShownBand();
+    const TToleranceBand& band = *form->Band().Shown();
     EXPECT_EQ(band.Toleranced, 0);
     EXPECT_EQ(band.Out[1].AmplMin, band.Out[1].NomAmpl);
     EXPECT_EQ(band.Out[1].AmplMax, band.Out[1].NomAmpl);
@@ -128,9 +129,9 @@ TEST_F(MainFormBandTest, AComponentsOwnToleranceFromTheEditorWidensACollapsedBan
   });
   form->btnEditClick();
   EXPECT_EQ(Doc().Data().Circuit.Parts[1].Tolerance, 1);
-  QTRY_VERIFY(form->ShownBand() != nullptr && form->ShownBand()->Toleranced == 1);
-  const TBandCurves& c = form->ShownBand()->Out[1];
-  EXPECT_EQ(form->ShownBand()->Runs, 2);
+  QTRY_VERIFY(form->Band().Shown() != nullptr && form->Band().Shown()->Toleranced == 1);
+  const TBandCurves& c = form->Band().Shown()->Out[1];
+  EXPECT_EQ(form->Band().Shown()->Runs, 2);
   // Above the corner the amplitude goes as 1/R: a per cent of R is about a per cent of it.
   EXPECT_NEAR(c.AmplMax[NPkt] / c.AmplMin[NPkt], 1.01 / 0.99, 1e-4);
 }
@@ -142,10 +143,10 @@ TEST_F(MainFormBandTest, EscStopsALongBandAndLeavesTheDiagramAsItWas) {
   data.Tolerances.Runs = MaxToleranceRuns;
   data.Tolerances.ShowBand = true;
   // One thread makes the band take many seconds.
-  form->BandRunner().SetThreads(1);
+  form->Band().Runner().SetThreads(1);
   form->StartWith(Write("big.nwd", data));
-  ASSERT_TRUE(Doc().Calculated());
-  ASSERT_TRUE(form->BandRunner().Running());
+  ASSERT_TRUE(form->Calculator().Calculated());
+  ASSERT_TRUE(form->Band().Runner().Running());
   EXPECT_FALSE(form->pbBand->isVisible()) << "no bar for the first 0.2 s";
   // The window goes on drawing and taking input while the band runs.
   const QImage nominal = Painted();
@@ -162,8 +163,8 @@ TEST_F(MainFormBandTest, EscStopsALongBandAndLeavesTheDiagramAsItWas) {
   EXPECT_FALSE(form->pbBand->isVisible());
   EXPECT_EQ(form->laBand->text(), "Tolerance band stopped.");
   QTest::qWait(100);
-  EXPECT_EQ(form->ShownBand(), nullptr);
-  EXPECT_TRUE(Doc().Calculated());
+  EXPECT_EQ(form->Band().Shown(), nullptr);
+  EXPECT_TRUE(form->Calculator().Calculated());
   EXPECT_EQ(form->GrafikFeld->RenderCount(), renders);
   EXPECT_EQ(Painted(), nominal);
 }
@@ -172,9 +173,9 @@ TEST_F(MainFormBandTest, NewTolerancesReplaceARunningBand) {
   TCircuitData data = LowPass();
   data.Tolerances.Runs = MaxToleranceRuns;
   data.Tolerances.ShowBand = true;
-  form->BandRunner().SetThreads(1);
+  form->Band().Runner().SetThreads(1);
   form->StartWith(Write("a.nwd", data));
-  ASSERT_TRUE(form->BandRunner().Running());
+  ASSERT_TRUE(form->Band().Runner().Running());
   // Show again with the faster worst case: only the second band is taken over.
   dialogs.toleranceEdits.push_back([](TToleranceSettings& s) {
     s.Method = tmWorstCase;
@@ -182,10 +183,10 @@ TEST_F(MainFormBandTest, NewTolerancesReplaceARunningBand) {
   });
   form->ItemTolerances->trigger();
   QTRY_VERIFY_WITH_TIMEOUT(BandSettled(), 10000);
-  ASSERT_NE(form->ShownBand(), nullptr);
-  EXPECT_TRUE(form->ShownBand()->WorstCase);
+  ASSERT_NE(form->Band().Shown(), nullptr);
+  EXPECT_TRUE(form->Band().Shown()->WorstCase);
   QTest::qWait(50);
-  EXPECT_TRUE(form->ShownBand()->WorstCase);
+  EXPECT_TRUE(form->Band().Shown()->WorstCase);
 }
 
 // The measurements window and the read-out take the band when it arrives and let it go when
@@ -198,7 +199,7 @@ TEST_F(MainFormBandTest, MeasurementsAndReadOutShowTheSpreadOfTheBand) {
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
   auto* window = form->findChild<TMeasureWindow*>();
   ASSERT_NE(window, nullptr);
-  QTRY_VERIFY(form->ShownBand() != nullptr);
+  QTRY_VERIFY(form->Band().Shown() != nullptr);
   QTRY_VERIFY(window->Table().HasSpread);
   ASSERT_EQ(window->Table().Rows.size(), 1u);
   EXPECT_EQ(window->Table().Rows[0].Spread.at(0).Runs, 4);
@@ -233,14 +234,14 @@ TEST_F(MainFormBandTest, AutomaticAxesTakeTheBandInWhenItArrives) {
       << message;
   data.Tolerances.ShowBand = false;
   form->StartWith(Write("notch.nwd", data));
-  ASSERT_TRUE(Doc().Calculated());
+  ASSERT_TRUE(form->Calculator().Calculated());
   const TScales nominal = form->OutputData().Scales;
   const QString nominalFrom = form->edAmFrom->text();
 
   form->ItemShowBand->trigger();
   form->ClearModified();
-  QTRY_VERIFY(form->ShownBand() != nullptr);
-  const TToleranceBand& band = *form->ShownBand();
+  QTRY_VERIFY(form->Band().Shown() != nullptr);
+  const TToleranceBand& band = *form->Band().Shown();
   const TBandCurves& c = band.Out[1];
   const double amplLo = DecibelOf(*std::ranges::min_element(c.AmplMin));
   const double amplHi = DecibelOf(*std::ranges::max_element(c.AmplMax));
@@ -280,9 +281,9 @@ TEST_F(MainFormBandTest, AutomaticAxesTakeTheBandInWhenItArrives) {
   QTest::mouseClick(form->cbAmAuto, Qt::LeftButton, {}, QPoint(4, form->cbAmAuto->height() / 2));
   ASSERT_FALSE(form->cbAmAuto->isChecked());
   form->btnShowClick();
-  ASSERT_TRUE(Doc().Calculated());
+  ASSERT_TRUE(form->Calculator().Calculated());
   form->ItemShowBand->trigger();
-  QTRY_VERIFY(form->ShownBand() != nullptr);
+  QTRY_VERIFY(form->Band().Shown() != nullptr);
   EXPECT_EQ(form->edAmFrom->text(), nominalFrom);
   EXPECT_EQ(form->OutputData().Scales.ScAmpl.SBeg, field(form->edAmFrom));
   EXPECT_LT(form->OutputData().Scales.ScReal.SBeg, nyquist.Real.Lo);

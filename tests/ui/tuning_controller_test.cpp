@@ -1,4 +1,7 @@
-// Instant tuning in the main window: keys and the wheel step the selected component.
+// Instant tuning: keys and the wheel step the selected component; the controller's pause is
+// timed by a clock the tests move by hand.
+#include "ui/tuning_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,9 +17,11 @@
 #include "core/analysis_helpers.h"
 #include "core/results_compare.h"
 #include "env/decimal.h"
+#include "ui/band_controller.h"
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/manual_clock.h"
 #include "ui/measurewindow.h"
 
 namespace tlm {
@@ -33,7 +38,7 @@ class WindowTuneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetDecimalSeparator('.');
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<TMainForm>(clock);
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -53,6 +58,8 @@ class WindowTuneTest : public ::testing::Test {
     form->ClearModified();
     form->lvParts->setFocus();
   }
+  // The hand pauses.
+  void Pause() { clock.Advance(TTuningController::SettleDelay); }
   // Lets the queued step run.
   static void Settle() {
     QCoreApplication::processEvents();
@@ -72,10 +79,10 @@ class WindowTuneTest : public ::testing::Test {
   double R1() const { return form->Document().Data().Circuit.Parts[1].Value; }
   std::string Status() const { return form->StatusText->text().toStdString(); }
   // The amplitude of output 1 at the last point, as drawn.
-  double LastAmplitude() const {
-    return form->Document().Results().Ampl[CurveIndex(0, 1)].Data[NPkt];
-  }
+  double LastAmplitude() const { return Shown().Results->Ampl[CurveIndex(0, 1)].Data[NPkt]; }
+  const TCalculation& Shown() const { return *form->Calculator().Current(); }
 
+  test::TManualClock clock;
   test::TDialogDouble dialogs;
   TScopedDialogService use{&dialogs};
   std::unique_ptr<TMainForm> form;
@@ -87,7 +94,7 @@ TEST_F(WindowTuneTest, AltUpAndDownStepThroughE12AndCtrlByDecades) {
   EXPECT_DOUBLE_EQ(R1(), 5.6e3);
   EXPECT_EQ(form->lvParts->topLevelItem(0)->text(1), "5.600k");
   EXPECT_EQ(Status(), "R1: 4.7k \u2192 5.6k");
-  EXPECT_TRUE(form->Document().Calculated());
+  EXPECT_TRUE(form->Calculator().Calculated());
   EXPECT_LT(LastAmplitude(), before) << "the diagram follows at once";
   EXPECT_TRUE(form->lvParts->topLevelItem(0)->isSelected()) << "the row stays selected";
   // Anywhere in the window, also in a field.
@@ -111,7 +118,7 @@ TEST_F(WindowTuneTest, AGestureIsOneUndoEntry) {
   EXPECT_DOUBLE_EQ(R1(), 4.7e3);
   EXPECT_EQ(form->ItemUndo->text().toStdString(), "&Undo Circuit");
   EXPECT_FALSE(form->Document().DataModified());
-  EXPECT_TRUE(form->Document().Calculated());
+  EXPECT_TRUE(form->Calculator().Calculated());
   EXPECT_NE(LastAmplitude(), tuned) << "the curves go back with the value";
   EXPECT_EQ(form->lvParts->topLevelItem(0)->text(1), "4.700k");
 }
@@ -140,15 +147,15 @@ TEST_F(WindowTuneTest, TheWheelOverTheSelectedRowStepsAndQuickNotchesAddUp) {
 // by their sum: a fast hand is never followed by a queue of stale steps.
 TEST_F(WindowTuneTest, ABurstOfNotchesIsOneCalculationAndOneRender) {
   Settle();
-  const int calculations = form->Document().CalculationCount();
+  const int calculations = form->Calculator().CalculationCount();
   const int renders = form->GrafikFeld->RenderCount();
   for (int i = 0; i < 4; ++i) Wheel(0, 120);
   QTest::keyClick(form->lvParts, Qt::Key_Up, Qt::AltModifier);
-  EXPECT_EQ(form->Document().CalculationCount(), calculations);
+  EXPECT_EQ(form->Calculator().CalculationCount(), calculations);
   EXPECT_DOUBLE_EQ(R1(), 4.7e3);
   Settle();
   EXPECT_DOUBLE_EQ(R1(), 12e3);  // 5.6k, 6.8k, 8.2k, 10k, 12k
-  EXPECT_EQ(form->Document().CalculationCount(), calculations + 1);
+  EXPECT_EQ(form->Calculator().CalculationCount(), calculations + 1);
   EXPECT_EQ(form->GrafikFeld->RenderCount(), renders + 1);
   EXPECT_EQ(Status(), "R1: 4.7k \u2192 12k");
 }
@@ -159,7 +166,7 @@ TEST_F(WindowTuneTest, TheBandAndTheMeasurementsFollowWhenTheStepsPause) {
   TToleranceSettings tolerances = form->Document().Data().Tolerances;
   tolerances.ShowBand = true;
   form->Document().ChangeTolerances(tolerances);
-  QTRY_VERIFY(form->ShownBand() != nullptr);
+  QTRY_VERIFY(form->Band().Shown() != nullptr);
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
   auto* window = form->findChild<TMeasureWindow*>();
   ASSERT_NE(window, nullptr);
@@ -168,16 +175,16 @@ TEST_F(WindowTuneTest, TheBandAndTheMeasurementsFollowWhenTheStepsPause) {
   form->lvParts->setFocus();
   Key(Qt::Key_Up, Qt::AltModifier);
   EXPECT_DOUBLE_EQ(R1(), 5.6e3);
-  EXPECT_EQ(form->ShownBand(), nullptr);
+  EXPECT_EQ(form->Band().Shown(), nullptr);
   EXPECT_EQ(window->Table().Rows[0].Cells, before);
-  QTRY_VERIFY(window->Table().Rows[0].Cells != before);
-  QTRY_VERIFY(form->ShownBand() != nullptr);
-  const TCircuit& circuit = form->Document().Data().Circuit;
-  EXPECT_EQ(window->Table().Rows[0].Cells,
-            MakeMeasureTable(circuit, form->Document().LastCalculation().Scales,
-                             Measure(circuit, form->Document().Results()))
-                .Rows[0]
-                .Cells);
+  Pause();
+  EXPECT_NE(window->Table().Rows[0].Cells, before);
+  QTRY_VERIFY(form->Band().Shown() != nullptr);
+  EXPECT_EQ(
+      window->Table().Rows[0].Cells,
+      MakeMeasureTable(Shown().Circuit, Shown().Scales, Measure(Shown().Circuit, *Shown().Results))
+          .Rows[0]
+          .Cells);
 }
 
 TEST_F(WindowTuneTest, TheSeriesIsTheOneLastChosenAndOddValuesSnap) {
@@ -210,23 +217,23 @@ TEST_F(WindowTuneTest, AStepThatCannotBeCalculatedTellsInTheStatusBar) {
 }
 
 TEST_F(WindowTuneTest, TheCurvesBeforeTheGestureStayFaintlyUntilEscOrAnotherCommand) {
-  EXPECT_FALSE(form->HasGhostCurves());
+  EXPECT_FALSE(form->Tuning().HasGhost());
   Key(Qt::Key_Up, Qt::AltModifier);
   Key(Qt::Key_Up, Qt::AltModifier);
-  ASSERT_TRUE(form->HasGhostCurves());
+  ASSERT_TRUE(form->Tuning().HasGhost());
   form->GrafikFeld->repaint();
   Key(Qt::Key_Escape, Qt::NoModifier);
-  EXPECT_FALSE(form->HasGhostCurves());
+  EXPECT_FALSE(form->Tuning().HasGhost());
   EXPECT_EQ(Status(), "");
   // The next step is a gesture of its own, from where the value is now.
   Key(Qt::Key_Up, Qt::AltModifier);
   EXPECT_EQ(Status(), "R1: 6.8k \u2192 8.2k");
-  EXPECT_TRUE(form->HasGhostCurves());
+  EXPECT_TRUE(form->Tuning().HasGhost());
   form->btnShow->click();
-  EXPECT_FALSE(form->HasGhostCurves());
+  EXPECT_FALSE(form->Tuning().HasGhost());
   Key(Qt::Key_Up, Qt::AltModifier);
   QTest::keyClick(form->lvParts, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_FALSE(form->HasGhostCurves());
+  EXPECT_FALSE(form->Tuning().HasGhost());
 }
 
 // A step of the capacitor (not at the input node) is worked out from kept solutions; when the
@@ -241,21 +248,22 @@ TEST_F(WindowTuneTest, QuickStepsGiveWayToAFullCalculation) {
     MarkResultsMissing(*full);
     test::RecordingReporter reports;
     ASSERT_TRUE(Calculate(circuit, scales, *full, reports));
-    EXPECT_TRUE(test::SameResults(form->Document().Results(), *full));
-    EXPECT_TRUE(test::SameLimits(form->Document().LastCalculation().Scales, scales));
+    EXPECT_TRUE(test::SameResults(*Shown().Results, *full));
+    EXPECT_TRUE(test::SameLimits(Shown().Scales, scales));
   };
   Key(Qt::Key_Up, Qt::AltModifier);
   Key(Qt::Key_Up, Qt::AltModifier);
   EXPECT_DOUBLE_EQ(form->Document().Data().Circuit.Parts[2].Value, 220e-9);
-  ASSERT_TRUE(form->Document().QuickResults());
-  QTRY_VERIFY(!form->Document().QuickResults());
+  ASSERT_TRUE(form->Calculator().QuickResults());
+  Pause();
+  EXPECT_FALSE(form->Calculator().QuickResults());
   expectFull();
-  EXPECT_TRUE(form->HasGhostCurves());  // still the same gesture
+  EXPECT_TRUE(form->Tuning().HasGhost());  // still the same gesture
 
   Key(Qt::Key_Up, Qt::AltModifier);
-  ASSERT_TRUE(form->Document().QuickResults());
+  ASSERT_TRUE(form->Calculator().QuickResults());
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);  // the measurements
-  EXPECT_FALSE(form->Document().QuickResults());
+  EXPECT_FALSE(form->Calculator().QuickResults());
   expectFull();
 }
 
@@ -271,7 +279,8 @@ TEST_F(WindowTuneTest, TheAutomaticAxesFieldsFollowWhenTheStepsPauseOrACommandCo
   Key(Qt::Key_Up, Qt::AltModifier);
   EXPECT_DOUBLE_EQ(R1(), 5.6e3);
   EXPECT_EQ(form->edAmFrom->text(), before);  // behind while the hand moves
-  QTRY_VERIFY(form->edAmFrom->text() != before);
+  Pause();
+  EXPECT_NE(form->edAmFrom->text(), before);
   EXPECT_TRUE(shownAfterShow());
 
   const QString second = form->edAmFrom->text();
