@@ -23,9 +23,12 @@
 #include "env/numtext.h"
 #include "env/translate.h"
 #include "persistence/circuitfile.h"
+#include "qt/document_events.h"
 #include "ui/dialog_double.h"
+#include "ui/eventually.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/manual_clock.h"
 #include "ui/measurewindow.h"
 #include "ui/window_fixture.h"
 
@@ -70,7 +73,7 @@ TEST_F(MainFormBandTest, TolerancesCommandSwitchesTheBandOnAndOffThroughTheDocum
   form->ItemTolerances->trigger();
   EXPECT_TRUE(Doc().DataModified());
   EXPECT_TRUE(Doc().Data().Tolerances.ShowBand);
-  QTRY_VERIFY(form->Band().Shown() != nullptr);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
   const TToleranceBand& band = *form->Band().Shown();
   EXPECT_TRUE(band.WorstCase);
   EXPECT_EQ(band.Runs, 4);  // R1 and C1 at both ends of their tolerances
@@ -95,7 +98,7 @@ TEST_F(MainFormBandTest, TolerancesCommandSwitchesTheBandOnAndOffThroughTheDocum
   // The menu's check mark does the same without the dialog.
   form->ItemShowBand->trigger();
   EXPECT_TRUE(Doc().Data().Tolerances.ShowBand);
-  QTRY_VERIFY(form->Band().Shown() != nullptr);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
   EXPECT_EQ(Painted(), withBand);
   form->ItemShowBand->trigger();
   EXPECT_EQ(form->Band().Shown(), nullptr);
@@ -115,7 +118,7 @@ TEST_F(MainFormBandTest, AComponentsOwnToleranceFromTheEditorWidensACollapsedBan
   data.Tolerances.Method = tmWorstCase;
   data.Tolerances.ShowBand = true;
   form->StartWith(Write("zero.nwd", data));
-  QTRY_VERIFY(form->Band().Shown() != nullptr);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
   {
     const TToleranceBand& band = *form->Band().Shown();
     EXPECT_EQ(band.Toleranced, 0);
@@ -129,7 +132,8 @@ TEST_F(MainFormBandTest, AComponentsOwnToleranceFromTheEditorWidensACollapsedBan
   });
   form->btnEditClick();
   EXPECT_EQ(Doc().Data().Circuit.Parts[1].Tolerance, 1);
-  QTRY_VERIFY(form->Band().Shown() != nullptr && form->Band().Shown()->Toleranced == 1);
+  ASSERT_TRUE(test::Eventually(
+      [&] { return form->Band().Shown() != nullptr && form->Band().Shown()->Toleranced == 1; }));
   const TBandCurves& c = form->Band().Shown()->Out[1];
   EXPECT_EQ(form->Band().Shown()->Runs, 2);
   // Above the corner the amplitude goes as 1/R: a per cent of R is about a per cent of it.
@@ -147,11 +151,15 @@ TEST_F(MainFormBandTest, EscStopsALongBandAndLeavesTheDiagramAsItWas) {
   form->StartWith(Write("big.nwd", data));
   ASSERT_TRUE(form->Calculator().Calculated());
   ASSERT_TRUE(form->Band().Runner().Running());
-  EXPECT_FALSE(form->pbBand->isVisible()) << "no bar for the first 0.2 s";
-  // The window goes on drawing and taking input while the band runs.
+  // The window goes on drawing and taking input while the band runs; the bar comes after
+  // 0.2 s.
   const QImage nominal = Painted();
   EXPECT_FALSE(nominal.isNull());
-  QTRY_VERIFY_WITH_TIMEOUT(form->pbBand->isVisible(), 5000);
+  clock.Advance(TBandController::ProgressDelay - std::chrono::milliseconds(10));
+  EXPECT_FALSE(form->pbBand->isVisible()) << "no bar for the first 0.2 s";
+  clock.Advance(std::chrono::milliseconds(50));
+  ASSERT_TRUE(form->Band().Runner().Running());
+  EXPECT_TRUE(form->pbBand->isVisible());
   const QString to = form->edFrTo->text();
   QTest::keyClick(form->edFrTo, Qt::Key_End);
   QTest::keyClicks(form->edFrTo, "0");
@@ -182,7 +190,7 @@ TEST_F(MainFormBandTest, NewTolerancesReplaceARunningBand) {
     return true;
   });
   form->ItemTolerances->trigger();
-  QTRY_VERIFY_WITH_TIMEOUT(BandSettled(), 10000);
+  ASSERT_TRUE(test::Eventually([&] { return BandSettled(); }, 10000));
   ASSERT_NE(form->Band().Shown(), nullptr);
   EXPECT_TRUE(form->Band().Shown()->WorstCase);
   QTest::qWait(50);
@@ -199,8 +207,8 @@ TEST_F(MainFormBandTest, MeasurementsAndReadOutShowTheSpreadOfTheBand) {
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
   auto* window = form->findChild<TMeasureWindow*>();
   ASSERT_NE(window, nullptr);
-  QTRY_VERIFY(form->Band().Shown() != nullptr);
-  QTRY_VERIFY(window->Table().HasSpread);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
+  ASSERT_TRUE(test::Eventually([&] { return window->Table().HasSpread; }));
   ASSERT_EQ(window->Table().Rows.size(), 1u);
   EXPECT_EQ(window->Table().Rows[0].Spread.at(0).Runs, 4);
   auto* grid = window->findChild<QTableWidget*>("grid");
@@ -240,7 +248,7 @@ TEST_F(MainFormBandTest, AutomaticAxesTakeTheBandInWhenItArrives) {
 
   form->ItemShowBand->trigger();
   form->ClearModified();
-  QTRY_VERIFY(form->Band().Shown() != nullptr);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
   const TToleranceBand& band = *form->Band().Shown();
   const TBandCurves& c = band.Out[1];
   const double amplLo = DecibelOf(*std::ranges::min_element(c.AmplMin));
@@ -283,7 +291,7 @@ TEST_F(MainFormBandTest, AutomaticAxesTakeTheBandInWhenItArrives) {
   form->btnShowClick();
   ASSERT_TRUE(form->Calculator().Calculated());
   form->ItemShowBand->trigger();
-  QTRY_VERIFY(form->Band().Shown() != nullptr);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
   EXPECT_EQ(form->edAmFrom->text(), nominalFrom);
   EXPECT_EQ(form->OutputData().Scales.ScAmpl.SBeg, field(form->edAmFrom));
   EXPECT_LT(form->OutputData().Scales.ScReal.SBeg, nyquist.Real.Lo);
@@ -362,6 +370,54 @@ TEST(MainFormBandGerman, MenuItemAndProgressSpeakGerman) {
     EXPECT_EQ(form.ItemShowBand->text(), "Toleranz&band");
   }
   SwitchLanguage("en");
+}
+
+// The controller over a document of its own: a band is made for one calculation, from its
+// circuit, and is not shown beside another.
+TEST(BandController, ABandBelongsToTheCalculationItWasMadeFor) {
+  SetDecimalSeparator('.');
+  test::TManualClock clock;
+  TCircuitDocument document;
+  TCalculator calculator(document);
+  TDocumentEvents events(document, calculator);
+  QWidget window;
+  QProgressBar progress(&window);
+  QLabel label(&window);
+  TBandController band({document, calculator, events, clock}, {&progress, &label, &window});
+  document.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    d.Circuit = MakeCircuit(
+        {{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 100e-9}, {ptR, 2, 3, 0, 100e3}, {ptC, 3, 0, 0, 10e-9}},
+        1, {2});
+    d.Tolerances.Method = tmWorstCase;
+    d.Tolerances.ShowBand = true;
+    return true;
+  });
+  test::RecordingReporter reporter;
+  ASSERT_TRUE(calculator.Calculate(reporter));
+  ASSERT_TRUE(test::Eventually([&] { return band.Shown() != nullptr; }));
+  const TCalculationPtr first = calculator.Current();
+  EXPECT_EQ(band.Shown()->Outputs, 1);
+
+  // Another output typed in, and new tolerances, without Show: the band is the calculation's.
+  document.Change("Nodes", chView, [](TCircuitData& d) {
+    d.Circuit.ONodeCount = 2;
+    d.Circuit.OutNodes[2] = 3;
+    return true;
+  });
+  TToleranceSettings settings = document.Data().Tolerances;
+  settings.KindPercent[ptC] = 10;
+  document.ChangeTolerances(settings);
+  ASSERT_TRUE(test::Eventually([&] { return band.Shown() != nullptr; }));
+  EXPECT_EQ(band.Shown()->Outputs, 1) << "node 2 alone, as calculated";
+  EXPECT_EQ(calculator.Current(), first);
+
+  ASSERT_TRUE(calculator.Calculate(reporter));
+  EXPECT_EQ(band.Shown(), nullptr) << "the new calculation has no band yet";
+  ASSERT_TRUE(test::Eventually([&] { return band.Shown() != nullptr; }));
+  EXPECT_EQ(band.Shown()->Outputs, 2);
+  EXPECT_EQ(band.Scales(*first).ScAmpl.SBeg, first->Scales.ScAmpl.SBeg)
+      << "only the calculation shown holds a band";
+  SetDecimalSeparator(0);
 }
 
 }  // namespace

@@ -17,8 +17,10 @@
 #include "core/analysis_helpers.h"
 #include "core/results_compare.h"
 #include "env/decimal.h"
+#include "qt/document_events.h"
 #include "ui/band_controller.h"
 #include "ui/dialog_double.h"
+#include "ui/eventually.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
 #include "ui/manual_clock.h"
@@ -166,7 +168,7 @@ TEST_F(WindowTuneTest, TheBandAndTheMeasurementsFollowWhenTheStepsPause) {
   TToleranceSettings tolerances = form->Document().Data().Tolerances;
   tolerances.ShowBand = true;
   form->Document().ChangeTolerances(tolerances);
-  QTRY_VERIFY(form->Band().Shown() != nullptr);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
   auto* window = form->findChild<TMeasureWindow*>();
   ASSERT_NE(window, nullptr);
@@ -179,7 +181,7 @@ TEST_F(WindowTuneTest, TheBandAndTheMeasurementsFollowWhenTheStepsPause) {
   EXPECT_EQ(window->Table().Rows[0].Cells, before);
   Pause();
   EXPECT_NE(window->Table().Rows[0].Cells, before);
-  QTRY_VERIFY(form->Band().Shown() != nullptr);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
   EXPECT_EQ(
       window->Table().Rows[0].Cells,
       MakeMeasureTable(Shown().Circuit, Shown().Scales, Measure(Shown().Circuit, *Shown().Results))
@@ -289,6 +291,112 @@ TEST_F(WindowTuneTest, TheAutomaticAxesFieldsFollowWhenTheStepsPauseOrACommandCo
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);  // another command
   EXPECT_NE(form->edAmFrom->text(), second);
   EXPECT_TRUE(shownAfterShow());
+}
+
+// The controller over a document of its own: the gesture's second and the pause are the
+// clock's, so the test moves them.
+class TuningControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDecimalSeparator('.');
+    document.SetClock([this] { return clock.Now(); });
+    document.Change("Circuit", chCircuit, [](TCircuitData& d) {
+      d.Circuit = MakeCircuit({{ptR, 1, 2, 0, 4.7e3}, {ptC, 2, 0, 0, 100e-9}}, 1, {2});
+      return true;
+    });
+    test::RecordingReporter reporter;
+    ASSERT_TRUE(calculator.Calculate(reporter));
+    QObject::connect(&tuning, &TTuningController::StatusChanged,
+                     [this](const QString& text) { status = text.toStdString(); });
+    QObject::connect(&events, &TDocumentEvents::Settled, [this] { ++settled; });
+  }
+  void TearDown() override { SetDecimalSeparator(0); }
+  void StepUp(int place = 1) {
+    selected = place;
+    tuning.Step(1, false);
+    QCoreApplication::processEvents();
+  }
+  double Value(int place) const { return document.Data().Circuit.Parts[place].Value; }
+
+  test::TManualClock clock;
+  TCircuitDocument document;
+  TCalculator calculator{document};
+  TDocumentEvents events{document, calculator};
+  int selected = 1;
+  TTuningController tuning{
+      {document, calculator, events, clock}, [this] { return selected; }, [] {}};
+  std::string status;
+  int settled = 0;
+};
+
+TEST_F(TuningControllerTest, StepsMoreThanASecondApartAreTwoGestures) {
+  StepUp();
+  clock.Advance(std::chrono::milliseconds(900));
+  StepUp();
+  EXPECT_EQ(status, "R1: 4.7k → 6.8k") << "one gesture, from where it began";
+  EXPECT_EQ(document.History().UndoName(), "R1: 4.7k → 6.8k");
+  const TCalculationPtr ghost = tuning.Ghost();
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_EQ(ghost->Circuit.Parts[1].Value, 4.7e3);
+  clock.Advance(std::chrono::milliseconds(1001));
+  StepUp();
+  EXPECT_EQ(status, "R1: 6.8k → 8.2k");
+  EXPECT_EQ(document.History().Count(), 3u) << "the circuit and two gestures";
+  EXPECT_EQ(tuning.Ghost()->Circuit.Parts[1].Value, 6.8e3);
+  // Another component is a gesture of its own at once.
+  StepUp(2);
+  EXPECT_EQ(status, "C1: 0.1µ → 0.15µ");  // E6
+  EXPECT_EQ(tuning.Ghost()->Circuit.Parts[2].Value, 100e-9);
+}
+
+// What follows slowly follows at the pause, or at once when a command settles first; either
+// way once.
+TEST_F(TuningControllerTest, TheCalculationSettlesAtThePauseOrBeforeACommand) {
+  const int before = settled;
+  StepUp(2);
+  ASSERT_TRUE(calculator.QuickResults());
+  clock.Advance(TTuningController::SettleDelay - std::chrono::milliseconds(1));
+  EXPECT_EQ(settled, before);
+  StepUp(2);  // the hand moves again: the pause starts anew
+  clock.Advance(TTuningController::SettleDelay - std::chrono::milliseconds(1));
+  EXPECT_EQ(settled, before);
+  clock.Advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(settled, before + 1);
+  EXPECT_FALSE(calculator.QuickResults());
+  EXPECT_TRUE(tuning.HasGhost()) << "still the gesture";
+
+  StepUp(2);
+  tuning.Settle();
+  EXPECT_EQ(settled, before + 2);
+  clock.Advance(TTuningController::SettleDelay * 4);
+  EXPECT_EQ(settled, before + 2);
+}
+
+TEST_F(TuningControllerTest, AStepThatFailsKeepsTheCalculationAndAnyOtherChangeEndsTheGesture) {
+  document.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    // A capacitor of 0 leaves node 3 without an equation, whatever R1 is.
+    d.Circuit =
+        MakeCircuit({{ptR, 1, 2, 0, 4.7e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 0.0}}, 1, {2});
+    return true;
+  });
+  EXPECT_FALSE(calculator.Calculated());
+  StepUp();
+  EXPECT_NE(status.find("Error in calculation!"), std::string::npos) << status;
+  EXPECT_FALSE(calculator.Calculated());
+  EXPECT_FALSE(tuning.HasGhost()) << "nothing was shown to keep";
+
+  document.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    d.Circuit = MakeCircuit({{ptR, 1, 2, 0, 4.7e3}, {ptC, 2, 0, 0, 100e-9}}, 1, {2});
+    return true;
+  });
+  test::RecordingReporter reporter;
+  ASSERT_TRUE(calculator.Calculate(reporter));
+  StepUp();
+  ASSERT_TRUE(tuning.HasGhost());
+  document.Change("Lines", chView, [](TCircuitData& d) { return d.Lines.CvFixWidth = 7, true; });
+  EXPECT_FALSE(tuning.HasGhost());
+  StepUp();
+  EXPECT_EQ(status, "R1: 5.6k → 6.8k") << "a gesture of its own";
 }
 
 }  // namespace
