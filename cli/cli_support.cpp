@@ -149,6 +149,8 @@ namespace {
 // As large as a circuit file may be; one byte more tells an oversized input.
 constexpr std::size_t kMaxInputBytes = std::size_t{4} * 1024 * 1024;
 
+}  // namespace
+
 bool ReadStandardInput(std::string& bytes, std::string& reason) {
   bytes.clear();
   char buffer[65536];
@@ -165,6 +167,8 @@ bool ReadStandardInput(std::string& bytes, std::string& reason) {
   reason = Tr("The file is too large.");
   return false;
 }
+
+namespace {
 
 bool WriteStandardOutput(std::string_view text, std::string& reason) {
   while (!text.empty()) {

@@ -82,6 +82,10 @@ bool IsStandardOutput(const std::string& fileName);
 // The circuit's name in messages: "standard input" for "-".
 std::string CircuitDisplayName(const std::string& fileName);
 
+// The whole of standard input, at most as large as a circuit file may be; false with the
+// reason.
+bool ReadStandardInput(std::string& bytes, std::string& reason);
+
 // Reads the circuit file, or standard input for "-"; false with the message when it is
 // missing, unreadable or refused.
 bool LoadCircuitFile(const std::string& fileName, TCircuitData& loaded, std::string& error);

@@ -13,9 +13,11 @@ int RunNetlist(const Args& args);
 // In tallowmere-cli-plot, which alone links the drawing.
 int RunPlot(const Args& args);
 int RunMeasure(const Args& args);
+int RunPoles(const Args& args);
 // In tallowmere-cli: replaces the process by tallowmere-cli-plot with the same command line.
 int RunPlotHelper(const Args& args);
 void SetProgramArguments(int argc, const char* const* argv);
 int RunTolerance(const Args& args);
+int RunImport(const Args& args);
 
 }  // namespace tlm::cli

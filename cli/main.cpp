@@ -19,7 +19,9 @@ constexpr TCommand kCommands[] = {
     {"netlist", tlm::cli::RunNetlist},
     {"plot", tlm::cli::RunPlotHelper},
     {"measure", tlm::cli::RunMeasure},
+    {"poles", tlm::cli::RunPoles},
     {"tolerance", tlm::cli::RunTolerance},
+    {"import", tlm::cli::RunImport},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -35,8 +37,11 @@ void PrintUsage(std::FILE* out) {
           "                                      draw the diagram into a file\n"
           "  measure CIRCUIT.nwd [--json] [--band] [-o FILE]\n"
           "                                      measure every output and variant\n"
+          "  poles CIRCUIT.nwd [--json] [-o FILE] the poles, zeros and gain of every output\n"
+          "                                      and variant\n"
           "  tolerance CIRCUIT.nwd [--runs N] [--seed S] [--worst-case] [-o OUT.csv]\n"
           "                                      write the tolerance band as CSV\n"
+          "  import NETLIST [-o OUT.nwd]         read a SPICE netlist as a circuit file\n"
           "\n"
           "CIRCUIT.nwd \"-\" reads the circuit from the standard input, \"-o -\" writes to the\n"
           "standard output.\n"

@@ -12,40 +12,21 @@
 #include "analysis/sweep.h"
 #include "env/inifile.h"
 #include "fuzz_entry.h"
+#include "fuzz_support.h"
 #include "persistence/circuitfile.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-class TQuietReporter : public tlm::TCalcReporter {
- public:
-  void Report(tlm::TCalcReportKind, const std::string& Message) override {
-    Require(!Message.empty());
-  }
-};
-
-// Five digits come back; subnormal values hold fewer, up to the smallest step of double.
-bool Near(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return a == b || std::fabs(a - b) <= 1e-4 * std::fmax(std::fabs(a), std::fabs(b)) +
-                                           std::numeric_limits<double>::denorm_min();
-}
+using tlm::fuzz::Near;
+using tlm::fuzz::Require;
+using tlm::fuzz::TQuietReporter;
 
 bool SameScale(const tlm::TScale& a, const tlm::TScale& b) {
   return a.Auto == b.Auto && a.Mode == b.Mode && Near(a.SBeg, b.SBeg) && Near(a.SEnd, b.SEnd);
 }
 
 void CheckRewrite(const tlm::TCircuitData& data) {
-  tlm::TIniFile ini("rewritten.nwd");
-  tlm::WriteCircuit(ini, data);
-  tlm::TIniFile again("rewritten.nwd");
-  again.SetBytes(ini.Bytes());
-  tlm::TCircuitData back;
-  std::string message;
-  Require(tlm::ReadCircuit(again, back, message));
+  const tlm::TCircuitData back = tlm::fuzz::Rewritten(data);
   const tlm::TCircuit& a = data.Circuit;
   const tlm::TCircuit& b = back.Circuit;
   Require(a.PartCount == b.PartCount && a.InNode == b.InNode && a.ONodeCount == b.ONodeCount);

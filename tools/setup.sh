@@ -5,6 +5,8 @@ TALLOWMERE_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
+  # LAPACK through its C interface: the QZ and the factorizations behind the poles and zeros.
+  liblapacke-dev
   gettext ngspice
   # The default clang with its matching sanitizer runtime and tools, none of them pinned.
   clang libclang-rt-dev clang-format clang-tidy

@@ -37,7 +37,7 @@ struct TPart {
   double Value = 0.0;       // ohms, henries, farads; amplifier: open-loop DC gain
   double Freq = 0.0;        // amplifier: corner frequency of the open-loop gain in hertz
   double Tolerance = -1.0;  // per cent of Value; below 0 the tolerance of its kind holds
-  friend bool operator==(const TPart&, const TPart&) = default;
+  bool operator==(const TPart&) const = default;
 };
 
 using TPartArr = std::array<TPart, MaxParts + 1>;            // places 1 ... 50
@@ -55,8 +55,7 @@ struct TCircuit {
   std::int32_t VarNdx = 0;    // place of the variable component, 0 = none
   TVarArr VarValues;          // further values of the variable component
   std::int32_t VarCount = 0;  // set from VarValues at the start of each calculation
-  // Every place, also those behind the last component.
-  friend bool operator==(const TCircuit&, const TCircuit&) = default;
+  bool operator==(const TCircuit&) const = default;
 };
 
 // A new component as first entered: R, pins 0 and 1, output pin 2, 1 kOhm.

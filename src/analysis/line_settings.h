@@ -16,7 +16,7 @@ struct TLineSettings {
   std::int32_t CvVarStyle = 3;
   std::int32_t CvFixWidth = 2;  // tenths of a millimetre
   std::int32_t CvVarWidth = 1;
-  friend bool operator==(const TLineSettings&, const TLineSettings&) = default;
+  bool operator==(const TLineSettings&) const = default;
 };
 
 }  // namespace tlm

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <numbers>
+
+#include "analysis/polezero.h"
 
 namespace tlm {
 
@@ -345,6 +348,7 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
   // Checked here, so that the helper threads never translate a refusal.
   if (!CheckCircuit(Circuit, TScales{}).empty()) return all;
   // Each variant has its own network; its measurements are its own entries of the list.
+  std::vector<std::exception_ptr> faults(variants + 1);
   ForEachVariant(variants + 1, [&](int v) {
     if (!IsSolved(Solved, v) || !AllFinite(Results.Freq)) return;
     TPointSolver solver(Circuit, v);
@@ -355,7 +359,26 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
       MeasureCurve(response, freq, descending, Results.Ampl[c].Data, Results.Phase[c].Data,
                    all[(k - 1) * (variants + 1) + v]);
     }
+    TVariantTransfer transfer;
+    try {
+      transfer = VariantTransfer(Circuit, v);
+    } catch (const EArithmeticFault&) {
+      return;  // the solver above would not have been valid either
+    } catch (...) {
+      faults[v] = std::current_exception();  // for the calling thread
+      return;
+    }
+    if (!transfer.Solved) return;
+    for (int k = 1; k <= outputs; ++k) {
+      const TTransferLimits limits = TransferLimits(transfer, k - 1);
+      TMeasurement& m = all[(k - 1) * (variants + 1) + v];
+      m.DcGain = limits.DcGain;
+      m.HighFreqGain = limits.HighFreqGain;
+      m.HighFreqSlope = limits.HighFreqSlope;
+    }
   });
+  for (const std::exception_ptr& f : faults)
+    if (f) std::rethrow_exception(f);
   return all;
 }
 

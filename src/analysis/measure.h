@@ -28,6 +28,9 @@ struct TMeasurement {
   // The first crossing of -180 degrees (or a whole number of turns from it) by the continued
   // phase; -20 lg |H| there in dB.
   std::optional<double> CrossFreq, GainMargin;
+  // From H(s) rather than the axis, and so not among the band's quantities: |H| at 0 Hz and
+  // as f goes to infinity, and the slope there in dB per decade (analysis/polezero.h).
+  std::optional<double> DcGain, HighFreqGain, HighFreqSlope;
 };
 
 // The quantities of a measurement in the order of the measurement table's columns.

@@ -41,6 +41,15 @@ std::optional<double> Amplitude(const std::optional<double>& a, bool decibels) {
 // minimum.
 bool IsAmplitude(std::size_t Quantity) { return Quantity == 0 || Quantity == 1 || Quantity == 3; }
 
+// The columns from H(s) that follow the band's quantities, with whether each is an amplitude.
+struct TTransferColumn {
+  std::optional<double> TMeasurement::*Quantity;
+  bool Amplitude;
+};
+constexpr TTransferColumn TransferColumns[] = {{&TMeasurement::DcGain, true},
+                                               {&TMeasurement::HighFreqGain, true},
+                                               {&TMeasurement::HighFreqSlope, false}};
+
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -112,6 +121,9 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
       {"phase_margin_deg", Tr("Phase margin") + " (\u00B0)"},
       {"phase_cross_freq_hz", Tr("-180° frequency") + hz},
       {"gain_margin_db", Tr("Gain margin") + " (dB)"},
+      {"dc_gain", Tr("DC gain") + amp},
+      {"high_freq_gain", Tr("High-frequency gain") + amp},
+      {"high_freq_slope_db_per_decade", Tr("HF slope") + " (" + Tr("dB/decade") + ")"},
   };
   for (const TMeasurement& m : Measurements) {
     TMeasureRow& r = t.Rows.emplace_back();
@@ -125,6 +137,8 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
       const std::optional<double>& v = m.*MeasuredQuantities[i];
       r.Cells.push_back(IsAmplitude(i) ? Amplitude(v, t.Decibels) : v);
     }
+    for (const TTransferColumn& c : TransferColumns)
+      r.Cells.push_back(c.Amplitude ? Amplitude(m.*c.Quantity, t.Decibels) : m.*c.Quantity);
     if (Band == nullptr || m.Variant != 0 || m.Output < 1 || m.Output > Band->Outputs) continue;
     // The nominal circuit belongs to the band as well: with no runs the spread is its value.
     TMeasureSpread spread = Band->Spread[m.Output];
@@ -208,8 +222,10 @@ std::string MeasureTableCsv(const TMeasureTable& Table) {
   for (const TMeasureColumn& c : Table.Columns) text += ',' + c.Key;
   if (Table.HasSpread) {
     text += ",band_runs";
-    for (const TMeasureColumn& c : Table.Columns)
-      text += ',' + c.Key + "_min," + c.Key + "_max," + c.Key + "_found";
+    for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
+      const std::string& key = Table.Columns[i].Key;
+      text += ',' + key + "_min," + key + "_max," + key + "_found";
+    }
   }
   text += '\n';
   auto number = [](const std::optional<double>& v) {
@@ -222,7 +238,7 @@ std::string MeasureTableCsv(const TMeasureTable& Table) {
     if (Table.HasSpread) {
       // Rows without a spread (the variable values) leave its cells empty.
       text += ',' + (r.Spread.empty() ? std::string() : std::to_string(r.Spread.front().Runs));
-      for (std::size_t i = 0; i < Table.Columns.size(); ++i) {
+      for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
         if (i < r.Spread.size()) {
           const TMeasureSpreadCell& c = r.Spread[i];
           text += ',' + number(c.Min) + ',' + number(c.Max) + ',' + std::to_string(c.Found);

@@ -30,7 +30,8 @@ struct TMeasureRow {
   std::string Curve;                         // "Output 2, R2 = 330 Ω"
   std::optional<double> VariableValue;       // the variable component's value in this variant
   std::vector<std::optional<double>> Cells;  // one per value column
-  std::vector<TMeasureSpreadCell> Spread;    // one per value column, or none without a band
+  // One per band quantity (the first MeasuredQuantityCount columns), or none without a band.
+  std::vector<TMeasureSpreadCell> Spread;
 };
 
 struct TMeasureTable {

@@ -16,7 +16,7 @@ struct TScale {
   TScaleMode Mode = scLin;
   double SBeg = 0.0;
   double SEnd = 0.0;
-  friend bool operator==(const TScale&, const TScale&) = default;
+  bool operator==(const TScale&) const = default;
 };
 
 // The five axes, with the settings of the empty circuit.
@@ -26,7 +26,7 @@ struct TScales {
   TScale ScPhase{true, scLin, -90.0, 80.0};
   TScale ScReal{true, scLin, -1.0, 1.0};
   TScale ScImag{true, scLin, -1.0, 1.0};
-  friend bool operator==(const TScales&, const TScales&) = default;
+  bool operator==(const TScales&) const = default;
 };
 
 // The axes whose limits a calculation sets while they are on automatic scaling; the frequency

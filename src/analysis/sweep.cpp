@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/fp_flags.h"
 #include "analysis/shared_work.h"
 #include "env/faults.h"
 #include "env/safeformat.h"
@@ -53,18 +54,6 @@ int Quadrant(double re, double im) {
   if (re >= 0.0) return im >= 0.0 ? 1 : 4;
   return im >= 0.0 ? 2 : 3;
 }
-
-// Keeps the caller's exception flags; the sweep tests and clears them.
-class TFlagGuard {
- public:
-  TFlagGuard() { std::fegetexceptflag(&FFlags, FE_ALL_EXCEPT); }
-  ~TFlagGuard() { std::fesetexceptflag(&FFlags, FE_ALL_EXCEPT); }
-  TFlagGuard(const TFlagGuard&) = delete;
-  TFlagGuard& operator=(const TFlagGuard&) = delete;
-
- private:
-  std::fexcept_t FFlags{};
-};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/fp_flags.h"
 #include "env/translate.h"
 
 namespace tlm {
@@ -22,18 +23,6 @@ std::uint64_t SplitMix(std::uint64_t& x) {
 }
 
 constexpr std::uint64_t RotL(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
-// Keeps the caller's floating-point exception flags; the sweeps clear and test them.
-class TFlagKeeper {
- public:
-  TFlagKeeper() { std::fegetexceptflag(&FFlags, FE_ALL_EXCEPT); }
-  ~TFlagKeeper() { std::fesetexceptflag(&FFlags, FE_ALL_EXCEPT); }
-  TFlagKeeper(const TFlagKeeper&) = delete;
-  TFlagKeeper& operator=(const TFlagKeeper&) = delete;
-
- private:
-  std::fexcept_t FFlags{};
-};
 
 struct TTolerancedPart {
   int Place = 0;
@@ -187,7 +176,7 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
                            std::string& Message, const TToleranceControl& Control) {
   Message = CheckCircuit(Circuit, Scales);
   if (!Message.empty()) return boFailed;
-  TFlagKeeper keeper;
+  TFlagGuard keeper;
   const TNodeOrder order = OrderNodes(Circuit);
   const TScale& scFreq = Scales.ScFreq;
 
@@ -229,7 +218,7 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
   // which the runs are taken over.
   auto worker = [&](TToleranceBand& own, bool reports) {
     try {
-      TFlagKeeper threadFlags;
+      TFlagGuard threadFlags;
       auto net = std::make_unique<TNetwork>();
       auto work = std::make_unique_for_overwrite<TSweepWork>();
       auto run = std::make_unique<TVariantRun>();

@@ -217,6 +217,79 @@ std::string CannotWriteMessage(const std::string& fileName, std::string_view rea
   return SafeFormat(Tr("Cannot write file \"%s\": %s"), {fileName, reason});
 }
 
+std::string DecodeText(std::string_view bytes, TIniEncoding* encoding) {
+  TIniEncoding found = TIniEncoding::ieUtf8;
+  std::string text;
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    found = TIniEncoding::ieUtf8Bom;
+    text = bytes.substr(3);
+  } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
+    found = TIniEncoding::ieUtf16LE;
+    text = Utf16ToUtf8(bytes.substr(2), false);
+  } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
+    found = TIniEncoding::ieUtf16BE;
+    text = Utf16ToUtf8(bytes.substr(2), true);
+  } else if (IsValidUtf8(bytes)) {
+    text = bytes;
+  } else {
+    found = TIniEncoding::ieWindows1252;
+    text = Windows1252ToUtf8(bytes);
+  }
+  if (encoding) *encoding = found;
+  return text;
+}
+
+bool ReadTextFileBytes(const std::string& fileName, std::string& bytes, std::string& error,
+                       bool* missing) {
+  if (missing) *missing = false;
+  try {
+    QString qname;
+    if (!ToQtFileName(fileName, qname)) {
+      error = CannotReadMessage(fileName, Tr("The file name is not valid UTF-8."));
+      return false;
+    }
+    QFile file(qname);
+    if (!file.exists()) {
+      if (missing) {
+        *missing = true;
+        bytes.clear();
+        return true;
+      }
+      error = SafeFormat(Tr("File \"%s\" not found!"), {fileName});
+      return false;
+    }
+    const QFileInfo info(file);
+    if (info.isDir()) {
+      error = CannotReadMessage(fileName, Tr("It is a folder."));
+      return false;
+    }
+    // A named pipe would wait for a writer, a device might never end.
+    if (!info.isFile()) {
+      error = CannotReadMessage(fileName, Tr("It is not a regular file."));
+      return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+      error = CannotReadMessage(fileName, Qs(file.errorString()));
+      return false;
+    }
+    // One byte more than the bound tells an oversized file, whatever its size said.
+    const QByteArray data = file.read(kMaxFileSize + 1);
+    if (data.size() > kMaxFileSize) {
+      error = CannotReadMessage(fileName, Tr("The file is too large."));
+      return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+      error = CannotReadMessage(fileName, Qs(file.errorString()));
+      return false;
+    }
+    bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
+    return true;
+  } catch (const std::exception& e) {
+    error = CannotReadMessage(fileName, e.what());
+    return false;
+  }
+}
+
 bool TIniFile::TryParseInteger(std::string_view text, int& value) {
   text = Trim(text);
   bool negative = false;
@@ -245,40 +318,15 @@ bool TIniFile::TryParseInteger(std::string_view text, int& value) {
 }
 
 void TIniFile::SetBytes(std::string_view bytes) {
-  std::string text;
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    FEncoding = TIniEncoding::ieUtf8Bom;
-    text = bytes.substr(3);
-  } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
-    FEncoding = TIniEncoding::ieUtf16LE;
-    text = Utf16ToUtf8(bytes.substr(2), false);
-  } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
-    FEncoding = TIniEncoding::ieUtf16BE;
-    text = Utf16ToUtf8(bytes.substr(2), true);
-  } else if (IsValidUtf8(bytes)) {
-    FEncoding = TIniEncoding::ieUtf8;
-    text = bytes;
-  } else {
-    FEncoding = TIniEncoding::ieWindows1252;
-    text = Windows1252ToUtf8(bytes);
-  }
+  const std::string text = DecodeText(bytes, &FEncoding);
 
   FSections.clear();
   const std::size_t firstBreak = text.find_first_of("\r\n");
   FCrLf = firstBreak != std::string::npos && text.compare(firstBreak, 2, "\r\n") == 0;
 
   TSection* current = nullptr;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", pos);
-    std::size_t next = end + 1;
-    if (end == std::string::npos)
-      end = next = text.size();
-    else if (text.compare(end, 2, "\r\n") == 0)
-      next = end + 2;
-    const std::string_view line = Trim(std::string_view(text).substr(pos, end - pos));
-    pos = next;
-
+  for (const std::string_view raw : SplitLines(text)) {
+    const std::string_view line = Trim(raw);
     if (line.empty() || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
       FSections.push_back({std::string(Trim(line.substr(1, line.size() - 2))), {}});
@@ -339,42 +387,14 @@ std::string TIniFile::Bytes() const {
 }
 
 bool TIniFile::Load(std::string& error) {
+  std::string bytes;
+  bool missing = false;
+  if (!ReadTextFileBytes(FFileName, bytes, error, &missing)) return false;
   try {
-    QString qname;
-    if (!ToQtFileName(FFileName, qname)) {
-      error = CannotReadMessage(FFileName, Tr("The file name is not valid UTF-8."));
-      return false;
-    }
-    QFile file(qname);
-    if (!file.exists()) {
+    if (missing)
       Clear();
-      return true;
-    }
-    const QFileInfo info(file);
-    if (info.isDir()) {
-      error = CannotReadMessage(FFileName, Tr("It is a folder."));
-      return false;
-    }
-    // A named pipe would wait for a writer, a device might never end.
-    if (!info.isFile()) {
-      error = CannotReadMessage(FFileName, Tr("It is not a regular file."));
-      return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-      error = CannotReadMessage(FFileName, Qs(file.errorString()));
-      return false;
-    }
-    // One byte more than the bound tells an oversized file, whatever its size said.
-    const QByteArray data = file.read(kMaxFileSize + 1);
-    if (data.size() > kMaxFileSize) {
-      error = CannotReadMessage(FFileName, Tr("The file is too large."));
-      return false;
-    }
-    if (file.error() != QFileDevice::NoError) {
-      error = CannotReadMessage(FFileName, Qs(file.errorString()));
-      return false;
-    }
-    SetBytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    else
+      SetBytes(bytes);
     return true;
   } catch (const std::exception& e) {
     error = CannotReadMessage(FFileName, e.what());

@@ -96,6 +96,14 @@ bool IsValidUtf8(std::string_view bytes);
 std::string Windows1252ToUtf8(std::string_view bytes);
 // Characters that Windows-1252 cannot hold are reported by `lossless` false.
 std::string Utf8ToWindows1252(std::string_view text, bool* lossless = nullptr);
+// The bytes of a text file as UTF-8, decoded as ini files are: UTF-8 or UTF-16 after a
+// byte-order mark (which is dropped), else UTF-8 when valid, else Windows-1252.
+std::string DecodeText(std::string_view bytes, TIniEncoding* encoding = nullptr);
+// Reads a whole regular file of at most 4 MB. False with a message naming the file for a
+// folder, a device or pipe, an unreadable or oversized file, and for a missing one unless
+// `missing` is given: that is then set and the result true with no bytes.
+bool ReadTextFileBytes(const std::string& fileName, std::string& bytes, std::string& error,
+                       bool* missing = nullptr);
 // Case-insensitive comparison of UTF-8 texts.
 bool SameText(std::string_view a, std::string_view b);
 

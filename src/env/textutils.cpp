@@ -26,6 +26,22 @@ std::string AsciiLower(std::string s) {
   return s;
 }
 
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    std::size_t next = end + 1;
+    if (end == std::string_view::npos)
+      end = next = text.size();
+    else if (text.compare(end, 2, "\r\n") == 0)
+      next = end + 2;
+    lines.push_back(text.substr(pos, end - pos));
+    pos = next;
+  }
+  return lines;
+}
+
 void PopCodePoint(std::string& s) {
   while (!s.empty()) {
     const unsigned char ch = static_cast<unsigned char>(s.back());

@@ -24,7 +24,7 @@ struct TCircuitData {
   // Section "Tolerance", written only when it differs from the defaults; the components'
   // own tolerances are the key "Tolerance" of their sections.
   TToleranceSettings Tolerances;
-  friend bool operator==(const TCircuitData&, const TCircuitData&) = default;
+  bool operator==(const TCircuitData&) const = default;
 };
 
 // Reads the file into `Data`. On success `Data` is replaced as a whole and true returned.

@@ -240,6 +240,27 @@ const TCliCase kCases[] = {
      2,
      "-",
      "tallowmere-cli: "},
+    {"PolesHelp", {"poles", "--help"}, 0, "Usage: tallowmere-cli poles CIRCUIT.nwd|-", ""},
+    {"PolesMissingFile", {"poles", "@missing.nwd"}, 2, "-", "missing.nwd\" not found!"},
+    {"PolesRefusedCircuit", {"poles", "@input-node.nwd"}, 2, "-", "input node"},
+    {"PolesUnknownOption", {"poles", "@lowpass.nwd", "--band"}, 2, "-", "unknown option"},
+    {"PolesUnsolvable",
+     {"poles", "@gap.nwd"},
+     1,
+     "variant=0 poles=\u2014\n",
+     "gap.nwd: Error in calculation! No component connects to node 3. (variant 0)"},
+    {"PolesOneVariantUnsolvable",
+     {"poles", "@variant.nwd", "--json"},
+     1,
+     "{\"variant\": 1, \"value\": 0,\n   \"poles\": null, \"outputs\": null}",
+     "Error in calculation! (variant 1)"},
+    {"PolesArithmeticFault", {"poles", "@zero-r.nwd"}, 1, "-", "division by zero (R1)\n"},
+    // The poles do not depend on the frequency axis, which this file cannot sweep.
+    {"PolesWithoutTheFrequencyAxis",
+     {"poles", "@negative-freq.nwd"},
+     0,
+     "  pole 0: re=-10000 im=0 f_hz=1591.549431 q=0.5\n  output node=2 k=10000\n",
+     ""},
 };
 
 class CliCaseTest : public CliTest, public ::testing::WithParamInterface<TCliCase> {};

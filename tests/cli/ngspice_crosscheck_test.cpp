@@ -24,16 +24,19 @@ constexpr double kAmplTol = 1e-6;   // relative
 constexpr double kPhaseTol = 1e-4;  // degrees
 constexpr double kFreqTol = 1e-12;  // relative
 
-// The examples, and circuits that exercise the corners of the netlist writer.
-std::vector<std::string> Circuits() {
+// The files of the examples and of a folder of the tests with that extension, in order.
+std::vector<std::string> ExamplesAnd(const char* testFolder, const char* extension) {
   std::vector<std::string> files;
-  for (const char* folder :
-       {TALLOWMERE_SOURCE_DIR "/examples", TALLOWMERE_SOURCE_DIR "/tests/cli/circuits"})
+  for (const std::string folder : {std::string(TALLOWMERE_SOURCE_DIR "/examples"),
+                                   TALLOWMERE_SOURCE_DIR + std::string(testFolder)})
     for (const auto& e : std::filesystem::directory_iterator(folder))
-      if (e.path().extension() == ".nwd") files.push_back(e.path().string());
+      if (e.path().extension() == extension) files.push_back(e.path().string());
   std::sort(files.begin(), files.end());
   return files;
 }
+
+// The examples, and circuits that exercise the corners of the netlist writer.
+std::vector<std::string> Circuits() { return ExamplesAnd("/tests/cli/circuits", ".nwd"); }
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -45,7 +48,8 @@ struct TSpicePoint {
   std::map<std::string, std::complex<double>> Values;  // by lower-case vector name
 };
 
-// The complex plots of a binary raw file, one after the other, as points.
+// The complex plots of a binary raw file (the AC analyses), one after the other, as points;
+// real plots of other analyses are passed over.
 bool ReadRaw(const std::string& bytes, std::vector<TSpicePoint>& points, std::string& error) {
   std::size_t pos = 0;
   const std::string marker = "Binary:\n";
@@ -72,15 +76,20 @@ bool ReadRaw(const std::string& bytes, std::vector<TSpicePoint>& points, std::st
         names.push_back(Lower(name));
       }
     }
-    if (!complex || variables <= 0 || static_cast<int>(names.size()) != variables) {
+    if (variables <= 0 || static_cast<int>(names.size()) != variables) {
       error = "unexpected raw file header";
       return false;
     }
     const std::size_t data = bin + marker.size();
-    const std::size_t size = static_cast<std::size_t>(variables) * 2 * count * sizeof(double);
+    const std::size_t size =
+        static_cast<std::size_t>(variables) * (complex ? 2 : 1) * count * sizeof(double);
     if (data + size > bytes.size()) {
       error = "raw file too short";
       return false;
+    }
+    if (!complex) {
+      pos = data + size;
+      continue;
     }
     for (int p = 0; p < count; ++p) {
       TSpicePoint point;
@@ -156,10 +165,8 @@ std::map<std::string, std::string> CurveVectors(const std::string& netlist) {
   return map;
 }
 
-class NgspiceCrossCheck : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(NgspiceCrossCheck, AgreesAtEveryPoint) {
-  const std::string example = GetParam();
+// tallowmere-cli csv on the circuit against ngspice on the netlist tallowmere-cli writes.
+void ExpectNetlistAgreesAtEveryPoint(const std::string& example) {
   const std::string dir = MakeTempDir();
   const std::string cir = dir + "/circuit.cir", raw = dir + "/circuit.raw",
                     csvPath = dir + "/circuit.csv";
@@ -212,6 +219,10 @@ TEST_P(NgspiceCrossCheck, AgreesAtEveryPoint) {
   std::filesystem::remove_all(dir);
 }
 
+class NgspiceCrossCheck : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(NgspiceCrossCheck, AgreesAtEveryPoint) { ExpectNetlistAgreesAtEveryPoint(GetParam()); }
+
 // The form the netlist's help shows first: without a rawfile ngspice prints a table of
 // amplitude and phase per result, each with its 501 points.
 TEST(NgspiceTables, PlainBatchRunPrintsEveryResult) {
@@ -239,6 +250,100 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Circuits, NgspiceCrossCheck, ::testing::ValuesIn(Circuits()), TestName);
+
+// The example netlist and netlists in the styles users keep them in: as a schematic editor
+// exports them, written by hand for ngspice, kept from another simulator.
+std::vector<std::string> Netlists() { return ExamplesAnd("/tests/cli/netlists", ".cir"); }
+
+// "tallowmere-cli: NAME: nodes in=1, out=2" on stderr: the node names by number.
+std::map<int, std::string> NodeNames(const std::string& err) {
+  std::map<int, std::string> names;
+  const std::size_t at = err.rfind(": nodes ");
+  if (at == std::string::npos) return names;
+  std::istringstream list(err.substr(at + 8, err.find('\n', at) - at - 8));
+  for (std::string entry; std::getline(list, entry, ',');) {
+    if (!entry.empty() && entry.front() == ' ') entry.erase(0, 1);
+    const std::size_t eq = entry.rfind('=');
+    if (eq != std::string::npos)
+      names[std::stoi(entry.substr(eq + 1))] = Lower(entry.substr(0, eq));
+  }
+  return names;
+}
+
+std::vector<int> OutputNodes(const std::string& circuitFile) {
+  std::vector<int> nodes;
+  const std::smatch m = [&] {
+    std::smatch found;
+    static const std::regex key(R"(\nOutputNode=([0-9,]+)\n)");
+    std::regex_search(circuitFile, found, key);
+    return found;
+  }();
+  std::istringstream list(m.size() > 1 ? m[1].str() : "");
+  for (std::string node; std::getline(list, node, ',');) nodes.push_back(std::stoi(node));
+  return nodes;
+}
+
+class NetlistImportCrossCheck : public ::testing::TestWithParam<std::string> {};
+
+// The imported circuit's csv against ngspice on the original netlist, wherever the two sweeps
+// share a frequency and |H| is above 1e-3 of its maximum; then the netlist that
+// tallowmere-cli writes for the imported circuit against the csv at every point.
+TEST_P(NetlistImportCrossCheck, AgreesWithTheOriginalNetlistAndTheWayBack) {
+  const std::string netlist = GetParam();
+  const std::string dir = MakeTempDir();
+  const std::string nwd = dir + "/imported.nwd", raw = dir + "/original.raw",
+                    csvPath = dir + "/imported.csv";
+  TRunResult r = RunProgram({TALLOWMERE_CLI, "import", netlist, "-o", nwd}, {"LC_ALL=C"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  const std::map<int, std::string> names = NodeNames(r.Err);
+  ASSERT_FALSE(names.empty()) << r.Err;
+  r = RunProgram({TALLOWMERE_NGSPICE, "-b", "-r", raw, netlist});
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  r = RunProgram({TALLOWMERE_CLI, "csv", nwd, "-o", csvPath});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+
+  std::string error;
+  TCsv csv;
+  ASSERT_TRUE(ReadCsv(ReadAll(csvPath), csv, error)) << error;
+  std::vector<TSpicePoint> points;
+  ASSERT_TRUE(ReadRaw(ReadAll(raw), points, error)) << error;
+  const std::vector<int> outputs = OutputNodes(ReadAll(nwd));
+  ASSERT_EQ(csv.Header.size(), 1 + 4 * outputs.size());
+  const std::string input = "v(" + names.at(1) + ")";
+
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    const std::string vector = "v(" + names.at(outputs[k]) + ")";
+    const std::size_t c = 1 + 4 * k;
+    double largest = 0.0;
+    for (const std::vector<double>& row : csv.Rows) largest = std::max(largest, row[c]);
+    int shared = 0;
+    double worstAmpl = 0.0, worstPhase = 0.0;
+    for (const TSpicePoint& point : points) {
+      const auto row = std::find_if(csv.Rows.begin(), csv.Rows.end(), [&](const auto& row) {
+        return std::fabs(point.Freq / row[0] - 1.0) < 1e-9;
+      });
+      if (row == csv.Rows.end() || (*row)[c] <= 1e-3 * largest) continue;
+      ASSERT_EQ(point.Values.count(vector), 1u) << vector;
+      // Saved vectors may leave the input out; every source here drives it with 1 V.
+      const auto in = point.Values.find(input);
+      const std::complex<double> h =
+          point.Values.at(vector) / (in == point.Values.end() ? 1.0 : in->second);
+      worstAmpl = std::max(worstAmpl, std::fabs(std::abs(h) / (*row)[c] - 1.0));
+      double d = std::fmod(std::arg(h) * 180.0 / M_PI - (*row)[c + 1], 360.0);
+      if (d < 0) d += 360.0;
+      worstPhase = std::max(worstPhase, std::min(d, 360.0 - d));
+      ++shared;
+    }
+    EXPECT_GE(shared, 10) << vector;
+    EXPECT_LE(worstAmpl, kAmplTol) << vector;
+    EXPECT_LE(worstPhase, kPhaseTol) << vector;
+  }
+  ExpectNetlistAgreesAtEveryPoint(nwd);
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Netlists, NetlistImportCrossCheck, ::testing::ValuesIn(Netlists()),
+                         TestName);
 
 }  // namespace
 }  // namespace tlm::test

@@ -260,8 +260,8 @@ TEST(MeasureTable, SpreadOfTheBandBesideTheFixedValue) {
   ASSERT_EQ(t.Rows.size(), 2u);
   EXPECT_TRUE(t.Rows[1].Spread.empty());  // the variable value has no band
   const std::vector<TMeasureSpreadCell>& cells = t.Rows[0].Spread;
-  ASSERT_EQ(cells.size(), t.Columns.size());
-  EXPECT_EQ(*cells[1].Min, -20.0);  // maximum: 0.1 ... 1 as dB
+  ASSERT_EQ(cells.size(), MeasuredQuantityCount);  // the columns from H(s) have no band
+  EXPECT_EQ(*cells[1].Min, -20.0);                 // maximum: 0.1 ... 1 as dB
   EXPECT_EQ(*cells[1].Max, 0.0);
   EXPECT_EQ(cells[6].Min, 150.0);
   EXPECT_EQ(cells[6].Max, std::max(170.0, *m[0].UpperCutoff));
@@ -276,7 +276,8 @@ TEST(MeasureTable, SpreadOfTheBandBesideTheFixedValue) {
   EXPECT_NE(tab.find("\nOutput 1, R1 = 1 k\u03A9 (tolerance band)\t"), std::string::npos);
   const std::string csv = MeasureTableCsv(t);
   const std::string header = csv.substr(0, csv.find('\n'));
-  EXPECT_NE(header.find(",gain_margin_db,band_runs,lowest_freq_value_min,"), std::string::npos);
+  EXPECT_NE(header.find(",high_freq_slope_db_per_decade,band_runs,lowest_freq_value_min,"),
+            std::string::npos);
   EXPECT_EQ(header.substr(header.size() - 21), ",gain_margin_db_found");
   EXPECT_NE(csv.find(",150,170,2,"), std::string::npos) << csv;
   // Every line has as many cells as the header.
@@ -294,7 +295,7 @@ TEST(MeasureTable, SpreadOfTheBandBesideTheFixedValue) {
   // Without runs the spread is the nominal value itself.
   band->Spread[1] = {};
   const TMeasureTable collapsed = MakeMeasureTable(calc.Circuit, calc.Scales, m, band.get());
-  for (std::size_t i = 0; i < t.Columns.size(); ++i) {
+  for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
     const TMeasureSpreadCell& cell = collapsed.Rows[0].Spread[i];
     EXPECT_EQ(cell.Min, collapsed.Rows[0].Cells[i]) << i;
     EXPECT_EQ(cell.Max, collapsed.Rows[0].Cells[i]) << i;

@@ -175,8 +175,8 @@ TEST(ToleranceBand, WithoutTolerancesTheSpreadIsTheNominalMeasurement) {
       EXPECT_TRUE(row.Spread.empty());
       continue;
     }
-    ASSERT_EQ(row.Spread.size(), row.Cells.size());
-    for (std::size_t q = 0; q < row.Cells.size(); ++q) {
+    ASSERT_EQ(row.Spread.size(), MeasuredQuantityCount);  // the columns from H(s) have none
+    for (std::size_t q = 0; q < MeasuredQuantityCount; ++q) {
       EXPECT_EQ(row.Spread[q].Min, row.Cells[q]) << q;
       EXPECT_EQ(row.Spread[q].Max, row.Cells[q]) << q;
       EXPECT_EQ(MeasureSpreadText(row.Spread[q], '.').find('('), std::string::npos);

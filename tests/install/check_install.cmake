@@ -19,6 +19,8 @@ set(expected
   share/tallowmere/help/images/window.png
   share/tallowmere/help/images/window-de.png
   share/tallowmere/examples/rc-lowpass.nwd
+  share/tallowmere/examples/mfb-bandpass.cir
+  share/tallowmere/examples/mfb-bandpass.nwd
   share/icons/hicolor/scalable/apps/${id}.svg
   share/icons/hicolor/48x48/apps/${id}.png
   share/icons/hicolor/256x256/apps/${id}.png
@@ -108,6 +110,11 @@ check(plot ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
       -o ${PREFIX}/rc-lowpass.svg)
 if(NOT EXISTS ${PREFIX}/rc-lowpass.svg)
   message(FATAL_ERROR "the installed tool wrote no picture")
+endif()
+check(import ${PREFIX}/bin/tallowmere-cli import
+      ${PREFIX}/share/tallowmere/examples/mfb-bandpass.cir -o ${PREFIX}/mfb-bandpass.nwd)
+if(NOT EXISTS ${PREFIX}/mfb-bandpass.nwd)
+  message(FATAL_ERROR "the installed tool imported no netlist")
 endif()
 execute_process(COMMAND ${PREFIX}/bin/tallowmere-cli csv --lang=de ${PREFIX}/missing.nwd
                 OUTPUT_QUIET ERROR_VARIABLE err)

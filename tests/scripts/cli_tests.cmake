@@ -2,5 +2,7 @@
 tallowmere_cli_suite(tallowmere_cli_tests
   SOURCES cli_test.cpp plot_cli_test.cpp
   DEFINES TALLOWMERE_VERSION="${PROJECT_VERSION}")
-# The measure command and the group-delay columns of csv.
-tallowmere_cli_suite(tallowmere_cli_measure_tests SOURCES measure_cli_test.cpp)
+# The measure and poles commands and the group-delay columns of csv.
+tallowmere_cli_suite(tallowmere_cli_measure_tests SOURCES measure_cli_test.cpp poles_cli_test.cpp)
+# The import command: SPICE netlists read as circuit files.
+tallowmere_cli_suite(tallowmere_cli_import_tests SOURCES import_cli_test.cpp)

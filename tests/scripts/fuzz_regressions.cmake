@@ -4,7 +4,8 @@
 foreach(name ${TALLOWMERE_FUZZ_TARGETS})
   add_executable(${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/${name}.cpp
                                 ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp
-                                ${PROJECT_SOURCE_DIR}/fuzz/fuzz_entry.h)
+                                ${PROJECT_SOURCE_DIR}/fuzz/fuzz_entry.h
+                                ${PROJECT_SOURCE_DIR}/fuzz/fuzz_support.h)
   target_link_libraries(${name}_replay PRIVATE Tallowmere::Core)
   tallowmere_warnings(${name}_replay)
   add_test(NAME fuzz_regressions.${name}
