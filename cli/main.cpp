@@ -15,12 +15,9 @@ struct TCommand {
 
 // A new command is one line here and one line in the usage text.
 constexpr TCommand kCommands[] = {
-    {"csv", tlm::cli::RunCsv},
-    {"netlist", tlm::cli::RunNetlist},
-    {"plot", tlm::cli::RunPlotHelper},
-    {"measure", tlm::cli::RunMeasure},
-    {"poles", tlm::cli::RunPoles},
-    {"tolerance", tlm::cli::RunTolerance},
+    {"csv", tlm::cli::RunCsv},         {"netlist", tlm::cli::RunNetlist},
+    {"plot", tlm::cli::RunPlotHelper}, {"measure", tlm::cli::RunMeasure},
+    {"poles", tlm::cli::RunPoles},     {"tolerance", tlm::cli::RunTolerance},
     {"import", tlm::cli::RunImport},
 };
 
