@@ -31,6 +31,7 @@
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
 #include "ui/helpwindow.h"
+#include "ui/window_fixture.h"
 
 namespace tlm {
 namespace {
@@ -60,13 +61,8 @@ class WindowOutputTest : public ::testing::Test {
     SwitchLanguage("en");
   }
   std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
-  std::string WriteLowPass(const char* name) {
-    TCircuitData data;
-    data.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
-    data.Circuit.Description = "RC filter";
-    std::string message;
-    EXPECT_TRUE(SaveCircuit(Path(name), data, message)) << message;
-    return Path(name);
+  std::string WriteLowPass(const char* name) const {
+    return test::WriteLowPassFile(Path(name), "RC filter");
   }
   void WriteIni(const std::string& text) {
     QFile file(QString::fromStdString(where.IniName));

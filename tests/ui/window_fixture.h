@@ -22,6 +22,16 @@
 
 namespace tlm::test {
 
+// A low pass R1 1k, C1 100n with output 2, written to `file`.
+inline std::string WriteLowPassFile(const std::string& file, const std::string& description) {
+  TCircuitData data;
+  data.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
+  data.Circuit.Description = description;
+  std::string message;
+  EXPECT_TRUE(SaveCircuit(file, data, message)) << message;
+  return file;
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,14 +50,8 @@ class WindowTest : public ::testing::Test {
   std::string File(const char* name) const { return dir.filePath(name).toStdString(); }
   const TCircuitDocument& Doc() const { return form->Document(); }
 
-  // A low pass R1 1k, C1 100n with output 2, written to `name`.
   std::string WriteLowPass(const char* name) const {
-    TCircuitData data;
-    data.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
-    data.Circuit.Description = "low pass";
-    std::string message;
-    EXPECT_TRUE(SaveCircuit(File(name), data, message)) << message;
-    return File(name);
+    return WriteLowPassFile(File(name), "low pass");
   }
   // Types over the field's text, which keeps the focus.
   static void Type(QLineEdit* field, const char* text) {
