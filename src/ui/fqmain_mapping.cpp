@@ -51,7 +51,7 @@ void TMainForm::BindFields() {
 
   // A radio button of an axis's mode: selected for the modes `is` accepts, giving `mode`.
   const auto mode = [&t](const std::string& group, QRadioButton* button, TScale TScales::*axis,
-                         TScaleMode mode, std::function<bool(TScaleMode)> is) {
+                         TScaleMode mode, bool (*is)(TScaleMode)) {
     t.AddButton(
         group, button, [axis, is](const TCircuitData& d) { return is((d.Scales.*axis).Mode); },
         [axis, mode](bool, TCircuitData& d) { (d.Scales.*axis).Mode = mode; });
