@@ -1,6 +1,7 @@
 // One full diagram page with 80 curves of 501 points per panel: onto a 1000 x 800 image as
 // the screen draws it, and through the recording canvas, which leaves the engine's and the
-// diagram's own share; and the pages of a tuning step with 80 ghost curves more.
+// diagram's own share; the pages of a tuning step with 80 ghost curves more; and the frame
+// of a page whose description has 100, 10,000 or 1,000,000 characters.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "plot/diagram.h"
 #include "plot/recording_canvas.h"
@@ -83,9 +85,16 @@ QGuiApplication& App() {
 }
 
 void PageOnImage(benchmark::State& state, TDiagramKind kind, bool antialiased, bool curves = true,
-                 bool band = false) {
+                 bool band = false, std::size_t descriptionLength = 0) {
   App();
   TFamily family(kind);
+  if (descriptionLength > 0) {
+    const std::string words = "Sallen-Key low pass, R1 = 10k, C2 = 22n; ";
+    std::string& d = family.data.Description;
+    d.clear();
+    while (d.size() < descriptionLength) d += words;
+    d.resize(descriptionLength);
+  }
   if (!curves) family.data.Results = nullptr;
   if (band) family.data.Band = family.band.get();
   QImage image(1000, 800, QImage::Format_RGB32);
@@ -122,6 +131,10 @@ void BM_BodePageImage(benchmark::State& state) { PageOnImage(state, dkBode, fals
 void BM_BodePageImageAntialiased(benchmark::State& state) { PageOnImage(state, dkBode, true); }
 void BM_BodeFrameImage(benchmark::State& state) { PageOnImage(state, dkBode, false, false); }
 void BM_BodePageRecording(benchmark::State& state) { PageOnRecording(state, dkBode); }
+// The description is shortened to the page at the cost of about what it shows.
+void BM_BodeFrameLongDescription(benchmark::State& state) {
+  PageOnImage(state, dkBode, false, false, false, static_cast<std::size_t>(state.range(0)));
+}
 void BM_NyquistPageImage(benchmark::State& state) { PageOnImage(state, dkNyquist, false); }
 void BM_NyquistPageRecording(benchmark::State& state) { PageOnRecording(state, dkNyquist); }
 // The same pages with a tolerance band behind each output's fixed-value curve.
@@ -163,6 +176,11 @@ BENCHMARK(BM_BodePageImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodePageImageAntialiased)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodeFrameImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodePageRecording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodeFrameLongDescription)
+    ->Arg(100)
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NyquistPageImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NyquistPageRecording)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodePageWithBandImage)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <limits>
@@ -237,8 +238,8 @@ int UsageError(std::string_view command, std::string_view message) {
 }
 
 int PrintHelp(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  return ExitOk;
+  std::string error;
+  return WriteOutput("-", text, error) ? ExitOk : Refuse(error);
 }
 
 int Refuse(std::string_view message) {
@@ -279,6 +280,7 @@ bool WriteOutput(const std::string& fileName, std::string_view text, std::string
 }
 
 void AppendDouble(std::string& text, double value) {
+  if (std::isnan(value)) return;
   constexpr std::size_t kLongest = 32;  // "-2.2250738585072014e-308" and room to spare
   const std::size_t at = text.size();
   text.resize(at + kLongest);
@@ -289,6 +291,15 @@ void AppendDouble(std::string& text, double value) {
 void TCollectingReporter::ReportUnsolvable(int Variant, const std::string& Message) {
   Unsolved.push_back(Variant);
   UnsolvedMessages.push_back(Message);
+}
+
+void TCollectingReporter::ReportVariantFault(int Variant, const std::string& Message) {
+  if (FirstVariantFault.empty()) FirstVariantFault = Message;
+  ReportUnsolvable(Variant, Message);
+}
+
+void TCollectingReporter::ReportMissingPoint(int Variant, const std::string& Message) {
+  MissingPoints.emplace_back(Variant, Message);
 }
 
 void TCollectingReporter::Report(TCalcReportKind Kind, const std::string& Message) {
@@ -314,6 +325,11 @@ void ReportUnsolved(const std::string& circuitName, const TCalculation& calculat
   }
 }
 
+void PrintMissingPoints(const std::string& circuitName, const TCollectingReporter& reporter) {
+  for (const auto& [v, message] : reporter.MissingPoints)
+    PrintError(FormatText(Tr("%1: %2 (variant %3)"), {circuitName, message, std::to_string(v)}));
+}
+
 bool LoadAndCalculate(const TCircuitArgs& parsed, TCalculatedCircuit& calc) {
   calc.Status = ExitBadInput;
   if (!LoadCommandCircuit(parsed, calc.Loaded)) return false;
@@ -325,7 +341,8 @@ bool LoadAndCalculate(const TCircuitArgs& parsed, TCalculatedCircuit& calc) {
     return false;
   }
   ReportUnsolved(calc.Name, *calc.Calc, reporter);
-  calc.Status = EverySolved(*calc.Calc) ? ExitOk : ExitCalcFailed;
+  PrintMissingPoints(calc.Name, reporter);
+  calc.Status = EverySolved(*calc.Calc) && reporter.MissingPoints.empty() ? ExitOk : ExitCalcFailed;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/circuit.h"
@@ -63,7 +64,8 @@ void PrintError(std::string_view message);
 // The refused command line and where to find help on stderr; ExitBadInput.
 int UsageError(std::string_view command, std::string_view message);
 
-// The help text of a command on stdout; ExitOk.
+// A help or version text on stdout; ExitOk, or ExitBadInput with the reason on stderr when
+// it cannot be written.
 int PrintHelp(const std::string& text);
 
 // PrintError and ExitBadInput.
@@ -102,7 +104,8 @@ bool LoadCommandCircuit(const TCircuitArgs& parsed, TCircuitData& loaded);
 // with "cannot write "NAME": reason".
 bool WriteOutput(const std::string& fileName, std::string_view text, std::string& error);
 
-// The shortest text that reads back as the same double, with "." whatever the locale.
+// The shortest text that reads back as the same double, with "." whatever the locale;
+// nothing for a missing value (NaN), which leaves its cell empty.
 void AppendDouble(std::string& text, double value);
 
 // Collects the messages of a calculation, so that the command decides how to show them.
@@ -110,10 +113,14 @@ class TCollectingReporter : public TCalcReporter {
  public:
   void Report(TCalcReportKind Kind, const std::string& Message) override;
   void ReportUnsolvable(int Variant, const std::string& Message) override;
+  void ReportVariantFault(int Variant, const std::string& Message) override;
+  void ReportMissingPoint(int Variant, const std::string& Message) override;
   bool Refused = false;
-  std::string FirstMessage;                   // of a refusal or a fault
-  std::vector<int> Unsolved;                  // variants, ascending
+  std::string FirstMessage;                   // of a refusal or a fault that stopped it
+  std::vector<int> Unsolved;                  // variants left out, ascending
   std::vector<std::string> UnsolvedMessages;  // one for each of Unsolved
+  std::string FirstVariantFault;  // the message of the first variant whose arithmetic faulted
+  std::vector<std::pair<int, std::string>> MissingPoints;  // variants without 0 Hz, messages
 };
 
 // Calculates the circuit; the results' points stay NaN where no variant reached them. Null
@@ -123,17 +130,21 @@ TCalculationPtr CalculateCircuit(const std::string& circuitName, const TCircuit&
                                  const TScales& scales, TCollectingReporter& reporter);
 
 // "CIRCUIT: Error in calculation! (variant N)", with the unconnected node when that is the
-// reason, for each variant the calculation reported unsolvable.
+// reason, or the arithmetic fault with its component and frequency, for each variant the
+// calculation left out.
 void ReportUnsolved(const std::string& circuitName, const TCalculation& calculation,
                     const TCollectingReporter& reporter);
+
+// "CIRCUIT: message (variant N)" for each variant calculated without its point at 0 Hz.
+void PrintMissingPoints(const std::string& circuitName, const TCollectingReporter& reporter);
 
 // A circuit of the command line, loaded and calculated.
 struct TCalculatedCircuit {
   std::string Name;  // in messages: the file name or "standard input"
   TCircuitData Loaded;
   TCalculationPtr Calc;  // what every command reads its results from
-  // The command's exit status so far: ExitOk, ExitCalcFailed when a variant or the whole
-  // calculation failed, ExitBadInput when the circuit was refused.
+  // The command's exit status so far: ExitOk, ExitCalcFailed when a variant, a point of one
+  // or the whole calculation failed, ExitBadInput when the circuit was refused.
   int Status = ExitOk;
 };
 

@@ -1,7 +1,6 @@
 // tallowmere-cli csv: the results of the calculation as comma-separated values, one row per
 // frequency point and four columns (amplitude, continued phase, real and imaginary part) per
 // variant and output.
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +61,9 @@ std::string CsvText(const TCalculation& calculation, const TDataMatrix* delay) {
              {&results.Ampl, &results.Phase, delay, &results.Real, &results.Imag}) {
           if (m == nullptr) continue;
           text += ',';
-          // A point where the delay has no value (H = 0) stays empty.
-          if (m != delay || !std::isnan((*m)[c].Data[i])) AppendDouble(text, (*m)[c].Data[i]);
+          // A point without a value (the group delay where H = 0, a point at 0 Hz without a
+          // limit) stays empty.
+          AppendDouble(text, (*m)[c].Data[i]);
         }
       }
     }

@@ -193,12 +193,15 @@ int RunNetlistChecked(const Args& args) {
   if (parsed.Help) return PrintNetlistUsage();
   TCircuitData loaded;
   if (!LoadCommandCircuit(parsed, loaded)) return ExitBadInput;
-  // Only what the program itself can calculate has an equivalent netlist; a variant that
-  // cannot be solved is still written, as the simulator will say the same.
+  // Only what the program itself can calculate has an equivalent netlist: a value whose
+  // arithmetic faults is refused. A variant that cannot be solved is still written, as the
+  // simulator will say the same.
   TCollectingReporter reporter;
   const std::string name = CircuitDisplayName(parsed.Circuit);
   const TCalculationPtr calc = CalculateCircuit(name, loaded.Circuit, loaded.Scales, reporter);
   if (!calc) return ExitBadInput;
+  if (!reporter.FirstVariantFault.empty())
+    return Refuse(FormatText(Tr("%1: %2"), {name, reporter.FirstVariantFault}));
   const std::string title = "Circuit " + BaseName(name);
   std::string text;
   if (!SpiceNetlist(calc->Circuit, calc->Scales, title, text, error))

@@ -115,8 +115,11 @@ int RunToleranceChecked(const Args& args) {
     PrintError(FormatText(Tr("%1: %2"), {circuitName, error}));
     return ExitCalcFailed;
   }
+  // What the band says of its point at 0 Hz, told once it is written.
+  const std::string note = error;
   if (!WriteOutput(parsed.Common.Output, BandCsvText(*band), error)) return Refuse(error);
-  if (band->Failed == 0) return ExitOk;
+  if (!note.empty()) PrintError(FormatText(Tr("%1: %2"), {circuitName, note}));
+  if (band->Failed == 0) return note.empty() ? ExitOk : ExitCalcFailed;
   PrintError(FormatText(Tr("%1: %2 of %3 runs could not be calculated and were left out"),
                         {circuitName, std::to_string(band->Failed), std::to_string(band->Runs)}));
   return ExitCalcFailed;

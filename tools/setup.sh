@@ -12,6 +12,8 @@ TALLOWMERE_PACKAGES=(
   clang libclang-rt-dev clang-format clang-tidy
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream poppler-utils xvfb x11-utils
+  # tools/random-input.sh sends its keys and clicks with it.
+  xdotool
 )
 
 tallowmere_install_packages() {

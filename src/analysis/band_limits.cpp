@@ -88,14 +88,7 @@ void AutoRangeWithBand(TScales& Scales, const TResults& Results, int VarCount, i
   const TBandExtent band = Band ? BandExtent(*Band, outputs) : TBandExtent{};
   // The curves as the calculation takes them, so that without a band the limits are its own.
   const auto axis = [&](TScale& scale, const TDataMatrix& data, const TValueRange& extent) {
-    double lo = DBL_MAX;
-    double hi = -DBL_MAX;
-    for (int v = 0; v <= variants; ++v) {
-      for (int k = 1; k <= outputs; ++k) {
-        lo = std::min(lo, data[CurveIndex(v, k)].DMin);
-        hi = std::max(hi, data[CurveIndex(v, k)].DMax);
-      }
-    }
+    auto [lo, hi] = CurvesRange(data, variants, outputs);
     if (!extent.Empty()) {
       lo = std::min(lo, extent.Lo);
       hi = std::max(hi, extent.Hi);

@@ -173,4 +173,12 @@ std::int32_t HighestNode(const TCircuit& Circuit) {
   return highest;
 }
 
+TCircuit VariantCircuit(const TCircuit& Circuit, int Variant) {
+  TCircuit circuit = Circuit;
+  if (Variant > 0 && Variant <= static_cast<int>(Circuit.VarValues.size()) && Circuit.VarNdx >= 1 &&
+      Circuit.VarNdx <= std::min<int>(Circuit.PartCount, MaxParts))
+    circuit.Parts[circuit.VarNdx].Value = Circuit.VarValues[Variant - 1];
+  return circuit;
+}
+
 }  // namespace tlm

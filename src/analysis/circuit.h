@@ -112,6 +112,10 @@ bool SetVarValues(TCircuit& Circuit, int Place, TVarArr Values);
 // VarNdx keeps its value; it has no effect while VarValues is empty.
 void SetEmptyCircuit(TCircuit& Circuit);
 
+// The circuit as variant Variant calculates it: 0 is the fixed value, v > 0 gives the variable
+// component its v-th further value. A variant the circuit does not have leaves it as it is.
+TCircuit VariantCircuit(const TCircuit& Circuit, int Variant);
+
 // Highest node used by any component (for amplifiers including the output); 0 without any.
 std::int32_t HighestNode(const TCircuit& Circuit);
 

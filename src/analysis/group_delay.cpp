@@ -6,6 +6,8 @@
 #include <limits>
 #include <numbers>
 
+#include "analysis/shared_work.h"
+
 namespace tlm {
 
 double GroupDelayOf(const TComplex& H, const TComplex& Slope) {
@@ -32,7 +34,7 @@ bool CalculateGroupDelay(const TCircuit& Circuit, const TResults& Results,
     return false;
   }
   std::atomic<bool> any{false};
-  ForEachVariant(variants + 1, [&](int v) {
+  auto variant = [&](int v) {
     TPointSolver solver(Circuit, v);
     if (solver.Valid()) any = true;
     std::vector<TComplex> h, slope;
@@ -55,6 +57,9 @@ bool CalculateGroupDelay(const TCircuit& Circuit, const TResults& Results,
       curve.DMin = lo <= hi ? lo : nan;
       curve.DMax = lo <= hi ? hi : nan;
     }
+  };
+  RunShared(WorkThreads(PointSolverThreads), variants + 1, [&](TSharedItems& items) {
+    for (int v; (v = items.Next()) >= 0;) variant(v);
   });
   return any;
 }

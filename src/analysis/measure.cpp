@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <numbers>
 
 #include "analysis/polezero.h"
+#include "analysis/shared_work.h"
 
 namespace tlm {
 
@@ -348,8 +348,7 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
   // Checked here, so that the helper threads never translate a refusal.
   if (!CheckCircuit(Circuit, TScales{}).empty()) return all;
   // Each variant has its own network; its measurements are its own entries of the list.
-  std::vector<std::exception_ptr> faults(variants + 1);
-  ForEachVariant(variants + 1, [&](int v) {
+  auto variant = [&](int v) {
     if (!IsSolved(Solved, v) || !AllFinite(Results.Freq)) return;
     TPointSolver solver(Circuit, v);
     if (!solver.Valid()) return;
@@ -359,14 +358,12 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
       MeasureCurve(response, freq, descending, Results.Ampl[c].Data, Results.Phase[c].Data,
                    all[(k - 1) * (variants + 1) + v]);
     }
+    // Anything else a variant throws reaches the calling thread through RunShared.
     TVariantTransfer transfer;
     try {
       transfer = VariantTransfer(Circuit, v);
     } catch (const EArithmeticFault&) {
       return;  // the solver above would not have been valid either
-    } catch (...) {
-      faults[v] = std::current_exception();  // for the calling thread
-      return;
     }
     if (!transfer.Solved) return;
     for (int k = 1; k <= outputs; ++k) {
@@ -376,9 +373,10 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
       m.HighFreqGain = limits.HighFreqGain;
       m.HighFreqSlope = limits.HighFreqSlope;
     }
+  };
+  RunShared(WorkThreads(PointSolverThreads), variants + 1, [&](TSharedItems& items) {
+    for (int v; (v = items.Next()) >= 0;) variant(v);
   });
-  for (const std::exception_ptr& f : faults)
-    if (f) std::rethrow_exception(f);
   return all;
 }
 

@@ -140,15 +140,18 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
     for (const TTransferColumn& c : TransferColumns)
       r.Cells.push_back(c.Amplitude ? Amplitude(m.*c.Quantity, t.Decibels) : m.*c.Quantity);
     if (Band == nullptr || m.Variant != 0 || m.Output < 1 || m.Output > Band->Outputs) continue;
-    // The nominal circuit belongs to the band as well: with no runs the spread is its value.
+    // The nominal circuit belongs to the band as well: with no runs (no tolerances) the band
+    // is the nominal circuit alone, counted as its one run, so that a value comes with a
+    // count and a count of 0 still means that the quantity does not exist.
     TMeasureSpread spread = Band->Spread[m.Output];
-    const int runs = spread.Runs;
+    TMeasureSpread counted = spread.Runs > 0 ? spread : TMeasureSpread{};
+    if (spread.Runs == 0) counted.Widen(m);
     spread.Widen(m);
     for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
       const TQuantitySpread& q = spread.Q[i];
       TMeasureSpreadCell& cell = r.Spread.emplace_back();
-      cell.Found = Band->Spread[m.Output].Q[i].Found;
-      cell.Runs = runs;
+      cell.Found = counted.Q[i].Found;
+      cell.Runs = counted.Runs;
       if (q.Empty()) continue;
       cell.Min = IsAmplitude(i) ? Amplitude(q.Min, t.Decibels) : q.Min;
       cell.Max = IsAmplitude(i) ? Amplitude(q.Max, t.Decibels) : q.Max;

@@ -8,12 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
-#include <thread>
 
 #include "analysis/fp_flags.h"
 #include "analysis/shared_work.h"
@@ -550,8 +548,7 @@ void SetGains(const TCircuitPencil& P, const TMatrix& A, TVariantTransfer& t,
 TVariantTransfer TransferOf(const TCircuit& Circuit, int Variant) {
   TVariantTransfer t;
   t.Variant = Variant;
-  TCircuit circuit = Circuit;
-  if (Variant > 0) circuit.Parts[circuit.VarNdx].Value = circuit.VarValues[Variant - 1];
+  const TCircuit circuit = VariantCircuit(Circuit, Variant);
   const TNodeOrder order = OrderNodes(circuit);
   {
     // The faults of the sweep's stamping, named as it names them.
@@ -630,28 +627,19 @@ TVariantTransfer VariantTransfer(const TCircuit& Circuit, int Variant) {
   if (Variant < 0 || Variant > static_cast<int>(Circuit.VarValues.size()) ||
       (Variant > 0 && (Circuit.VarNdx < 1 || Circuit.VarNdx > Circuit.PartCount)))
     throw EInternalFault("variant " + std::to_string(Variant) + " of a circuit without it");
-  const TFlagGuard guard;
+  const TFlagScope flags;
   return TransferOf(Circuit, Variant);
 }
 
 std::vector<TVariantTransfer> CircuitTransfer(const TCircuit& Circuit) {
   const int count = static_cast<int>(Circuit.VarValues.size()) + 1;
   std::vector<TVariantTransfer> all(count);
-  std::vector<std::exception_ptr> faults(count);
-  // On the helper threads the sweep keeps, which start faster than new ones.
-  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  RunPooled(std::min({8u, hardware, static_cast<unsigned>(count)}), count,
+  // On the helper threads the sweep keeps, which start faster than new ones; whatever a
+  // variant throws reaches this thread.
+  RunShared(std::min(WorkThreads(8), static_cast<unsigned>(count)), count,
             [&](TSharedItems& items) {
-              for (int v; (v = items.Next()) >= 0;) {
-                try {
-                  all[v] = VariantTransfer(Circuit, v);
-                } catch (...) {
-                  faults[v] = std::current_exception();
-                }
-              }
+              for (int v; (v = items.Next()) >= 0;) all[v] = VariantTransfer(Circuit, v);
             });
-  for (const std::exception_ptr& f : faults)
-    if (f) std::rethrow_exception(f);
   return all;
 }
 

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <memory>
-#include <thread>
 
+#include "analysis/fp_flags.h"
 #include "analysis/shared_work.h"
 #include "analysis/sweep.h"
 
@@ -16,7 +15,6 @@ namespace tlm {
 
 namespace {
 
-constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 constexpr unsigned PrepareThreads = 8;
 
 bool Finite(std::complex<double> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
@@ -66,37 +64,29 @@ bool TRankOneTuning::Prepare(const TCircuit& Circuit, const TScale& ScFreq, int 
     if (index[k] < 1 || index[k] > n) return false;
   }
 
-  std::fexcept_t flags{};
-  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-  std::feclearexcept(FaultFlags);
+  const TFlagScope flags;
   const double y0 = StampedCoefficient(part.Typ, part.Value);
   TSweepFrequencies sweep;
-  bool plain = std::isfinite(y0) && std::fetestexcept(FaultFlags) == 0;
-  if (plain) {
-    try {
-      sweep = SweepFrequencies(ScFreq);
-      plain = sweep.Last == NPkt && sweep.StepFault == 0;
-    } catch (const EArithmeticFault&) {
-      plain = false;
-    }
+  if (!std::isfinite(y0) || TFlagScope::Faulted()) return false;
+  try {
+    sweep = SweepFrequencies(ScFreq);
+  } catch (const EArithmeticFault&) {
+    return false;
   }
-  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
-  if (!plain) return false;
+  if (sweep.Last != NPkt || sweep.StepFault != 0) return false;
 
   FPoints.resize(static_cast<std::size_t>(variants) * (NPkt + 1));
   // Item 2v solves the base of variant v, item 2v + 1 the extra right-hand side u.
   std::atomic<bool> failed{false};
-  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
   const int items = 2 * variants;
-  RunPooled(std::min({PrepareThreads, hardware, static_cast<unsigned>(items)}), items,
+  RunShared(std::min(WorkThreads(PrepareThreads), static_cast<unsigned>(items)), items,
             [&](TSharedItems& shared) {
               auto net = std::make_unique<TNetwork>();
               auto work = std::make_unique_for_overwrite<TSweepWork>();
               for (int t; (t = shared.Next()) >= 0;) {
                 const int v = t / 2;
                 const bool extra = t % 2 == 1;
-                TCircuit circuit = Circuit;
-                if (v > 0) circuit.Parts[circuit.VarNdx].Value = circuit.VarValues[v - 1];
+                const TCircuit circuit = VariantCircuit(Circuit, v);
                 std::feclearexcept(FaultFlags);
                 try {
                   StampCircuit(circuit, order, *net);
@@ -149,7 +139,6 @@ bool TRankOneTuning::Prepare(const TCircuit& Circuit, const TScale& ScFreq, int 
                 }
               }
             });
-  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
   if (failed) return false;
   FBase = Circuit;
   FFreq = ScFreq;
@@ -169,11 +158,9 @@ bool TRankOneTuning::Step(const TCircuit& Circuit, TScales& Scales, TResults& Re
   const TPart& part = Circuit.Parts[FPlace];
   const int variants = std::clamp<int>(FBase.VarCount, 0, MaxVarValues) + 1;
   const int outputs = std::clamp<int>(FBase.ONodeCount, 0, MaxOutNodes);
-  std::fexcept_t flags{};
-  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-  std::feclearexcept(FaultFlags);
+  const TFlagScope flags;
   const double dY = StampedCoefficient(part.Typ, part.Value) - FBaseY;
-  bool plain = std::isfinite(dY) && std::fetestexcept(FaultFlags) == 0;
+  bool plain = std::isfinite(dY) && !TFlagScope::Faulted();
   // Plain arithmetic on the parts: the library's complex operations guard against infinities
   // at a cost that would be most of the step; what is not finite fails the checks below.
   std::array<double, NPkt + 1> dyRe, dyIm;
@@ -223,9 +210,7 @@ bool TRankOneTuning::Step(const TCircuit& Circuit, TScales& Scales, TResults& Re
       if (!plain) break;
     }
   }
-  plain = plain && std::fetestexcept(FaultFlags) == 0;
-  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
-  if (!plain) return false;
+  if (!plain || TFlagScope::Faulted()) return false;
   TCircuit counted = Circuit;
   counted.VarCount = FBase.VarCount;
   return CurvesFromResponses(counted, Scales, Results);

@@ -1,13 +1,9 @@
 #include "analysis/response.h"
 
-#include <algorithm>
-#include <atomic>
 #include <bit>
-#include <cfenv>
 #include <cmath>
-#include <system_error>
-#include <thread>
 
+#include "analysis/fp_flags.h"
 #include "analysis/sweep.h"
 
 namespace tlm {
@@ -18,21 +14,6 @@ struct TPointSolver::TWork {
 };
 
 namespace {
-
-class TFlagKeeper {
- public:
-  TFlagKeeper() {
-    std::fegetexceptflag(&FFlags, FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT);
-  }
-  ~TFlagKeeper() { std::fesetexceptflag(&FFlags, FE_ALL_EXCEPT); }
-  TFlagKeeper(const TFlagKeeper&) = delete;
-  TFlagKeeper& operator=(const TFlagKeeper&) = delete;
-  static bool Faulted() { return std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW) != 0; }
-
- private:
-  std::fexcept_t FFlags{};
-};
 
 // d/dfk of the system BuildSystem makes, applied to x: rhs = db - dM * x. Follows the entries
 // of BuildSystem term by term (fk in kilohertz).
@@ -94,18 +75,17 @@ TPointSolver::TPointSolver(const TCircuit& Circuit, int Variant)
     : FNet(std::make_unique<TNetwork>()), FWork(std::make_unique<TWork>()) {
   if (!CheckCircuit(Circuit, TScales{}).empty()) return;
   if (Variant < 0 || Variant > static_cast<int>(Circuit.VarValues.size())) return;
-  TCircuit circuit = Circuit;
-  if (Variant > 0) circuit.Parts[circuit.VarNdx].Value = circuit.VarValues[Variant - 1];
+  const TCircuit circuit = VariantCircuit(Circuit, Variant);
   FOrder = OrderNodes(circuit);
   FOutputs = circuit.ONodeCount;
   FIndex.assign(FOutputs + 1, 0);
-  const TFlagKeeper keeper;
+  const TFlagScope flags;
   try {
     StampCircuit(circuit, FOrder, *FNet);
   } catch (const EArithmeticFault&) {
     return;
   }
-  if (TFlagKeeper::Faulted()) return;
+  if (TFlagScope::Faulted()) return;
   for (int k = 1; k <= FOutputs; ++k) {
     FIndex[k] = FOrder.IndexOf(circuit.OutNodes[k]);
     if (FIndex[k] < 1 || FIndex[k] > FNet->n) return;
@@ -117,7 +97,7 @@ TPointSolver::~TPointSolver() = default;
 
 bool TPointSolver::Solve(double f, std::vector<TComplex>& H, std::vector<TComplex>* Slope) {
   if (!FValid || !std::isfinite(f)) return false;
-  const TFlagKeeper keeper;
+  const TFlagScope flags;
   const int n = FNet->n;
   TWork& w = *FWork;
   try {
@@ -131,7 +111,7 @@ bool TPointSolver::Solve(double f, std::vector<TComplex>& H, std::vector<TComple
   } catch (const EArithmeticFault&) {
     return false;
   }
-  if (TFlagKeeper::Faulted()) return false;
+  if (TFlagScope::Faulted()) return false;
   H.assign(FOutputs + 1, TComplex{});
   if (Slope != nullptr) Slope->assign(FOutputs + 1, TComplex{});
   for (int k = 1; k <= FOutputs; ++k) {
@@ -144,25 +124,6 @@ bool TPointSolver::Solve(double f, std::vector<TComplex>& H, std::vector<TComple
       return false;
   }
   return true;
-}
-
-void ForEachVariant(int Count, const std::function<void(int)>& Work) {
-  std::atomic<int> next{0};
-  auto worker = [&] {
-    for (int v; (v = next.fetch_add(1)) < Count;) Work(v);
-  };
-  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned threads = std::min({4u, hardware, static_cast<unsigned>(std::max(Count, 1))});
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(worker);
-    } catch (const std::system_error&) {
-      break;  // the threads there are share the rest
-    }
-  }
-  worker();
-  for (std::thread& t : helpers) t.join();
 }
 
 bool IsSolved(const TSolvedVariants& Solved, int Variant) {

@@ -2,7 +2,6 @@
 // The exact response of one variant at frequencies of the caller's choosing, with its
 // derivative, for the measurements and the group delay that refine beyond the sweep's points.
 #include <complex>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,9 +39,8 @@ class TPointSolver {
   std::unique_ptr<TWork> FWork;
 };
 
-// Runs Work(0) ... Work(Count - 1), side by side on up to four threads (the calling one
-// among them); each call must touch only what belongs to its index.
-void ForEachVariant(int Count, const std::function<void(int)>& Work);
+// Variants whose measurements or group delay are worked out side by side at most.
+inline constexpr unsigned PointSolverThreads = 4;
 
 // Which variants a calculation solved (index v); an empty list means all of them.
 using TSolvedVariants = std::vector<bool>;

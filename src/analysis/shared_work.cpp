@@ -1,46 +1,45 @@
 #include "analysis/shared_work.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
-#include <exception>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "analysis/fp_flags.h"
+
 namespace tlm {
+
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  // A mask larger than cpu_set_t holds (over 1024 processors), or no answer at all.
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned WorkThreads(unsigned Most) { return std::clamp(UsableCores(), 1u, std::max(Most, 1u)); }
 
 int TSharedItems::Next() {
   const int item = Taken.fetch_add(1);
   return item < Count ? item : -1;
 }
 
-void RunShared(unsigned Threads, int Count, const std::function<void(TSharedItems&)>& Body) {
-  TSharedItems items(Count);
-  std::mutex failureLock;
-  std::exception_ptr failure;
-  auto worker = [&] {
-    try {
-      Body(items);
-    } catch (...) {
-      items.Stop();
-      const std::lock_guard<std::mutex> lock(failureLock);
-      if (!failure) failure = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> helpers;  // joined when the block ends, however it ends
-    for (unsigned t = 1; t < Threads; ++t) {
-      try {
-        helpers.emplace_back(worker);
-      } catch (const std::system_error&) {
-        break;  // the threads there are share the rest
-      }
-    }
-    worker();
-  }
-  if (failure) std::rethrow_exception(failure);
-}
+struct TBackgroundWork::TState {
+  std::function<void()> Work;
+  std::mutex Lock;
+  std::condition_variable Ended;
+  bool Done = false;
+  std::exception_ptr Failure;
+};
 
 namespace {
 
@@ -85,6 +84,18 @@ class TWorkerPool {
     if (job.Failure) std::rethrow_exception(job.Failure);
   }
 
+  void Post(std::shared_ptr<TBackgroundWork::TState> Task) {
+    {
+      const std::lock_guard<std::mutex> lock(FLock);
+      // Every waiting task gets a thread of its own where one can be started.
+      Grow(static_cast<int>(FTasks.size()) + 1);
+      if (FThreads.empty())
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      FTasks.push_back(std::move(Task));
+    }
+    FWake.notify_all();
+  }
+
  private:
   static constexpr unsigned MaxThreads = 64;
 
@@ -96,19 +107,21 @@ class TWorkerPool {
     std::exception_ptr Failure;
   };
 
-  // Under FLock. Fewer threads when no more can be started: the caller does the rest.
-  void Grow(int wanted) {
-    while (FThreads.size() < static_cast<std::size_t>(wanted)) {
+  // Under FLock: at least `idle` threads waiting for work, as far as they can be started.
+  void Grow(int idle) {
+    while (FIdle < idle && FThreads.size() < MaxThreads) {
       try {
         FThreads.emplace_back([this] { Loop(); });
       } catch (const std::system_error&) {
-        return;
+        return;  // the threads there are do the rest
       }
+      ++FIdle;
     }
   }
 
   void Work(TJob& job) {
     try {
+      const TFlagScope flags;
       (*job.Body)(*job.Items);
     } catch (...) {
       job.Items->Stop();
@@ -117,32 +130,87 @@ class TWorkerPool {
     }
   }
 
+  static void RunTask(TBackgroundWork::TState& task) {
+    std::exception_ptr failure;
+    try {
+      const TFlagScope flags;
+      task.Work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // What the work holds is let go before anyone is told that it has ended.
+    task.Work = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(task.Lock);
+      task.Done = true;
+      task.Failure = failure;
+    }
+    task.Ended.notify_all();
+  }
+
   void Loop() {
     std::unique_lock<std::mutex> lock(FLock);
     for (;;) {
-      FWake.wait(lock, [&] { return FQuit || !FJobs.empty(); });
+      FWake.wait(lock, [&] { return FQuit || !FTasks.empty() || !FJobs.empty(); });
       if (FQuit) return;
-      TJob* job = FJobs.front();
-      if (--job->Wanted == 0) FJobs.erase(FJobs.begin());
-      ++job->Active;
-      lock.unlock();
-      Work(*job);
-      lock.lock();
-      if (--job->Active == 0) FDone.notify_all();
+      --FIdle;
+      if (!FTasks.empty()) {
+        const std::shared_ptr<TBackgroundWork::TState> task = std::move(FTasks.front());
+        FTasks.pop_front();
+        lock.unlock();
+        RunTask(*task);
+        lock.lock();
+      } else {
+        TJob* job = FJobs.front();
+        if (--job->Wanted == 0) FJobs.erase(FJobs.begin());
+        ++job->Active;
+        lock.unlock();
+        Work(*job);
+        lock.lock();
+        if (--job->Active == 0) FDone.notify_all();
+      }
+      ++FIdle;
     }
   }
 
   std::mutex FLock;
   std::condition_variable FWake, FDone;
   std::vector<TJob*> FJobs;  // calls that still welcome helpers, oldest first
+  std::deque<std::shared_ptr<TBackgroundWork::TState>> FTasks;
   std::vector<std::thread> FThreads;
+  int FIdle = 0;  // threads waiting for work, or started and not yet waiting
   bool FQuit = false;
 };
 
 }  // namespace
 
-void RunPooled(unsigned Threads, int Count, const std::function<void(TSharedItems&)>& Body) {
+void RunShared(unsigned Threads, int Count, const std::function<void(TSharedItems&)>& Body) {
   TWorkerPool::Get().Run(Threads, Count, Body);
+}
+
+TBackgroundWork::TBackgroundWork(std::function<void()> Work) : FState(std::make_shared<TState>()) {
+  FState->Work = std::move(Work);
+  TWorkerPool::Get().Post(FState);
+}
+
+TBackgroundWork::~TBackgroundWork() {
+  std::unique_lock<std::mutex> lock(FState->Lock);
+  FState->Ended.wait(lock, [&] { return FState->Done; });
+}
+
+void TBackgroundWork::Wait() {
+  std::exception_ptr failure;
+  {
+    std::unique_lock<std::mutex> lock(FState->Lock);
+    FState->Ended.wait(lock, [&] { return FState->Done; });
+    failure = std::exchange(FState->Failure, nullptr);
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool TBackgroundWork::Done() const {
+  const std::lock_guard<std::mutex> lock(FState->Lock);
+  return FState->Done;
 }
 
 }  // namespace tlm

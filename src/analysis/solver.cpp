@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/fp_flags.h"
 #include "env/numtext.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
@@ -70,42 +71,26 @@ TNodeOrder OrderNodes(const TCircuit& Circuit) {
 
 namespace {
 
-constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
-
 // Raises the flags of the arithmetic that a dead store might let the compiler drop, and
 // names the component whose value raised one.
 void Keep(double v, const TPart& part) {
   volatile double sink = v;
   (void)sink;
-  const int raised = std::fetestexcept(FaultFlags);
-  if (raised == 0) return;
-  const TFaultKind kind = (raised & FE_DIVBYZERO)  ? fkDivByZero
-                          : (raised & FE_OVERFLOW) ? fkOverflow
-                                                   : fkInvalid;
-  throw EArithmeticFault(kind, {PartName(part)});
+  if (TFlagScope::Faulted()) ThrowOnFault({PartName(part)});
 }
-
-// The caller's flags come back when the stamping ends without a fault.
-class TKeepFlags {
- public:
-  TKeepFlags() {
-    std::fegetexceptflag(&FFlags, FaultFlags);
-    std::feclearexcept(FaultFlags);
-  }
-  ~TKeepFlags() {
-    if (std::fetestexcept(FaultFlags) == 0) std::fesetexceptflag(&FFlags, FaultFlags);
-  }
-  TKeepFlags(const TKeepFlags&) = delete;
-  TKeepFlags& operator=(const TKeepFlags&) = delete;
-
- private:
-  std::fexcept_t FFlags{};
-};
 
 }  // namespace
 
+void ThrowOnFault(const TFaultPlace& Place) {
+  const int raised = std::fetestexcept(FaultFlags);
+  if (raised == 0) return;
+  if (raised & FE_DIVBYZERO) throw EArithmeticFault(fkDivByZero, Place);
+  if (raised & FE_OVERFLOW) throw EArithmeticFault(fkOverflow, Place);
+  throw EArithmeticFault(fkInvalid, Place);
+}
+
 void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Net) {
-  const TKeepFlags keep;
+  const TFlagScope flags;
   Net = TNetwork{};
   const int n = Order.n;
   const int s = Order.N;

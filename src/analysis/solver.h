@@ -45,6 +45,11 @@ class EArithmeticFault : public std::runtime_error {
   TFaultPlace FPlace;
 };
 
+// Throws EArithmeticFault at Place when a fault flag is raised on this thread: a division by
+// zero first, then an overflow, else the invalid operation, which mostly follows from an
+// infinity made just before.
+void ThrowOnFault(const TFaultPlace& Place = {});
+
 inline constexpr double kG = 1000.0;
 inline constexpr double k2Pi1000 = 6283.185307179587;
 inline constexpr double kL = 1000.0 / k2Pi1000;
@@ -83,7 +88,7 @@ struct TNetwork {
 // Stamps the components at places 1 ... PartCount with their current values. The caller
 // must have checked the circuit (nodes 0 ... 25, input node 1 ... N). A value that faults
 // (a resistor or inductor of 0, an amplifier corner frequency of 0, an overflow) throws
-// EArithmeticFault naming that component; otherwise the exception flags stay as they were.
+// EArithmeticFault naming that component; the thread's exception flags stay as they were.
 void StampCircuit(const TCircuit& Circuit, const TNodeOrder& Order, TNetwork& Net);
 
 // The real system: rows and columns 1 ... 50 (index 0 unused), rows padded for alignment.

@@ -13,9 +13,14 @@
 namespace tlm {
 
 enum TCalcReportKind : std::uint8_t {
-  ckRefused,     // the circuit or the frequency axis cannot be calculated; nothing changed
-  ckUnsolvable,  // "Error in calculation!" for one variant; the calculation went on
-  ckFault,       // arithmetic fault; the calculation stopped
+  ckRefused,  // the circuit or the frequency axis cannot be calculated; nothing changed
+  // One variant left out: it could not be solved ("Error in calculation!") or its arithmetic
+  // faulted (the fault with its component and frequency); the calculation went on.
+  ckUnsolvable,
+  ckFault,  // arithmetic fault of the frequency axis or the axis limits; the calculation stopped
+  // The point at 0 Hz of one variant left empty, as the response has no limit there; the
+  // calculation went on.
+  ckPointMissing,
 };
 
 // Receives the messages of a calculation, already translated.
@@ -23,15 +28,55 @@ class TCalcReporter {
  public:
   virtual ~TCalcReporter() = default;
   virtual void Report(TCalcReportKind Kind, const std::string& Message) = 0;
-  // An unsolvable variant (0 = the fixed value), reported in variant order.
+  // A variant left out (0 = the fixed value), reported in variant order: it could not be
+  // solved, or (through ReportVariantFault) its arithmetic faulted.
   virtual void ReportUnsolvable(int Variant, const std::string& Message) {
     (void)Variant;
     Report(ckUnsolvable, Message);
   }
+  // A variant whose arithmetic faulted, with the fault's message; it is left out as one that
+  // cannot be solved.
+  virtual void ReportVariantFault(int Variant, const std::string& Message) {
+    ReportUnsolvable(Variant, Message);
+  }
+  // A variant calculated without its point at 0 Hz, reported in variant order.
+  virtual void ReportMissingPoint(int Variant, const std::string& Message) {
+    (void)Variant;
+    Report(ckPointMissing, Message);
+  }
 };
 
-// The check before a calculation: an empty string when the circuit and the frequency axis can
-// be calculated, otherwise the (translated) reason.
+// The axis fields, for a message that names one.
+enum TScaleField : std::uint8_t {
+  sfNone,
+  sfFreqFrom,
+  sfFreqTo,
+  sfAmplFrom,
+  sfAmplTo,
+  sfPhaseFrom,
+  sfPhaseTo,
+  sfRealFrom,
+  sfRealTo,
+  sfImagFrom,
+  sfImagTo,
+};
+
+// "Frequency axis, from" and the like, translated.
+std::string ScaleFieldName(TScaleField Field);
+
+// A limit that no calculation or diagram can take, and the (translated) message naming its
+// field; Field sfNone when there is none.
+struct TScaleProblem {
+  TScaleField Field = sfNone;
+  std::string Message;
+};
+
+// The check of the axis limits, for the window and the tool alike: a frequency limit below
+// 0 Hz is refused.
+TScaleProblem CheckScales(const TScales& Scales);
+
+// The check before a calculation: an empty string when the circuit and the axes can be
+// calculated (CheckScales included), otherwise the (translated) reason.
 std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales);
 
 // Work space of the sweep, allocated once per calculation by each thread that sweeps.
@@ -52,6 +97,11 @@ struct TVariantRun {
   bool Faulted = false;
   TFaultKind Fault = fkInvalid;
   TFaultPlace FaultPlace;
+  // The point at 0 Hz where the response has no limit: left empty (NaN), with the fault a
+  // calculation meets there. -1 when every point has its value.
+  int MissingPoint = -1;
+  TFaultKind PointFault = fkInvalid;
+  TFaultPlace PointPlace;
 };
 
 // "Error in calculation!", naming a node between 1 and the highest node that no component
@@ -59,15 +109,20 @@ struct TVariantRun {
 std::string UnsolvableText(const TCircuit& Circuit);
 
 // Stamps and sweeps the circuit with the values it holds (its variable values left aside),
-// for a checked circuit and its node order. Solved when every point was solved; Faulted
-// with the kind of the first arithmetic fault. Clears the arithmetic fault flags.
+// for a checked circuit and its node order. A point at 0 Hz is the limit f -> 0, or left
+// empty where that does not exist (MissingPoint). Solved when every point was solved;
+// Faulted with the kind of the first arithmetic fault. Clears the arithmetic fault flags.
 void SweepCircuit(const TCircuit& Circuit, const TNodeOrder& Order, const TScale& ScFreq,
                   TVariantRun& Run, TNetwork& Net, TSweepWork& Work);
 
 // Runs the fixed value and every variable value. False when the circuit was refused or an
-// arithmetic fault stopped it (both reported); true otherwise, also when a variant could not
-// be solved (reported as "Error in calculation!" for that variant). The variable component
-// keeps its own value however it ends. Sets Circuit.VarCount. The variants, cut into pieces of
+// arithmetic fault of the frequency axis or of the axis limits stopped it (both reported);
+// true otherwise, also when a variant could not be solved or its arithmetic faulted (reported
+// for that variant, "Error in calculation!" or the fault with its component and frequency;
+// the variant is left out). Results.Freq always receives every frequency of the axis. The
+// point at 0 Hz is the limit f -> 0; where that does not exist it is reported and left empty
+// (NaN) and the rest is calculated. The variable component keeps its own value however it
+// ends. Sets Circuit.VarCount. The variants, cut into pieces of
 // neighbouring frequency points, are computed side by side on kept helper threads; the results
 // and the messages are taken over in the order of the variants, as if they had run one after
 // the other, and the reporter is called on the calling thread only. An internal fault
@@ -106,9 +161,10 @@ TSweepFrequencies SweepFrequencies(const TScale& ScFreq);
 
 // Amplitude and phase (degrees, continued across +-180 degrees) of one curve. The phase
 // equals atan2(Im, Re) modulo 360 degrees at every point; a point with H = 0 takes the phase
-// of the point before it (0 at the first point).
+// of the point before it (0 at the first point). A missing point (NaN) stays missing.
 void AmplitudeAndPhase(const TFreqArr& Re, const TFreqArr& Im, TFreqArr& Ampl, TFreqArr& Phase);
 
+// DMin and DMax of the curve's values, missing points (NaN) left aside; NaN without any.
 void SetDataRange(TFreqData& Curve);
 
 // Every sample of every curve marked missing (NaN), so that a diagram leaves out what a
@@ -118,6 +174,14 @@ void MarkResultsMissing(TResults& Results);
 // The curves of variant v (all four outputs) marked missing: a variant that could not be
 // solved is not drawn.
 void HideVariant(TResults& Results, int v);
+
+// The smallest DMin and the largest DMax of the curves of variants 0 ... VarCount and outputs
+// 1 ... ONodeCount; Lo = DBL_MAX and Hi = -DBL_MAX without any.
+struct TDataRange {
+  double Lo;
+  double Hi;
+};
+TDataRange CurvesRange(const TDataMatrix& Data, int VarCount, int ONodeCount);
 
 // Automatic limits of one axis from the curves of variants 0 ... VarCount and outputs
 // 1 ... ONodeCount; the scale changes only when its Auto is set.

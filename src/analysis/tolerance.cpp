@@ -1,15 +1,14 @@
 #include "analysis/tolerance.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
-#include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "analysis/fp_flags.h"
-#include "env/translate.h"
+#include "analysis/shared_work.h"
 
 namespace tlm {
 
@@ -176,11 +175,12 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
                            std::string& Message, const TToleranceControl& Control) {
   Message = CheckCircuit(Circuit, Scales);
   if (!Message.empty()) return boFailed;
-  TFlagGuard keeper;
+  const TFlagScope flags;
   const TNodeOrder order = OrderNodes(Circuit);
   const TScale& scFreq = Scales.ScFreq;
 
   auto result = std::make_unique<TToleranceBand>();
+  std::string missing;  // the nominal circuit's point at 0 Hz without a limit
   {
     auto net = std::make_unique<TNetwork>();
     auto work = std::make_unique_for_overwrite<TSweepWork>();
@@ -194,6 +194,7 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
       Message = UnsolvableText(Circuit);
       return boFailed;
     }
+    if (run->MissingPoint >= 0) missing = FaultText(run->PointFault, run->PointPlace);
     result->Freq = run->Freq;
     result->Outputs = std::clamp<int>(Circuit.ONodeCount, 0, MaxOutNodes);
     for (int k = 1; k <= result->Outputs; ++k) {
@@ -211,63 +212,43 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
 
   // Every run has the nominal circuit's frequencies.
   const TSweepMeasurer measurer(result->Freq);
-  std::atomic<int> next{0}, done{0}, failed{0};
-  std::atomic<bool> broken{false};
-  std::exception_ptr error;  // written by the thread that breaks first
-  // Each thread widens a band of its own; minima and maxima do not depend on the order in
-  // which the runs are taken over.
-  auto worker = [&](TToleranceBand& own, bool reports) {
-    try {
-      TFlagGuard threadFlags;
-      auto net = std::make_unique<TNetwork>();
-      auto work = std::make_unique_for_overwrite<TSweepWork>();
-      auto run = std::make_unique<TVariantRun>();
-      TCircuit circuit = Circuit;
-      circuit.VarValues.clear();
-      for (int r; !broken && !Cancelled(Control) && (r = next.fetch_add(1)) < total;) {
-        plan.Apply(r, circuit);
-        SweepCircuit(circuit, order, scFreq, *run, *net, *work);
-        if (run->Solved && !run->Faulted) {
-          Widen(own, *run);
-          Measure(own, measurer, *run);
-        } else {
-          failed.fetch_add(1);
-        }
-        const int count = done.fetch_add(1) + 1;
-        if (reports && Control.Progress) Control.Progress(count, total);
-      }
-    } catch (...) {
-      // Out of memory, or the progress callback's own failure: the others stop as well and
-      // the calling thread passes it on.
-      if (!broken.exchange(true)) error = std::current_exception();
-    }
-  };
-
-  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned wanted = Control.Threads == 0 ? hardware : Control.Threads;
-  const unsigned threads = std::clamp(std::min(wanted, static_cast<unsigned>(total)), 1u, 256u);
-  std::vector<std::unique_ptr<TToleranceBand>> own;
-  std::vector<std::thread> helpers;
-  // Reserved, so that only the band and the thread themselves can fail below.
-  own.reserve(threads);
-  helpers.reserve(threads);
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      own.push_back(std::make_unique<TToleranceBand>(*result));
-      helpers.emplace_back(worker, std::ref(*own.back()), false);
-    } catch (const std::exception&) {
-      if (own.size() > helpers.size()) own.pop_back();
-      break;  // the threads there are share the rest
-    }
-  }
-  worker(*result, true);
-  for (std::thread& t : helpers) t.join();
-  if (broken) std::rethrow_exception(error);
+  std::atomic<int> done{0}, failed{0};
+  const auto nominal = std::make_unique<const TToleranceBand>(*result);
+  std::mutex mergeLock;
+  const std::thread::id caller = std::this_thread::get_id();
+  // Each thread widens a band of its own and merges it at its end; minima and maxima do not
+  // depend on the order in which the runs are taken over. An exception (out of memory, or the
+  // progress callback's own) stops the runs and is passed on.
+  const unsigned threads = Control.Threads == 0 ? UsableCores() : Control.Threads;
+  RunShared(std::clamp(std::min(threads, static_cast<unsigned>(total)), 1u, 256u), total,
+            [&](TSharedItems& items) {
+              const bool reports = std::this_thread::get_id() == caller;
+              auto own = std::make_unique<TToleranceBand>(*nominal);
+              auto net = std::make_unique<TNetwork>();
+              auto work = std::make_unique_for_overwrite<TSweepWork>();
+              auto run = std::make_unique<TVariantRun>();
+              TCircuit circuit = Circuit;
+              circuit.VarValues.clear();
+              for (int r; !Cancelled(Control) && (r = items.Next()) >= 0;) {
+                plan.Apply(r, circuit);
+                SweepCircuit(circuit, order, scFreq, *run, *net, *work);
+                if (run->Solved && !run->Faulted) {
+                  Widen(*own, *run);
+                  Measure(*own, measurer, *run);
+                } else {
+                  failed.fetch_add(1);
+                }
+                const int count = done.fetch_add(1) + 1;
+                if (reports && Control.Progress) Control.Progress(count, total);
+              }
+              const std::lock_guard<std::mutex> lock(mergeLock);
+              Merge(*result, *own);
+            });
   if (Cancelled(Control)) return boCancelled;
   if (Control.Progress && total > 0) Control.Progress(total, total);
-  for (const auto& o : own) Merge(*result, *o);
   result->Failed = failed.load();
   Band = *result;
+  Message = missing;
   return boDone;
 }
 

@@ -64,7 +64,8 @@ struct TToleranceBand {
 };
 
 // How a band calculation is driven from outside. Cancel is polled before every run;
-// Progress (done, total) is called on the calling thread. Threads 0 uses every core.
+// Progress (done, total) is called on the calling thread. Threads 0 uses every core the
+// process may run on.
 struct TToleranceControl {
   const std::atomic<bool>* Cancel = nullptr;
   std::function<void(int Done, int Total)> Progress;
@@ -76,10 +77,11 @@ enum TBandOutcome : std::uint8_t { boDone, boCancelled, boFailed };
 // Runs the circuit's fixed value (a variable component keeps its own value) with the
 // deviations of the settings, and measures every run into Band.Spread. Only boDone replaces Band;
 // boFailed sets Message (translated) when the circuit is refused or its nominal values cannot be
-// calculated. Runs whose deviations make the network unsolvable are counted in Band.Failed and left
-// out. The band depends on the circuit, the settings and the seed alone, not on the number of
-// threads. An exception in a run (out of memory) or from Progress stops all threads and is passed
-// on, with Band unchanged.
+// calculated; boDone leaves it empty, or says why the nominal circuit's point at 0 Hz, which
+// has no limit there, is left empty. Runs whose deviations make the network unsolvable are counted
+// in Band.Failed and left out. The band depends on the circuit, the settings and the seed alone,
+// not on the number of threads. An exception in a run (out of memory) or from Progress stops all
+// threads and is passed on, with Band unchanged.
 TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
                            const TToleranceSettings& Settings, TToleranceBand& Band,
                            std::string& Message, const TToleranceControl& Control = {});

@@ -28,7 +28,7 @@ struct TCalculation {
 
 using TCalculationPtr = std::shared_ptr<const TCalculation>;
 
-// Passes every report on and remembers the variants that could not be solved.
+// Passes every report on and remembers the variants left out.
 class TUnsolvedRecorder : public TCalcReporter {
  public:
   explicit TUnsolvedRecorder(TCalcReporter& next) : FNext(next) {}
@@ -38,6 +38,13 @@ class TUnsolvedRecorder : public TCalcReporter {
   void ReportUnsolvable(int variant, const std::string& message) override {
     Unsolved.push_back(variant);
     FNext.ReportUnsolvable(variant, message);
+  }
+  void ReportVariantFault(int variant, const std::string& message) override {
+    Unsolved.push_back(variant);
+    FNext.ReportVariantFault(variant, message);
+  }
+  void ReportMissingPoint(int variant, const std::string& message) override {
+    FNext.ReportMissingPoint(variant, message);
   }
   // Every variant of `circuit` solved but those reported.
   TSolvedVariants Solved(const TCircuit& circuit) const;

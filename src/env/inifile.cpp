@@ -493,6 +493,11 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   sec->Lines.push_back({std::string(Trim(key)), std::move(v), true});
 }
 
+bool TIniFile::HoldsValue(std::string_view value) {
+  return Trim(value).size() == value.size() && value.find_first_of("\r\n") == std::string::npos &&
+         IsValidUtf8(value);
+}
+
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
   char buf[16];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);

@@ -66,6 +66,9 @@ class TIniFile {
 
   // Parses an integer as ReadInteger does; false when the text is not one.
   static bool TryParseInteger(std::string_view text, int& value);
+  // Whether a value reads back exactly as it was written: valid UTF-8 without a line break,
+  // and no blank or control character at either end (reading trims them).
+  static bool HoldsValue(std::string_view value);
 
  private:
   struct TLine {

@@ -10,7 +10,6 @@
 #include "env/paths.h"
 #include "env/textutils.h"
 #include "env/translate.h"
-#include "env/version.h"
 
 namespace tlm {
 
@@ -250,35 +249,5 @@ std::string ReadIniValue(const std::string& fileName, const std::string& section
   if (!ini.Load(error)) return {};
   return ini.ReadString(section, key, "");
 }
-
-bool HelpOrVersionRequested(const std::vector<std::string>& args, std::string& text) {
-  for (const std::string& arg : args) {
-    if (arg == "--help" || arg == "-help" || arg == "-h") {
-      text = UsageText();
-      return true;
-    }
-    if (arg == "--version" || arg == "-version") {
-      text = VersionText();
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string UsageText() {
-  return "Usage: " + ProgramBaseName() +
-         " [OPTIONS] [CIRCUIT.nwd]\n"
-         "Calculation of frequency responses of linear circuits.\n"
-         "\n"
-         "Options (any prefix of a name will do; the value follows \":\" or \"=\"):\n"
-         "  -lang:CODE    language of the user interface (de, en)\n"
-         "  -ini:PATH     folder or file that sets where the language configuration\n"
-         "                file is; %NAME% is replaced by the environment variable NAME\n"
-         "  -portable     look for the language configuration file beside the program\n"
-         "  --help        show this help and exit\n"
-         "  --version     show the version and exit\n";
-}
-
-std::string VersionText() { return VersionReport(ProgramBaseName()); }
 
 }  // namespace tlm

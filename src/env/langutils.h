@@ -58,10 +58,4 @@ std::string ExpandEnvVars(const std::string& text);
 std::string ReadIniValue(const std::string& fileName, const std::string& section,
                          const std::string& key);
 
-// --help (also -h) and --version: true when one of them is in `args`, with the text to print
-// on standard output in `text`; the caller then exits with status 0.
-bool HelpOrVersionRequested(const std::vector<std::string>& args, std::string& text);
-std::string UsageText();
-std::string VersionText();
-
 }  // namespace tlm

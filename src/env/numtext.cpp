@@ -117,12 +117,13 @@ struct TMantissa {
   int exp3 = 0;
 };
 
-TMantissa MantissaOf(int digits, char decSep, long double x) {
+// Digits beyond 8 are for files only, which must give back the double they were written from.
+TMantissa MantissaOf(int digits, char decSep, long double x, int maxDigits = 8) {
   TMantissa out;
   const char sep = Sep(decSep);
   long double v = 0;
   out.index = SelectPrefix(x, v);
-  digits = std::clamp(digits, 2, 8);
+  digits = std::clamp(digits, 2, maxDigits);
   if (!std::isfinite(x)) {
     out.text = NonFiniteText(x);
     return out;
@@ -324,6 +325,38 @@ std::string FloatToPrefixStr(long double value, int digits, std::string_view gap
   return m.text;
 }
 
+namespace {
+
+std::string NormText(const TMantissa& m) {
+  if (m.hasExp) return m.text + 'E' + std::to_string(m.exp3);
+  if (m.index == kPrefixNone) return m.text;
+  return m.text + 'E' + std::to_string(PrefixExponent(m.index));
+}
+
+// The normal form with 2 ... 17 digits. Below 1e-15 there is no prefix left, and the plain
+// form would write 0.00000: the value is scaled by thousands into the prefix range and the
+// exponent put back.
+std::string FileNormText(double value, int digits, char sep) {
+  constexpr int kMaxDigits = 17;
+  if (!(std::fabs(value) > 0 && std::fabs(value) < 1e-15))
+    return NormText(MantissaOf(digits, sep, value, kMaxDigits));
+  long double scaled = value;
+  int shift = 0;
+  while (std::fabs(scaled) < 1e-15L) {
+    scaled *= 1000;
+    shift += 3;
+  }
+  std::string text = NormText(MantissaOf(digits, sep, scaled, kMaxDigits));
+  int exponent = 0;
+  if (const std::size_t e = text.find('E'); e != std::string::npos) {
+    std::from_chars(text.data() + e + 1, text.data() + text.size(), exponent);
+    text.resize(e);
+  }
+  return text + "E" + std::to_string(exponent - shift);
+}
+
+}  // namespace
+
 std::string FloatToNormStr(long double value, int digits, char decSep) {
   if (digits == 1) return RoundedIntegerText(value);
   const char sep = Sep(decSep);
@@ -332,9 +365,23 @@ std::string FloatToNormStr(long double value, int digits, char decSep) {
     while (m.text.ends_with('0')) m.text.pop_back();
     if (m.text.ends_with(sep)) m.text.pop_back();
   }
-  if (m.hasExp) return m.text + 'E' + std::to_string(m.exp3);
-  if (m.index == kPrefixNone) return m.text;
-  return m.text + 'E' + std::to_string(PrefixExponent(m.index));
+  return NormText(m);
+}
+
+std::string FloatToFileNormStr(double value, int digits, char decSep) {
+  return FileNormText(value, std::clamp(digits, 2, 8), Sep(decSep));
+}
+
+std::string FloatToExactNormStr(double value, int digits, char decSep) {
+  const char sep = Sep(decSep);
+  // 17 significant digits tell every double from its neighbours.
+  std::string text;
+  for (int n = std::clamp(digits, 2, 8); n <= 17; ++n) {
+    text = FileNormText(value, n, sep);
+    double back = 0;
+    if (TryStrToDouble(text, back, sep) && back == value) break;
+  }
+  return text;
 }
 
 bool TryPrefixStrToFloat(std::string_view text, long double& value, char decSep) {
@@ -349,9 +396,12 @@ bool TryPrefixStrToDouble(std::string_view text, double& value, char decSep) {
   long double wide = 0;
   if (!ReadPrefixed(text, decSep, dec, exponent) || !Converts(dec, exponent, wide)) return false;
   if (!(std::fabs(wide) <= static_cast<long double>(DBL_MAX))) return false;
-  // Converted again straight to double, so that "0.1" is the double nearest to 0.1.
+  // Converted again straight to double, so that "0.1" is the double nearest to 0.1. A number
+  // too small for a double is refused like one too large, rather than read as 0.
   double narrow = 0;
-  if (ConvertDecimal(dec, exponent, narrow) != TConversion::Ok) narrow = static_cast<double>(wide);
+  const TConversion c = ConvertDecimal(dec, exponent, narrow);
+  if (c == TConversion::Underflow) return false;
+  if (c != TConversion::Ok) narrow = static_cast<double>(wide);
   value = narrow;
   return true;
 }
@@ -360,7 +410,8 @@ bool TryStrToDouble(std::string_view text, double& value, char decSep) {
   const std::string_view s = Strip(text);
   TDecimal dec;
   double v = 0;
-  if (!ParseDecimal(s, Sep(decSep), dec) || !Converts(dec, 0, v)) return false;
+  if (!ParseDecimal(s, Sep(decSep), dec) || ConvertDecimal(dec, 0, v) != TConversion::Ok)
+    return false;
   value = v;
   return true;
 }

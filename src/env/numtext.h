@@ -40,17 +40,28 @@ std::string FloatToPrefixStr(long double value, int digits, std::string_view gap
 // ("4.7E3"); digits = 1 as FloatToPrefixStr.
 std::string FloatToNormStr(long double value, int digits, char decSep = 0);
 
+// The normal form as files hold it: as FloatToNormStr with 2 ... 8 digits, but a magnitude
+// below 1e-15, beyond the prefixes, keeps its digits with the exponent it needs
+// (1.2300E-18, not 0.00000).
+std::string FloatToFileNormStr(double value, int digits, char decSep = 0);
+
+// FloatToFileNormStr with `digits` digits when that text reads back (TryStrToDouble) as the
+// same double, else with as many more as it takes, up to 17: 1234.567 and 5 digits give
+// 1.234567E3, 4700 gives 4.7000E3.
+std::string FloatToExactNormStr(double value, int digits, char decSep = 0);
+
 // Reads a number with an optional trailing prefix letter ("4.7k", "10 \u00B5", "1e-3m", "-2.2").
 // Blanks and control characters around the text are ignored; an empty text is 0. Returns
 // false, leaving `value` unchanged, for anything else.
 bool TryPrefixStrToFloat(std::string_view text, long double& value, char decSep = 0);
 
 // As TryPrefixStrToFloat, but fails as well when the number lies outside the range of
-// double; `value` changes only on success.
+// double, too large or so small that it would read as 0; `value` changes only on success.
 bool TryPrefixStrToDouble(std::string_view text, double& value, char decSep = 0);
 
 // Reads a plain decimal number (sign, digits, separator, exponent; no prefix letter) with
-// blanks around it ignored. Unlike the prefix reader an empty text fails.
+// blanks around it ignored. Unlike the prefix reader an empty text fails, and so does a
+// number outside the range of double (too large, or so small that it would read as 0).
 bool TryStrToDouble(std::string_view text, double& value, char decSep = 0);
 
 // Fixed-point text with exactly `decimals` decimals ("8.20"); a value with more than

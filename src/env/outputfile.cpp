@@ -1,13 +1,17 @@
 #include "env/outputfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QString>
 #include <atomic>
 #include <cerrno>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "env/translate.h"
 
@@ -93,6 +97,51 @@ bool WriteInPlace(const std::string& path, bool ordinary, std::string_view bytes
   return CloseChecked(fd, ok, error);
 }
 
+TBeforeRenameHook& BeforeRename() {
+  static TBeforeRenameHook hook = nullptr;
+  return hook;
+}
+
+// The process number in a temporary name of ours, "." NAME "." PID "-" COUNT ".tmp"; 0 for
+// any other name.
+pid_t TemporaryOwner(std::string_view name) {
+  constexpr std::string_view kTail = ".tmp";
+  if (name.size() < 2 || name[0] != '.' || !name.ends_with(kTail)) return 0;
+  name.remove_suffix(kTail.size());
+  auto digits = [&name] {
+    std::size_t n = 0;
+    while (n < name.size() && name[name.size() - 1 - n] >= '0' && name[name.size() - 1 - n] <= '9')
+      ++n;
+    const std::string_view run = name.substr(name.size() - n);
+    name.remove_suffix(n);
+    return run;
+  };
+  if (digits().empty() || !name.ends_with('-')) return 0;
+  name.remove_suffix(1);
+  const std::string_view pid = digits();
+  // A name of at least one character between the leading dot and the one before the number.
+  if (pid.empty() || pid.size() > 9 || pid[0] == '0' || name.size() < 3 || !name.ends_with('.'))
+    return 0;
+  return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+// A save killed before its rename leaves its temporary file behind. Ours are removed when
+// their process is gone; whatever else bears the name (a folder, another user's file) stays.
+void RemoveLeftovers(const std::string& folder) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  const int fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t pid = TemporaryOwner(entry->d_name);
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid())
+      ::unlinkat(fd, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
 int CreateTemporary(const std::string& path, std::string& tempName, int& error) {
   static std::atomic<unsigned> counter{0};
   const std::size_t slash = path.rfind('/');
@@ -138,11 +187,13 @@ bool Replace(const std::string& path, const struct stat* existing, std::string_v
     ok = false;
   }
   ok = CloseChecked(fd, ok, error);
+  if (ok && BeforeRename()) BeforeRename()(tempName);
   if (ok && ::rename(tempName.c_str(), path.c_str()) != 0) {
     error = errno;
     ok = false;
   }
   if (!ok) ::unlink(tempName.c_str());
+  RemoveLeftovers(FolderOf(path));
   return ok;
 }
 
@@ -198,6 +249,10 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
   }
   if (!ok) reason = SystemReason(error);
   return ok;
+}
+
+TBeforeRenameHook SetBeforeRenameHook(TBeforeRenameHook hook) {
+  return std::exchange(BeforeRename(), hook);
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

@@ -23,6 +23,15 @@ enum class TOutputSync { osDisk, osNone };
 bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& reason,
                      TOutputSync sync = TOutputSync::osDisk);
 
+// Each write that replaces a file also removes the temporary files of this pattern
+// (".NAME.PID-N.tmp") that saves killed before their rename left in that folder: ordinary files
+// of the user whose process no longer exists.
+
+// For tests: called with the temporary file's name when it is complete, right before the
+// rename. Returns the hook it replaces.
+using TBeforeRenameHook = void (*)(const std::string& tempName);
+TBeforeRenameHook SetBeforeRenameHook(TBeforeRenameHook hook);
+
 // True when both names lead to the same existing file (through links or other names).
 bool IsSameFile(const std::string& a, const std::string& b);
 

@@ -50,4 +50,57 @@ void PopCodePoint(std::string& s) {
   }
 }
 
+namespace {
+
+// The largest code point boundary at or below n.
+std::size_t BoundaryAtOrBelow(std::string_view s, std::size_t n) {
+  if (n >= s.size()) return s.size();
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+std::size_t NextBoundary(std::string_view s, std::size_t n) {
+  if (n >= s.size()) return s.size();
+  ++n;
+  while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::string_view FirstCodePoints(std::string_view s, std::size_t n) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < n && end < s.size(); ++i) end = NextBoundary(s, end);
+  return s.substr(0, end);
+}
+
+std::string LongestFittingStart(std::string_view s,
+                                const std::function<bool(std::string_view)>& Fits) {
+  constexpr std::size_t kFirstTry = 64;
+  std::size_t good = 0;  // a length known to fit
+  std::size_t bad = 0;   // a length known not to, once the doubling has found one
+  std::size_t probe = BoundaryAtOrBelow(s, kFirstTry);
+  if (probe == 0) probe = NextBoundary(s, 0);
+  while (probe > good) {
+    if (!Fits(s.substr(0, probe))) {
+      bad = probe;
+      break;
+    }
+    good = probe;
+    if (probe == s.size()) return std::string(s);
+    probe = BoundaryAtOrBelow(s, 2 * probe);
+  }
+  if (bad == 0) return std::string(s.substr(0, good));
+  for (;;) {
+    std::size_t mid = BoundaryAtOrBelow(s, good + (bad - good) / 2);
+    if (mid <= good) mid = NextBoundary(s, good);
+    if (mid >= bad) break;
+    if (Fits(s.substr(0, mid)))
+      good = mid;
+    else
+      bad = mid;
+  }
+  return std::string(s.substr(0, good));
+}
+
 }  // namespace tlm

@@ -1,7 +1,6 @@
 #include "persistence/circuitfile.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -234,28 +233,10 @@ void WriteLine(TIniFile& ini, const char* section, std::int32_t style, std::int3
   for (int k = 1; k <= MaxOutNodes; ++k) ini.WriteInteger(section, ColorKey(k), colors[k]);
 }
 
-// Below 1e-15 the normal form has no prefix left and writes 0.00000, which would lose the
-// value; it is scaled by thousands into the prefix range and the exponent put back.
-std::string FileFloatText(double value) {
-  if (!(std::fabs(value) > 0 && std::fabs(value) < 1e-15))
-    return FloatToNormStr(value, kFloatDigits);
-  long double scaled = value;
-  int shift = 0;
-  while (std::fabs(scaled) < 1e-15L) {
-    scaled *= 1000;
-    shift += 3;
-  }
-  std::string text = FloatToNormStr(scaled, kFloatDigits);
-  int exponent = 0;
-  if (const std::size_t e = text.find('E'); e != std::string::npos) {
-    std::from_chars(text.data() + e + 1, text.data() + text.size(), exponent);
-    text.resize(e);
-  }
-  return text + "E" + std::to_string(exponent - shift);
-}
-
+// Values are written with the digits it takes to read back the same number, so that saving
+// never rounds what a file or the user gave; values of 5 digits or fewer read as before.
 void WriteFloat(TIniFile& ini, std::string_view section, std::string_view key, double value) {
-  ini.WriteString(section, key, FileFloatText(value));
+  ini.WriteString(section, key, FloatToExactNormStr(value, kFloatDigits));
 }
 
 void WriteTolerances(TIniFile& ini, const TToleranceSettings& t) {
@@ -319,11 +300,26 @@ bool ReadScale(const TIniFile& Ini, std::string_view Section, TScale& Scale, std
   return ReadScaleFor(Ini, Section, Scale, Message, TReadPurpose::rpLoad);
 }
 
-void WriteScale(TIniFile& Ini, std::string_view Section, const TScale& Scale) {
+namespace {
+
+// Derived limits are the last calculation's, worked out again after loading: their digits
+// would only make the file longer.
+void WriteScaleKeys(TIniFile& Ini, std::string_view Section, const TScale& Scale, bool Derived) {
   Ini.WriteBool(Section, "AutoScale", Scale.Auto);
   Ini.WriteInteger(Section, "ScaleType", Scale.Mode);
-  WriteFloat(Ini, Section, "ScaleFrom", Scale.SBeg);
-  WriteFloat(Ini, Section, "ScaleTo", Scale.SEnd);
+  if (Derived) {
+    Ini.WriteString(Section, "ScaleFrom", FloatToFileNormStr(Scale.SBeg, kFloatDigits));
+    Ini.WriteString(Section, "ScaleTo", FloatToFileNormStr(Scale.SEnd, kFloatDigits));
+  } else {
+    WriteFloat(Ini, Section, "ScaleFrom", Scale.SBeg);
+    WriteFloat(Ini, Section, "ScaleTo", Scale.SEnd);
+  }
+}
+
+}  // namespace
+
+void WriteScale(TIniFile& Ini, std::string_view Section, const TScale& Scale) {
+  WriteScaleKeys(Ini, Section, Scale, false);
 }
 
 bool ReadCircuit(const TIniFile& Ini, TCircuitData& Data, std::string& Message) {
@@ -358,7 +354,12 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
   Ini.WriteInteger(kMultiVal, "Count", static_cast<int>(c.VarValues.size()));
   for (std::size_t i = 0; i < c.VarValues.size(); ++i)
     WriteFloat(Ini, kMultiVal, VarValueKey(static_cast<int>(i) + 1), c.VarValues[i]);
-  for (int i = 0; i < 5; ++i) WriteScale(Ini, ScaleSections[i], ScaleOf(Data.Scales, i));
+  // The calculation sets the limits of the automatic value axes; those of the frequency axis
+  // are the user's, whatever its AutoScale says.
+  for (int i = 0; i < 5; ++i) {
+    const TScale& scale = ScaleOf(Data.Scales, i);
+    WriteScaleKeys(Ini, ScaleSections[i], scale, i > 0 && scale.Auto);
+  }
   const TLineSettings& l = Data.Lines;
   WriteLine(Ini, kFixLine, l.CvFixStyle, l.CvFixWidth, l.CvFixColors);
   WriteLine(Ini, kVarLine, l.CvVarStyle, l.CvVarWidth, l.CvVarColors);

@@ -51,6 +51,8 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data);
 // The four keys of one axis section; ReadScale keeps the fields of `Scale` as defaults and
 // returns false (Scale unchanged, Message set) for a "ScaleType" outside the modes.
 bool ReadScale(const TIniFile& Ini, std::string_view Section, TScale& Scale, std::string& Message);
+// The limits with the digits they need, as every value (WriteCircuit writes the limits of the
+// automatic value axes, which the calculation sets, with five).
 void WriteScale(TIniFile& Ini, std::string_view Section, const TScale& Scale);
 
 // Section names of the axes, in the order of TScales and of the file.

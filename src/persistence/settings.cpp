@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "env/inifile.h"
 #include "env/langutils.h"
 #include "env/paths.h"
+#include "env/safeformat.h"
 #include "env/translate.h"
 #include "persistence/hlistbox.h"
 
@@ -23,6 +25,21 @@ constexpr const char* kFiles = "Files";
 bool IsFile(const std::string& name) {
   std::error_code ec;
   return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+
+// Where a settings file that cannot be read is kept when a new one takes its place.
+std::string SetAsideName(const std::string& name) { return name + ".bad"; }
+
+// An unreadable file of the user's would never be written again, and every later start would
+// lose its settings; a folder or a special file (a link to /dev/null, say) is left alone.
+bool CanBeSetAside(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+// A name that a settings line cannot hold is not stored: read back it would name another file.
+std::string Storable(const std::string& value) {
+  return TIniFile::HoldsValue(value) ? value : std::string();
 }
 
 // Moves [pos, pos + size) into [lo, hi) as far as it fits; the start wins when it does not.
@@ -70,7 +87,12 @@ TSettings LoadSettings(const TSettingsLocation& Where, std::string& error) {
   TSettings s = DefaultSettings(Where.DataPath);
   if (Where.ReadName.empty()) return s;
   TIniFile ini(Where.ReadName);
-  if (!ini.Load(error)) return s;
+  if (!ini.Load(error)) {
+    if (Where.ReadName == Where.IniName && CanBeSetAside(Where.IniName))
+      error += " " + SafeFormat(Tr("It is replaced at the end and kept as \"%s\"."),
+                                {SetAsideName(Where.IniName)});
+    return s;
+  }
   s.DataPath = ini.ReadString(kConfig, "WorkDir", "");
   if (s.DataPath.empty()) s.DataPath = Where.DataPath;
   s.SchName = ini.ReadString(kConfig, "Last", "");
@@ -102,17 +124,30 @@ bool SaveSettings(const TSettingsLocation& Where, const TSettings& Settings, std
     return false;
   }
   TIniFile ini(Where.IniName);
-  if (!ini.Load(error)) return false;
-  ini.WriteString(kConfig, "WorkDir", Settings.DataPath);
-  ini.WriteString(kConfig, "Last", Settings.SchName);
+  if (!ini.Load(error)) {
+    if (!CanBeSetAside(Where.IniName)) return false;
+    std::error_code ec;
+    std::filesystem::rename(Where.IniName, SetAsideName(Where.IniName), ec);
+    if (ec) {
+      error = CannotWriteMessage(SetAsideName(Where.IniName), ec.message());
+      return false;
+    }
+    error.clear();
+    ini.Clear();
+  }
+  ini.WriteString(kConfig, "WorkDir", Storable(Settings.DataPath));
+  ini.WriteString(kConfig, "Last", Storable(Settings.SchName));
   ini.WriteInteger(kForm, "Left", Settings.FormPos.Left);
   ini.WriteInteger(kForm, "Top", Settings.FormPos.Top);
   ini.WriteInteger(kForm, "Width", Settings.FormPos.Width);
   ini.WriteInteger(kForm, "Height", Settings.FormPos.Height);
   ini.WriteInteger(kForm, "State", Settings.State);
-  ini.WriteString(kPrinter, "Name", Settings.PrtName);
+  ini.WriteString(kPrinter, "Name", Storable(Settings.PrtName));
+  std::vector<std::string> history;
+  std::copy_if(Settings.History.begin(), Settings.History.end(), std::back_inserter(history),
+               [](const std::string& name) { return TIniFile::HoldsValue(name); });
   THistoryList files;
-  files.AssignList(Settings.History);
+  files.AssignList(history);
   files.SaveToIni(ini, kFiles, true);
   return ini.UpdateFile(error);
 }

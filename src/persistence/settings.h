@@ -62,12 +62,16 @@ TSettings DefaultSettings(const std::string& DataPath);
 
 // Reads Where.ReadName; what is missing or not a number keeps its default. The recent files
 // come from the user's own file only, never from the preset. Never fails: an unreadable file
-// gives the defaults, with the reason in `error` (empty when all went well).
+// gives the defaults, with the reason in `error` (empty when all went well), which also says
+// when SaveSettings will set the file aside.
 TSettings LoadSettings(const TSettingsLocation& Where, std::string& error);
 TSettings LoadSettings(const TSettingsLocation& Where);
 
-// Writes every key into Where.IniName in one step (other keys in the file stay). False with
-// the message in `error` when the file cannot be read or written; nothing is changed then.
+// Writes every key into Where.IniName in one step (other keys in the file stay). An ordinary
+// file that cannot be read (too large, say) is kept as NAME.bad, replacing an older one, and
+// written anew. A name that a settings line cannot hold (a line break, blanks at an end, not
+// UTF-8) is not stored. False with the message in `error` when the file cannot be read and
+// not be set aside, or cannot be written; nothing is changed then.
 bool SaveSettings(const TSettingsLocation& Where, const TSettings& Settings, std::string& error);
 // SaveSettings, and on failure one line on standard error.
 bool StoreSettings(const TSettingsLocation& Where, const TSettings& Settings);

@@ -307,9 +307,12 @@ std::string FittedFileCaption(const TPlot& Plot, const std::string& SchName,
   std::string caption = DiagramFileCaption(SchName, Date);
   if (Plot.DrawnTextWidth(caption, false) <= Room) return caption;
   const std::string tail = "\u2026 (" + Date + ")";
-  std::string name = caption.substr(0, caption.size() - Date.size() - 3);
-  while (!name.empty() && Plot.DrawnTextWidth(name + tail, false) > Room) PopCodePoint(name);
-  return name + tail;
+  const std::string name = caption.substr(0, caption.size() - Date.size() - 3);
+  return LongestFittingStart(Plot.ShowableStart(name, Room),
+                             [&](std::string_view start) {
+                               return Plot.DrawnTextWidth(std::string(start) + tail, false) <= Room;
+                             }) +
+         tail;
 }
 
 void DrawCommon(TPlot& Plot, const TDiagramData& D, const TDiagramLayers& Layers) {

@@ -723,9 +723,18 @@ int TPlot::HighestLevel(const std::string& s) {
 }
 
 std::string TPlot::StrTrunc(const std::string& s, double x) const {
-  std::string t = s;
-  while (!t.empty() && GetTextWidth(t) > x) PopCodePoint(t);
-  return t;
+  return LongestFittingStart(ShowableStart(s, x), [&](std::string_view start) {
+    return GetTextWidth(std::string(start)) <= x;
+  });
+}
+
+std::string_view TPlot::ShowableStart(std::string_view s, double x) const {
+  const double h = GetTextHeight();
+  if (!(h > 0)) return s;
+  if (!(x > 0)) return s.substr(0, 0);
+  constexpr double kCodePointsPerHeight = 25;
+  const double n = std::ceil(kCodePointsPerHeight * x / h);
+  return n >= static_cast<double>(s.size()) ? s : FirstCodePoints(s, static_cast<std::size_t>(n));
 }
 
 }  // namespace tlm

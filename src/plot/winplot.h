@@ -267,7 +267,12 @@ class TPlot {
                           TColor Farbe);
   void PlotFontStr(double X, double Y, const std::string& S, bool Format, int Align, TColor Farbe,
                    const std::string& FName);
+  // The longest start of s that is at most x wide (GetTextWidth).
   std::string StrTrunc(const std::string& s, double x) const;
+  // The start of s that a line x wide could show at most: 25 code points per text height, far
+  // more than any script puts there, so that only runs of marks or zero-width characters,
+  // which would all fit, are cut and measured no further.
+  std::string_view ShowableStart(std::string_view s, double x) const;
   // The width that PlotColStr takes for the text as it draws it: with Format the segments
   // one after the other up to the end of the last one that holds text, without Format the
   // whole text, markup characters included. Measured in the canvas's current font.

@@ -115,7 +115,7 @@ void TBandController::Start() {
     return;
   }
   FStarted = FContext.Clock.Now();
-  FRunner.Start(FFor, settings);
+  FRunner.Start(*FFor, settings);
   FEsc->setEnabled(true);
   FTicks->Start(kProgressTick, true);
 }

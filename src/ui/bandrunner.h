@@ -1,13 +1,13 @@
 #pragma once
 // The tolerance band of the window, calculated on worker threads so that the window stays
-// responsive. The runner works on a calculation, which never changes, and a copy of the
+// responsive. The runner works on copies of a calculation's circuit and axes and of the
 // settings; its result is taken over on the thread that owns the runner (the GUI thread),
 // never while it is being read.
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <thread>
 
+#include "analysis/band_job.h"
 #include "calc/calculation.h"
 
 namespace tlm {
@@ -22,7 +22,7 @@ class TBandRunner : public QObject {
 
   // Starts the band of the calculation; one still running is cancelled first. The band of
   // the last one stays until this one is done.
-  void Start(const TCalculationPtr& calculation, const TToleranceSettings& settings);
+  void Start(const TCalculation& calculation, const TToleranceSettings& settings);
   // Stops the running calculation and waits for its threads; Finished is not sent for it.
   void Cancel();
   bool Running() const { return FJob != nullptr; }
@@ -42,11 +42,10 @@ class TBandRunner : public QObject {
   void Finished(tlm::TBandOutcome outcome, const QString& message);
 
  private:
-  struct TJob;
-  void Complete(const std::shared_ptr<TJob>& job);
+  void Complete(int serial);
 
-  std::shared_ptr<TJob> FJob;
-  std::thread FThread;
+  std::unique_ptr<TBandJob> FJob;
+  int FSerial = 0;  // of the job in FJob
   std::unique_ptr<TToleranceBand> FBand;
   unsigned FThreads = 0;
 };

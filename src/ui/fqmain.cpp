@@ -483,6 +483,18 @@ void TMainForm::btnShowClick() { UpdateView(); }
 void TMainForm::UpdateView() {
   bool ok = ReadControls();
   if (ok) {
+    // A limit that no calculation can take is named, and its field gets the focus.
+    const TScaleProblem problem = CheckScales(FDocument.Data().Scales);
+    QLineEdit* const fields[] = {nullptr, edFrFrom, edFrTo, edAmFrom, edAmTo, edPhFrom,
+                                 edPhTo,  edRtFrom, edRtTo, edItFrom, edItTo};
+    if (problem.Field != sfNone) {
+      Dialogs().Error(kAppTitle, problem.Message);
+      fields[problem.Field]->setFocus(Qt::OtherFocusReason);
+      fields[problem.Field]->selectAll();
+      ok = false;
+    }
+  }
+  if (ok) {
     TWindowReporter reporter(true);
     ok = FCalculator.Calculate(reporter);
   }

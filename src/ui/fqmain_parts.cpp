@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "env/translate.h"
+#include "ui/editorlimits.h"
 #include "ui/field_table.h"
 #include "ui/fqmain.h"
 #include "ui/parts_controller.h"
@@ -44,6 +45,7 @@ QWidget* TMainForm::CreateDataPanel() {
   auto* circuit = new QVBoxLayout(gbCircuit);
   edDescription = new QLineEdit(gbCircuit);
   edDescription->setObjectName(QStringLiteral("edDescription"));
+  edDescription->setMaxLength(MaxNoteLength);
   circuit->addWidget(edDescription);
   auto* partsLabel = new QLabel(T("Components:"), gbCircuit);
   circuit->addWidget(partsLabel);

@@ -98,6 +98,7 @@ TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
   lbDesc = new QLabel("Note:", gbValues);
   edDesc = new QLineEdit(gbValues);
   edDesc->setObjectName("edDesc");
+  edDesc->setMaxLength(MaxNoteLength);
   lbDesc->setBuddy(edDesc);
   lbValue = new QLabel("Value:", gbValues);
   edValue = new QLineEdit(gbValues);

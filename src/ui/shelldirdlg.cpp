@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStorageInfo>
@@ -21,6 +23,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 #include "env/decimal.h"
 #include "env/foldertree.h"
@@ -89,6 +93,28 @@ class TFileListModel : public QFileSystemModel {
   }
 };
 
+// The default provider reads the first bytes of a file whose name does not tell its type, and
+// of a folder's own settings file; a read of /proc/kmsg never returns, nor one on a hung
+// network share. Here the kind of entry and its name decide.
+class TNameIconProvider : public QFileIconProvider {
+ public:
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isDir()) return QFileIconProvider::icon(Folder);
+    const QMimeType mime = FTypes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    const QIcon themed =
+        QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
+    return themed.isNull() ? QFileIconProvider::icon(File) : themed;
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return Q(TrDomain("dialogs", "Folder"));
+    return FTypes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension).comment();
+  }
+  using QFileIconProvider::icon;
+
+ private:
+  QMimeDatabase FTypes;
+};
+
 QIcon ThemeIcon(const QWidget* w, const char* name, QStyle::StandardPixmap fallback) {
   return QIcon::fromTheme(QString::fromLatin1(name), w->style()->standardIcon(fallback));
 }
@@ -104,9 +130,17 @@ std::string VolumeText(const std::string& folder) {
          SizeText(false, false, sep, volume.bytesTotal());
 }
 
+struct TShellDirDialog::TVolumeQuery {
+  std::mutex Lock;
+  bool Done = false;
+  std::string Text;
+};
+
 TShellDirDialog::TShellDirDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowMaximizeButtonHint) {
+                          Qt::WindowMaximizeButtonHint),
+      VolumeReader(VolumeText),
+      FIcons(std::make_unique<TNameIconProvider>()) {
   setObjectName("ShellDirDlg");
   setWindowTitle(Q(TrDomain("dialogs", "Select directory")));
   setSizeGripEnabled(true);
@@ -259,6 +293,7 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
                                  QAbstractItemView::SelectedClicked);
   right->addWidget(ShellListView);
   FFileModel = new TFileListModel(this);
+  FFileModel->setIconProvider(FIcons.get());
   FFileModel->setReadOnly(false);
   FFileModel->setFilter(QDir::Files | QDir::NoDotAndDotDot);
   ShellListView->setModel(FFileModel);
@@ -282,6 +317,9 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
   FFollowTimer = new QTimer(this);
   FFollowTimer->setSingleShot(true);
   connect(FFollowTimer, &QTimer::timeout, this, &TShellDirDialog::FollowPathText);
+  FVolumeTimer = new QTimer(this);
+  FVolumeTimer->setInterval(20);
+  connect(FVolumeTimer, &QTimer::timeout, this, &TShellDirDialog::TakeVolume);
 
   Splitter->setStretchFactor(0, 1);
   Splitter->setStretchFactor(1, 0);
@@ -292,6 +330,12 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
 
   RefreshTree();
   SetFormPosition(this, ScreenCenterPos, false);
+}
+
+TShellDirDialog::~TShellDirDialog() {
+  // The models go before the icon provider that their reading threads may still ask.
+  delete FFileModel;
+  delete FTreeModel;
 }
 
 bool TShellDirDialog::Execute(const std::string& caption, std::string& folder) {
@@ -486,11 +530,42 @@ std::string TShellDirDialog::TypedFolder() const {
 void TShellDirDialog::UpdateState() {
   const std::string folder = TypedFolder();
   btbOK->setEnabled(!folder.empty());
-  laVolHint->setText(Q(VolumeText(folder)));
+  ShowVolume(folder);
   const bool selected = !TreePath().empty();
   for (QAction* action : PopupMenu->actions()) {
     if (action->objectName() == "miDelete") action->setEnabled(selected);
   }
+}
+
+void TShellDirDialog::ShowVolume(const std::string& folder) {
+  if (folder == FVolumeFolder) return;
+  FVolumeFolder = folder;
+  laVolHint->clear();
+  FVolumeQuery.reset();
+  FVolumeTimer->stop();
+  if (folder.empty() || !VolumeReader) return;
+  auto query = std::make_shared<TVolumeQuery>();
+  FVolumeQuery = query;
+  // Left to run when the dialog goes first: the query is its own.
+  std::thread([query, folder, reader = VolumeReader] {
+    std::string text = reader(folder);
+    const std::lock_guard lock(query->Lock);
+    query->Text = std::move(text);
+    query->Done = true;
+  }).detach();
+  FVolumeTimer->start();
+}
+
+void TShellDirDialog::TakeVolume() {
+  std::string text;
+  if (FVolumeQuery) {
+    const std::lock_guard lock(FVolumeQuery->Lock);
+    if (!FVolumeQuery->Done) return;
+    text = FVolumeQuery->Text;
+  }
+  FVolumeQuery.reset();
+  FVolumeTimer->stop();
+  laVolHint->setText(Q(text));
 }
 
 void TShellDirDialog::ShowFileList(bool show) {
@@ -639,6 +714,7 @@ void TShellDirDialog::RefreshTree() {
   QFileSystemModel* old = FTreeModel;
   QItemSelectionModel* oldSelection = ShellTreeView->selectionModel();
   FTreeModel = new QFileSystemModel(this);
+  FTreeModel->setIconProvider(FIcons.get());
   FTreeModel->setFilter(old ? old->filter() : QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
   FTreeModel->setReadOnly(true);
   ShellTreeView->setModel(FTreeModel);

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QAbstractFileIconProvider;
 class QFileSystemModel;
 class QLabel;
 class QMenu;
@@ -41,6 +43,7 @@ class TShellDirDialog : public QDialog {
 
  public:
   explicit TShellDirDialog(QWidget* parent = nullptr);
+  ~TShellDirDialog() override;
 
   // Shows the dialog titled `caption` at `folder`. On OK `folder` becomes the chosen folder,
   // absolute, existing and with a trailing "/", and the result is true; otherwise `folder`
@@ -56,6 +59,9 @@ class TShellDirDialog : public QDialog {
 
   // The pause after the last key in the path box before the tree follows it.
   int FollowDelayMs = 300;
+  // Reads the volume line of a folder, on a thread of its own: a slow or hung network share
+  // would hold up the window. VolumeText unless a test puts another in.
+  std::function<std::string(const std::string& folder)> VolumeReader;
 
   // The commands of the buttons and the context menu.
   void GoToFolder(std::string folder);
@@ -107,6 +113,8 @@ class TShellDirDialog : public QDialog {
   // existing folder.
   std::string TypedFolder() const;
   void UpdateState();
+  void ShowVolume(const std::string& folder);
+  void TakeVolume();
   void ShowFileList(bool show);
   void FitListColumns();
   void FillHistory();
@@ -125,9 +133,16 @@ class TShellDirDialog : public QDialog {
   std::string FShownTreePath;
   QElapsedTimer FPendingSince;
   QButtonGroup* FRootGroup;
+  // Icons and types by name and kind alone; the models ask it from their reading threads, so
+  // it outlives them.
+  std::unique_ptr<QAbstractFileIconProvider> FIcons;
   QFileSystemModel* FTreeModel = nullptr;
   QFileSystemModel* FFileModel;
   QTimer* FFollowTimer;
+  struct TVolumeQuery;
+  std::shared_ptr<TVolumeQuery> FVolumeQuery;  // the one being read, null when none is
+  std::string FVolumeFolder;                   // the folder the volume line is for
+  QTimer* FVolumeTimer;
 };
 
 // The size of a volume as the dialog shows it: "12.3 GiB free of 100 GiB"; "" when the

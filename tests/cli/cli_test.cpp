@@ -59,6 +59,16 @@ const std::vector<TCircuitFile> kFiles = {
                                      "ScaleTo=900.70\n"},
     {"comma.nwd",
      Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "1,0000E3") + Part(2, 2, 2, 0, 0, "100,00E-9")},
+    // The low pass with R1 also 0 (whose arithmetic faults) and 2.2 k.
+    {"bad-variant.nwd",
+     kLowPass + "[MultiVal]\nIndex=1\nCount=2\nValue01=0.00000\nValue02=2.2000E3\n"},
+    {"from-zero.nwd", kLowPass + "[Frequency]\nAutoScale=1\nScaleType=0\nScaleFrom=0\n"
+                                 "ScaleTo=20.000E3\n"},
+    // Inductors from the input through node 2 to node 0: no limit at 0 Hz.
+    {"no-limit.nwd", Global(4, 1, "3") + Part(1, 1, 1, 2, 0, "1.0000E-3") +
+                         Part(2, 1, 2, 0, 0, "1.0000E-3") + Part(3, 0, 2, 3, 0, "1.0000E3") +
+                         Part(4, 2, 3, 0, 0, "100.00E-9") +
+                         "[Frequency]\nAutoScale=1\nScaleType=0\nScaleFrom=0\nScaleTo=20.000E3\n"},
 };
 
 class CliTest : public ::testing::Test {
@@ -136,7 +146,11 @@ const TCliCase kCases[] = {
      1,
      "v2_out2_im",
      "Error in calculation! (variant 1)"},
-    {"CsvArithmeticFault", {"csv", "@zero-r.nwd"}, 1, "-", "division by zero (R1)\n"},
+    {"CsvArithmeticFault",
+     {"csv", "@zero-r.nwd"},
+     1,
+     "f_Hz",
+     "division by zero (R1) (variant 0)\n"},
     {"CsvCommaFile", {"csv", "@comma.nwd"}, 0, "f_Hz", ""},
     {"CsvUnwritableOutput",
      {"csv", "@lowpass.nwd", "-o", "@no/such/folder/out.csv"},
@@ -147,7 +161,12 @@ const TCliCase kCases[] = {
     {"NetlistMissingFile", {"netlist", "@missing.nwd"}, 2, "-", "not found!"},
     {"NetlistRefusedCircuit", {"netlist", "@input-node.nwd"}, 2, "-", "input node"},
     {"NetlistArithmeticFault", {"netlist", "@zero-r.nwd"}, 2, "-", "division by zero"},
-    {"NetlistNegativeFrequencies", {"netlist", "@negative-freq.nwd"}, 2, "-", "0 Hz"},
+    {"NetlistNegativeFrequencies",
+     {"netlist", "@negative-freq.nwd"},
+     2,
+     "-",
+     "Frequency axis, from: the frequency must not be negative."},
+    {"NetlistVariantFault", {"netlist", "@bad-variant.nwd"}, 2, "-", "division by zero (R1)"},
     {"NetlistUnsolvableIsWritten", {"netlist", "@gap.nwd"}, 0, "VIN 1 0 DC 0 AC 1", ""},
     {"NetlistUnknownOption", {"netlist", "@lowpass.nwd", "-x"}, 2, "-", "unknown option"},
     {"NetlistTryHelp", {"netlist", "-x"}, 2, "-", "try \"tallowmere-cli netlist --help\""},
@@ -372,6 +391,102 @@ TEST_F(CliTest, UnsolvableVariantLeavesOnlyItsCellsEmpty) {
   }
 }
 
+// The cells of each line, the empty ones included.
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::istringstream in(line + ",");
+  for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+  return cells;
+}
+
+// R1 = 0 as a variable value: only its variant is left out, in every output of the tool.
+TEST_F(CliTest, OneBadVariantLeavesTheOthersInEveryOutput) {
+  const char* message = "bad-variant.nwd: Floating point division by zero (R1) (variant 1)\n";
+  const TRunResult csv = Cli({"csv", "@bad-variant.nwd"});
+  EXPECT_EQ(csv.ExitCode, 1);
+  EXPECT_NE(csv.Err.find(message), std::string::npos) << csv.Err;
+  const std::vector<std::string> lines = Lines(csv.Out);
+  ASSERT_EQ(lines.size(), 502u);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> cells = Cells(lines[i]);
+    ASSERT_EQ(cells.size(), 13u) << lines[i];
+    for (std::size_t c = 0; c < cells.size(); ++c)
+      EXPECT_EQ(cells[c].empty(), c >= 5 && c < 9) << "column " << c << ": " << lines[i];
+  }
+  const std::string svg = Dir + "/bad-variant.svg";
+  const TRunResult plot = Cli({"plot", "@bad-variant.nwd", "-o", svg});
+  EXPECT_EQ(plot.ExitCode, 1);
+  EXPECT_NE(plot.Err.find(message), std::string::npos) << plot.Err;
+  EXPECT_NE(ReadAll(svg).find("</svg>"), std::string::npos);
+  const TRunResult measure = Cli({"measure", "--json", "@bad-variant.nwd"});
+  EXPECT_EQ(measure.ExitCode, 1);
+  EXPECT_NE(measure.Err.find(message), std::string::npos) << measure.Err;
+  const std::size_t v1 = measure.Out.find("\"variant\": 1");
+  const std::size_t v2 = measure.Out.find("\"variant\": 2");
+  ASSERT_NE(v1, std::string::npos) << measure.Out;
+  ASSERT_NE(v2, std::string::npos) << measure.Out;
+  EXPECT_NE(measure.Out.substr(v1, v2 - v1).find("\"max\": null"), std::string::npos);
+  EXPECT_EQ(measure.Out.substr(v2).find("\"max\": null"), std::string::npos) << measure.Out;
+  // The band belongs to the fixed value, which is sound.
+  EXPECT_EQ(Cli({"tolerance", "@bad-variant.nwd"}).ExitCode, 0);
+}
+
+// When no variant can be calculated, the frequencies are still those of the axis.
+TEST_F(CliTest, EveryFrequencyIsListedWhenEveryVariantFails) {
+  const std::vector<std::string> good = Lines(Cli({"csv", "@lowpass.nwd"}).Out);
+  ASSERT_EQ(good.size(), 502u);
+  for (const char* circuit : {"@gap.nwd", "@zero-r.nwd"}) {
+    SCOPED_TRACE(circuit);
+    const TRunResult r = Cli({"csv", circuit});
+    EXPECT_EQ(r.ExitCode, 1);
+    const std::vector<std::string> lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 502u);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i], good[i].substr(0, good[i].find(',')) + ",,,,") << i;
+  }
+}
+
+// A linear axis from 0 Hz: the low pass starts at H = 1; where the limit does not exist, that
+// point is reported and empty and the rest is there, in every output of the tool.
+TEST_F(CliTest, ThePointAt0HzIsTheLimitOrLeftEmpty) {
+  const TRunResult csv = Cli({"csv", "@from-zero.nwd"});
+  EXPECT_EQ(csv.ExitCode, 0) << csv.Err;
+  EXPECT_EQ(csv.Err, "");
+  const std::vector<std::string> lines = Lines(csv.Out);
+  ASSERT_EQ(lines.size(), 502u);
+  EXPECT_EQ(lines[1], "0,1,0,1,0");
+  EXPECT_EQ(lines[2].substr(0, 3), "40,");
+  const TRunResult band = Cli({"tolerance", "@from-zero.nwd"});
+  EXPECT_EQ(band.ExitCode, 0) << band.Err;
+  EXPECT_EQ(Lines(band.Out).at(1).substr(0, 4), "0,1,");
+  EXPECT_EQ(Cli({"measure", "@from-zero.nwd"}).ExitCode, 0);
+  EXPECT_EQ(Cli({"plot", "@from-zero.nwd", "-o", Dir + "/from-zero.svg"}).ExitCode, 0);
+
+  const char* message = "no-limit.nwd: Invalid floating point operation (at 0 Hz)";
+  const TRunResult gap = Cli({"csv", "@no-limit.nwd"});
+  EXPECT_EQ(gap.ExitCode, 1);
+  EXPECT_NE(gap.Err.find(std::string(message) + " (variant 0)\n"), std::string::npos) << gap.Err;
+  const std::vector<std::string> rows = Lines(gap.Out);
+  ASSERT_EQ(rows.size(), 502u);
+  EXPECT_EQ(rows[1], "0,,,,");
+  for (std::size_t i = 2; i < rows.size(); ++i)
+    for (const std::string& cell : Cells(rows[i])) ASSERT_FALSE(cell.empty()) << rows[i];
+  const TRunResult gapBand = Cli({"tolerance", "@no-limit.nwd"});
+  EXPECT_EQ(gapBand.ExitCode, 1);
+  EXPECT_NE(gapBand.Err.find(message), std::string::npos) << gapBand.Err;
+  const std::vector<std::string> bandRows = Lines(gapBand.Out);
+  ASSERT_EQ(bandRows.size(), 502u);
+  EXPECT_EQ(bandRows[1], "0,,,,,,");
+  for (const std::string& cell : Cells(bandRows[2])) EXPECT_FALSE(cell.empty()) << bandRows[2];
+  const TRunResult measure = Cli({"measure", "@no-limit.nwd"});
+  EXPECT_EQ(measure.ExitCode, 1);
+  EXPECT_NE(measure.Err.find(message), std::string::npos) << measure.Err;
+  EXPECT_NE(measure.Out, "");
+  const std::string svg = Dir + "/no-limit.svg";
+  EXPECT_EQ(Cli({"plot", "@no-limit.nwd", "-o", svg}).ExitCode, 1);
+  EXPECT_NE(ReadAll(svg).find("</svg>"), std::string::npos);
+}
+
 TEST_F(CliTest, OutputFileHoldsWhatStdoutWouldShow) {
   for (const char* command : {"csv", "netlist"}) {
     const std::string out = Dir + "/out-" + command;
@@ -461,6 +576,13 @@ TEST_F(CliTest, StandardOutputByEveryName) {
   const TRunResult closed = Cli({"csv", "@lowpass.nwd"}, {}, {"", true});
   EXPECT_EQ(closed.ExitCode, 2);
   EXPECT_EQ(closed.Err, "tallowmere-cli: cannot write to the standard output: Broken pipe\n");
+  // Help and version texts are outputs like any other.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--version"}, {"measure", "--help"}}) {
+    const TRunResult text = Cli(args, {}, {"", true});
+    EXPECT_EQ(text.ExitCode, 2) << args.back();
+    EXPECT_EQ(text.Err, "tallowmere-cli: cannot write to the standard output: Broken pipe\n");
+  }
   // The same pipe through its link, which names no file to replace: it is opened as it is.
   const TRunResult link = Cli({"csv", "@lowpass.nwd", "-o", "/proc/self/fd/1"}, {}, {"", true});
   EXPECT_EQ(link.ExitCode, 2);

@@ -80,11 +80,14 @@ TEST_P(ImportCliCase, ExitStatusAndMessages) {
   const TImportCase& c = GetParam();
   const TRunResult r = Cli(c.Args);
   EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Err;
-  if (c.ExitCode == 2) EXPECT_EQ(r.Out, "");
-  if (*c.Err == '\0')
+  if (c.ExitCode == 2) {
+    EXPECT_EQ(r.Out, "");
+  }
+  if (*c.Err == '\0') {
     EXPECT_EQ(r.Err, "");
-  else
+  } else {
     EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportCliCase, ::testing::ValuesIn(kCases),

@@ -27,8 +27,8 @@ constexpr double kFreqTol = 1e-12;  // relative
 // The files of the examples and of a folder of the tests with that extension, in order.
 std::vector<std::string> ExamplesAnd(const char* testFolder, const char* extension) {
   std::vector<std::string> files;
-  for (const std::string folder : {std::string(TALLOWMERE_SOURCE_DIR "/examples"),
-                                   TALLOWMERE_SOURCE_DIR + std::string(testFolder)})
+  for (const std::string& folder : {std::string(TALLOWMERE_SOURCE_DIR "/examples"),
+                                    TALLOWMERE_SOURCE_DIR + std::string(testFolder)})
     for (const auto& e : std::filesystem::directory_iterator(folder))
       if (e.path().extension() == extension) files.push_back(e.path().string());
   std::sort(files.begin(), files.end());

@@ -292,14 +292,24 @@ TEST(MeasureTable, SpreadOfTheBandBesideTheFixedValue) {
   EXPECT_NE(json.find("\"unity_gain_freq_hz\": {\"min\": null, \"max\": null, \"found\": 0}"),
             std::string::npos);
 
-  // Without runs the spread is the nominal value itself.
+  // Without runs (no tolerances) the spread is the nominal value itself, the one run, found
+  // exactly where the value exists.
   band->Spread[1] = {};
   const TMeasureTable collapsed = MakeMeasureTable(calc.Circuit, calc.Scales, m, band.get());
   for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
     const TMeasureSpreadCell& cell = collapsed.Rows[0].Spread[i];
     EXPECT_EQ(cell.Min, collapsed.Rows[0].Cells[i]) << i;
     EXPECT_EQ(cell.Max, collapsed.Rows[0].Cells[i]) << i;
+    EXPECT_EQ(cell.Runs, 1) << i;
+    EXPECT_EQ(cell.Found, collapsed.Rows[0].Cells[i] ? 1 : 0) << i;
   }
+  EXPECT_EQ(MeasureSpreadText(collapsed.Rows[0].Spread[6], '.').find("runs"), std::string::npos);
+  const std::string nominalJson = MeasureTableJson(collapsed);
+  EXPECT_NE(nominalJson.find("\"band\": {\"runs\": 1, "), std::string::npos) << nominalJson;
+  EXPECT_NE(
+      nominalJson.find("\"unity_gain_freq_hz\": {\"min\": null, \"max\": null, \"found\": 0}"),
+      std::string::npos);
+  EXPECT_NE(MeasureTableCsv(collapsed).find(",1,"), std::string::npos);
 
   // Without a band nothing of it shows.
   const TMeasureTable plain = MakeMeasureTable(calc.Circuit, calc.Scales, m);

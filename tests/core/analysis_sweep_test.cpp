@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@ namespace {
 using test::MakeCircuit;
 using test::MakePart;
 using test::RecordingReporter;
+using test::SameLimits;
 
 constexpr double Sentinel = 1234.5;
 
@@ -498,6 +501,35 @@ const RefusalCase kRefusals[] = {
        s.ScFreq = {true, scLog, 10, -1e3};
      },
      "A logarithmic frequency axis needs limits above 0."},
+    {"LinearFromNegative",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLin, -100, 400};
+     },
+     "Frequency axis, from: the frequency must not be negative."},
+    {"LinearToNegative",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLin, 1e3, -1e-300};
+     },
+     "Frequency axis, to: the frequency must not be negative."},
+    // Limits that hold as numbers, but whose step does not.
+    {"LogRatioBeyondDoubles",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 1e-320, 1e5};
+     },
+     "The limits \"from\" and \"to\" of the frequency axis are too far apart: 9.9999E-321 Hz "
+     "to 100.00E3 Hz."},
+    {"HugeLogRange",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLog, 1e-300, 1e300};
+     },
+     "The limits \"from\" and \"to\" of the frequency axis are too far apart: 1.0000E-300 Hz "
+     "to 1.0000E300 Hz."},
+    {"LinearSpanBeyondDoubles",
+     [](TCircuit&, TScales& s) {
+       s.ScFreq = {true, scLin, -1e308, 1e308};
+     },
+     "The limits \"from\" and \"to\" of the frequency axis are too far apart: -100.00E306 Hz "
+     "to 100.00E306 Hz."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Checks, RefusalTest, ::testing::ValuesIn(kRefusals),
@@ -507,24 +539,44 @@ TEST(CheckCircuit, AcceptsTheLimits) {
   TCircuit c = test::WorstCaseCircuit();
   EXPECT_EQ(CheckCircuit(c, TScales{}), "");
   TScales lin;
-  lin.ScFreq = {true, scLin, -100, 100};  // a linear axis may start below 0
+  lin.ScFreq = {true, scLin, 0, 100};  // a linear axis may start at 0 Hz
   EXPECT_EQ(CheckCircuit(c, lin), "");
+  lin.ScFreq = {true, scLin, 100, 0};  // and end there
+  EXPECT_EQ(CheckCircuit(c, lin), "");
+}
+
+// The window and the tool name the field of a refused limit; the other axes may be negative.
+TEST(CheckScales, NamesTheFieldOfANegativeFrequency) {
+  TScales s;
+  s.ScAmpl = {false, scLin, -3, 1};
+  s.ScPhase = {false, scLin, -270, -90};
+  s.ScReal = s.ScImag = {false, scLin, -2, -1};
+  EXPECT_EQ(CheckScales(s).Field, sfNone);
+  EXPECT_EQ(CheckScales(s).Message, "");
+  s.ScFreq = {true, scLin, -0.0, 10};  // -0 is 0 Hz
+  EXPECT_EQ(CheckScales(s).Field, sfNone);
+  s.ScFreq = {true, scLin, -1, -2};
+  EXPECT_EQ(CheckScales(s).Field, sfFreqFrom);
+  s.ScFreq = {true, scLog, 1, -2};
+  const TScaleProblem problem = CheckScales(s);
+  EXPECT_EQ(problem.Field, sfFreqTo);
+  EXPECT_EQ(problem.Message, "Frequency axis, to: the frequency must not be negative.");
 }
 
 struct FaultCase {
   const char* name;
   std::function<void(TCircuit&, TScales&)> change;
-  TFaultKind kind;
-  const char* message;
-  bool fixedVariantDone;  // the fault comes in the variable value's variant
-  const char* reported;   // the message with the component and the frequency
+  // The variants left out, each with its report naming the component and the frequency.
+  std::vector<std::pair<int, std::string>> leftOut;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class FaultTest : public SweepFixture, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(FaultTest, StopsReportsAndRestores) {
+// A fault of a variant's arithmetic leaves that variant out as an unsolvable one is: reported
+// for it, its curves not renewed; the other variants are calculated.
+TEST_P(FaultTest, LeavesTheVariantOutAndCalculatesTheOthers) {
   const FaultCase& f = GetParam();
   // RL low pass with a variable resistor.
   TCircuit c = MakeCircuit(
@@ -534,103 +586,172 @@ TEST_P(FaultTest, StopsReportsAndRestores) {
   c.VarValues = {2e3};
   f.change(c, scales);
   ASSERT_EQ(CheckCircuit(c, scales), "");
-  results->Calculated = true;
-  const TScales before = scales;
   const double own = c.Parts[1].Value;
   // Start from known flags: earlier tests in the same process may leave some raised.
   std::feclearexcept(FE_ALL_EXCEPT);
   std::feraiseexcept(FE_INEXACT);
-  EXPECT_FALSE(Run(c));
-  ASSERT_EQ(reporter.Messages.size(), 1u);
-  EXPECT_EQ(reporter.Messages[0].first, ckFault);
-  EXPECT_EQ(reporter.Messages[0].second, f.reported);
-  EXPECT_EQ(FaultText(f.kind), f.message);
+  EXPECT_TRUE(Run(c));
+  std::vector<int> leftOut;
+  std::vector<std::pair<TCalcReportKind, std::string>> reports;
+  for (const auto& [v, text] : f.leftOut) {
+    leftOut.push_back(v);
+    reports.emplace_back(ckUnsolvable, text);
+  }
+  EXPECT_EQ(reporter.Unsolved, leftOut);
+  EXPECT_EQ(reporter.Messages, reports);
   EXPECT_EQ(c.Parts[1].Value, own);
-  EXPECT_TRUE(results->Calculated);
-  EXPECT_EQ(scales.ScAmpl.SBeg, before.ScAmpl.SBeg);  // no limits from a broken calculation
-  EXPECT_EQ(Renewed(results->Ampl, 0), f.fixedVariantDone);
-  EXPECT_FALSE(Renewed(results->Real, 4));
+  for (int v : {0, 1}) {
+    const bool out = std::find(leftOut.begin(), leftOut.end(), v) != leftOut.end();
+    EXPECT_EQ(Renewed(results->Ampl, CurveIndex(v, 1)), !out) << v;
+    if (out) continue;
+    for (const TDataMatrix* m : {&results->Ampl, &results->Phase, &results->Real, &results->Imag})
+      for (double x : (*m)[CurveIndex(v, 1)].Data) ASSERT_TRUE(std::isfinite(x)) << v;
+  }
   // The caller's flags are as they were.
   EXPECT_TRUE(std::fetestexcept(FE_INEXACT));
   EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW));
-  for (TDataMatrix* m : {&results->Ampl, &results->Phase, &results->Real, &results->Imag})
-    for (const TFreqData& curve : *m)
-      for (double v : curve.Data) ASSERT_TRUE(std::isfinite(v));
   for (double v : results->Freq) ASSERT_TRUE(std::isfinite(v));
 }
 
 const FaultCase kFaults[] = {
-    {"ResistorZero", [](TCircuit& c, TScales&) { c.Parts[3].Value = 0; }, fkDivByZero,
-     "Floating point division by zero", false, "Floating point division by zero (R2)"},
-    {"VariableResistorZero", [](TCircuit& c, TScales&) { c.VarValues = {0.0}; }, fkDivByZero,
-     "Floating point division by zero", true, "Floating point division by zero (R1)"},
-    {"InductorZero", [](TCircuit& c, TScales&) { c.Parts[2].Value = 0; }, fkDivByZero,
-     "Floating point division by zero", false, "Floating point division by zero (L1)"},
+    {"ResistorZero",
+     [](TCircuit& c, TScales&) { c.Parts[3].Value = 0; },
+     {{0, "Floating point division by zero (R2)"}, {1, "Floating point division by zero (R2)"}}},
+    {"VariableResistorZero",
+     [](TCircuit& c, TScales&) { c.VarValues = {0.0}; },
+     {{1, "Floating point division by zero (R1)"}}},
+    {"InductorZero",
+     [](TCircuit& c, TScales&) { c.Parts[2].Value = 0; },
+     {{0, "Floating point division by zero (L1)"}, {1, "Floating point division by zero (L1)"}}},
     {"ResistorBetweenInputAndGroundZero",
-     [](TCircuit& c, TScales&) { AddPart(c, MakePart(ptR, 1, 0, 0, 0)); }, fkDivByZero,
-     "Floating point division by zero", false, "Floating point division by zero (R3)"},
+     [](TCircuit& c, TScales&) { AddPart(c, MakePart(ptR, 1, 0, 0, 0)); },
+     {{0, "Floating point division by zero (R3)"}, {1, "Floating point division by zero (R3)"}}},
     {"AmplifierCornerZero",
      [](TCircuit& c, TScales&) {
        AddPart(c, MakePart(ptOP, 3, 4, 4, 1e5, 0));
        c.OutNodes[1] = 4;
      },
-     fkDivByZero, "Floating point division by zero", false,
-     "Floating point division by zero (OP1)"},
-    {"LinearSweepFromZeroWithInductor",
-     [](TCircuit& c, TScales& s) {
-       s.ScFreq = {true, scLin, 0, 1e3};
-       // An inductor at node 3, which gets equation index 1.
-       AddPart(c, MakePart(ptL, 3, 0, 0, 1e-3));
-     },
-     fkDivByZero, "Floating point division by zero", false,
-     "Floating point division by zero (L2 at 0 Hz)"},
-    {"LinearSweepFromZero",
-     [](TCircuit&, TScales& s) {
-       s.ScFreq = {true, scLin, 0, 1e3};
-     },
-     fkInvalid, "Invalid floating point operation", false,
-     "Invalid floating point operation (at 0 Hz)"},
-    {"TinyResistor", [](TCircuit& c, TScales&) { c.Parts[3].Value = 1e-307; }, fkOverflow,
-     "Floating point overflow", false, "Floating point overflow (R2)"},
-    {"HugeLogRange",
-     [](TCircuit&, TScales& s) {
-       s.ScFreq = {true, scLog, 1e-300, 1e300};
-     },
-     fkOverflow, "Floating point overflow", false, "Floating point overflow"},
+     {{0, "Floating point division by zero (OP1)"}, {1, "Floating point division by zero (OP1)"}}},
+    {"TinyResistor",
+     [](TCircuit& c, TScales&) { c.Parts[3].Value = 1e-307; },
+     {{0, "Floating point overflow (R2)"}, {1, "Floating point overflow (R2)"}}},
     {"SweepBeyondTheLargestDouble",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLog, 1e300, 1.7e308};
      },
-     fkOverflow, "Floating point overflow", false, "Floating point overflow (at 1.0000E300 Hz)"},
+     {{0, "Floating point overflow (at 1.0000E300 Hz)"},
+      {1, "Floating point overflow (at 1.0000E300 Hz)"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaults),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(SweepFixture, FaultAfterSomePointsKeepsThem) {
-  // A linear axis whose accumulated steps reach 0 Hz exactly at point 100.
+// A fault of the frequency axis itself belongs to no variant: it stops the calculation before
+// any, and nothing changes. Here the steps from 1e300 Hz overflow before the last point.
+TEST_F(SweepFixture, AFaultOfTheFrequencyAxisStopsTheCalculation) {
   TCircuit c = RcLowPass();
-  scales.ScFreq = {true, scLin, -100, 400};
+  scales.ScFreq = {true, scLin, 1e300, DBL_MAX};
+  ASSERT_EQ(CheckCircuit(c, scales), "");
+  ASSERT_LT(SweepFrequencies(scales.ScFreq).Last, NPkt);
+  const TScales before = scales;
+  std::feclearexcept(FE_ALL_EXCEPT);
   EXPECT_FALSE(Run(c));
   ASSERT_EQ(reporter.Messages.size(), 1u);
   EXPECT_EQ(reporter.Messages[0].first, ckFault);
-  EXPECT_EQ(results->Freq[100], 0.0);
-  EXPECT_NE(results->Real[0].Data[99], Sentinel);
-  EXPECT_EQ(results->Real[0].Data[100], Sentinel);
-  EXPECT_FALSE(Renewed(results->Ampl, 0));
+  EXPECT_EQ(reporter.Messages[0].second.rfind("Floating point overflow (after ", 0), 0u)
+      << reporter.Messages[0].second;
+  EXPECT_FALSE(Renewed(results->Real, 0));
+  EXPECT_EQ(results->Freq[0], 0.0);
+  EXPECT_TRUE(SameLimits(scales, before));
+  EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW));
 }
 
-TEST_F(SweepFixture, FaultInAMiddleVariantLeavesTheLaterOnesAlone) {
+// The step after the last point is never taken, so an axis that ends near the largest double
+// has all its points.
+TEST(SweepFrequencies, TheLastPointNeedsNoStepAfterIt) {
+  // One more step of 1.796e308 / 500 would pass the largest double.
+  const TSweepFrequencies sweep = SweepFrequencies({true, scLin, 0, 1.796e308});
+  EXPECT_EQ(sweep.Last, NPkt);
+  EXPECT_EQ(sweep.StepFault, 0);
+  EXPECT_TRUE(std::isfinite(sweep.Freq[NPkt]));
+}
+
+// The values the README names: a variable value of R = 0, L = 0 or a gain of 1e300 leaves
+// only its own variant out. The others are the very curves and limits of a calculation
+// without that value.
+TEST(VariantFault, TheOtherVariantsAreThoseOfACalculationWithoutIt) {
+  const struct {
+    const char* name;
+    TCircuit circuit;
+    int place;
+    double bad;
+    const char* report;
+  } cases[] = {
+      {"R", MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2}), 1, 0.0,
+       "Floating point division by zero (R1)"},
+      {"L", MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptL, 2, 0, 0, 1e-3}}, 1, {2}), 2, 0.0,
+       "Floating point division by zero (L1)"},
+      {"gain", InvertingAmplifier(), 3, 1e300, "Floating point overflow (at 10 Hz)"},
+  };
+  for (const auto& [name, circuit, place, bad, report] : cases) {
+    SCOPED_TRACE(name);
+    const double good[] = {circuit.Parts[place].Value * 2, circuit.Parts[place].Value * 5};
+    TCircuit withBad = circuit, without = circuit;
+    withBad.VarNdx = without.VarNdx = place;
+    withBad.VarValues = {good[0], bad, good[1]};
+    without.VarValues = {good[0], good[1]};
+    TScales badScales, goodScales;
+    auto badResults = std::make_unique<TResults>(), goodResults = std::make_unique<TResults>();
+    MarkResultsMissing(*badResults);
+    MarkResultsMissing(*goodResults);
+    RecordingReporter badReports, goodReports;
+    ASSERT_TRUE(Calculate(withBad, badScales, *badResults, badReports));
+    ASSERT_TRUE(Calculate(without, goodScales, *goodResults, goodReports));
+    EXPECT_EQ(badReports.Unsolved, std::vector<int>{2});
+    ASSERT_EQ(badReports.Messages.size(), 1u);
+    EXPECT_EQ(badReports.Messages[0].second, report);
+    EXPECT_TRUE(goodReports.Messages.empty());
+    for (const auto& [b, g] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{3, 2}}) {
+      for (const TDataMatrix TResults::*m :
+           {&TResults::Ampl, &TResults::Phase, &TResults::Real, &TResults::Imag}) {
+        EXPECT_TRUE(test::SameBits(((*badResults).*m)[CurveIndex(b, 1)].Data,
+                                   ((*goodResults).*m)[CurveIndex(g, 1)].Data))
+            << b;
+      }
+    }
+    EXPECT_TRUE(SameLimits(badScales, goodScales));
+  }
+}
+
+TEST_F(SweepFixture, FaultInAMiddleVariantLeavesOnlyItOut) {
   TCircuit c = Divider();
   c.VarNdx = 2;
   c.VarValues = {3e3, 0.0, 9e3, 1e4};
-  EXPECT_FALSE(Run(c));
+  EXPECT_TRUE(Run(c));
   ASSERT_EQ(reporter.Messages.size(), 1u);
   EXPECT_EQ(reporter.Messages[0].second, "Floating point division by zero (R2)");
-  for (int v : {0, 1}) EXPECT_TRUE(Renewed(results->Ampl, CurveIndex(v, 1))) << v;
-  for (int v : {2, 3, 4}) EXPECT_FALSE(Renewed(results->Real, CurveIndex(v, 1))) << v;
+  EXPECT_EQ(reporter.Unsolved, std::vector<int>{2});
+  for (int v : {0, 1, 3, 4}) EXPECT_TRUE(Renewed(results->Ampl, CurveIndex(v, 1))) << v;
+  EXPECT_FALSE(Renewed(results->Real, CurveIndex(2, 1)));
   EXPECT_DOUBLE_EQ(results->Real[CurveIndex(1, 1)].Data[7], 0.75);
+  EXPECT_DOUBLE_EQ(results->Real[CurveIndex(3, 1)].Data[7], 0.9);
   EXPECT_EQ(c.Parts[2].Value, 1e3);
+}
+
+// Whatever becomes of the variants, the frequencies are those of the axis.
+TEST_F(SweepFixture, EveryFrequencyIsWrittenWhenNoVariantIsSolved) {
+  TCircuit c = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptR, 4, 0, 0, 1e3}}, 1, {2});
+  scales.ScFreq = {true, scLin, 100, 1100};
+  EXPECT_TRUE(Run(c));
+  EXPECT_EQ(reporter.Unsolved, std::vector<int>{0});
+  EXPECT_TRUE(test::SameBits(results->Freq, SweepFrequencies(scales.ScFreq).Freq));
+  TCircuit zero = Divider();
+  zero.Parts[2].Value = 0;
+  zero.VarNdx = 2;
+  zero.VarValues = {0.0};
+  EXPECT_TRUE(Run(zero));
+  EXPECT_EQ(reporter.Unsolved, (std::vector<int>{0, 0, 1}));
+  EXPECT_TRUE(test::SameBits(results->Freq, SweepFrequencies(scales.ScFreq).Freq));
 }
 
 TEST_F(SweepFixture, UnsolvableVariantsAreReportedInTheirOrder) {

@@ -252,7 +252,9 @@ TEST_F(QuickStepFixture, AFailedStepOfTheVariableComponentLeavesEveryBitOfTheRes
   Tune(doc.Data().Circuit.VarNdx, 0.0);  // a resistor of 0
   EXPECT_FALSE(calc.Step(reports));
   ASSERT_EQ(reports.Messages.size(), 1u);
-  EXPECT_EQ(reports.Messages[0].first, ckFault);
+  // The fixed value's variant is left out, with the fault; a step needs the fixed value.
+  EXPECT_EQ(reports.Messages[0].first, ckUnsolvable);
+  EXPECT_EQ(reports.Unsolved, std::vector<int>{0});
   EXPECT_TRUE(calc.Calculated());
   EXPECT_TRUE(test::SameResults(*before, *calc.Current()->Results));
   EXPECT_TRUE(test::SameLimits(scales, calc.Current()->Scales));

@@ -1,6 +1,9 @@
 #include "persistence/circuitfile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -12,6 +15,7 @@
 #include "core/file_bytes.h"
 #include "env/decimal.h"
 #include "env/inifile.h"
+#include "env/outputfile.h"
 
 namespace {
 
@@ -219,11 +223,94 @@ TEST_F(CircuitFile, RoundTripsEveryField) {
   ExpectSameData(back, d);
   EXPECT_EQ(back.Circuit.VarCount, 3);
 
-  // Values come back rounded to five significant digits.
+  // Values with more digits come back as they were, typed axis limits too, and those of the
+  // frequency axis whatever its AutoScale says, since no calculation sets them.
   c.Parts[1].Value = 1234.5678;
+  c.VarValues[0] = 1.0 / 3;
+  d.Scales.ScReal.SEnd = 3.14159265;
+  d.Scales.ScFreq = {true, scLog, 12.345678, 98765.432};
   ASSERT_TRUE(SaveCircuit(Path("all.nwd"), d, message)) << message;
   ASSERT_TRUE(LoadCircuit(Path("all.nwd"), back, message)) << message;
-  EXPECT_DOUBLE_EQ(back.Circuit.Parts[1].Value, 1234.6);
+  ExpectSameData(back, d);
+  EXPECT_EQ(back.Scales.ScFreq, d.Scales.ScFreq);
+  // The limits of an automatic value axis are the calculation's: five digits do.
+  d.Scales.ScPhase = {true, scLin, -180.123456, 0.987654321};
+  ASSERT_TRUE(SaveCircuit(Path("all.nwd"), d, message)) << message;
+  ASSERT_TRUE(LoadCircuit(Path("all.nwd"), back, message)) << message;
+  EXPECT_EQ(back.Scales.ScPhase, (TScale{true, scLin, -180.12, 0.98765}));
+}
+
+// The write end of the pipe on which a child names its temporary file before it is killed.
+int gTempNamePipe = -1;
+
+void StopAtTheRename(const std::string& tempName) {
+  const std::string line = tempName + "\n";
+  (void)!::write(gTempNamePipe, line.data(), line.size());
+  for (;;) ::pause();
+}
+
+// A save killed at its rename leaves the file as it was; its temporary file goes with the
+// next write into that folder.
+TEST_F(CircuitFile, ASaveKilledAtTheRenameLeavesTheOldFileWhole) {
+  const std::string name = Path("c.nwd");
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(name, RcLowPass(), message)) << message;
+  const std::string before = ReadAll(name);
+  TCircuitData bigger = RcLowPass();
+  bigger.Circuit.Description = std::string(3 << 20, 'd');
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    gTempNamePipe = fds[1];
+    SetBeforeRenameHook(StopAtTheRename);
+    std::string ignored;
+    SaveCircuit(name, bigger, ignored);
+    ::_exit(1);  // not reached: the hook waits to be killed
+  }
+  ::close(fds[1]);
+  std::string tempName;
+  char ch = 0;
+  while (::read(fds[0], &ch, 1) == 1 && ch != '\n') tempName += ch;
+  ::close(fds[0]);
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+
+  EXPECT_TRUE(ReadAll(name) == before);
+  TCircuitData back;
+  ASSERT_TRUE(LoadCircuit(name, back, message)) << message;
+  ExpectSameData(back, RcLowPass());
+  ASSERT_TRUE(std::filesystem::exists(tempName)) << tempName;
+  EXPECT_EQ(std::filesystem::path(tempName).filename().string().rfind(".c.nwd.", 0), 0u);
+
+  // Any other file saved into the folder clears it away.
+  ASSERT_TRUE(SaveCircuit(Path("other.nwd"), RcLowPass(), message)) << message;
+  EXPECT_FALSE(std::filesystem::exists(tempName));
+  EXPECT_TRUE(ReadAll(name) == before);
+}
+
+// Files whose values have five digits or fewer are written again byte for byte.
+TEST_F(CircuitFile, AnExampleLoadedAndSavedStaysAsItWas) {
+  const std::filesystem::path examples = std::filesystem::path(TALLOWMERE_SOURCE_DIR) / "examples";
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+    if (entry.path().extension() != ".nwd") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++count;
+    const std::string copy = Path("copy.nwd");
+    WriteAll(copy, ReadAll(entry.path().string()));
+    TCircuitData data;
+    std::string message;
+    ASSERT_TRUE(LoadCircuit(copy, data, message)) << message;
+    ASSERT_TRUE(SaveCircuit(copy, data, message)) << message;
+    EXPECT_EQ(ReadAll(copy), ReadAll(entry.path().string()));
+  }
+  EXPECT_GE(count, 5);
 }
 
 TEST_F(CircuitFile, LowerPanelKeyOnlyForTheGroupDelay) {
@@ -270,7 +357,7 @@ TEST_P(CircuitNumberForms, WritesValueInNormalForm) {
   TCircuitData back;
   std::string message;
   ASSERT_TRUE(ReadCircuit(ini, back, message)) << message;
-  EXPECT_NEAR(back.Circuit.Parts[1].Value, GetParam().value, std::fabs(GetParam().value) * 1e-5);
+  EXPECT_EQ(back.Circuit.Parts[1].Value, GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,7 +367,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberForm{-90, "-90.000"},
                       // below the smallest prefix
                       NumberForm{5e-16, "0.50000E-15"}, NumberForm{1e-18, "1.0000E-18"},
-                      NumberForm{-2.2e-20, "-22.000E-21"}, NumberForm{4.9e-324, "4.9407E-324"}),
+                      NumberForm{-2.2e-20, "-22.000E-21"}, NumberForm{4.9e-324, "4.9407E-324"},
+                      // more digits, where five would not read back as the same number
+                      NumberForm{1234.567, "1.234567E3"}, NumberForm{3141.59, "3.14159E3"},
+                      NumberForm{1.0 / 3, "0.3333333333333333"},
+                      NumberForm{-1.23456789e-20, "-12.3456789E-21"},
+                      NumberForm{1.5e300, "1.5000E300"}, NumberForm{123456789e15, "123.456789E21"}),
     [](const auto& info) { return tlm::test::CaseName(info.index, info.param.text); });
 
 TEST_F(CircuitFile, SavingASmallerCircuitKeepsOldSections) {
@@ -537,6 +629,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"InfCorner", "[Global]\nPartCount=1\n[Part01]\nCoFreq=inf\n", "CoFreq", "inf"},
         Refusal{"OverflowingValue", "[Global]\nPartCount=1\n[Part01]\nValue=1e309\n", "Value",
                 "1e309"},
+        Refusal{"UnderflowingValue", "[Global]\nPartCount=1\n[Part01]\nValue=1e-400\n", "Value",
+                "1e-400"},
+        Refusal{"UnderflowingLimit", "[Frequency]\nScaleFrom=-2e-324\n", "ScaleFrom", "-2e-324"},
         Refusal{"EmptyValue", "[Global]\nPartCount=1\n[Part01]\nValue=\n", "Value", ""},
         Refusal{"HexValue", "[Global]\nPartCount=1\n[Part01]\nValue=0x3E8\n", "Value", "0x3E8"},
         Refusal{"OverflowingNode", "[Global]\nPartCount=1\n[Part01]\nNodeN=2147483648\n", "NodeN",

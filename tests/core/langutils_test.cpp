@@ -15,7 +15,6 @@
 #include "core/file_bytes.h"
 #include "env/inifile.h"
 #include "env/translate.h"
-#include "env/version.h"
 
 namespace {
 
@@ -328,25 +327,6 @@ TEST_F(LanguageChoiceTest, MissingConfigurationFallsBackToTheSystem) {
   setenv("LANG", "he_IL.UTF-8", 1);  // a language without catalogs: English texts
   EXPECT_EQ(Choose({}), "he");
   EXPECT_EQ(tlm::Tr("Bode plot"), "Bode plot");
-}
-
-TEST(LangUtils, HelpAndVersion) {
-  std::string text;
-  EXPECT_FALSE(tlm::HelpOrVersionRequested({}, text));
-  EXPECT_FALSE(tlm::HelpOrVersionRequested({"circuit.nwd", "-lang:de", "-h:x"}, text));
-  EXPECT_TRUE(text.empty());
-  for (const char* arg : {"--help", "-h", "-help"}) {
-    ASSERT_TRUE(tlm::HelpOrVersionRequested({"circuit.nwd", arg}, text)) << arg;
-    EXPECT_EQ(text.rfind("Usage: " + tlm::ProgramBaseName() + " ", 0), 0u) << text;
-    for (const char* option : {"-lang:", "-ini:", "-portable", "--help", "--version"}) {
-      EXPECT_NE(text.find(option), std::string::npos) << option;
-    }
-  }
-  ASSERT_TRUE(tlm::HelpOrVersionRequested({"--version"}, text));
-  EXPECT_EQ(text.rfind(tlm::ProgramBaseName() + " " + tlm::ProgramVersion() + "\n", 0), 0u);
-  // The first of them decides.
-  ASSERT_TRUE(tlm::HelpOrVersionRequested({"--version", "--help"}, text));
-  EXPECT_EQ(text, tlm::VersionText());
 }
 
 TEST(LangUtils, ProgramLocation) {

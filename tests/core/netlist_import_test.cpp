@@ -478,9 +478,8 @@ TEST(NetlistImport, ImportedCircuitReadsBackFromItsCircuitFile) {
   EXPECT_EQ(ReadBack(r.Data), r.Data);
 }
 
-// Waits for the circuit file to write every value with the digits it needs; today it
-// writes five.
-TEST(NetlistImport, DISABLED_EveryDigitSurvivesTheCircuitFile) {
+// The circuit file writes every value with the digits it needs.
+TEST(NetlistImport, EveryDigitSurvivesTheCircuitFile) {
   const TNetlistImport r = Import(
       "digits\nV1 in 0 AC 1\nR1 in out 1.234567k\nC1 out 0 4.7123456n\n"
       ".ac dec 10 12.345678 98.765432k\n");

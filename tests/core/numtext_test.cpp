@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
@@ -301,7 +302,14 @@ TEST_F(NumText, ReadingIntoDouble) {
   EXPECT_EQ(v, DBL_MAX);
   EXPECT_TRUE(TryPrefixStrToDouble("-179.76931348623157E306", v));
   EXPECT_EQ(v, -DBL_MAX);
-  EXPECT_TRUE(TryPrefixStrToDouble("1e-400", v));
+  // Too small for a double is refused like too large, rather than read as 0; the smallest
+  // subnormal and a zero with any exponent still read.
+  for (const char* tiny : {"1e-400", "-2e-324", "1e-99999999999999", "1e-320f"}) {
+    v = 7;
+    EXPECT_FALSE(TryPrefixStrToDouble(tiny, v)) << tiny;
+    EXPECT_EQ(v, 7);
+  }
+  EXPECT_TRUE(TryPrefixStrToDouble("0e-400", v));
   EXPECT_EQ(v, 0);
   EXPECT_TRUE(TryPrefixStrToDouble("4.9406564584124654e-324", v));
   EXPECT_EQ(v, std::numeric_limits<double>::denorm_min());
@@ -319,7 +327,7 @@ TEST_F(NumText, PlainReader) {
   EXPECT_TRUE(tlm::TryStrToDouble("4,7000E3", v, ','));
   EXPECT_EQ(v, 4700);
   v = 9;
-  for (const char* text : {"", "4.7k", "4,7", "1e400", "x"})
+  for (const char* text : {"", "4.7k", "4,7", "1e400", "1e-400", "-2e-324", "x"})
     EXPECT_FALSE(tlm::TryStrToDouble(text, v));
   EXPECT_EQ(v, 9);
 }
@@ -342,6 +350,31 @@ TEST_F(NumText, RoundTrip) {
         ASSERT_TRUE(TryPrefixStrToDouble(normed, back, sep)) << normed;
         EXPECT_LE(std::fabs(back / x - 1), 0.5 * std::pow(10.0, 1 - digits) + 1e-15) << normed;
       }
+    }
+  }
+}
+
+// Every double, whatever its magnitude, reads back from its exact form; a value read from the
+// five-digit form is written with that text again.
+TEST_F(NumText, ExactFormReadsBackAsTheSameDouble) {
+  std::mt19937_64 rng(7);
+  std::uniform_int_distribution<int> fiveDigits(1, 99999), exponent(-330, 305);
+  for (char sep : {'.', ','}) {
+    for (int i = 0; i < 20000; ++i) {
+      // Any bit pattern that is a finite double: subnormals and the extremes included.
+      double x = std::bit_cast<double>(rng());
+      if (!std::isfinite(x)) continue;
+      const std::string exact = tlm::FloatToExactNormStr(x, 5, sep);
+      double back = 0;
+      ASSERT_TRUE(tlm::TryStrToDouble(exact, back, sep)) << exact;
+      ASSERT_EQ(back, x) << exact;
+
+      // What today's files hold: the five-digit form of any value.
+      const std::string text = tlm::FloatToFileNormStr(
+          fiveDigits(rng) * std::pow(10.0, exponent(rng)) * (i % 2 ? -1 : 1), 5, sep);
+      double y = 0;
+      if (!tlm::TryStrToDouble(text, y, sep) || !std::isnormal(y)) continue;
+      EXPECT_EQ(tlm::FloatToExactNormStr(y, 5, sep), text);
     }
   }
 }

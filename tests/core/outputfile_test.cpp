@@ -202,6 +202,53 @@ TEST_F(OutputFile, PermissionsAreThoseOfTheShell) {
   ::chmod(folder.c_str(), 0755);
 }
 
+// Only temporary files of this program whose process has ended go, whoever's folder it is.
+TEST_F(OutputFile, LeftoverTemporaryFilesOfEndedProcessesAreRemoved) {
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string gone = std::to_string(ended);
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {".a.csv." + gone + "-0.tmp", true},
+      {".x y.nwd." + gone + "-12.tmp", true},
+      {".a.csv.1-0.tmp", false},  // a process that runs
+      {"a.csv." + gone + "-0.tmp", false},
+      {".a.csv." + gone + ".tmp", false},
+      {".a.csv." + gone + "-0.tmp.bak", false},
+      {".." + gone + "-0.tmp", false},
+      {".a.csv.0" + gone + "-0.tmp", false},
+  };
+  for (const Case& c : cases) WriteAll(Path(c.name), "left over");
+  // Not an ordinary file of ours: a folder, a link, another user's file.
+  const std::string folder = ".d.csv." + gone + "-0.tmp";
+  const std::string link = ".l.csv." + gone + "-0.tmp";
+  const std::string foreign = ".f.csv." + gone + "-0.tmp";
+  ASSERT_TRUE(fs::create_directory(Path(folder)));
+  ASSERT_EQ(::symlink("a.csv", Path(link).c_str()), 0);
+  WriteAll(Path(foreign), "theirs");
+  if (root) {
+    ASSERT_EQ(::chown(Path(foreign).c_str(), kNobody, kNobody), 0);
+  }
+
+  std::string reason;
+  ASSERT_TRUE(WriteOutputFile(Path("b.csv"), "new\n", reason)) << reason;
+  const std::vector<std::string> names = Names();
+  for (const Case& c : cases)
+    EXPECT_EQ(std::count(names.begin(), names.end(), c.name), c.removed ? 0 : 1) << c.name;
+  for (const std::string& kept : {folder, link})
+    EXPECT_EQ(std::count(names.begin(), names.end(), kept), 1) << kept;
+  if (root) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), foreign), 1);
+  }
+  EXPECT_EQ(ReadAll(Path("b.csv")), "new\n");
+}
+
 TEST_F(OutputFile, SameFileThroughAnotherNameOrALink) {
   WriteAll(Path("c.nwd"), "[Global]\n");
   ASSERT_EQ(::symlink("c.nwd", Path("l.nwd").c_str()), 0);

@@ -10,6 +10,7 @@
 #include "core/env_guard.h"
 #include "core/file_bytes.h"
 #include "env/startargs.h"
+#include "env/translate.h"
 
 namespace {
 
@@ -142,6 +143,63 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenIsReportedAndLeftAsItWas) {
   EXPECT_TRUE(fs::is_directory(UserIni()));
 }
 
+TEST_F(SettingsTest, AFileThatCannotBeReadIsKeptAsideAndWrittenAnew) {
+  const auto where = [this] { return tlm::SettingsLocation(Prog(), "tallowmere"); };
+  ASSERT_TRUE(fs::is_directory(fs::path(where().IniName).parent_path()));
+  const fs::path bad = UserIni().string() + ".bad";
+  tlm::TSettings s = tlm::DefaultSettings(Docs());
+  s.SchName = Docs() + "/a.nwd";
+  s.History = {s.SchName};
+  for (const char* filler : {"x", "y"}) {
+    SCOPED_TRACE(filler);
+    const std::string tooLarge = "[Config]\nWorkDir=" + std::string(5 << 20, *filler) + "\n";
+    Write(UserIni(), tooLarge);
+    std::string error;
+    EXPECT_EQ(tlm::LoadSettings(where(), error), tlm::DefaultSettings(Docs()));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_NE(error.find(bad.string()), std::string::npos) << error;
+    ASSERT_TRUE(tlm::SaveSettings(where(), s, error)) << error;
+    EXPECT_EQ(error, "");
+    // One file aside, the latest.
+    EXPECT_TRUE(ReadAll(bad) == tooLarge);
+    tlm::TSettings back = tlm::LoadSettings(where(), error);
+    EXPECT_EQ(error, "");
+    back.PlaceSaved = false;
+    EXPECT_EQ(back, s);
+  }
+  // Something that is no ordinary file is not ours to move: a link to /dev/null stays.
+  fs::remove(UserIni());
+  fs::create_symlink("/dev/null", UserIni());
+  std::string error;
+  tlm::LoadSettings(where(), error);
+  EXPECT_EQ(error.find(".bad"), std::string::npos) << error;
+  EXPECT_FALSE(tlm::SaveSettings(where(), s, error));
+  EXPECT_TRUE(fs::is_symlink(UserIni()));
+}
+
+TEST_F(SettingsTest, NamesThatALineCannotHoldAreNotStored) {
+  const tlm::TSettingsLocation where = tlm::SettingsLocation(Prog(), "tallowmere");
+  const std::string kept[] = {Docs() + "/\u00E4 b.nwd", Docs() + "/tab\tinside.nwd"};
+  tlm::TSettings s = tlm::DefaultSettings(Docs() + "/line\nbreak");
+  s.SchName = Docs() + "/new\nline.nwd";
+  s.PrtName = " Lab";
+  s.History = {kept[0],
+               Docs() + "/cr\r.nwd",
+               Docs() + "/trailing.nwd ",
+               "\t" + Docs() + "/leading.nwd",
+               Docs() + "/not-utf8-\xFF.nwd",
+               kept[1]};
+  std::string error;
+  ASSERT_TRUE(tlm::SaveSettings(where, s, error)) << error;
+  const tlm::TSettings back = tlm::LoadSettings(tlm::SettingsLocation(Prog(), "tallowmere"));
+  EXPECT_EQ(back.DataPath, Docs());  // the default, as without a stored folder
+  EXPECT_EQ(back.SchName, "");
+  EXPECT_EQ(back.PrtName, "");
+  // The others read back exactly: one name that is not UTF-8 would have turned the file into
+  // another encoding and every "\u00E4" into something else.
+  EXPECT_EQ(back.History, (std::vector<std::string>{kept[0], kept[1]}));
+}
+
 TEST(SettingsWindowPlace, RestoredClientRect) {
   const std::vector<QRect> twoScreens{QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1024)};
   const QMargins frame(4, 30, 4, 4);
@@ -209,15 +267,71 @@ TEST(SettingsPrinter, SavedByNameDefaultAsFallbackKeptWhileNoneIsInstalled) {
 TEST(StartArguments, OptionsAndCircuitNames) {
   const tlm::TStartArguments a = tlm::ParseStartArguments(
       {"-lang:de", "filter", "my.filter", "sub/amp", "./rc", "../x.d/notch", "/abs/path/f",
-       "/abs/g.nwd", "--portable", "", "--", "-odd"},
+       "/abs/g.nwd", "--portable", "", "--", "-odd", "--help"},
       "/data", "/work");
-  EXPECT_EQ(a.Options, (std::vector<std::string>{"-lang:de", "--portable"}));
+  EXPECT_TRUE(a.Unknown.empty());
+  EXPECT_FALSE(a.Help);  // a name after "--"
   EXPECT_EQ(a.Circuits,
             (std::vector<std::string>{"/data/filter.nwd", "/data/my.filter", "/work/sub/amp.nwd",
                                       "/work/./rc.nwd", "/work/../x.d/notch.nwd", "/abs/path/f.nwd",
-                                      "/abs/g.nwd", "/data/-odd.nwd"}));
-  EXPECT_EQ(a.LastCircuit(), "/data/-odd.nwd");
+                                      "/abs/g.nwd", "/data/-odd.nwd", "/data/--help.nwd"}));
+  EXPECT_EQ(a.LastCircuit(), "/data/--help.nwd");
   EXPECT_EQ(tlm::ParseStartArguments({"-l:de"}, "/data", "/work").LastCircuit(), "");
+}
+
+// Every spelling of the options that the language choice reads, help and version; anything
+// else is named, as it was given.
+TEST(StartArguments, KnownAndUnknownOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    bool help, version;
+    std::vector<std::string> unknown;
+  } cases[] = {
+      {{"-lang:de", "--lang=en", "-l:de", "-LA=de", "-ini:/x/y.ini", "-i=%HOME%/z", "-portable",
+        "-p", "--port"},
+       false,
+       false,
+       {}},
+      {{"--help"}, true, false, {}},
+      {{"-h", "circuit"}, true, false, {}},
+      {{"-help"}, true, false, {}},
+      {{"--version"}, false, true, {}},
+      {{"-version", "-lang:de"}, false, true, {}},
+      {{"--frobnicate"}, false, false, {"--frobnicate"}},
+      {{"-x", "-h:x", "-lang", "--ini", "-", "--portablex"},
+       false,
+       false,
+       {"-x", "-h:x", "-lang", "--ini", "-", "--portablex"}},
+      // Qt's own options are taken before: left here, they are unknown as well.
+      {{"-style", "fusion", "--help"}, true, false, {"-style"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const tlm::TStartArguments a = tlm::ParseStartArguments(c.args, "/data", "/work");
+    EXPECT_EQ(a.Help, c.help);
+    EXPECT_EQ(a.Version, c.version);
+    EXPECT_EQ(a.Unknown, c.unknown);
+  }
+}
+
+TEST(StartArguments, UnknownOptionsAreNamedInTheUsersLanguage) {
+  const tlm::TStartArguments a = tlm::ParseStartArguments({"--frobnicate", "-q"}, "/d", "/w");
+  EXPECT_EQ(tlm::UnknownOptionsText(tlm::ParseStartArguments({"c.nwd"}, "/d", "/w"), "tm"), "");
+  EXPECT_EQ(tlm::UnknownOptionsText(a, "tallowmere"),
+            "tallowmere: unknown option \"--frobnicate\"\n"
+            "tallowmere: unknown option \"-q\"\n"
+            "tallowmere: try \"tallowmere --help\"\n");
+  ASSERT_TRUE(tlm::SwitchLanguage("de"));
+  EXPECT_EQ(tlm::UnknownOptionsText(a, "tallowmere"),
+            "tallowmere: unbekannte Option \"--frobnicate\"\n"
+            "tallowmere: unbekannte Option \"-q\"\n"
+            "tallowmere: siehe \"tallowmere --help\"\n");
+  EXPECT_EQ(tlm::StartUsageText("tallowmere").rfind("Aufruf: tallowmere [OPTIONEN]", 0), 0u);
+  tlm::SwitchLanguage("en");
+  const std::string usage = tlm::StartUsageText("tallowmere");
+  EXPECT_EQ(usage.rfind("Usage: tallowmere [OPTIONS] [CIRCUIT.nwd]\n", 0), 0u) << usage;
+  for (const char* option : {"-lang:", "-ini:", "-portable", "--help", "--version", "%NAME%"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
 }  // namespace

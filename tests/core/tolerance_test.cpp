@@ -7,8 +7,10 @@
 #include <memory>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
+#include "analysis/band_job.h"
 #include "analysis/measure_table.h"
 #include "core/analysis_helpers.h"
 
@@ -404,6 +406,45 @@ TEST(DeviationSource, PartToleranceFallsBackToTheKindAndStaysBelowAWhole) {
   p.Typ = ptOP;
   p.Tolerance = -1;
   EXPECT_EQ(PartTolerance(p, s), 0);
+}
+
+// The band in the background: the band CalculateBand gives, with its end told on the job's
+// own thread; a cancelled job tells nothing; a failure is an outcome with its message.
+TEST(BandJob, RunsInTheBackgroundAndTellsItsEnd) {
+  TToleranceSettings s;
+  s.Runs = 300;
+  const auto direct = Band(RcLadder(), s);
+  std::atomic<bool> told{false}, elsewhere{false};
+  const std::thread::id caller = std::this_thread::get_id();
+  TBandJob job(RcLadder(), TScales{}, s, 2, [&] {
+    elsewhere = std::this_thread::get_id() != caller;
+    told = true;
+  });
+  job.Wait();
+  EXPECT_TRUE(told.load());
+  EXPECT_TRUE(elsewhere.load());
+  EXPECT_EQ(job.Outcome(), boDone);
+  EXPECT_EQ(job.Message(), "");
+  EXPECT_EQ(job.Done(), 300);
+  EXPECT_EQ(job.Total(), 300);
+  const std::unique_ptr<TToleranceBand> band = job.TakeBand();
+  ASSERT_NE(band, nullptr);
+  EXPECT_TRUE(SameBand(*band, *direct));
+  EXPECT_EQ(job.TakeBand(), nullptr);
+
+  std::atomic<bool> cancelledTold{false};
+  s.Runs = MaxToleranceRuns;
+  TBandJob cancelled(test::WorstCaseCircuit(), TScales{}, s, 2, [&] { cancelledTold = true; });
+  cancelled.Cancel();
+  EXPECT_EQ(cancelled.Outcome(), boCancelled);
+  EXPECT_FALSE(cancelledTold.load());
+  EXPECT_EQ(cancelled.TakeBand(), nullptr);
+
+  // Node 3 is used by no component.
+  TBandJob failed(MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 4, 0, 0, 1e3}}, 1, {2}), TScales{}, s);
+  failed.Wait();
+  EXPECT_EQ(failed.Outcome(), boFailed);
+  EXPECT_EQ(failed.Message(), "Error in calculation! No component connects to node 3.");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "env/textutils.h"
 #include "plot/recording_canvas.h"
 
 namespace tlm {
@@ -431,6 +432,71 @@ TEST_F(PlotTest, TextWidthIgnoresMarkupAndStrTruncCutsCodePoints) {
   EXPECT_EQ(plot.StrTrunc("\u00B5\u00B5\u00B5", 0.7), "\u00B5\u00B5");
   EXPECT_EQ(plot.StrTrunc("Hello", 0), "");
   EXPECT_EQ(plot.StrTrunc("", 0), "");
+}
+
+// The longest start that fits, as removing one code point after another from the end finds it.
+std::string ShortenedOneByOne(const TPlot& plot, std::string s, double x) {
+  while (!s.empty() && plot.GetTextWidth(s) > x) PopCodePoint(s);
+  return s;
+}
+
+TEST_F(PlotTest, StrTruncFindsTheLongestStartThatFits) {
+  plot.SetTextHeight(0.5);  // 0.3 cm a code point
+  const std::string pieces[] = {"a", "\u00B5", "\u20AC", "\U0001F600", "^"};
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += pieces[(i * 7 + i / 5) % 5];
+  for (std::size_t cut : {0u, 1u, 2u, 63u, 64u, 65u, 200u, 1000u}) {
+    const std::string s(FirstCodePoints(text, cut));
+    for (double x : {0.0, 0.29, 0.3, 1.0, 19.0, 19.2, 37.5, 200.0}) {
+      SCOPED_TRACE(testing::Message() << cut << " code points, " << x << " cm");
+      EXPECT_EQ(plot.StrTrunc(s, x), ShortenedOneByOne(plot, s, x));
+    }
+  }
+}
+
+// Counts what is measured; marks (U+0300 ... U+036F) take no room, as on a real font.
+class MeasuringCanvas : public TRecordingCanvas {
+ public:
+  int TextWidth(const std::string& Text) const override {
+    Measured += Text.size();
+    std::size_t marks = 0;
+    for (std::size_t i = 0; i + 1 < Text.size(); ++i) {
+      const auto lead = static_cast<unsigned char>(Text[i]);
+      const auto next = static_cast<unsigned char>(Text[i + 1]);
+      marks += lead == 0xCC || (lead == 0xCD && next < 0xB0);
+    }
+    return TRecordingCanvas::TextWidth(std::string(Utf8Length(Text) - marks, 'x'));
+  }
+  mutable std::size_t Measured = 0;
+};
+
+TEST(PlotTextLength, ShorteningCostsAboutWhatIsShownWhateverTheLength) {
+  MeasuringCanvas canvas;
+  TPlot plot(&canvas);
+  plot.SetTextHeight(0.5);
+  const double room = 19;  // 63 characters of 0.3 cm
+  struct Case {
+    std::string text;
+    std::size_t shown;  // code points
+  } cases[] = {
+      {std::string(20'000, 'x'), 63},
+      // Marks on one letter all fit: they are cut where no line could show that many.
+      {"a" +
+           [] {
+             std::string marks;
+             for (int i = 0; i < 200'000; ++i) marks += "\u0301";
+             return marks;
+           }(),
+       950},
+  };
+  for (const Case& c : cases) {
+    canvas.Measured = 0;
+    const std::string title = plot.StrTrunc(c.text, room);
+    EXPECT_EQ(Utf8Length(title), c.shown);
+    EXPECT_EQ(title, c.text.substr(0, title.size()));
+    // Each try measures a start of at most twice the result.
+    EXPECT_LT(canvas.Measured, 40 * title.size());
+  }
 }
 
 TEST_F(PlotTest, TextFontAndSize) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -172,6 +173,42 @@ TEST_F(DiagramRendererTest, ChangedFrameIsDrawnAfresh) {
 }
 
 // Samples never calculated are NaN: equal frames must still be found equal.
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A description of any length and script is shortened to the page at about the cost of what
+// it shows: the page is the one of its shown start, drawn in a fraction of the time that
+// measuring every character even once would take.
+TEST_F(DiagramRendererTest, LongDescriptionsCostWhatTheyShow) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t start;  // bytes that surely reach beyond the page
+  } cases[] = {
+      {"a million letters", std::string(1'000'000, 'x'), 2'000},
+      {"letters with marks", Repeated("a\u0301", 500'000), 4'000},
+      {"marks on one letter", "a" + Repeated("\u0301", 500'000), 0},
+      {"zero-width spaces", Repeated("\u200B", 500'000), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.Description = c.text;
+    const auto start = std::chrono::steady_clock::now();
+    const QImage page = RenderDiagramImage(data, DefaultPageSize, size);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 3.0);
+    if (c.start > 0) {
+      data.Description = c.text.substr(0, c.start);
+      EXPECT_TRUE(page == RenderDiagramImage(data, DefaultPageSize, size));
+    }
+  }
+}
+
 TEST(DiagramFrameKey, MatchesBitForBitAndIgnoresTheResults) {
   auto results = std::make_unique<TResults>();
   auto other = std::make_unique<TResults>();

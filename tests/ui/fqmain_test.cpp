@@ -33,6 +33,35 @@ using test::MakePart;
 
 using MainFormTest = test::WindowTest;
 
+// A negative frequency is refused by name before any calculation; its field gets the focus.
+TEST_F(MainFormTest, ANegativeFrequencyIsRefusedWithTheFocusInItsField) {
+  form->pcDiagram->setCurrentWidget(form->tsFreq);
+  for (const auto& [field, text] :
+       {std::pair{form->edFrFrom, "Frequency axis, from: the frequency must not be negative."},
+        std::pair{form->edFrTo, "Frequency axis, to: the frequency must not be negative."}}) {
+    form->StartWith(WriteLowPass("a.nwd"));
+    QTest::mouseClick(form->rbFrLin, Qt::LeftButton);
+    dialogs.shown.clear();
+    const int calculations = form->Calculator().CalculationCount();
+    Type(field, "-5");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(dialogs.Texts("error"),
+              (std::vector<std::string>{text, "Error during data processing!"}));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(form->Calculator().CalculationCount(), calculations);
+    EXPECT_FALSE(form->Calculator().Calculated());
+  }
+  // From 0 Hz the low pass is calculated and starts at H = 1.
+  dialogs.shown.clear();
+  Type(form->edFrFrom, "0");
+  Type(form->edFrTo, "20k");
+  QTest::keyClick(form->edFrTo, Qt::Key_Return);
+  EXPECT_TRUE(dialogs.Texts("error").empty());
+  ASSERT_TRUE(form->Calculator().Calculated());
+  EXPECT_EQ(form->Calculator().Current()->Results->Freq[0], 0.0);
+  EXPECT_EQ(form->Calculator().Current()->Results->Ampl[0].Data[0], 1.0);
+}
+
 TEST_F(MainFormTest, YesToSaveThatDoesNotCompleteStopsTheCommand) {
   form->StartWith(WriteLowPass("a.nwd"));
   Type(form->edInput, "x");  // the save stops at this field
@@ -106,6 +135,20 @@ TEST_F(MainFormTest, AFailedSaveKeepsTheCircuitMarkedAndShowsTheWholeName) {
   EXPECT_EQ(Doc().SchName(), "");
   EXPECT_TRUE(Doc().DataModified());
   EXPECT_TRUE(form->isWindowModified());
+}
+
+TEST_F(MainFormTest, ALongDescriptionIsSavedWhole) {
+  TCircuitData data;
+  data.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
+  data.Circuit.Description = std::string(100'000, 'd');
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(File("long.nwd"), data, message)) << message;
+  form->StartWith(File("long.nwd"));
+  Type(form->edInput, "1");
+  ASSERT_TRUE(form->ItemSaveClick());
+  TCircuitData saved;
+  ASSERT_TRUE(LoadCircuit(File("long.nwd"), saved, message)) << message;
+  EXPECT_EQ(saved.Circuit.Description, data.Circuit.Description);
 }
 
 TEST_F(MainFormTest, AFailedStartLeavesNoNameThatF2CouldOverwrite) {

@@ -40,6 +40,14 @@ class PartDialog : public test::PointSeparator {
   TPartDialog dlg{&values};
 };
 
+TEST_F(PartDialog, ALongNoteComesBackWhole) {
+  TPart part = Part(ptR, 1, 1e3);
+  part.Desc = std::string(40'000, 'n');
+  WhenDialogOpens<TPartDialog>([&](TPartDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
+  ASSERT_TRUE(dlg.Execute(part));
+  EXPECT_EQ(part.Desc, std::string(40'000, 'n'));
+}
+
 TEST_F(PartDialog, ShowsTheValueAndWritesBackItsOwnDoubleWhenLeftAlone) {
   // A five-digit value from a file comes back as it was, not as the four digits shown.
   struct Case {

@@ -1,6 +1,7 @@
 #include "ui/shelldirdlg.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <QAbstractItemView>
@@ -17,6 +18,7 @@
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,8 @@ TEST_F(ShellDir, RefreshKeepsTheSelectionAndTheVolumeLine) {
     fs::create_directories(root_ / "data/a/new");
     QTest::keyClick(d->ShellTreeView, Qt::Key_F5);
     after = d->TreePath();
+    // Read on a thread of its own.
+    QTRY_VERIFY(!d->laVolHint->text().isEmpty());
     volume = d->laVolHint->text().toStdString();
     // The refreshed tree still reports to the path box.
     d->GoToFolder(data_ + "/a/new");
@@ -174,6 +178,77 @@ TEST_F(ShellDir, RefreshKeepsTheSelectionAndTheVolumeLine) {
   EXPECT_EQ(followed, data_ + "/a/new");
   EXPECT_NE(volume.find(" free of "), std::string::npos) << volume;
   EXPECT_EQ(noVolume, "");
+}
+
+// The tree and the file list show a folder by the names and kinds of its entries alone: a read
+// of /proc/kmsg, or of a file on a hung share, would never return.
+TEST_F(ShellDir, NoFileIsOpenedToShowAFolder) {
+  const fs::path folder = root_ / "data/files";
+  fs::create_directories(folder / "sub");
+  std::ofstream(folder / "kmsg") << "%PDF-1.4\n";
+  std::ofstream(folder / "script") << "#!/bin/sh\n";
+  std::ofstream(folder / "c.nwd") << "[Global]\n";
+  std::ofstream(folder / "sub/.directory") << "[Desktop Entry]\nIcon=folder-red\n";
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  for (const fs::path& f : {folder, folder / "sub"})
+    ASSERT_GE(inotify_add_watch(watch, f.c_str(), IN_OPEN | IN_ACCESS), 0);
+
+  std::string start = folder.string();
+  Run(start, [&](TShellDirDialog* d) {
+    if (!d->cbxFiles->isChecked()) QTest::mouseClick(d->cbxFiles, Qt::LeftButton, {}, {6, 6});
+    const QAbstractItemModel* files = d->ShellListView->model();
+    const QModelIndex root = d->ShellListView->rootIndex();
+    QTRY_COMPARE(files->rowCount(root), 3);
+    d->ShellTreeView->expand(d->ShellTreeView->currentIndex());
+    // Every icon and type the views can ask for, and time for the reading threads.
+    for (int row = 0; row < files->rowCount(root); ++row) {
+      files->data(files->index(row, 0, root), Qt::DecorationRole);
+      files->data(files->index(row, 2, root), Qt::DisplayRole);
+    }
+    const QAbstractItemModel* tree = d->ShellTreeView->model();
+    const QModelIndex current = d->ShellTreeView->currentIndex();
+    QTRY_COMPARE(tree->rowCount(current), 1);
+    tree->data(tree->index(0, 0, current), Qt::DecorationRole);
+    tree->data(tree->index(0, 2, current), Qt::DisplayRole);
+    QTest::qWait(300);
+  });
+
+  std::vector<std::string> opened;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* p = buffer; p < buffer + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      if (e->len > 0 && !(e->mask & IN_ISDIR)) opened.emplace_back(e->name);
+      p += sizeof(inotify_event) + e->len;
+    }
+  }
+  ::close(watch);
+  EXPECT_TRUE(opened.empty()) << opened.front();
+}
+
+// A volume that answers late (a slow network share) leaves the dialog working, and its late
+// answer does not replace the line of the folder shown meanwhile.
+TEST_F(ShellDir, TheVolumeLineNeverHoldsUpTheDialog) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  const std::string slow = data_ + "/a";
+  dialog_->VolumeReader = [slow, released](const std::string& folder) {
+    if (folder != slow) return std::string("1 GiB free of 2 GiB");
+    released.wait();
+    return std::string("late");
+  };
+  std::string start = slow, followed, shown;
+  Run(start, [&](TShellDirDialog* d) {
+    EXPECT_EQ(d->laVolHint->text(), "");
+    TypeInPathBox(data_ + "/a/b");
+    QTRY_COMPARE(QString::fromStdString(d->TreePath()), QString::fromStdString(data_ + "/a/b"));
+    QTRY_COMPARE(d->laVolHint->text(), QStringLiteral("1 GiB free of 2 GiB"));
+    release.set_value();
+    QTest::qWait(100);
+    shown = d->laVolHint->text().toStdString();
+  });
+  EXPECT_EQ(shown, "1 GiB free of 2 GiB");
 }
 
 TEST_F(ShellDir, EnterIsRefusedUntilThePathIsAnExistingFolder) {
