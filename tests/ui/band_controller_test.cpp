@@ -220,7 +220,7 @@ TEST_F(MainFormBandTest, MeasurementsAndReadOutShowTheSpreadOfTheBand) {
 
   TDiagramView* view = form->GrafikFeld;
   view->repaint();
-  QTest::mouseMove(view, {view->width() / 2, view->height() / 4});
+  test::MovePointer(view, {view->width() / 2, view->height() / 4});
   ASSERT_TRUE(view->Readout().Valid);
   EXPECT_TRUE(view->Readout().Curves.at(0).HasBand);
 
@@ -228,7 +228,7 @@ TEST_F(MainFormBandTest, MeasurementsAndReadOutShowTheSpreadOfTheBand) {
   EXPECT_FALSE(window->Table().HasSpread);
   EXPECT_EQ(grid->rowCount(), 1);
   view->repaint();
-  QTest::mouseMove(view, {view->width() / 2 + 3, view->height() / 4});
+  test::MovePointer(view, {view->width() / 2 + 3, view->height() / 4});
   EXPECT_FALSE(view->Readout().Curves.at(0).HasBand);
 }
 

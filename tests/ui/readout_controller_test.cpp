@@ -56,7 +56,7 @@ class ReadoutWindowTest : public test::WindowTest {
   QPoint At(double x, double y) const {
     return {static_cast<int>(View()->width() * x), static_cast<int>(View()->height() * y)};
   }
-  void Move(double x, double y) { QTest::mouseMove(View(), At(x, y)); }
+  void Move(double x, double y) { test::MovePointer(View(), At(x, y)); }
   const TResults& Results() const { return *form->Calculator().Current()->Results; }
 };
 
@@ -272,9 +272,7 @@ TEST_F(ReadoutAfterAChangeTest, GroupDelayAndReadOutDescribeTheCalculationShown)
   view->repaint();
   QApplication::processEvents();
   ASSERT_FALSE(view->Image().isNull());
-  // Two moves: a move to where the pointer already is would not reach the view.
-  QTest::mouseMove(view, QPoint(view->width() / 2 - 7, view->height() * 3 / 4));
-  QTest::mouseMove(view, QPoint(view->width() / 2, view->height() * 3 / 4));
+  test::MovePointer(view, QPoint(view->width() / 2, view->height() * 3 / 4));
   const TReadout& r = view->Readout();
   ASSERT_TRUE(r.Valid);
   ASSERT_TRUE(r.ShowDelay);
@@ -311,8 +309,8 @@ TEST(ReadoutWindowGerman, TheNewCommandsAndTheReadOutSpeakGerman) {
     form.ShowParts();
     form.btnShowClick();
     form.GrafikFeld->repaint();
-    QTest::mouseMove(form.GrafikFeld,
-                     QPoint(form.GrafikFeld->width() / 2, form.GrafikFeld->height() / 4));
+    test::MovePointer(form.GrafikFeld,
+                      QPoint(form.GrafikFeld->width() / 2, form.GrafikFeld->height() / 4));
     const std::vector<std::string> lines = ReadoutLines(form.GrafikFeld->Readout());
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].rfind("Ausgang 1", 0), 0u) << lines[1];

@@ -32,6 +32,13 @@ inline std::string WriteLowPassFile(const std::string& file, const std::string& 
   return file;
 }
 
+// The pointer moved to `at` over `widget`; a move to where it already is (left there by an
+// earlier test) would reach no widget, so it passes a neighbouring point first.
+inline void MovePointer(QWidget* widget, QPoint at) {
+  QTest::mouseMove(widget, at + QPoint(1, 1));
+  QTest::mouseMove(widget, at);
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
