@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "analysis/rank_one.h"
 #include "analysis/sweep.h"
 #include "calc/calculator.h"
 #include "core/analysis_helpers.h"
@@ -76,8 +77,26 @@ void BM_MeshTuningStepCalculation(benchmark::State& state) {
   if (!quick) state.SkipWithError("a step was not quick");
 }
 
+// The first step of a gesture: the base solutions and those of the component's column, kept
+// for every variant and point (the sparse solver, two right-hand sides on one factorisation).
+void BM_MeshTuningPrepare(benchmark::State& state) {
+  TCircuit circuit = test::WorstCaseCircuit();
+  TScales scales;
+  auto results = std::make_unique<TResults>();
+  test::RecordingReporter reporter;
+  Calculate(circuit, scales, *results, reporter);
+  int place = 1;
+  while (circuit.Parts[place].Typ != ptR || place == circuit.VarNdx ||
+         circuit.Parts[place].KnP == circuit.InNode || circuit.Parts[place].KnN == circuit.InNode)
+    ++place;
+  TRankOneTuning tuning;
+  for (auto _ : state)
+    if (!tuning.Prepare(circuit, scales.ScFreq, place)) state.SkipWithError("not prepared");
+}
+
 }  // namespace
 
+BENCHMARK(BM_MeshTuningPrepare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MeshTuningStepCalculation)
     ->Arg(0)
     ->Arg(1)

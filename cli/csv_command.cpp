@@ -1,11 +1,17 @@
 // tallowmere-cli csv: the results of the calculation as comma-separated values, one row per
 // frequency point and four columns (amplitude, continued phase, real and imaginary part) per
 // variant and output.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/group_delay.h"
+#include "analysis/shared_work.h"
 #include "cli_support.h"
 #include "commands.h"
 #include "env/translate.h"
@@ -29,47 +35,91 @@ int PrintCsvUsage() {
          "command line was refused, 3 an internal fault of the tool.\n"));
 }
 
-// Delay, when given, adds a group-delay column after each phase column.
-std::string CsvText(const TCalculation& calculation, const TDataMatrix* delay) {
-  const TCircuit& circuit = calculation.Circuit;
-  const TResults& results = *calculation.Results;
-  const TSolvedVariants& solved = calculation.Solved;
+// The shortest text that reads back as the same double, at Out (room for 24 characters).
+char* PutDouble(char* Out, double Value) { return std::to_chars(Out, Out + 24, Value).ptr; }
+
+// Rows first ... last - 1 of the table from Out on, which has room for them; returns their end.
+char* PutRows(char* Out, int first, int last, const TCircuit& circuit, const TResults& results,
+              const std::vector<bool>& solved, const TDataMatrix* delay) {
   const int variants = circuit.VarCount + 1;
   const int outputs = circuit.ONodeCount;
-  std::string text = "f_Hz";
-  for (int v = 0; v < variants; ++v) {
-    for (int k = 1; k <= outputs; ++k) {
-      const std::string stem = "v" + std::to_string(v) + "_out" + std::to_string(k) + "_";
-      text += "," + stem + "ampl," + stem + "phase_deg,";
-      if (delay != nullptr) text += stem + "group_delay_s,";
-      text += stem + "re," + stem + "im";
-    }
-  }
-  text += '\n';
-  text.reserve(text.size() * (NPkt + 2) +
-               static_cast<std::size_t>(NPkt + 1) * variants * outputs * 4 * 25);
-  for (int i = 0; i <= NPkt; ++i) {
-    AppendDouble(text, results.Freq[i]);
+  char* p = Out;
+  for (int i = first; i < last; ++i) {
+    if (!std::isnan(results.Freq[i])) p = PutDouble(p, results.Freq[i]);
     for (int v = 0; v < variants; ++v) {
       for (int k = 1; k <= outputs; ++k) {
         if (!solved[v]) {
-          text += delay != nullptr ? ",,,,," : ",,,,";
+          for (int q = delay != nullptr ? 5 : 4; q > 0; --q) *p++ = ',';
           continue;
         }
         const int c = CurveIndex(v, k);
         for (const TDataMatrix* m :
              {&results.Ampl, &results.Phase, delay, &results.Real, &results.Imag}) {
           if (m == nullptr) continue;
-          text += ',';
+          *p++ = ',';
           // A point without a value (the group delay where H = 0, a point at 0 Hz without a
           // limit) stays empty.
-          AppendDouble(text, (*m)[c].Data[i]);
+          if (!std::isnan((*m)[c].Data[i])) p = PutDouble(p, (*m)[c].Data[i]);
         }
       }
     }
-    text += '\n';
+    *p++ = '\n';
   }
-  return text;
+  return p;
+}
+
+// The table in one buffer.
+struct TCsvText {
+  std::unique_ptr<char[]> Text;
+  std::size_t Size = 0;
+  std::string_view View() const { return {Text.get(), Size}; }
+};
+
+// Delay, when given, adds a group-delay column after each phase column. Blocks of rows are
+// formatted side by side on the calculation's helper threads, each straight into its room in
+// the one buffer, and then moved together.
+TCsvText CsvText(const TCalculation& calculation, const TDataMatrix* delay) {
+  const TCircuit& circuit = calculation.Circuit;
+  const TResults& results = *calculation.Results;
+  const TSolvedVariants& solved = calculation.Solved;
+  const int variants = circuit.VarCount + 1;
+  const int outputs = circuit.ONodeCount;
+  std::string header = "f_Hz";
+  for (int v = 0; v < variants; ++v) {
+    for (int k = 1; k <= outputs; ++k) {
+      const std::string stem = "v" + std::to_string(v) + "_out" + std::to_string(k) + "_";
+      header += "," + stem + "ampl," + stem + "phase_deg,";
+      if (delay != nullptr) header += stem + "group_delay_s,";
+      header += stem + "re," + stem + "im";
+    }
+  }
+  header += '\n';
+  constexpr int rows = NPkt + 1;
+  // The shortest text of a double has at most 24 characters ("-2.2250738585072014e-308"), so
+  // a number takes at most 25 with its comma. Rows mostly fill three quarters of that: what
+  // moving the blocks together touches beyond them is little.
+  const std::size_t rowRoom = (static_cast<std::size_t>(variants) * outputs * 5 + 1) * 25 + 1;
+  TCsvText out;
+  out.Text = std::make_unique_for_overwrite<char[]>(header.size() + rowRoom * rows + 32);
+  char* const base = out.Text.get();
+  std::copy(header.begin(), header.end(), base);
+  // A small table is not worth waking the helpers for.
+  const int blocks = variants * outputs < 8 ? 1 : 32;
+  auto room = [&](int b) { return base + header.size() + rowRoom * (rows * b / blocks); };
+  std::vector<char*> ends(blocks);
+  RunShared(WorkThreads(8), blocks, [&](TSharedItems& items) {
+    for (int b; (b = items.Next()) >= 0;)
+      ends[b] = PutRows(room(b), rows * b / blocks, rows * (b + 1) / blocks, circuit, results,
+                        solved, delay);
+  });
+  char* end = ends[0];
+  for (int b = 1; b < blocks; ++b) {
+    const std::size_t size = static_cast<std::size_t>(ends[b] - room(b));
+    std::memmove(end, room(b), size);
+    end += size;
+  }
+  out.Size = static_cast<std::size_t>(end - base);
+  return out;
 }
 
 int RunCsvChecked(const Args& args) {
@@ -87,8 +137,8 @@ int RunCsvChecked(const Args& args) {
     const TCalculation& c = *calc.Calc;
     CalculateGroupDelay(c.Circuit, *c.Results, c.Solved, *delay);
   }
-  const std::string text = CsvText(*calc.Calc, delay.get());
-  if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
+  const TCsvText text = CsvText(*calc.Calc, delay.get());
+  if (!WriteOutput(parsed.Output, text.View(), error)) return Refuse(error);
   return calc.Status;
 }
 

@@ -35,15 +35,20 @@ bool CalculateGroupDelay(const TCircuit& Circuit, const TResults& Results,
   }
   std::atomic<bool> any{false};
   auto variant = [&](int v) {
-    TPointSolver solver(Circuit, v);
+    TPointSolver solver(Circuit, v, Results.Freq.data(), NPkt + 1);
     if (solver.Valid()) any = true;
-    std::vector<TComplex> h, slope;
     clear(v);
     if (!solver.Valid() || !IsSolved(Solved, v)) return;
-    for (int i = 0; i <= NPkt; ++i) {
-      if (!solver.Solve(Results.Freq[i], h, &slope)) continue;
-      for (int k = 1; k <= outputs; ++k)
-        Delay[CurveIndex(v, k)].Data[i] = GroupDelayOf(h[k], slope[k]);
+    const int lanes = TPointSolver::Lanes();
+    for (int i0 = 0; i0 <= NPkt; i0 += lanes) {
+      const int count = std::min(lanes, NPkt + 1 - i0);
+      const unsigned solved = solver.SolveLanes(&Results.Freq[i0], count, true);
+      for (int l = 0; l < count; ++l) {
+        if (!(solved & (1u << l))) continue;
+        for (int k = 1; k <= outputs; ++k)
+          Delay[CurveIndex(v, k)].Data[i0 + l] =
+              GroupDelayOf(solver.LaneH(k, l), solver.LaneSlope(k, l));
+      }
     }
     for (int k = 1; k <= outputs; ++k) {
       TFreqData& curve = Delay[CurveIndex(v, k)];

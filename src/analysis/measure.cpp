@@ -350,7 +350,8 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
   // Each variant has its own network; its measurements are its own entries of the list.
   auto variant = [&](int v) {
     if (!IsSolved(Solved, v) || !AllFinite(Results.Freq)) return;
-    TPointSolver solver(Circuit, v);
+    // The refinement stays between the sweep's points: the pivot order is chosen for them.
+    TPointSolver solver(Circuit, v, freq.data(), static_cast<int>(freq.size()));
     if (!solver.Valid()) return;
     for (int k = 1; k <= outputs; ++k) {
       const int c = CurveIndex(v, k);

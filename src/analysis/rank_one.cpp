@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "analysis/fp_flags.h"
+#include "analysis/nodal_solver.h"
 #include "analysis/shared_work.h"
 #include "analysis/sweep.h"
 
@@ -76,17 +77,35 @@ bool TRankOneTuning::Prepare(const TCircuit& Circuit, const TScale& ScFreq, int 
   if (sweep.Last != NPkt || sweep.StepFault != 0) return false;
 
   FPoints.resize(static_cast<std::size_t>(variants) * (NPkt + 1));
-  // Item 2v solves the base of variant v, item 2v + 1 the extra right-hand side u.
+  // The pivot order once, on the fixed value; every variant is solved with it.
+  TSparsePattern pattern;
+  auto fixed = std::make_unique<TNetwork>();
+  {
+    TCircuit circuit = Circuit;
+    circuit.VarValues.clear();
+    try {
+      StampCircuit(circuit, order, *fixed);
+    } catch (const EArithmeticFault&) {
+      return false;
+    }
+    TNodalSolver solver;
+    solver.Prepare(circuit, order, *fixed, sweep.Freq.data(), NPkt + 1);
+    pattern = solver.Pattern();
+  }
+  // The change of the matrix is dy u u^T but for the rows of amplifier outputs, which the
+  // component does not enter: dy v u^T with v = u there 0, and w = A^-1 v.
+  std::vector<std::complex<double>> v(n + 1);
+  if (ip != 0 && fixed->p[ip] == 0.0) v[ip] += 1.0;
+  if (in != 0 && fixed->p[in] == 0.0) v[in] -= 1.0;
+  // Item v solves variant v for its base and for v.
   std::atomic<bool> failed{false};
-  const int items = 2 * variants;
-  RunShared(std::min(WorkThreads(PrepareThreads), static_cast<unsigned>(items)), items,
+  RunShared(std::min(WorkThreads(PrepareThreads), static_cast<unsigned>(variants)), variants,
             [&](TSharedItems& shared) {
               auto net = std::make_unique<TNetwork>();
-              auto work = std::make_unique_for_overwrite<TSweepWork>();
+              TNodalSolver solver;
+              solver.Prepare(pattern);
               for (int t; (t = shared.Next()) >= 0;) {
-                const int v = t / 2;
-                const bool extra = t % 2 == 1;
-                const TCircuit circuit = VariantCircuit(Circuit, v);
+                const TCircuit circuit = VariantCircuit(Circuit, t);
                 std::feclearexcept(FaultFlags);
                 try {
                   StampCircuit(circuit, order, *net);
@@ -95,40 +114,32 @@ bool TRankOneTuning::Prepare(const TCircuit& Circuit, const TScale& ScFreq, int 
                   shared.Stop();
                   return;
                 }
-                if (extra) {
-                  // The same matrix with u as the right-hand side.
-                  net->sG.fill(0.0);
-                  net->sC.fill(0.0);
-                  net->sL.fill(0.0);
-                  net->sA.fill(0.0);
-                  if (ip != 0) net->sG[ip] = 1.0;
-                  if (in != 0) net->sG[in] = -1.0;
-                }
-                PlanBatch(*net, work->Plan);
-                const int lanes = BatchLanes();
+                solver.Load(*net);
+                const int lanes = TNodalSolver::Lanes();
                 for (int i0 = 0; i0 <= NPkt; i0 += lanes) {
                   const int count = std::min(lanes, NPkt - i0 + 1);
-                  double group[MaxBatchLanes];
-                  for (int l = 0; l < lanes; ++l)
-                    group[l] = sweep.Freq[i0 + std::min(l, count - 1)];
-                  if (!SolveBatch(*net, work->Plan, group, work->Batch) ||
-                      std::fetestexcept(FaultFlags) != 0) {
+                  const unsigned all = (1u << count) - 1;
+                  if (solver.Solve(&sweep.Freq[i0], count) != all ||
+                      solver.SolveFurther(v) != all || std::fetestexcept(FaultFlags) != 0) {
                     failed = true;
                     shared.Stop();
                     return;
                   }
                   auto x = [&](int idx, int l) {
-                    if (idx == 0) return std::complex<double>{};
-                    return std::complex<double>{work->Batch.X(idx, l), work->Batch.X(n + idx, l)};
+                    return idx == 0 ? std::complex<double>{} : solver.X(idx, l);
+                  };
+                  auto w = [&](int idx, int l) {
+                    return idx == 0 ? std::complex<double>{} : solver.W(idx, l);
                   };
                   for (int l = 0; l < count; ++l) {
-                    TPoint& point = At(v, i0 + l);
-                    const std::complex<double> ux = x(ip, l) - x(in, l);
-                    (extra ? point.UW : point.UX0) = ux;
-                    bool finite = Finite(ux);
+                    TPoint& point = At(t, i0 + l);
+                    point.UX0 = x(ip, l) - x(in, l);
+                    point.UW = w(ip, l) - w(in, l);
+                    bool finite = Finite(point.UX0) && Finite(point.UW);
                     for (int k = 1; k <= outputs; ++k) {
-                      (extra ? point.W : point.X0)[k] = x(index[k], l);
-                      finite = finite && Finite(x(index[k], l));
+                      point.X0[k] = x(index[k], l);
+                      point.W[k] = w(index[k], l);
+                      finite = finite && Finite(point.X0[k]) && Finite(point.W[k]);
                     }
                     if (!finite) {
                       failed = true;

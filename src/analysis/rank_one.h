@@ -1,7 +1,8 @@
 #pragma once
-// Quick steps of one resistor, inductor or capacitor. Its change adds dy * u * u^T to the
-// nodal matrix at every frequency (u = e_p - e_n), so with the base solution x0 and
-// w = A^-1 u, both solved once, the solution for any other value is
+// Quick steps of one resistor, inductor or capacitor. Its change adds dy * v * u^T to the
+// nodal matrix at every frequency (u = e_p - e_n, v = u but 0 in the rows of amplifier
+// outputs, which the component does not enter), so with the base solution x0 and
+// w = A^-1 v, both solved once by the sparse solver, the solution for any other value is
 // x = x0 - w * dy * (u^T x0) / (1 + dy * u^T w): a few operations per point and output
 // instead of a solve. The results agree with a full calculation to rounding, not bit for bit.
 #include <complex>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/fp_flags.h"
+#include "analysis/run_sweep.h"
 #include "analysis/shared_work.h"
 
 namespace tlm {
@@ -181,8 +182,10 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
 
   auto result = std::make_unique<TToleranceBand>();
   std::string missing;  // the nominal circuit's point at 0 Hz without a limit
+  // The nominal network: the runs' solver takes its pivot order from it.
+  auto nominalNet = std::make_unique<TNetwork>();
   {
-    auto net = std::make_unique<TNetwork>();
+    TNetwork* net = nominalNet.get();
     auto work = std::make_unique_for_overwrite<TSweepWork>();
     auto run = std::make_unique<TVariantRun>();
     SweepCircuit(Circuit, order, scFreq, *run, *net, *work);
@@ -224,14 +227,13 @@ TBandOutcome CalculateBand(const TCircuit& Circuit, const TScales& Scales,
             [&](TSharedItems& items) {
               const bool reports = std::this_thread::get_id() == caller;
               auto own = std::make_unique<TToleranceBand>(*nominal);
-              auto net = std::make_unique<TNetwork>();
-              auto work = std::make_unique_for_overwrite<TSweepWork>();
+              TRunSweeper sweeper(Circuit, order, *nominalNet, result->Freq);
               auto run = std::make_unique<TVariantRun>();
               TCircuit circuit = Circuit;
               circuit.VarValues.clear();
               for (int r; !Cancelled(Control) && (r = items.Next()) >= 0;) {
                 plan.Apply(r, circuit);
-                SweepCircuit(circuit, order, scFreq, *run, *net, *work);
+                sweeper.Sweep(circuit, *run);
                 if (run->Solved && !run->Faulted) {
                   Widen(*own, *run);
                   Measure(*own, measurer, *run);

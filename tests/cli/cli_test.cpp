@@ -319,6 +319,14 @@ TEST_F(CliTest, CsvLayoutHasAColumnGroupPerVariantAndOutput) {
             ",v3_out2_ampl,v3_out2_phase_deg,v3_out2_re,v3_out2_im");
   for (const std::string& line : lines)
     EXPECT_EQ(std::count(line.begin(), line.end(), ','), 32) << line;
+  // Rows are formatted in blocks side by side: they come back in the order of the frequencies.
+  double previous = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    double f = 0;
+    std::from_chars(lines[i].data(), lines[i].data() + lines[i].find(','), f);
+    EXPECT_GT(f, previous) << i;
+    previous = f;
+  }
 
   // The first step of the default axis, exactly as accumulated.
   const std::vector<std::string> low = Lines(Cli({"csv", "@lowpass.nwd"}).Out);

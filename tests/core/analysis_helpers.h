@@ -115,6 +115,30 @@ inline TCircuit RandomCircuit(std::mt19937& rng, int nodes, int partCount, int a
   return c;
 }
 
+// Random circuits of 2 ... 25 nodes with up to three amplifiers, those that CheckCircuit takes,
+// every third on a linear axis from 100 Hz to 20 kHz (else the default axis).
+struct RandomCase {
+  int Trial = 0;
+  TCircuit Circuit;
+  TScales Scales;
+};
+inline std::vector<RandomCase> RandomCheckedCircuits(unsigned seed, int trials) {
+  std::mt19937 rng(seed);
+  std::vector<RandomCase> out;
+  for (int trial = 0; trial < trials; ++trial) {
+    const int nodes = std::uniform_int_distribution<int>(2, MaxNode)(rng);
+    const int parts = std::uniform_int_distribution<int>(nodes, MaxParts)(rng);
+    const int amps = std::uniform_int_distribution<int>(0, std::min(3, nodes - 1))(rng);
+    const int in = std::uniform_int_distribution<int>(1, nodes)(rng);
+    TCircuit c = RandomCircuit(rng, nodes, parts, amps, in);
+    if (!CheckCircuit(c, TScales{}).empty()) continue;
+    TScales scales;
+    if (trial % 3 == 1) scales.ScFreq = {true, scLin, 100.0, 20000.0};
+    out.push_back({trial, c, scales});
+  }
+  return out;
+}
+
 // The largest circuit the model allows: 25 nodes with the input node not the highest,
 // 50 components among them two amplifiers, and 19 values of a variable resistor.
 inline TCircuit WorstCaseCircuit() {

@@ -8,7 +8,9 @@
 #include "analysis/group_delay.h"
 #include "analysis/measure.h"
 #include "analysis/measure_table.h"
+#include "analysis/nodal_solver.h"
 #include "core/analysis_helpers.h"
+#include "persistence/circuitfile.h"
 
 namespace tlm {
 namespace {
@@ -207,6 +209,78 @@ TEST(GroupDelay, UnsolvedVariantsAndRefusedCircuits) {
   EXPECT_FALSE(CalculateGroupDelay(calc.Circuit, *calc.Results, {}, *delay));
   EXPECT_TRUE(std::isnan((*delay)[0].Data[0]));
   EXPECT_TRUE(Measure(calc.Circuit, *calc.Results).front().MaxValue == std::nullopt);
+}
+
+// Measurements and the group delay on the sparse solver agree with those on the sweep's own
+// solver (the Householder solve at every point) to 1e-9 relative: every quantity of every
+// output and variant, on the examples and small filters. A few quantities are known only to the
+// rounding of the samples whatever the solver, and are compared as well as they are defined:
+// the frequency of a flat maximum (Q = 1 / sqrt 2) and a unity crossing that a gain of 0.99999
+// only grazes to 1e-6, the depth of a notch that cancels exactly to 1e-15 absolute. (On the
+// largest circuits the sweep's solver itself is off by up to 1e-7: there the solvers are
+// compared with the long-double reference, in the sparse solver's tests.)
+TEST(Measure, SparseSolverAgreesWithTheSweepsSolver) {
+  struct TLoose {
+    TMeasuredQuantity Quantity;
+    double Relative, Absolute;
+  };
+  struct TCase {
+    std::string Name;
+    Calculated Calc;
+    std::vector<TLoose> Loose;
+  };
+  const std::vector<TLoose> flatAndGrazing{{&TMeasurement::MaxFreq, 1e-6, 0},
+                                           {&TMeasurement::UnityFreq, 1e-6, 0},
+                                           {&TMeasurement::PhaseMargin, 1e-6, 0}};
+  std::vector<TCase> cases;
+  cases.push_back({"butterworth", CalculateOver(Butterworth(), LogAxis(10, 1e5)), {}});
+  cases.push_back({"sallen-key", CalculateOver(test::SallenKeyCircuit({3, 4}), LogAxis(10, 1e5)),
+                   flatAndGrazing});
+  for (const char* name : {"inverting-amplifier", "rc-ladder3", "rc-lowpass", "rlc-series",
+                           "sallen-key-lowpass", "twin-t-notch", "variable-resistor"}) {
+    TCircuitData data;
+    std::string message;
+    const std::string path = std::string(TALLOWMERE_SOURCE_DIR) + "/examples/" + name + ".nwd";
+    ASSERT_TRUE(LoadCircuit(path, data, message)) << message;
+    std::vector<TLoose> loose;
+    if (std::string(name) == "twin-t-notch") loose = {{&TMeasurement::MinValue, 0, 1e-15}};
+    cases.push_back({name, CalculateOver(data.Circuit, data.Scales.ScFreq), loose});
+  }
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto sparse = Measure(c.Calc.Circuit, *c.Calc.Results);
+    auto delay = std::make_unique<TDataMatrix>();
+    ASSERT_TRUE(CalculateGroupDelay(c.Calc.Circuit, *c.Calc.Results, {}, *delay));
+    std::vector<TMeasurement> householder;
+    auto expectedDelay = std::make_unique<TDataMatrix>();
+    {
+      const TNodalSolver::THouseholderOnly only;
+      householder = Measure(c.Calc.Circuit, *c.Calc.Results);
+      ASSERT_TRUE(CalculateGroupDelay(c.Calc.Circuit, *c.Calc.Results, {}, *expectedDelay));
+    }
+    ASSERT_EQ(sparse.size(), householder.size());
+    for (std::size_t r = 0; r < sparse.size(); ++r) {
+      for (TMeasuredQuantity q : MeasuredQuantities) {
+        const auto &a = sparse[r].*q, &b = householder[r].*q;
+        ASSERT_EQ(a.has_value(), b.has_value()) << r;
+        if (!a) continue;
+        double relative = 1e-9, absolute = 0;
+        for (const TLoose& l : c.Loose) {
+          if (l.Quantity != q) continue;
+          relative = l.Relative;
+          absolute = l.Absolute;
+        }
+        EXPECT_NEAR(*a, *b, relative * std::fabs(*b) + absolute) << r;
+      }
+    }
+    for (int v = 0; v <= c.Calc.Circuit.VarCount; ++v) {
+      for (int k = 1; k <= c.Calc.Circuit.ONodeCount; ++k) {
+        const TFreqArr &a = (*delay)[CurveIndex(v, k)].Data,
+                       &b = (*expectedDelay)[CurveIndex(v, k)].Data;
+        for (int i = 0; i <= NPkt; ++i) EXPECT_NEAR(a[i], b[i], 1e-9 * std::fabs(b[i])) << i;
+      }
+    }
+  }
 }
 
 TEST(MeasureTable, TextsUnitsAndMissingQuantities) {

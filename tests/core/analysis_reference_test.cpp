@@ -48,18 +48,9 @@ void ExpectMatchesReference(TCircuit circuit, const TScales& scales) {
 }
 
 TEST(SolverReference, RandomSparseCircuits) {
-  std::mt19937 rng(7);
-  for (int trial = 0; trial < 40; ++trial) {
-    const int nodes = std::uniform_int_distribution<int>(2, MaxNode)(rng);
-    const int parts = std::uniform_int_distribution<int>(nodes, MaxParts)(rng);
-    const int amps = std::uniform_int_distribution<int>(0, std::min(3, nodes - 1))(rng);
-    const int in = std::uniform_int_distribution<int>(1, nodes)(rng);
-    TCircuit c = test::RandomCircuit(rng, nodes, parts, amps, in);
-    if (!CheckCircuit(c, TScales{}).empty()) continue;
-    TScales scales;
-    if (trial % 3 == 1) scales.ScFreq = {true, scLin, 100.0, 20000.0};
-    SCOPED_TRACE(trial);
-    ExpectMatchesReference(c, scales);
+  for (const test::RandomCase& r : test::RandomCheckedCircuits(7, 40)) {
+    SCOPED_TRACE(r.Trial);
+    ExpectMatchesReference(r.Circuit, r.Scales);
   }
 }
 

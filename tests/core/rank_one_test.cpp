@@ -140,6 +140,9 @@ TEST(RankOneTuning, StepsAgreeWithAFullCalculation) {
       {"Sallen-Key resistor", SallenKey, kind(ptR, false), series, FilterTolerance},
       {"Sallen-Key capacitor to the reference", SallenKey, kind(ptC, true), series,
        FilterTolerance},
+      // Its admittance does not enter the amplifier's row, only the other node's.
+      {"Sallen-Key capacitor to the amplifier's output", SallenKey, kind(ptC, false), series,
+       FilterTolerance},
   };
   for (const TStepCase& sc : cases) {
     SCOPED_TRACE(sc.Name);

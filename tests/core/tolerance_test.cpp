@@ -255,6 +255,97 @@ TEST(ToleranceBand, FixedSeedGivesTheSameBandOnAnyNumberOfThreads) {
   }
 }
 
+// The runs are solved by the sparse solver; the band is the one the sweep's own solver gives
+// for the same runs, to 1e-9 relative in amplitude, with the same measured spread. (On the
+// worst-case mesh the sweep's own solver is off by up to 1e-7, so there the runs are checked
+// against the long-double reference instead, in the run sweeper's test.)
+TEST(ToleranceBand, RunsAgreeWithTheSweepsSolver) {
+  struct TCase {
+    TCircuit Circuit;
+    TDeviationLaw Law;
+    int Runs;
+  };
+  for (const TCase& c : {TCase{RcLadder(), dlUniform, 200},
+                         TCase{test::SallenKeyCircuit({3, 4}), dlGaussian, 300}}) {
+    TToleranceSettings s;
+    s.Law = c.Law;
+    s.Runs = c.Runs;
+    const auto band = Band(c.Circuit, s);
+    ASSERT_EQ(band->Failed, 0);
+    // The same runs through SweepCircuit, widened alike.
+    TCircuit run = c.Circuit;
+    run.VarValues.clear();
+    const TNodeOrder order = OrderNodes(run);
+    auto net = std::make_unique<TNetwork>();
+    auto work = std::make_unique<TSweepWork>();
+    auto swept = std::make_unique<TVariantRun>();
+    auto expected = std::make_unique<TToleranceBand>(*band);
+    const TSweepMeasurer measurer(band->Freq);
+    for (int k = 1; k <= band->Outputs; ++k) {
+      expected->Out[k].AmplMin = expected->Out[k].AmplMax = band->Out[k].NomAmpl;
+      expected->Spread[k] = {};
+    }
+    for (int r = -1; r < c.Runs; ++r) {  // -1: the nominal circuit
+      if (r >= 0) {
+        TDeviationSource source(s.Seed, r);
+        for (int q = 1; q <= run.PartCount; ++q) {
+          const double tol = PartTolerance(c.Circuit.Parts[q], s);
+          if (tol == 0) continue;
+          const double d = c.Law == dlGaussian ? source.Gaussian() / 3 : source.Uniform();
+          run.Parts[q].Value = c.Circuit.Parts[q].Value * (1 + d * tol);
+        }
+      }
+      SweepCircuit(run, order, TScales{}.ScFreq, *swept, *net, *work);
+      ASSERT_TRUE(swept->Solved);
+      std::array<TMeasurement, MaxOutNodes + 1> m;
+      measurer.Measure(*swept, band->Outputs, m);
+      for (int k = 1; k <= band->Outputs; ++k) {
+        TBandCurves& e = expected->Out[k];
+        for (int i = 0; i <= NPkt; ++i) {
+          e.AmplMin[i] = std::min(e.AmplMin[i], swept->Ampl[k].Data[i]);
+          e.AmplMax[i] = std::max(e.AmplMax[i], swept->Ampl[k].Data[i]);
+        }
+        if (r >= 0) expected->Spread[k].Widen(m[k]);
+      }
+    }
+    for (int k = 1; k <= band->Outputs; ++k) {
+      for (int i = 0; i <= NPkt; ++i) {
+        const TBandCurves &b = band->Out[k], &e = expected->Out[k];
+        EXPECT_NEAR(b.AmplMin[i], e.AmplMin[i], 1e-9 * e.AmplMin[i]) << k << " " << i;
+        EXPECT_NEAR(b.AmplMax[i], e.AmplMax[i], 1e-9 * e.AmplMax[i]) << k << " " << i;
+      }
+      // The frequency of a flat maximum and a crossing of |H| = 1 that the curve only grazes
+      // move far with the last digits of the samples: only the well-posed quantities.
+      for (TMeasuredQuantity quantity : {&TMeasurement::LowestValue, &TMeasurement::MaxValue,
+                                         &TMeasurement::MinValue, &TMeasurement::UpperCutoff}) {
+        const std::size_t q = QuantityIndex(quantity);
+        const TQuantitySpread &b = band->Spread[k].Q[q], &e = expected->Spread[k].Q[q];
+        EXPECT_EQ(b.Found, e.Found) << k << " " << q;
+        if (e.Empty()) continue;
+        EXPECT_NEAR(b.Min, e.Min, 1e-9 * std::fabs(e.Min) + 1e-12) << k << " " << q;
+        EXPECT_NEAR(b.Max, e.Max, 1e-9 * std::fabs(e.Max) + 1e-12) << k << " " << q;
+      }
+    }
+  }
+}
+
+// On a linear axis from 0 Hz the runs take the point at 0 Hz as the calculation does, as the
+// limit f -> 0: the RC ladder passes 1 there whatever its values, and no run fails.
+TEST(ToleranceBand, RunsTakeThePointAtZeroHzAsTheLimit) {
+  TScales scales;
+  scales.ScFreq = {true, scLin, 0.0, 5000.0};
+  TToleranceSettings s;
+  s.Runs = 200;
+  auto band = std::make_unique<TToleranceBand>();
+  std::string message;
+  ASSERT_EQ(CalculateBand(RcLadder(), scales, s, *band, message), boDone) << message;
+  EXPECT_EQ(band->Failed, 0);
+  EXPECT_EQ(band->Freq[0], 0.0);
+  EXPECT_NEAR(band->Out[1].AmplMin[0], 1.0, 1e-12);
+  EXPECT_NEAR(band->Out[1].AmplMax[0], 1.0, 1e-12);
+  EXPECT_LT(band->Out[1].AmplMin[NPkt], band->Out[1].AmplMax[NPkt] * 0.99);
+}
+
 TEST(ToleranceBand, MonteCarloStaysInsideTheWorstCase) {
   TToleranceSettings s;
   s.Method = tmWorstCase;
