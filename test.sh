@@ -7,5 +7,12 @@ TALLOWMERE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 tallowmere_install_packages || exit 1
 opts=(-DTALLOWMERE_BUILD_TESTS=ON -DTALLOWMERE_BUILD_BENCHMARKS=ON)
+# CI reads no debugging information: line tables (for a stack trace) compile a quarter faster.
+# Elsewhere CMake's own flags come back.
+if [ "${CI:-}" = true ]; then
+  opts+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+else
+  opts+=(-UCMAKE_CXX_FLAGS_RELWITHDEBINFO)
+fi
 tallowmere_build "$TALLOWMERE_ROOT/build" "${opts[@]}" || exit 1
 cd "$TALLOWMERE_ROOT/build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -63,7 +63,7 @@ struct TFamily {
     }
     data.Description = "Family of low passes";
     data.SchName = "family.nwd";
-    data.Date = "1.1.2027";
+    data.Date = std::chrono::year(2027) / 1 / 1;
     data.Kind = kind;
     data.ONodeCount = 4;
     data.VarCount = MaxVariants - 1;

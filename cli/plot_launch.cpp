@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -22,6 +23,17 @@ std::vector<std::string>& ProgramArguments() {
 
 constexpr const char* kHelperName = "tallowmere-cli-plot";
 
+// Beside the tool in the build folder; installed, it lives out of the PATH in
+// libexec/tallowmere, since nobody runs it by hand.
+std::string HelperPath() {
+  const std::string folder = ExecutableFolder();
+  std::string beside = folder + kHelperName;
+  if (::access(beside.c_str(), X_OK) == 0) return beside;
+  return (std::filesystem::path(folder) / ".." / "libexec" / "tallowmere" / kHelperName)
+      .lexically_normal()
+      .string();
+}
+
 }  // namespace
 
 void SetProgramArguments(int argc, const char* const* argv) {
@@ -29,8 +41,7 @@ void SetProgramArguments(int argc, const char* const* argv) {
 }
 
 int RunPlotHelper(const Args&) {
-  // Beside the tool, in the build folder and after installation alike.
-  const std::string helper = ExecutableFolder() + kHelperName;
+  const std::string helper = HelperPath();
   std::vector<std::string> args = ProgramArguments();
   if (args.empty()) args.emplace_back("tallowmere-cli");
   args.front() = helper;

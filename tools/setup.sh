@@ -14,11 +14,17 @@ TALLOWMERE_PACKAGES=(
   desktop-file-utils appstream poppler-utils xvfb x11-utils
   # tools/random-input.sh sends its keys and clicks with it.
   xdotool
+  # One compiler cache for every build folder (tallowmere_configure).
+  ccache
 )
+# What tools/package-deb.sh needs besides.
+TALLOWMERE_PACKAGING_PACKAGES=(dpkg-dev lintian)
 
+# tallowmere_install_packages [PACKAGE...]: those given, else TALLOWMERE_PACKAGES.
 tallowmere_install_packages() {
-  local missing=() p
-  for p in "${TALLOWMERE_PACKAGES[@]}"; do
+  local missing=() p wanted=("$@")
+  ((${#wanted[@]})) || wanted=("${TALLOWMERE_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
@@ -38,10 +44,20 @@ tallowmere_install_packages() {
 }
 
 # tallowmere_configure BUILD_DIR [extra cmake options...]
+# Every build folder compiles through ccache where it is installed (TALLOWMERE_CCACHE=0
+# refuses): a build folder made afresh, as CI's clone makes them, a branch switched back and
+# forth, each finds what it compiled before. Paths below the source folder are hashed
+# relative to it, so that clones in the same place share the cache.
 tallowmere_configure() {
-  local dir=$1
+  local dir=$1 launcher=()
   shift
-  cmake -S "$TALLOWMERE_ROOT" -B "$dir" -G Ninja "$@"
+  if [ "${TALLOWMERE_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$TALLOWMERE_ROOT}
+  else
+    launcher=(-UCMAKE_CXX_COMPILER_LAUNCHER -UCMAKE_C_COMPILER_LAUNCHER)
+  fi
+  cmake -S "$TALLOWMERE_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@"
 }
 
 # tallowmere_build BUILD_DIR [extra cmake options...]: configures and builds everything.

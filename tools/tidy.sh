@@ -120,11 +120,10 @@ elif [ -z "$files" ]; then
 fi
 
 tallowmere_install_packages || exit 1
-# Only the generated moc sources are built; the rest is analysed, not compiled.
+# The compile commands are all it needs: nothing is built, since no source includes what moc
+# generates (moc's output is compiled on its own, and not checked).
 CXX=clang++ CC=clang tallowmere_configure "$dir" -DTALLOWMERE_BUILD_TESTS=OFF \
-  -DTALLOWMERE_BUILD_BENCHMARKS=OFF >/dev/null &&
-  cmake --build "$dir" --target tallowmere_core_autogen tallowmere_qt_autogen \
-    tallowmere_ui_autogen tallowmere-cli_autogen >/dev/null || exit 1
+  -DTALLOWMERE_BUILD_BENCHMARKS=OFF >/dev/null || exit 1
 log=$dir/tidy.log
 run-clang-tidy -p "$dir" -j "$(nproc)" -quiet \
   -header-filter="^$TALLOWMERE_ROOT/(src|cli)/" "$files" >"$log" 2>&1

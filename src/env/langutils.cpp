@@ -65,9 +65,9 @@ std::vector<std::string> ReadProcCommandLine() {
   return args;
 }
 
-bool IsCLocaleValue(const std::string& v) {
-  return v == "C" || v == "POSIX" || v.rfind("C.", 0) == 0 || v.rfind("C@", 0) == 0;
-}
+// Only these two make gettext pass over LANGUAGE; C.UTF-8, Debian's default in containers,
+// honours it.
+bool IsCLocaleValue(const std::string& v) { return v == "C" || v == "POSIX"; }
 
 void ReplaceAllNoCase(std::string& text, const std::string& pattern, const std::string& value) {
   if (pattern.empty()) return;

@@ -41,8 +41,8 @@ std::string GetLanguageCode();
 // Moves the configuration file as -ini/-portable say.
 std::string ReadLanguageOptions();
 // The language as gettext chooses it: the first of LC_ALL, LC_MESSAGES, LANG that is set
-// names the locale; C or POSIX (or none) gives "en". Otherwise the first language of the
-// colon-separated LANGUAGE list that has catalogs in `catalogFolder` (default:
+// names the locale; exactly C or POSIX (or none) gives "en", C.UTF-8 does not. Otherwise the first
+// language of the colon-separated LANGUAGE list that has catalogs in `catalogFolder` (default:
 // CatalogFolder()), or "en" when it comes first; then the locale's language.
 std::string SystemLanguageCode(const std::string& catalogFolder = "");
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "env/decimal.h"
 #include "env/numtext.h"
 #include "env/textutils.h"
 #include "env/translate.h"
@@ -300,6 +301,10 @@ void DrawNyquistBand(TPlot& Plot, const TFRect& Box, const TDiagramData& D) {
   }
 }
 
+std::string DateText(const TDiagramData& D) {
+  return D.Date ? DiagramDateText(*D.Date) : TodayDateText();
+}
+
 // The file caption, its name shortened and marked with an ellipsis when the caption is wider
 // than Room.
 std::string FittedFileCaption(const TPlot& Plot, const std::string& SchName,
@@ -336,10 +341,8 @@ void DrawCommon(TPlot& Plot, const TDiagramData& D, const TDiagramLayers& Layers
   Plot.PlotColStr(P.Left + 0.2, P.Bottom + 0.25, version, true, 1, kBlack);
   // The file name gives way where it would run into the version text.
   const double room = (P.Right - 0.2) - (P.Left + 0.2 + Plot.DrawnTextWidth(version, true) + 0.5);
-  Plot.PlotColStr(
-      P.Right - 0.2, P.Bottom + 0.25,
-      FittedFileCaption(Plot, D.SchName, D.Date.empty() ? TodayDateText() : D.Date, room), false, 7,
-      kBlack);
+  Plot.PlotColStr(P.Right - 0.2, P.Bottom + 0.25,
+                  FittedFileCaption(Plot, D.SchName, DateText(D), room), false, 7, kBlack);
 }
 
 // Where the two Bode panels lie: from xl to xr, of height h, with their bottoms at ya
@@ -538,13 +541,19 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
 
 }  // namespace
 
-std::string DiagramDateText(int Day, int Month, int Year) {
-  return IntToZeroStr(Day, 1) + "." + IntToZeroStr(Month, 1) + "." + IntToZeroStr(Year, 1);
+std::string DiagramDateText(std::chrono::year_month_day Date) {
+  const int day = static_cast<int>(static_cast<unsigned>(Date.day()));
+  const int month = static_cast<int>(static_cast<unsigned>(Date.month()));
+  const int year = static_cast<int>(Date.year());
+  if (CurrentLanguage() == "de")
+    return IntToZeroStr(day, 1) + "." + IntToZeroStr(month, 1) + "." + IntToZeroStr(year, 1);
+  return IntToZeroStr(year, 4) + "-" + IntToZeroStr(month, 2) + "-" + IntToZeroStr(day, 2);
 }
 
 std::string TodayDateText() {
+  // The local calendar day, as the user's clock shows it.
   const QDate d = QDate::currentDate();
-  return DiagramDateText(d.day(), d.month(), d.year());
+  return DiagramDateText(std::chrono::year(d.year()) / d.month() / d.day());
 }
 
 std::string DiagramFileCaption(const std::string& SchName, const std::string& Date) {
@@ -616,8 +625,9 @@ TDiagramFrameKey::TFrame TDiagramFrameKey::FrameOf(const TDiagramData& Data) {
                 Data.Lines,
                 Data.Description,
                 Data.SchName,
-                Data.Date.empty() ? TodayDateText() : Data.Date,
-                CurrentLanguage()};
+                DateText(Data),
+                CurrentLanguage(),
+                DecimalSeparator()};
 }
 
 TDiagramFrameKey::TDiagramFrameKey(const TDiagramData& Data) : FValid(true), FFrame(FrameOf(Data)) {

@@ -3,7 +3,9 @@
 // frequency) or a Nyquist page (imaginary over real part), drawn through a TPlot with a
 // title line, captions, labelled grids and one curve per output and variant.
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,7 @@ struct TDiagramData {
   TLineSettings Lines;
   // Drawn as a light area behind each output's fixed-value curve when set.
   const TToleranceBand* Band = nullptr;
-  std::string Date;  // "d.m.yyyy" for the title line; empty: today
+  std::optional<std::chrono::year_month_day> Date;  // of the title line; none: today
   // The Bode page's lower panel; the group delay is drawn from GroupDelay on ScDelay (s).
   TLowerPanel Lower = lpPhase;
   const TDataMatrix* GroupDelay = nullptr;
@@ -66,8 +68,9 @@ struct TDiagramPanel {
 // engine's plot field after SetPageField.
 std::vector<TDiagramPanel> DiagramPanels(const TFRect& PlotField, const TDiagramData& Data);
 
-// "d.m.yyyy", day and month without leading zeros.
-std::string DiagramDateText(int Day, int Month, int Year);
+// The date in the short form of the language in use: German "4.1.2027" (day and month
+// without leading zeros), otherwise ISO "2027-01-04", which no English reader misreads.
+std::string DiagramDateText(std::chrono::year_month_day Date);
 std::string TodayDateText();
 
 // A page drawn whole, or in layers: the frame (title line, captions, axes, grids, the
@@ -120,8 +123,9 @@ class TDiagramFrameKey {
     std::array<TAxis, 6> Axes{};  // the five scales and the group delay's
     TLineSettings Lines;
     std::string Description, SchName;
-    std::string Date;  // as drawn: today's date when Data.Date is empty
+    std::string Date;  // as drawn: today's date when Data.Date is not set
     std::string Language;
+    char Decimal = '.';  // of the axes' numbers
     friend bool operator==(const TFrame&, const TFrame&) = default;
   };
   static TFrame FrameOf(const TDiagramData& Data);

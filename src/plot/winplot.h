@@ -149,8 +149,9 @@ inline double UserScaleValue(const TUserScale& S, double Val) {
   return (S.lin ? Val : Lg(Val)) * S.scfak + S.scoff;
 }
 
-// Axis label writers; the decimal separator of labels is always a comma.
-std::string FloatToPlotStr(double Value, int n);
+// Axis label writers. DecSep 0 is the program's decimal separator (DecimalSeparator), so
+// that a page carries the numbers as the fields beside it show them.
+std::string FloatToPlotStr(double Value, int n, char DecSep = 0);
 std::string FloatToDigitsStr(int Digits, char DecSep, double Value);
 
 class TPlot {

@@ -102,8 +102,8 @@ double PowerValue(double Base, double Exponent) {
 
 // --- label writers ---
 
-std::string FloatToPlotStr(double Value, int n) {
-  std::string s = FloatToNormStr(Value, n, ',');
+std::string FloatToPlotStr(double Value, int n, char DecSep) {
+  std::string s = FloatToNormStr(Value, n, DecSep);
   const std::size_t e = s.find('E');
   if (e == std::string::npos) return s;
   return s.substr(0, e) + kMiddleDot + "10^" + s.substr(e + 1) + "_";
@@ -314,9 +314,9 @@ void TPlot::AxisLabel(const TUserScale& S, int n, double v, int m, double dx, do
                       TAxisStyles AxStyle, TColor Farbe, double Pos, double Shift) {
   std::string text;
   if (AxStyle.Has(asPrefix))
-    text = FloatToPrefixStr(v, m, "", ',');
+    text = FloatToPrefixStr(v, m, "", 0);
   else if (AxStyle.Has(asFixed))
-    text = FloatToDigitsStr(m, ',', v);
+    text = FloatToDigitsStr(m, 0, v);
   else
     text = FloatToPlotStr(v, m);
   const double u = UserScale(n, v) + Shift;

@@ -313,8 +313,7 @@ void TMainForm::CreateToolBar() {
   btnSaveCirc = button("btnSaveCirc", "Save circuit", Icon("document-save", "save"), ItemSave);
   btnCopy = button("btnCopy", "Copy diagram to clipboard", Icon("edit-copy", "copy"), ItemCopy);
   btnPrint = button("btnPrint", "Print diagram", Icon("document-print", "print"), ItemPrint);
-  btnExport = button("btnExport", "Export diagram as meta file", Icon("document-send", "export"),
-                     ItemExport);
+  btnExport = button("btnExport", "Export diagram", Icon("document-send", "export"), ItemExport);
   btnDraw = button("btnDraw", "Update view", Icon("view-refresh", "refresh"), ItemShow);
   auto* spacer = new QWidget(pnlTools);
   spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);

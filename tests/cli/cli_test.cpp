@@ -544,9 +544,13 @@ TEST_F(CliTest, MessagesFollowTheUserLanguageButTheTableDoesNot) {
   const TRunResult de = Cli({"csv", "@missing.nwd"}, {"LC_ALL=de_DE.UTF-8", "LANGUAGE=fr:de"});
   EXPECT_EQ(de.ExitCode, 2);
   EXPECT_NE(de.Err.find("nicht gefunden!"), std::string::npos) << de.Err;
-  // Scripts rely on LC_ALL=C for English whatever LANGUAGE says.
+  // Scripts rely on LC_ALL=C for English whatever LANGUAGE says; C.UTF-8, a container's
+  // default, is no such promise and honours it, as every gettext program does.
   const TRunResult c = Cli({"csv", "@missing.nwd"}, {"LC_ALL=C", "LANGUAGE=de"});
   EXPECT_EQ(c.Err.find("nicht gefunden!"), std::string::npos) << c.Err;
+  const TRunResult utf8 =
+      Cli({"csv", "@missing.nwd"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8", "LANGUAGE=de"});
+  EXPECT_NE(utf8.Err.find("nicht gefunden!"), std::string::npos) << utf8.Err;
   const TRunResult table = Cli({"csv", "@lowpass.nwd"}, {"LC_ALL=de_DE.UTF-8"});
   EXPECT_EQ(table.Out, Cli({"csv", "@lowpass.nwd"}).Out);
   EXPECT_EQ(table.Out.substr(0, 5), "f_Hz,");

@@ -21,7 +21,7 @@ TEST(DiagramLowerPanel, GroupDelayReplacesThePhase) {
   (*delay)[0].Data.fill(3e-3);
   TDiagramData data;
   data.Results = results.get();
-  data.Date = "1.1.2027";
+  data.Date = std::chrono::year(2027) / 1 / 1;
 
   TRecordingCanvas canvas;
   TPlot plot(&canvas);

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <regex>
 
+#include "core/env_guard.h"
 #include "plot/recording_canvas.h"
 
 namespace tlm {
@@ -27,7 +28,7 @@ class DiagramTest : public ::testing::Test {
     plot.SetClipWindow(plot.WindField);
     data.Description = "RC filter";
     data.SchName = "/home/user/circuits/my_filter.nwd";
-    data.Date = "5.3.2026";
+    data.Date = std::chrono::year(2026) / 3 / 5;
     data.Results = results.get();
     const double q = std::exp(std::log(1e4) / TResults::NPkt);
     double f = 10;
@@ -104,11 +105,11 @@ TEST_F(DiagramTest, BodePageOfTheDefaultPaper) {
 
 TEST_F(DiagramTest, FileNameIsShownWithItsUnderscoreAndTheDate) {
   Draw();
-  const TRecordedText* file = FindText("my_filter.nwd (5.3.2026)");
+  const TRecordedText* file = FindText("my_filter.nwd (2026-03-05)");
   ASSERT_NE(file, nullptr);
-  // Right aligned on P.Right - 0.2 by the width it is drawn with, underscore included: 24
+  // Right aligned on P.Right - 0.2 by the width it is drawn with, underscore included: 26
   // characters of 0.6 * 0.3 cm in the recording font.
-  EXPECT_EQ(file->Pos.X, 1980 - 432);
+  EXPECT_EQ(file->Pos.X, 1980 - 468);
   EXPECT_EQ(file->Pos.Y, 152);
 }
 
@@ -138,21 +139,33 @@ TEST_F(DiagramTest, LongTextsAreShortenedAndStayOnThePage) {
   ASSERT_NE(version, nullptr);
   const TRecordedText* file = nullptr;
   for (const TRecordedText& t : canvas.Texts)
-    if (t.Text.find("(5.3.2026)") != std::string::npos) file = &t;
+    if (t.Text.find("(2026-03-05)") != std::string::npos) file = &t;
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->Text.substr(file->Text.size() - 15), "n\u2026 (5.3.2026)");
+  EXPECT_EQ(file->Text.substr(file->Text.size() - 17), "n\u2026 (2026-03-05)");
   EXPECT_GE(file->Pos.X, version->Pos.X + 18 * 22 + 50 - 18);
   const int codePoints = static_cast<int>(file->Text.size()) - 2;  // the ellipsis takes 3 bytes
   EXPECT_EQ(file->Pos.X + 18 * codePoints, 1980);                  // right aligned on P.Right - 0.2
 }
 
-TEST(DiagramText, DateAndFileCaption) {
-  EXPECT_EQ(DiagramDateText(5, 3, 2026), "5.3.2026");
-  EXPECT_EQ(DiagramDateText(31, 12, 1999), "31.12.1999");
+// The short date of the language in use: German as the pages always showed it, English in
+// ISO form.
+TEST(DiagramText, DateInTheFormOfTheLanguage) {
+  using std::chrono::year;
+  test::EnvGuard env({"LANGUAGE"});
+  EXPECT_EQ(DiagramDateText(year(2027) / 1 / 4), "2027-01-04");
+  EXPECT_EQ(DiagramDateText(year(1999) / 12 / 31), "1999-12-31");
+  EXPECT_TRUE(std::regex_match(TodayDateText(), std::regex(R"(\d{4}-\d\d-\d\d)")))
+      << TodayDateText();
+  ASSERT_TRUE(SwitchLanguage("de"));
+  EXPECT_EQ(DiagramDateText(year(2027) / 1 / 4), "4.1.2027");
+  EXPECT_EQ(DiagramDateText(year(1999) / 12 / 31), "31.12.1999");
+  EXPECT_TRUE(std::regex_match(TodayDateText(), std::regex(R"([1-9]\d?\.[1-9]\d?\.\d{4})")))
+      << TodayDateText();
+}
+
+TEST(DiagramText, FileCaption) {
   EXPECT_EQ(DiagramFileCaption("/a/b/lowpass.nwd", "1.1.2027"), "lowpass.nwd (1.1.2027)");
   EXPECT_EQ(DiagramFileCaption("", "1.1.2027"), " (1.1.2027)");
-  const std::string today = TodayDateText();
-  EXPECT_TRUE(std::regex_match(today, std::regex(R"([1-9]\d?\.[1-9]\d?\.\d{4})"))) << today;
 }
 
 struct NyquistCase {
@@ -182,7 +195,7 @@ TEST_P(NyquistPlacement, AxesStandWhereTheOtherQuantityIsZero) {
 
   const int x0 = c.imagAxisTop.X;
   bool right = false, left = false, above = false, below = false, zero = false;
-  const std::regex zeroLabel("-?0(,0*)?");
+  const std::regex zeroLabel("-?0([.,]0*)?");
   for (const TRecordedText& t : canvas.Texts) {
     const bool label = t.Font.Height == 30 && !t.Text.empty() &&
                        (std::isdigit(static_cast<unsigned char>(t.Text[0])) || t.Text[0] == '-');

@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/env_guard.h"
@@ -104,6 +108,11 @@ TEST(LangUtils, SystemLanguageCodeFollowsGettext) {
       {"de", nullptr, nullptr, "POSIX", "en"},
       {nullptr, nullptr, nullptr, "C.UTF-8", "en"},
       {"de", nullptr, nullptr, nullptr, "en"},
+      // Only exactly C and POSIX pass over LANGUAGE; C.UTF-8 honours it.
+      {"de", nullptr, nullptr, "C.UTF-8", "de"},
+      {"de", "C.utf8", nullptr, "C", "de"},
+      {"de", nullptr, "C", "C.UTF-8", "en"},
+      {"de", nullptr, nullptr, "C@euro", "de"},
       {nullptr, "POSIX", "de_DE", "it_IT", "en"},
       {nullptr, nullptr, "he_IL.UTF-8", "de_DE", "he"},
       {nullptr, "de_CH.UTF-8", "it_IT", "fr_FR", "de"},
@@ -127,6 +136,66 @@ TEST(LangUtils, SystemLanguageCodeFollowsGettext) {
   }
   std::error_code ec;
   fs::remove_all(catalogs, ec);
+}
+
+// glibc's own gettext, asked for a text of the program's real German catalog under the same
+// variables, must answer in the language that the start-up chooses. Only locales that the
+// machine has take part: where setlocale fails, glibc stays in "C" and reads no LANGUAGE.
+TEST(LangUtils, SystemLanguageCodeAgreesWithGlibc) {
+  if (std::system("command -v gettext >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the gettext program is not installed";
+  const std::string catalogs = std::string(TALLOWMERE_BIN_DIR) + "/locale";
+  ASSERT_TRUE(tlm::HasCatalogs("de", catalogs));
+  EnvGuard env({"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"});
+  struct {
+    const char* language;
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+  } cases[] = {
+      {"de", nullptr, nullptr, "C.UTF-8"},
+      {"de", nullptr, nullptr, "C"},
+      {"de", nullptr, nullptr, "POSIX"},
+      {"de", nullptr, nullptr, nullptr},
+      {"de", "C", nullptr, "C.UTF-8"},
+      {"de", "C.UTF-8", nullptr, "C"},
+      {"de", nullptr, "C", "C.UTF-8"},
+      {"de", nullptr, "C.UTF-8", "C"},
+      {"fr:de", nullptr, nullptr, "C.UTF-8"},
+      {nullptr, nullptr, nullptr, "C.UTF-8"},
+      {nullptr, nullptr, nullptr, "de_DE.UTF-8"},
+      {"de", nullptr, nullptr, "en_US.UTF-8"},
+      {"de", "en_GB.UTF-8", nullptr, "C"},
+  };
+  int compared = 0;
+  for (const auto& c : cases) {
+    const auto installed = [](const char* name) {
+      if (name == nullptr) return true;
+      const locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+      if (l != static_cast<locale_t>(nullptr)) freelocale(l);
+      return l != static_cast<locale_t>(nullptr);
+    };
+    if (!installed(c.lcAll) || !installed(c.lcMessages) || !installed(c.lang)) continue;
+    std::string command = "env -i TEXTDOMAINDIR='" + catalogs + "'";
+    for (const auto& [name, value] : {std::pair{"LANGUAGE", c.language},
+                                      {"LC_ALL", c.lcAll},
+                                      {"LC_MESSAGES", c.lcMessages},
+                                      {"LANG", c.lang}}) {
+      SetEnv(name, value);
+      if (value) command += std::string(" ") + name + "=" + value;
+    }
+    command += " gettext -d default 'Bode plot'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr) << command;
+    std::string answer;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) answer += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << command;
+    const std::string glibc = answer == "Bode-Diagramm" ? "de" : "en";
+    EXPECT_EQ(tlm::SystemLanguageCode(catalogs), glibc) << command << " answered " << answer;
+    ++compared;
+  }
+  EXPECT_GE(compared, 10);
 }
 
 // The start-up choice with a private configuration folder and an English system.

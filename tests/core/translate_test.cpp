@@ -64,7 +64,7 @@ TEST_F(TranslateTest, GermanTextsInEveryDomain) {
       {"default", "Error in calculation!", "Fehler bei der Berechnung!"},
       {"default", "&Quit", "&Ende"},
       {"default", "Unit prefixes", "Einh.-Vors."},
-      {"default", "Fixed value:", "Fester Wert"},
+      {"default", "Fixed value:", "Fester Wert:"},
       {"default", "Note:", "Anm.:"},
       {"default", "Directory for circuit files", "Verzeichnis mit den Schaltungs-Dateien"},
       {"default", "fq-help-e.chm", "fq-help-d.chm"},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "env/decimal.h"
 #include "plot/recording_canvas.h"
 #include "plot/winplot.h"
 
@@ -20,17 +21,20 @@ struct TAxisPicture {
   std::vector<TRecordedText> texts;
 };
 
+// The expectations are written with a comma, as the German pages show them.
 class AxisTest : public ::testing::Test {
  protected:
   // The amplitude panel of the default page: 2.2 ... 19.75 across, 15.65 ... 26.6 up.
   static constexpr double xl = 2.2, xr = 19.75, yb = 15.65, yt = 26.6;
 
   void SetUp() override {
+    SetDecimalSeparator(',');
     plot.SetPlotField({21.0, 29.4}, {1, 1, 1, 1});
     plot.StartPlot(true, 15);
     plot.DefUserField(1, xl, xr, yb, yt);
     canvas.Clear();
   }
+  void TearDown() override { SetDecimalSeparator(0); }
 
   TAxisPicture Draw(int n, double pos, double grob, int teil, TAxisStyles styles,
                     TColor grid = clAxisColor) {
@@ -98,10 +102,11 @@ TEST(PlotMath, HelpersGiveExactDecades) {
 }
 
 TEST(PlotLabels, FloatToPlotStrRaisesTheExponent) {
-  EXPECT_EQ(FloatToPlotStr(4700, 2), "4,7\u00B710^3_");
-  EXPECT_EQ(FloatToPlotStr(12, 3), "12,0");
-  EXPECT_EQ(FloatToPlotStr(0, 2), "0,00");
-  EXPECT_EQ(FloatToPlotStr(-0.0022, 2), "-2,2\u00B710^-3_");
+  EXPECT_EQ(FloatToPlotStr(4700, 2, ','), "4,7\u00B710^3_");
+  EXPECT_EQ(FloatToPlotStr(12, 3, ','), "12,0");
+  EXPECT_EQ(FloatToPlotStr(0, 2, ','), "0,00");
+  EXPECT_EQ(FloatToPlotStr(-0.0022, 2, ','), "-2,2\u00B710^-3_");
+  EXPECT_EQ(FloatToPlotStr(-0.0022, 2, '.'), "-2.2\u00B710^-3_");
 }
 
 TEST(PlotLabels, FloatToDigitsStr) {
@@ -125,7 +130,7 @@ TEST(PlotLabels, FloatToDigitsStr) {
     EXPECT_EQ(FloatToDigitsStr(digits, ',', -inf), "-INF") << digits;
     EXPECT_EQ(FloatToDigitsStr(digits, ',', std::nan("")), "NAN") << digits;
   }
-  EXPECT_EQ(FloatToPlotStr(inf, 2), "INF");
+  EXPECT_EQ(FloatToPlotStr(inf, 2, ','), "INF");
 
   // More decimals than a double has: the exact digits, then zeros, never a bare "0".
   const std::string many = FloatToDigitsStr(120003, ',', 3.25);
@@ -337,6 +342,27 @@ TEST_F(AxisTest, LabelsNameTheirValuesExactly) {
     plot.DefUserScale(2, {stVert}, c.beg, c.end);
     const double G = c.degrees ? plot.GetDegreeGrid(2) : plot.GetGrid(2);
     EXPECT_EQ(Draw(2, xl, G, plot.GetFGrid(2, G), {asGrid, asPrefix}).labels, c.labels);
+  }
+}
+
+// Every label writer takes the program's one separator: the English page shows the numbers
+// as the fields beside it do.
+TEST_F(AxisTest, LabelsTakeTheProgramsDecimalSeparator) {
+  plot.DefUserScale(2, {stVert}, -1, 1);
+  for (const char sep : {'.', ','}) {
+    SetDecimalSeparator(sep);
+    const auto with = [sep](std::string text) {
+      std::replace(text.begin(), text.end(), '.', sep);
+      return text;
+    };
+    const std::vector<std::string> expected = {with("-1.0"), with("-0.50"), with("0.00"),
+                                               with("0.50"), with("1.0")};
+    EXPECT_EQ(Draw(2, xl, 0.5, 5, {asPrefix}).labels, expected) << sep;
+    EXPECT_EQ(Draw(2, xl, 0.5, 5, {}).labels, expected) << sep;
+    EXPECT_EQ(Draw(2, xl, 0.5, 5, {asFixed}).labels,
+              (std::vector<std::string>{with("-1.0"), with("-0.50"), with("0.0"), with("0.50"),
+                                        with("1.0")}))
+        << sep;
   }
 }
 

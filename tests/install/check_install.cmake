@@ -10,7 +10,7 @@ set(id org.brackenlore.Tallowmere)
 set(expected
   bin/tallowmere
   bin/tallowmere-cli
-  bin/tallowmere-cli-plot
+  libexec/tallowmere/tallowmere-cli-plot
   share/tallowmere/locale/de/LC_MESSAGES/default.mo
   share/tallowmere/locale/de/LC_MESSAGES/runtime.mo
   share/tallowmere/help/fq-help-e.html
@@ -38,6 +38,10 @@ foreach(f ${expected})
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
+# Only what a user runs is on the PATH.
+if(EXISTS ${PREFIX}/bin/tallowmere-cli-plot)
+  message(FATAL_ERROR "the drawing helper is installed into bin/")
+endif()
 
 # Every image a help document shows is installed with it.
 foreach(doc fq-help-e fq-help-d)

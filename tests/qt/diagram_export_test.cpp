@@ -5,11 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "core/env_guard.h"
+#include "env/decimal.h"
+#include "env/translate.h"
+#include "qt/picture_text.h"
 
 namespace tlm {
 namespace {
@@ -21,7 +30,7 @@ class DiagramExportTest : public ::testing::Test {
   DiagramExportTest() : results(std::make_unique<TResults>()) {
     data.Description = "Test circuit";
     data.SchName = "/tmp/test.nwd";
-    data.Date = "1.2.2026";
+    data.Date = std::chrono::year(2026) / 2 / 1;
     data.Results = results.get();
     data.Lines.CvFixColors[1] = kBlue;
     const double q = std::exp(std::log(1e4) / TResults::NPkt);
@@ -151,6 +160,82 @@ TEST_F(DiagramExportTest, PrintKeepsTheMarginsOfThePage) {
   EXPECT_GE(ink.right(), 195);  // the right end of the frequency axis and the date
   EXPECT_LE(ink.bottom(), 285);
   EXPECT_GE(ink.bottom(), 280);  // the version line
+}
+
+// The numbers and the date of a page in the form of the language in use: English "." and an
+// ISO date, German "," and "1.2.2026" as the German pages always showed them; the same in
+// every output, since one drawing serves them all.
+struct TLanguageForm {
+  const char* code;
+  char sep;
+  QString label, otherLabel, caption;
+};
+
+class DiagramLanguageTest : public DiagramExportTest {
+ protected:
+  ~DiagramLanguageTest() override { SetDecimalSeparator(0); }
+
+  static std::vector<TLanguageForm> Forms() {
+    return {{"en", '.', "0.20", "0,20", "test.nwd (2026-02-01)"},
+            {"de", ',', "0,20", "0.20", "test.nwd (1.2.2026)"}};
+  }
+  void Select(const TLanguageForm& form) {
+    ASSERT_EQ(SwitchLanguage(form.code), std::string(form.code) == "de");
+    SetDecimalSeparator(form.sep);
+  }
+  QByteArray Svg(const TLanguageForm& form) {
+    Select(form);
+    return DiagramSvg(data, DefaultPageSize);
+  }
+
+  test::EnvGuard env{{"LANGUAGE"}};
+};
+
+TEST_F(DiagramLanguageTest, ScreenSvgAndPdfCarryTheLanguagesForm) {
+  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  for (const TLanguageForm& form : Forms()) {
+    SCOPED_TRACE(form.code);
+    Select(form);
+    const QStringList screen = test::PaintedTexts(
+        [&](QPainter& p) { PaintDiagramOnScreen(p, data, DefaultPageSize, QSize(800, 1100)); });
+    EXPECT_TRUE(screen.contains(form.label)) << screen.join(' ').toStdString();
+    EXPECT_FALSE(screen.contains(form.otherLabel));
+    EXPECT_TRUE(screen.contains(form.caption)) << screen.join(' ').toStdString();
+
+    const QString svg = QString::fromUtf8(DiagramSvg(data, DefaultPageSize));
+    EXPECT_TRUE(svg.contains('>' + form.label + '<'));
+    EXPECT_FALSE(svg.contains('>' + form.otherLabel + '<'));
+    EXPECT_TRUE(svg.contains('>' + form.caption + '<'));
+
+    if (pdftotext.isEmpty()) continue;
+    std::string message;
+    ASSERT_TRUE(ExportDiagram(data, DefaultPageSize, Path("d.pdf"), 150, message)) << message;
+    QProcess p;
+    p.start(pdftotext, {dir.filePath("d.pdf"), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList words =
+        QString::fromUtf8(p.readAllStandardOutput()).split(QRegularExpression("\\s+"));
+    EXPECT_TRUE(words.contains(form.label)) << words.join(' ').toStdString();
+    EXPECT_FALSE(words.contains(form.otherLabel));
+    EXPECT_TRUE(words.contains(form.caption.section(' ', 1))) << words.join(' ').toStdString();
+  }
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed; the PDF was not read";
+}
+
+// A picture has no text to read: it must look like the SVG of its own language where the
+// two languages' pages differ.
+TEST_F(DiagramLanguageTest, PngShowsTheLanguagesForm) {
+  const std::vector<TLanguageForm> forms = Forms();
+  const QByteArray en = Svg(forms[0]), de = Svg(forms[1]);
+  for (const TLanguageForm& form : forms) {
+    SCOPED_TRACE(form.code);
+    Select(form);
+    std::string message;
+    ASSERT_TRUE(ExportDiagram(data, DefaultPageSize, Path("d.png"), 150, message)) << message;
+    const QImage png(dir.filePath("d.png"));
+    const bool english = std::string(form.code) == "en";
+    EXPECT_GT(test::ShareLike(png, english ? en : de, english ? de : en), 0.8);
+  }
 }
 
 // In any window shape the title, raised part included, stays inside the image, and its

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "env/decimal.h"
 #include "qt/diagram_export.h"
 
 namespace tlm {
@@ -64,7 +65,7 @@ class DiagramRendererTest : public ::testing::Test {
     FillBand(*band, *before);
     data.Description = "Sallen-^Key l_ow pass";
     data.SchName = "/tmp/sk.nwd";
-    data.Date = "21.12.2026";
+    data.Date = std::chrono::year(2026) / 12 / 21;
     data.ONodeCount = 2;
     data.VarCount = 7;
     data.Results = before.get();
@@ -73,6 +74,7 @@ class DiagramRendererTest : public ::testing::Test {
     data.Scales.ScReal = {false, scLin, -1, 1.2};
     data.Scales.ScImag = {false, scLin, -1, 0.3};
   }
+  ~DiagramRendererTest() override { SetDecimalSeparator(0); }
 
   // The renderer's picture of the data against the whole page drawn at once.
   void ExpectAsWhole(const char* what) {
@@ -156,6 +158,9 @@ TEST_F(DiagramRendererTest, ChangedFrameIsDrawnAfresh) {
       {"size", [](DiagramRendererTest& t) { t.size = QSize(641, 899); }},
       {"odd size", [](DiagramRendererTest& t) { t.size = QSize(333, 1001); }},
       {"no results", [](DiagramRendererTest& t) { t.data.Results = nullptr; }},
+      {"date", [](DiagramRendererTest& t) { t.data.Date = std::chrono::year(2027) / 1 / 4; }},
+      {"decimal separator",
+       [](DiagramRendererTest&) { SetDecimalSeparator(DecimalSeparator() == ',' ? '.' : ','); }},
   };
   // Nothing of what the image held before may show through.
   image = QImage(size, QImage::Format_RGB32);

@@ -20,7 +20,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/env_guard.h"
+#include "env/decimal.h"
+#include "env/translate.h"
 #include "qt/diagram_export.h"
+#include "qt/picture_text.h"
 #include "ui/modal_driver.h"
 #include "ui/msgdialogs.h"
 
@@ -33,7 +37,7 @@ class DiagramOutputTest : public ::testing::Test {
   DiagramOutputTest() : results(std::make_unique<TResults>()) {
     data.Description = "RC filter";
     data.SchName = "/data/lowpass.nwd";
-    data.Date = "1.2.2026";
+    data.Date = std::chrono::year(2026) / 2 / 1;
     data.Results = results.get();
     double f = 10;
     const double q = std::pow(1e4, 1.0 / TResults::NPkt);
@@ -241,6 +245,37 @@ TEST_F(DiagramOutputTest, ClipboardHoldsSvgAndAnImageOfThePlotField) {
   ASSERT_NE(held, nullptr);
   EXPECT_TRUE(held->hasFormat(QStringLiteral("image/svg+xml")));
   EXPECT_TRUE(held->hasImage());
+}
+
+// English "." and an ISO date, German "," and "1.2.2026", in both pictures of the clipboard.
+TEST_F(DiagramOutputTest, ClipboardCarriesTheLanguagesForm) {
+  test::EnvGuard env({"LANGUAGE"});
+  struct ResetSeparator {
+    ~ResetSeparator() { SetDecimalSeparator(0); }
+  } reset;
+  struct Form {
+    const char* code;
+    char sep;
+    const char *label, *caption;
+  } forms[] = {{"en", '.', ">0.20<", ">lowpass.nwd (2026-02-01)<"},
+               {"de", ',', ">0,20<", ">lowpass.nwd (1.2.2026)<"}};
+  QByteArray svgs[2];
+  QImage images[2];
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(forms[i].code);
+    SwitchLanguage(forms[i].code);
+    SetDecimalSeparator(forms[i].sep);
+    CopyDiagramToClipboard(*QGuiApplication::clipboard(), data, DefaultPageSize);
+    const QMimeData* held = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(held, nullptr);
+    svgs[i] = held->data(QStringLiteral("image/svg+xml"));
+    images[i] = qvariant_cast<QImage>(held->imageData());
+    EXPECT_TRUE(svgs[i].contains(forms[i].label));
+    EXPECT_TRUE(svgs[i].contains(forms[i].caption));
+    EXPECT_FALSE(svgs[i].contains(forms[1 - i].label));
+  }
+  for (int i = 0; i < 2; ++i)
+    EXPECT_GT(test::ShareLike(images[i], svgs[i], svgs[1 - i]), 0.8) << forms[i].code;
 }
 
 TEST_F(DiagramOutputTest, OnlyTheFrameWhileNothingValidIsCalculated) {
