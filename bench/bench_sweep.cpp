@@ -7,8 +7,8 @@
 
 #include "analysis/rank_one.h"
 #include "analysis/sweep.h"
+#include "calc/calculator.h"
 #include "core/analysis_helpers.h"
-#include "persistence/circuit_document.h"
 
 namespace {
 
@@ -42,16 +42,17 @@ void BM_WorstCaseMeshOneVariant(benchmark::State& state) {
 }
 
 // The calculation of one tuning step of a resistor of the mesh that is not the variable one,
-// through the document, as the window makes it: all 20 variants follow. Arg 0: the steps
+// through the calculator, as the window makes it: all 20 variants follow. Arg 0: the steps
 // worked out from kept solutions; arg 1: each step a full calculation, for comparison.
 void BM_MeshTuningStepCalculation(benchmark::State& state) {
   TCircuitDocument doc;
+  TCalculator calc(doc);
   test::RecordingReporter reporter;
   doc.Change("Mesh", chCircuit, [](TCircuitData& d) {
     d.Circuit = test::WorstCaseCircuit();
     return true;
   });
-  doc.Recalculate(reporter);
+  calc.Calculate(reporter);
   const TCircuit& circuit = doc.Data().Circuit;
   int place = 1;
   while (circuit.Parts[place].Typ != ptR || place == circuit.VarNdx ||
@@ -66,10 +67,10 @@ void BM_MeshTuningStepCalculation(benchmark::State& state) {
       return true;
     });
     if (state.range(0) == 0) {
-      benchmark::DoNotOptimize(doc.TryRecalculate(reporter));
-      quick = quick && doc.QuickResults();
+      benchmark::DoNotOptimize(calc.Step(reporter));
+      quick = quick && calc.QuickResults();
     } else {
-      benchmark::DoNotOptimize(doc.Recalculate(reporter));
+      benchmark::DoNotOptimize(calc.Calculate(reporter));
     }
     up = !up;
   }

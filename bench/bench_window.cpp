@@ -48,7 +48,7 @@ void BM_EnterToRepaint(benchmark::State& state) {
     QTest::keyClick(form->edInput, Qt::Key_Return);
     form->GrafikFeld->repaint();
   }
-  if (!form->Document().Calculated()) state.SkipWithError("not calculated");
+  if (!form->Calculator().Calculated()) state.SkipWithError("not calculated");
 }
 BENCHMARK(BM_EnterToRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -133,7 +133,7 @@ void BM_TuningStepToRepaint(benchmark::State& state) {
     form->GrafikFeld->repaint();
     up = !up;
   }
-  if (!form->Document().Calculated()) state.SkipWithError("not calculated");
+  if (!form->Calculator().Calculated()) state.SkipWithError("not calculated");
   // The share of steps whose frame (axes and texts) was drawn afresh.
   const int steps = view->RenderCount() - renders;
   state.counters["frames/step"] =

@@ -316,26 +316,22 @@ void TCollectingReporter::Report(TCalcReportKind Kind, const std::string& Messag
   if (Kind == ckRefused) Refused = true;
 }
 
-bool CalculateCircuit(const std::string& circuitName, TCircuit& circuit, TScales& scales,
-                      TResults& results, TCollectingReporter& reporter) {
-  MarkResultsMissing(results);
-  if (Calculate(circuit, scales, results, reporter)) return true;
-  PrintError(FormatText(Tr("%1: %2"), {circuitName, reporter.FirstMessage}));
-  return false;
+TCalculationPtr CalculateCircuit(const std::string& circuitName, const TCircuit& circuit,
+                                 const TScales& scales, TCollectingReporter& reporter) {
+  TCalculationPtr calculation = CalculateInFull(circuit, scales, reporter);
+  if (!calculation) PrintError(FormatText(Tr("%1: %2"), {circuitName, reporter.FirstMessage}));
+  return calculation;
 }
 
-std::vector<bool> SolvedVariants(const std::string& circuitName, const TCircuit& circuit,
-                                 const TCollectingReporter& reporter) {
-  std::vector<bool> solved(static_cast<std::size_t>(circuit.VarCount) + 1, true);
+void ReportUnsolved(const std::string& circuitName, const TCalculation& calculation,
+                    const TCollectingReporter& reporter) {
   for (std::size_t i = 0; i < reporter.Unsolved.size(); ++i) {
     const int v = reporter.Unsolved[i];
-    if (v < 0 || v > circuit.VarCount) continue;
-    solved[v] = false;
+    if (v < 0 || v > calculation.Circuit.VarCount) continue;
     const std::string message = i < reporter.UnsolvedMessages.size() ? reporter.UnsolvedMessages[i]
                                                                      : Tr("Error in calculation!");
     PrintError(FormatText(Tr("%1: %2 (variant %3)"), {circuitName, message, std::to_string(v)}));
   }
-  return solved;
 }
 
 void PrintMissingPoints(const std::string& circuitName, const TCollectingReporter& reporter) {
@@ -348,15 +344,14 @@ bool LoadAndCalculate(const TCircuitArgs& parsed, TCalculatedCircuit& calc) {
   if (!LoadCommandCircuit(parsed, calc.Loaded)) return false;
   calc.Name = CircuitDisplayName(parsed.Circuit);
   TCollectingReporter reporter;
-  if (!CalculateCircuit(calc.Name, calc.Loaded.Circuit, calc.Loaded.Scales, *calc.Results,
-                        reporter)) {
+  calc.Calc = CalculateCircuit(calc.Name, calc.Loaded.Circuit, calc.Loaded.Scales, reporter);
+  if (!calc.Calc) {
     calc.Status = reporter.Refused ? ExitBadInput : ExitCalcFailed;
     return false;
   }
-  calc.Solved = SolvedVariants(calc.Name, calc.Loaded.Circuit, reporter);
+  ReportUnsolved(calc.Name, *calc.Calc, reporter);
   PrintMissingPoints(calc.Name, reporter);
-  const bool all = std::find(calc.Solved.begin(), calc.Solved.end(), false) == calc.Solved.end();
-  calc.Status = all && reporter.MissingPoints.empty() ? ExitOk : ExitCalcFailed;
+  calc.Status = EverySolved(*calc.Calc) && reporter.MissingPoints.empty() ? ExitOk : ExitCalcFailed;
   return true;
 }
 

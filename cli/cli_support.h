@@ -12,6 +12,7 @@
 
 #include "analysis/circuit.h"
 #include "analysis/sweep.h"
+#include "calc/calculation.h"
 #include "commands.h"
 #include "env/safeformat.h"
 #include "persistence/circuitfile.h"
@@ -126,17 +127,17 @@ class TCollectingReporter : public TCalcReporter {
   std::vector<std::pair<int, std::string>> MissingPoints;  // variants without 0 Hz, messages
 };
 
-// Calculates the circuit into results whose points stay NaN where no variant reached them.
-// False after printing "CIRCUIT: message" when the circuit was refused (reporter.Refused) or
-// an arithmetic fault stopped the calculation.
-bool CalculateCircuit(const std::string& circuitName, TCircuit& circuit, TScales& scales,
-                      TResults& results, TCollectingReporter& reporter);
+// Calculates the circuit; the results' points stay NaN where no variant reached them. Null
+// after printing "CIRCUIT: message" when the circuit was refused (reporter.Refused) or an
+// arithmetic fault stopped the calculation.
+TCalculationPtr CalculateCircuit(const std::string& circuitName, const TCircuit& circuit,
+                                 const TScales& scales, TCollectingReporter& reporter);
 
-// Which variants CalculateCircuit solved; "CIRCUIT: Error in calculation! (variant N)",
-// with the unconnected node when that is the reason, or the arithmetic fault with its
-// component and frequency, for each one the calculation left out.
-std::vector<bool> SolvedVariants(const std::string& circuitName, const TCircuit& circuit,
-                                 const TCollectingReporter& reporter);
+// "CIRCUIT: Error in calculation! (variant N)", with the unconnected node when that is the
+// reason, or the arithmetic fault with its component and frequency, for each variant the
+// calculation left out.
+void ReportUnsolved(const std::string& circuitName, const TCalculation& calculation,
+                    const TCollectingReporter& reporter);
 
 // "CIRCUIT: message (variant N)" for each variant calculated without its point at 0 Hz.
 void PrintMissingPoints(const std::string& circuitName, const TCollectingReporter& reporter);
@@ -145,14 +146,13 @@ void PrintMissingPoints(const std::string& circuitName, const TCollectingReporte
 struct TCalculatedCircuit {
   std::string Name;  // in messages: the file name or "standard input"
   TCircuitData Loaded;
-  std::unique_ptr<TResults> Results = std::make_unique<TResults>();
-  std::vector<bool> Solved;  // by variant
+  TCalculationPtr Calc;  // what every command reads its results from
   // The command's exit status so far: ExitOk, ExitCalcFailed when a variant, a point of one
   // or the whole calculation failed, ExitBadInput when the circuit was refused.
   int Status = ExitOk;
 };
 
-// LoadCommandCircuit, CalculateCircuit and SolvedVariants, with their messages on stderr.
+// LoadCommandCircuit, CalculateCircuit and ReportUnsolved, with their messages on stderr.
 // False when there are no results to write; a variant that failed alone leaves true with
 // Status ExitCalcFailed.
 bool LoadAndCalculate(const TCircuitArgs& parsed, TCalculatedCircuit& calc);

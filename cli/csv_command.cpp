@@ -78,8 +78,10 @@ struct TCsvText {
 // Delay, when given, adds a group-delay column after each phase column. Blocks of rows are
 // formatted side by side on the calculation's helper threads, each straight into its room in
 // the one buffer, and then moved together.
-TCsvText CsvText(const TCircuit& circuit, const TResults& results, const std::vector<bool>& solved,
-                 const TDataMatrix* delay) {
+TCsvText CsvText(const TCalculation& calculation, const TDataMatrix* delay) {
+  const TCircuit& circuit = calculation.Circuit;
+  const TResults& results = *calculation.Results;
+  const TSolvedVariants& solved = calculation.Solved;
   const int variants = circuit.VarCount + 1;
   const int outputs = circuit.ONodeCount;
   std::string header = "f_Hz";
@@ -132,9 +134,10 @@ int RunCsvChecked(const Args& args) {
   std::unique_ptr<TDataMatrix> delay;
   if (groupDelay) {
     delay = std::make_unique<TDataMatrix>();
-    CalculateGroupDelay(calc.Loaded.Circuit, *calc.Results, calc.Solved, *delay);
+    const TCalculation& c = *calc.Calc;
+    CalculateGroupDelay(c.Circuit, *c.Results, c.Solved, *delay);
   }
-  const TCsvText text = CsvText(calc.Loaded.Circuit, *calc.Results, calc.Solved, delay.get());
+  const TCsvText text = CsvText(*calc.Calc, delay.get());
   if (!WriteOutput(parsed.Output, text.View(), error)) return Refuse(error);
   return calc.Status;
 }

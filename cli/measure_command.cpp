@@ -131,7 +131,7 @@ int RunMeasureChecked(const Args& args) {
   if (withBand) {
     band = std::make_unique<TToleranceBand>();
     // A band that cannot be calculated leaves the nominal measurements.
-    if (CalculateBand(loaded.Circuit, loaded.Scales, loaded.Tolerances, *band, error) != boDone) {
+    if (BandOf(*calc.Calc, loaded.Tolerances, *band, error) != boDone) {
       PrintError(FormatText(Tr("%1: %2"), {calc.Name, error}));
       band.reset();
       status = ExitCalcFailed;
@@ -143,13 +143,17 @@ int RunMeasureChecked(const Args& args) {
   }
   // The variable values in the curves' names are numbers of the output too.
   SetDecimalSeparator('.');
-  const std::vector<TMeasurement> measured = Measure(loaded.Circuit, *calc.Results, calc.Solved);
-  TMeasureTable table = MakeMeasureTable(loaded.Circuit, loaded.Scales, measured, band.get());
+  const TCalculation& calculated = *calc.Calc;
+  const std::vector<TMeasurement> measured =
+      Measure(calculated.Circuit, *calculated.Results, calculated.Solved);
+  TMeasureTable table =
+      MakeMeasureTable(calculated.Circuit, calculated.Scales, measured, band.get());
   if (withSensitivity || band) {
-    TSensitivities sens = CalculateSensitivities(loaded.Circuit, calc.Results->Freq, measured);
+    TSensitivities sens =
+        CalculateSensitivities(calculated.Circuit, calculated.Results->Freq, measured);
     if (withSensitivity) AddSensitivities(table, sens);
     if (band) {
-      AddLinearWorstCase(sens, loaded.Circuit, loaded.Tolerances);
+      AddLinearWorstCase(sens, calculated.Circuit, loaded.Tolerances);
       AddLinearWorstCase(table, sens);
     }
   }

@@ -196,16 +196,15 @@ int RunNetlistChecked(const Args& args) {
   // Only what the program itself can calculate has an equivalent netlist: a value whose
   // arithmetic faults is refused. A variant that cannot be solved is still written, as the
   // simulator will say the same.
-  auto results = std::make_unique<TResults>();
   TCollectingReporter reporter;
   const std::string name = CircuitDisplayName(parsed.Circuit);
-  if (!CalculateCircuit(name, loaded.Circuit, loaded.Scales, *results, reporter))
-    return ExitBadInput;
+  const TCalculationPtr calc = CalculateCircuit(name, loaded.Circuit, loaded.Scales, reporter);
+  if (!calc) return ExitBadInput;
   if (!reporter.FirstVariantFault.empty())
     return Refuse(FormatText(Tr("%1: %2"), {name, reporter.FirstVariantFault}));
   const std::string title = "Circuit " + BaseName(name);
   std::string text;
-  if (!SpiceNetlist(loaded.Circuit, loaded.Scales, title, text, error))
+  if (!SpiceNetlist(calc->Circuit, calc->Scales, title, text, error))
     return Refuse(FormatText(Tr("%1: %2"), {name, error}));
   if (!WriteOutput(parsed.Output, text, error)) return Refuse(error);
   return ExitOk;

@@ -94,6 +94,7 @@ int RunPlotChecked(const Args& args) {
   TCalculatedCircuit calc;
   if (!LoadAndCalculate(parsed.Common, calc)) return calc.Status;
   const TCircuitData& loaded = calc.Loaded;
+  const TCalculation& calculated = *calc.Calc;
   // Limits that give no readable panel are refused, as the window does; the axes of the
   // other diagram kind are not drawn.
   TScales drawn = loaded.Scales;
@@ -103,14 +104,10 @@ int RunPlotChecked(const Args& args) {
   if (const TScaleProblem problem = CheckScales(drawn); problem.Field != sfNone)
     return Refuse(FormatText(Tr("%1: %2"), {calc.Name, problem.Message}));
 
-  TDiagramData data;
+  TDiagramData data = DiagramDataOf(calculated);
   data.Description = loaded.Circuit.Description;
   data.SchName = calc.Name;
   data.Kind = parsed.Nyquist ? dkNyquist : dkBode;
-  data.Scales = loaded.Scales;
-  data.ONodeCount = loaded.Circuit.ONodeCount;
-  data.VarCount = loaded.Circuit.VarCount;
-  data.Results = calc.Results.get();
   data.Lines = loaded.Lines;
   data.Family = DiagramFamilyOf(loaded.Circuit);
   // The page as print and export show it: labels and legend only when the file asks.
@@ -119,22 +116,22 @@ int RunPlotChecked(const Args& args) {
   // still draws.
   auto band = std::make_unique<TToleranceBand>();
   if (loaded.Tolerances.ShowBand) {
-    if (CalculateBand(loaded.Circuit, loaded.Scales, loaded.Tolerances, *band, error) == boDone) {
+    if (BandOf(calculated, loaded.Tolerances, *band, error) == boDone) {
       data.Band = band.get();
       // The automatic axes hold the band too, as in the window.
-      AutoRangeWithBand(data.Scales, *calc.Results, data.VarCount, data.ONodeCount, data.Band);
+      data.Scales = ScalesHoldingBand(calculated, calculated.Scales, data.Band);
     } else {
       PrintError(FormatText(Tr("%1: %2"), {calc.Name, error}));
     }
   }
-  // The circuit file chooses the lower panel of the Bode page.
-  std::unique_ptr<TDataMatrix> delay;
-  if (loaded.Lower == lpGroupDelay && data.Kind == dkBode) {
-    delay = std::make_unique<TDataMatrix>();
-    CalculateGroupDelay(loaded.Circuit, *calc.Results, calc.Solved, *delay);
-    GroupDelayRange(data.ScDelay, *delay, loaded.Circuit.VarCount, loaded.Circuit.ONodeCount);
+  // The circuit file chooses the lower panel of the Bode page; without a delay to draw the
+  // panel keeps the phase.
+  std::unique_ptr<TGroupDelay> delay;
+  if (loaded.Lower == lpGroupDelay && data.Kind == dkBode) delay = GroupDelayOf(calculated);
+  if (delay) {
+    data.ScDelay = delay->Scale;
     data.Lower = lpGroupDelay;
-    data.GroupDelay = delay.get();
+    data.GroupDelay = &delay->Delay;
   }
 
   const auto app = MakeGuiApplication();

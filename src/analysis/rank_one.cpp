@@ -159,8 +159,7 @@ bool TRankOneTuning::Prepare(const TCircuit& Circuit, const TScale& ScFreq, int 
 }
 
 bool TRankOneTuning::Fits(const TCircuit& Circuit, const TScale& ScFreq) const {
-  return FReady && ScFreq.Mode == FFreq.Mode && ScFreq.SBeg == FFreq.SBeg &&
-         ScFreq.SEnd == FFreq.SEnd && OnlyPartValueDiffers(FBase, Circuit, FPlace);
+  return FReady && ScFreq == FFreq && OnlyPartValueDiffers(FBase, Circuit, FPlace);
 }
 
 bool TRankOneTuning::Step(const TCircuit& Circuit, TScales& Scales, TResults& Results) const {

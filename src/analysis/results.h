@@ -31,6 +31,11 @@ struct TScales {
   bool operator==(const TScales&) const = default;
 };
 
+// The axes whose limits a calculation sets while they are on automatic scaling; the frequency
+// axis has none.
+inline constexpr std::array<TScale TScales::*, 4> AutoScaledAxes = {
+    &TScales::ScAmpl, &TScales::ScPhase, &TScales::ScReal, &TScales::ScImag};
+
 inline constexpr std::int32_t NPkt = 500;  // frequency steps; every curve has NPkt + 1 points
 inline constexpr int MaxVariants = MaxVarValues + 1;
 inline constexpr int NCurves = 4 * MaxVariants;

@@ -1,10 +1,7 @@
 #include "persistence/circuit_document.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <vector>
 
-#include "analysis/band_limits.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
 
@@ -12,41 +9,18 @@ namespace tlm {
 
 namespace {
 
-// Passes every report on and remembers the variants that could not be solved.
-class TUnsolvedRecorder : public TCalcReporter {
- public:
-  explicit TUnsolvedRecorder(TCalcReporter& next) : FNext(next) {}
-  void Report(TCalcReportKind kind, const std::string& message) override {
-    FNext.Report(kind, message);
-  }
-  void ReportUnsolvable(int variant, const std::string& message) override {
-    Unsolved.push_back(variant);
-    FNext.ReportUnsolvable(variant, message);
-  }
-  std::vector<int> Unsolved;
-
- private:
-  TCalcReporter& FNext;
-};
-
-bool SameFrequencies(const TScale& a, const TScale& b) {
-  return a.Mode == b.Mode && a.SBeg == b.SBeg && a.SEnd == b.SEnd;
+TDocumentChange EventOnly(TDocumentEvent event) {
+  TDocumentChange change;
+  change.Event = event;
+  return change;
 }
 
 }  // namespace
 
-TCircuitDocument::TCircuitDocument() : FResults(std::make_unique<TResults>()) {
-  MarkResultsMissing(*FResults);
-}
-
-void TCircuitDocument::Notify(TDocumentEvent event, const std::string& name, TChangeKind kind) {
-  if (FListener) FListener(TDocumentChange{event, name, kind});
-}
-
 void TCircuitDocument::SetDataModified(bool modified) {
   if (FDataModified == modified) return;
   FDataModified = modified;
-  Notify(deModified);
+  Notify(EventOnly(deModified));
 }
 
 bool TCircuitDocument::Change(const std::string& name, TChangeKind kind,
@@ -71,11 +45,20 @@ void TCircuitDocument::Replace(const std::string& name, TChangeKind kind, TCircu
   TChangeRecord record{name, kind, FData, data, mergeKey};
   const bool recorded = kind != chControls && !SameCircuitData(FData, data);
   FData = std::move(data);
-  if (kind == chCircuit) FCalculated = false;
-  if (recorded) FHistory.Record(record);
+  if (recorded) FHistory.Record(record, FNow ? FNow() : TUndoHistory::TClock::now());
   if (kind != chControls) SetDataModified(true);
-  if (FRecorder && kind != chControls) FRecorder(record);
-  Notify(deChanged, name, kind);
+  Notify(TDocumentChange{deChanged, name, kind, &record, false});
+}
+
+void TCircuitDocument::SetCalculatedFields(std::int32_t varCount, const TScales& scales) {
+  FData.Circuit.VarCount = varCount;
+  for (TScale TScales::*axis : AutoScaledAxes) {
+    TScale& mine = FData.Scales.*axis;
+    const TScale& calculated = scales.*axis;
+    if (!mine.Auto || !calculated.Auto) continue;
+    mine.SBeg = calculated.SBeg;
+    mine.SEnd = calculated.SEnd;
+  }
 }
 
 bool TCircuitDocument::Undo() {
@@ -94,9 +77,8 @@ bool TCircuitDocument::Redo() {
 
 void TCircuitDocument::Restore(const TChangeRecord& record, bool undone) {
   FData = undone ? record.Before : record.After;
-  if (record.Kind == chCircuit) FCalculated = false;
   SetDataModified(!FHistory.AtSavedState());
-  if (FListener) FListener(TDocumentChange{deRestored, record.Name, record.Kind, &record, undone});
+  Notify(TDocumentChange{deRestored, record.Name, record.Kind, &record, undone});
 }
 
 void TCircuitDocument::SetModified() { SetDataModified(true); }
@@ -109,10 +91,9 @@ void TCircuitDocument::ClearModified() {
 void TCircuitDocument::New() {
   FData = TCircuitData{};
   FSchName.clear();
-  FCalculated = false;
   FDataModified = false;
   FHistory.Clear();
-  Notify(deReplaced);
+  Notify(EventOnly(deReplaced));
 }
 
 bool TCircuitDocument::Load(const std::string& fileName, bool addToRecent, std::string& message) {
@@ -127,12 +108,11 @@ bool TCircuitDocument::Load(const std::string& fileName, bool addToRecent, std::
   }
   FData = std::move(data);
   FSchName = fileName;
-  FCalculated = false;
   FDataModified = false;
   FHistory.Clear();
   if (addToRecent) FFileList.AddString(fileName);
   FFileList.SelectMenuItem(fileName);
-  Notify(deReplaced);
+  Notify(EventOnly(deReplaced));
   return true;
 }
 
@@ -144,168 +124,8 @@ bool TCircuitDocument::Save(const std::string& fileName, bool addToRecent, std::
   FFileList.SelectMenuItem(fileName);
   FHistory.MarkSaved();
   SetDataModified(false);
-  if (renamed) Notify(deFileName);
+  if (renamed) Notify(EventOnly(deFileName));
   return true;
-}
-
-void TCircuitDocument::TakeCalculation() {
-  FSnapshot = TCalcSnapshot{FData.Scales, FData.Circuit.ONodeCount, FData.Circuit.VarCount};
-  FCalcCircuit = FData.Circuit;
-  FCalcFreq = FData.Scales.ScFreq;
-}
-
-bool TCircuitDocument::Recalculate(TCalcReporter& reporter) {
-  ++FCalculations;
-  TUnsolvedRecorder recorder(reporter);
-  FQuick = false;
-  MarkResultsMissing(*FResults);
-  FCalculated = Calculate(FData.Circuit, FData.Scales, *FResults, recorder);
-  if (FCalculated) {
-    FSolved.assign(FData.Circuit.VarCount + 1, true);
-    for (int v : recorder.Unsolved) {
-      HideVariant(*FResults, v);
-      if (v >= 0 && v < static_cast<int>(FSolved.size())) FSolved[v] = false;
-    }
-    TakeCalculation();
-  }
-  FResults->Calculated = FCalculated;
-  Notify(deCalculated);
-  return FCalculated;
-}
-
-bool TCircuitDocument::TryRecalculate(TCalcReporter& reporter) {
-  ++FCalculations;
-  const bool everySolved =
-      std::find(FSolved.begin(), FSolved.end(), false) == FSolved.end() && !FSolved.empty();
-  if (FCalculated && everySolved && SameFrequencies(FCalcFreq, FData.Scales.ScFreq) &&
-      OnlyFixedValueDiffers(FCalcCircuit, FData.Circuit))
-    return TryRecalculateFixedValue(reporter);
-  if (TryQuickStep()) return true;
-  // The store of the step before is reused: a fresh one costs its pages on every step.
-  std::unique_ptr<TResults> results = std::move(FSpare);
-  if (!results) results = std::make_unique<TResults>();
-  MarkResultsMissing(*results);
-  TUnsolvedRecorder recorder(reporter);
-  TCircuitData data = FData;
-  const bool calculated = Calculate(data.Circuit, data.Scales, *results, recorder);
-  const bool fixedSolved =
-      std::find(recorder.Unsolved.begin(), recorder.Unsolved.end(), 0) == recorder.Unsolved.end();
-  if (!calculated || !fixedSolved) {
-    FSpare = std::move(results);
-    return false;
-  }
-  FSolved.assign(data.Circuit.VarCount + 1, true);
-  for (int v : recorder.Unsolved) {
-    HideVariant(*results, v);
-    if (v >= 0 && v < static_cast<int>(FSolved.size())) FSolved[v] = false;
-  }
-  FData.Circuit.VarCount = data.Circuit.VarCount;
-  FData.Scales = data.Scales;
-  results->Calculated = true;
-  std::swap(FResults, results);
-  FSpare = std::move(results);
-  FCalculated = true;
-  FQuick = false;
-  TakeCalculation();
-  Notify(deCalculated);
-  return true;
-}
-
-// A step of one R, L or C alone from a calculation that solved every variant. The solutions
-// kept for the component serve every later step on it, whatever the steps between them.
-bool TCircuitDocument::TryQuickStep() {
-  const bool everySolved =
-      std::find(FSolved.begin(), FSolved.end(), false) == FSolved.end() && !FSolved.empty();
-  if (!FCalculated || !everySolved || !SameFrequencies(FCalcFreq, FData.Scales.ScFreq))
-    return false;
-  const TCircuit& now = FData.Circuit;
-  int place = 0;
-  for (int q = 1; q <= std::min<int>(now.PartCount, MaxParts) && q <= FCalcCircuit.PartCount; ++q) {
-    if (FCalcCircuit.Parts[q].Value != now.Parts[q].Value) {
-      place = q;
-      break;
-    }
-  }
-  if (place == 0 || !OnlyPartValueDiffers(FCalcCircuit, now, place)) return false;
-  if (!FRankOne.Fits(now, FData.Scales.ScFreq) && !FRankOne.Prepare(FCalcCircuit, FCalcFreq, place))
-    return false;
-  std::unique_ptr<TResults> results = std::move(FSpare);
-  if (!results) results = std::make_unique<TResults>();
-  MarkResultsMissing(*results);
-  TScales scales = FData.Scales;
-  if (!FRankOne.Step(now, scales, *results)) {
-    FSpare = std::move(results);
-    return false;
-  }
-  FData.Circuit.VarCount = FCalcCircuit.VarCount;
-  FData.Scales = scales;
-  results->Calculated = true;
-  std::swap(FResults, results);
-  FSpare = std::move(results);
-  FQuick = true;
-  TakeCalculation();
-  Notify(deCalculated);
-  return true;
-}
-
-bool TCircuitDocument::SettleResults(TCalcReporter& reporter) {
-  if (!QuickResults()) return true;
-  return Recalculate(reporter);
-}
-
-// The variable values' curves stay; the fixed value's curves are kept aside, so that a step
-// that fails leaves the results as they were.
-bool TCircuitDocument::TryRecalculateFixedValue(TCalcReporter& reporter) {
-  struct TFixedCurves {
-    TFreqArr Freq;
-    std::array<TFreqData, MaxOutNodes> Ampl, Phase, Real, Imag;
-  };
-  auto kept = std::make_unique<TFixedCurves>();
-  kept->Freq = FResults->Freq;
-  for (int k = 1; k <= MaxOutNodes; ++k) {
-    kept->Ampl[k - 1] = FResults->Ampl[CurveIndex(0, k)];
-    kept->Phase[k - 1] = FResults->Phase[CurveIndex(0, k)];
-    kept->Real[k - 1] = FResults->Real[CurveIndex(0, k)];
-    kept->Imag[k - 1] = FResults->Imag[CurveIndex(0, k)];
-  }
-  TUnsolvedRecorder recorder(reporter);
-  TCircuitData data = FData;
-  if (!CalculateFixedValue(data.Circuit, data.Scales, *FResults, recorder) ||
-      !recorder.Unsolved.empty()) {
-    FResults->Freq = kept->Freq;
-    for (int k = 1; k <= MaxOutNodes; ++k) {
-      FResults->Ampl[CurveIndex(0, k)] = kept->Ampl[k - 1];
-      FResults->Phase[CurveIndex(0, k)] = kept->Phase[k - 1];
-      FResults->Real[CurveIndex(0, k)] = kept->Real[k - 1];
-      FResults->Imag[CurveIndex(0, k)] = kept->Imag[k - 1];
-    }
-    return false;
-  }
-  FData.Circuit.VarCount = data.Circuit.VarCount;
-  FData.Scales = data.Scales;
-  TakeCalculation();
-  Notify(deCalculated);
-  return true;
-}
-
-void TCircuitDocument::DropResults() {
-  FCalculated = false;
-  FResults->Calculated = false;
-  Notify(deCalculated);
-}
-
-void TCircuitDocument::FitAutoLimits(const TToleranceBand* band) {
-  if (!FCalculated) return;
-  TScales data = FData.Scales;
-  TScales drawn = FSnapshot.Scales;
-  for (TScales* scales : {&data, &drawn})
-    AutoRangeWithBand(*scales, *FResults, FSnapshot.VarCount, FSnapshot.ONodeCount, band);
-  for (TScale TScales::*axis :
-       {&TScales::ScAmpl, &TScales::ScPhase, &TScales::ScReal, &TScales::ScImag}) {
-    if (!(FData.Scales.*axis).Auto || !(FSnapshot.Scales.*axis).Auto) continue;
-    FData.Scales.*axis = data.*axis;
-    FSnapshot.Scales.*axis = drawn.*axis;
-  }
 }
 
 std::string DocumentTitle(const std::string& schName, const std::string& verName) {

@@ -1,48 +1,23 @@
 #include "persistence/undo_history.h"
 
+#include <algorithm>
+
 namespace tlm {
 
-namespace {
-
-bool SamePart(const TPart& a, const TPart& b) {
-  return a.Typ == b.Typ && a.Nr == b.Nr && a.KnP == b.KnP && a.KnN == b.KnN && a.KnO == b.KnO &&
-         a.Desc == b.Desc && a.Value == b.Value && a.Freq == b.Freq;
+TCircuitData WithoutCalculatedFields(TCircuitData data) {
+  data.Circuit.VarCount = 0;
+  for (TScale TScales::*axis : AutoScaledAxes) {
+    TScale& scale = data.Scales.*axis;
+    if (scale.Auto) scale.SBeg = scale.SEnd = 0;
+  }
+  data.Scales.ScFreq.Auto = true;
+  for (int i = std::max(data.Circuit.PartCount, 0) + 1; i <= MaxParts; ++i)
+    data.Circuit.Parts[i] = TPart{};
+  return data;
 }
-
-bool SameScale(const TScale& a, const TScale& b) {
-  if (a.Auto != b.Auto || a.Mode != b.Mode) return false;
-  return a.Auto || (a.SBeg == b.SBeg && a.SEnd == b.SEnd);
-}
-
-bool SameScales(const TScales& a, const TScales& b) {
-  // The frequency axis has no automatic limits.
-  return a.ScFreq.Mode == b.ScFreq.Mode && a.ScFreq.SBeg == b.ScFreq.SBeg &&
-         a.ScFreq.SEnd == b.ScFreq.SEnd && SameScale(a.ScAmpl, b.ScAmpl) &&
-         SameScale(a.ScPhase, b.ScPhase) && SameScale(a.ScReal, b.ScReal) &&
-         SameScale(a.ScImag, b.ScImag) && a.EqualScale == b.EqualScale;
-}
-
-bool SameLines(const TLineSettings& a, const TLineSettings& b) {
-  return a.CvFixColors == b.CvFixColors && a.CvVarColors == b.CvVarColors &&
-         a.CvFixStyle == b.CvFixStyle && a.CvVarStyle == b.CvVarStyle &&
-         a.CvFixWidth == b.CvFixWidth && a.CvVarWidth == b.CvVarWidth;
-}
-
-bool SameCircuit(const TCircuit& a, const TCircuit& b) {
-  if (a.Description != b.Description || a.PartCount != b.PartCount || a.InNode != b.InNode ||
-      a.ONodeCount != b.ONodeCount || a.OutNodes != b.OutNodes || a.VarNdx != b.VarNdx ||
-      a.VarValues != b.VarValues)
-    return false;
-  for (int i = 1; i <= a.PartCount && i <= MaxParts; ++i)
-    if (!SamePart(a.Parts[i], b.Parts[i])) return false;
-  return true;
-}
-
-}  // namespace
 
 bool SameCircuitData(const TCircuitData& a, const TCircuitData& b) {
-  return SameCircuit(a.Circuit, b.Circuit) && SameScales(a.Scales, b.Scales) &&
-         SameLines(a.Lines, b.Lines) && a.Tolerances == b.Tolerances;
+  return WithoutCalculatedFields(a) == WithoutCalculatedFields(b);
 }
 
 void TUndoHistory::Clear() {

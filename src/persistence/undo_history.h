@@ -67,8 +67,13 @@ class TUndoHistory {
   bool FMayMerge = false;     // the newest entry was the last thing recorded
 };
 
-// Whether two states of the circuit are the same for the user (the counts that a calculation
-// sets and the limits of automatic axes do not count).
+// The data without what a calculation sets, which is no change of the user's: the count of
+// variable values, the limits of the axes on automatic scaling, the frequency axis's box (it
+// has no effect), and the places behind the last component, which are no part of the circuit.
+TCircuitData WithoutCalculatedFields(TCircuitData data);
+
+// Whether two states of the circuit are the same for the user: equal but for what a
+// calculation sets.
 bool SameCircuitData(const TCircuitData& a, const TCircuitData& b);
 
 }  // namespace tlm

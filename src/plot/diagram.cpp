@@ -690,10 +690,6 @@ int DiagramPanelCount(const TDiagramData& Data) { return Data.Kind == dkNyquist 
 
 namespace {
 
-bool SameScale(const TScale& a, const TScale& b) {
-  return a.Mode == b.Mode && SameBits(a.SBeg, b.SBeg) && SameBits(a.SEnd, b.SEnd);
-}
-
 // Each array of the ghost curves and of the band that the frame of D draws, in one order.
 template <typename TVisit>
 void ForFrameArrays(const TDiagramData& D, TVisit Visit) {
@@ -725,48 +721,44 @@ void ForFrameArrays(const TDiagramData& D, TVisit Visit) {
 
 }  // namespace
 
-TDiagramFrameKey::TDiagramFrameKey(const TDiagramData& Data)
-    : FValid(true),
-      FHasResults(Data.Results != nullptr),
-      FData(Data),
-      FDate(DateText(Data)),
-      FLanguage(CurrentLanguage()),
-      FDecimal(DecimalSeparator()) {
+TDiagramFrameKey::TFrame TDiagramFrameKey::FrameOf(const TDiagramData& Data) {
+  const auto axis = [](const TScale& s) {
+    return TAxis{s.Mode, std::bit_cast<std::uint64_t>(s.SBeg),
+                 std::bit_cast<std::uint64_t>(s.SEnd)};
+  };
+  const TScales& s = Data.Scales;
+  return TFrame{Data.Kind,
+                Data.Lower,
+                Data.ONodeCount,
+                Data.VarCount,
+                Data.Results != nullptr,
+                Data.Ghost != nullptr,
+                Data.Band != nullptr,
+                Data.Band != nullptr ? Data.Band->Outputs : 0,
+                {axis(s.ScFreq), axis(s.ScAmpl), axis(s.ScPhase), axis(s.ScReal), axis(s.ScImag),
+                 axis(Data.ScDelay)},
+                s.EqualScale,
+                std::bit_cast<std::uint64_t>(Data.PixelAspect),
+                Data.Lines,
+                Data.CurveLabels,
+                Data.Family,
+                Data.Description,
+                Data.SchName,
+                DateText(Data),
+                CurrentLanguage(),
+                DecimalSeparator()};
+}
+
+TDiagramFrameKey::TDiagramFrameKey(const TDiagramData& Data) : FValid(true), FFrame(FrameOf(Data)) {
   // Of the results only their presence counts for the frame; of ghost and band the arrays
   // drawn, bit for bit.
-  FData.Results = nullptr;
-  FData.Ghost = nullptr;
-  FData.Band = nullptr;
-  FData.GroupDelay = nullptr;
-  FHasGhost = Data.Ghost != nullptr;
-  FHasBand = Data.Band != nullptr;
-  FBandOutputs = Data.Band != nullptr ? Data.Band->Outputs : 0;
   ForFrameArrays(Data,
                  [&](const TFreqArr& a) { FArrays.insert(FArrays.end(), a.begin(), a.end()); });
 }
 
 bool TDiagramFrameKey::Matches(const TDiagramData& Data) const {
-  if (!FValid) return false;
-  const TDiagramData& K = FData;
-  const TScales& a = K.Scales;
-  const TScales& b = Data.Scales;
-  // What is cheap to compare first, the arrays last.
-  if (K.Kind != Data.Kind || K.Lower != Data.Lower || K.ONodeCount != Data.ONodeCount ||
-      K.VarCount != Data.VarCount || FHasResults != (Data.Results != nullptr) ||
-      FHasGhost != (Data.Ghost != nullptr) || FHasBand != (Data.Band != nullptr) ||
-      (FHasBand && FBandOutputs != Data.Band->Outputs))
-    return false;
-  if (!SameScale(a.ScFreq, b.ScFreq) || !SameScale(a.ScAmpl, b.ScAmpl) ||
-      !SameScale(a.ScPhase, b.ScPhase) || !SameScale(a.ScReal, b.ScReal) ||
-      !SameScale(a.ScImag, b.ScImag) || a.EqualScale != b.EqualScale ||
-      K.PixelAspect != Data.PixelAspect || !SameScale(K.ScDelay, Data.ScDelay) ||
-      K.Lines != Data.Lines)
-    return false;
-  // The curve labels' column narrows the Bode panels.
-  if (K.CurveLabels != Data.CurveLabels || K.Family != Data.Family) return false;
-  if (K.Description != Data.Description || K.SchName != Data.SchName || FDate != DateText(Data) ||
-      FLanguage != CurrentLanguage() || FDecimal != DecimalSeparator())
-    return false;
+  if (!FValid || !(FrameOf(Data) == FFrame)) return false;
+  // The arrays last: they are the costly part.
   std::size_t at = 0;
   bool same = true;
   ForFrameArrays(Data, [&](const TFreqArr& x) {

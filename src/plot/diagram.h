@@ -2,8 +2,10 @@
 // The frequency-response diagrams: a Bode page (amplitude above phase, both over
 // frequency) or a Nyquist page (imaginary over real part), drawn through a TPlot with a
 // title line, captions, labelled grids and one curve per output and variant.
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,8 +122,8 @@ void DrawDiagram(TPlot& Plot, const TDiagramData& Data, const TDiagramLayers& La
 int DiagramPanelCount(const TDiagramData& Data);
 
 // What the frame layer is drawn from, held as a copy: a frame drawn from data that Matches
-// is the same frame (for the same page and device). Ghost curves and band are compared bit
-// for bit, so that samples never calculated (NaN) compare equal as well.
+// is the same frame (for the same page and device). Limits, ghost curves and band are
+// compared bit for bit, so that samples never calculated (NaN) compare equal as well.
 class TDiagramFrameKey {
  public:
   TDiagramFrameKey() = default;
@@ -129,15 +131,35 @@ class TDiagramFrameKey {
   bool Matches(const TDiagramData& Data) const;
 
  private:
+  // An axis as the frame draws it: its mode and the bits of its limits.
+  struct TAxis {
+    TScaleMode Mode = scLin;
+    std::uint64_t SBeg = 0, SEnd = 0;
+    friend bool operator==(const TAxis&, const TAxis&) = default;
+  };
+  // Everything of the data that the frame reads but the arrays of ghost and band.
+  struct TFrame {
+    TDiagramKind Kind = dkBode;
+    TLowerPanel Lower = lpPhase;
+    int ONodeCount = 0, VarCount = 0;
+    bool HasResults = false, HasGhost = false, HasBand = false;
+    int BandOutputs = 0;
+    std::array<TAxis, 6> Axes{};  // the five scales and the group delay's
+    bool EqualScale = false;
+    std::uint64_t PixelAspect = 0;  // its bits
+    TLineSettings Lines;
+    bool CurveLabels = false;  // their column narrows the Bode panels
+    TDiagramFamily Family;
+    std::string Description, SchName;
+    std::string Date;  // as drawn: today's date when Data.Date is not set
+    std::string Language;
+    char Decimal = '.';  // of the axes' numbers
+    friend bool operator==(const TFrame&, const TFrame&) = default;
+  };
+  static TFrame FrameOf(const TDiagramData& Data);
+
   bool FValid = false;
-  bool FHasResults = false;
-  bool FHasGhost = false;
-  bool FHasBand = false;
-  int FBandOutputs = 0;
-  TDiagramData FData;  // without its pointers
-  std::string FDate;   // as drawn: today's date when Data.Date is not set
-  std::string FLanguage;
-  char FDecimal = '.';          // of the axes' numbers
+  TFrame FFrame;
   std::vector<double> FArrays;  // the arrays of ghost and band that the frame draws
 };
 

@@ -8,9 +8,10 @@ TBandRunner::TBandRunner(QObject* parent) : QObject(parent) {}
 
 TBandRunner::~TBandRunner() { Cancel(); }
 
-void TBandRunner::Start(const TCircuit& circuit, const TScales& scales,
-                        const TToleranceSettings& settings) {
+void TBandRunner::Start(const TCalculation& calculation, const TToleranceSettings& settings) {
   Cancel();
+  const TCircuit& circuit = calculation.Circuit;
+  const TScales& scales = calculation.Scales;
   const int serial = ++FSerial;
   // Without a thread (none left) nothing changes and the caller reports the failure. The end
   // is handed to the owner's thread, where a job cancelled meanwhile is no longer the serial.

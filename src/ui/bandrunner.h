@@ -1,12 +1,14 @@
 #pragma once
 // The tolerance band of the window, calculated on worker threads so that the window stays
-// responsive. The runner works on copies of the circuit and settings; its result is taken
-// over on the thread that owns the runner (the GUI thread), never while it is being read.
+// responsive. The runner works on copies of a calculation's circuit and axes and of the
+// settings; its result is taken over on the thread that owns the runner (the GUI thread),
+// never while it is being read.
 #include <QObject>
 #include <QString>
 #include <memory>
 
 #include "analysis/band_job.h"
+#include "calc/calculation.h"
 
 namespace tlm {
 
@@ -18,9 +20,9 @@ class TBandRunner : public QObject {
   TBandRunner(const TBandRunner&) = delete;
   TBandRunner& operator=(const TBandRunner&) = delete;
 
-  // Starts a calculation; one still running is cancelled first. The band of the last one
-  // stays until this one is done.
-  void Start(const TCircuit& circuit, const TScales& scales, const TToleranceSettings& settings);
+  // Starts the band of the calculation; one still running is cancelled first. The band of
+  // the last one stays until this one is done.
+  void Start(const TCalculation& calculation, const TToleranceSettings& settings);
   // Stops the running calculation and waits for its threads; Finished is not sent for it.
   void Cancel();
   bool Running() const { return FJob != nullptr; }

@@ -125,6 +125,9 @@ class TQtDialogService : public TDialogService {
   TComponentDialogs* FComponent = nullptr;
 };
 
+// The title text "Tallowmere" of the main window's message boxes.
+inline constexpr const char* kAppTitle = "Tallowmere";
+
 // The name with "." + ext added when it has no extension.
 std::string WithDefaultExtension(const std::string& name, const std::string& ext);
 

@@ -15,24 +15,32 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 
 #include "env/paths.h"
-#include "env/safeformat.h"
 #include "env/translate.h"
 #include "env/version.h"
-#include "qt/diagram_export.h"
-#include "ui/bandrunner.h"
+#include "qt/document_events.h"
+#include "ui/band_controller.h"
+#include "ui/clock.h"
 #include "ui/dialog_service.h"
+#include "ui/field_table.h"
 #include "ui/fqmain_diagram.h"
-#include "ui/fqmain_readout.h"
 #include "ui/fqmain_recent.h"
+#include "ui/guarded.h"
 #include "ui/helpwindow.h"
+#include "ui/history_controller.h"
+#include "ui/lines_controller.h"
 #include "ui/msgdialogs.h"
 #include "ui/numberedit.h"
+#include "ui/output_controller.h"
+#include "ui/parts_controller.h"
 #include "ui/qtext.h"
+#include "ui/readout_controller.h"
+#include "ui/tuning_controller.h"
 
 namespace tlm {
 
@@ -61,12 +69,15 @@ class TWindowReporter : public TCalcReporter {
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+TMainForm::TMainForm(QWidget* parent) : TMainForm(SystemClock(), parent) {}
+
+TMainForm::TMainForm(TClock& clock, QWidget* parent) : QMainWindow(parent), FClock(clock) {
   setObjectName(QStringLiteral("MainForm"));
   VerName = tlm::VerName();
   setWindowIcon(QIcon(QStringLiteral(":/icons/org.brackenlore.Tallowmere.svg")));
   DataPath = UserDocumentsFolder();
   if (DataPath.empty() || !FolderExists(DataPath)) DataPath = std::filesystem::current_path();
+  FDocument.SetClock([&clock] { return clock.Now(); });
 
   CreateActions();
   CreateMenus();
@@ -78,7 +89,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   GrafikFeld = new TDiagramView(central);
   GrafikFeld->setObjectName(QStringLiteral("GrafikFeld"));
   GrafikFeld->SetSource([this](TDiagramData& data) { return FillDiagram(data); });
-  GrafikFeld->SetCircuitSource([this]() -> const TCircuit& { return FDocument.Data().Circuit; });
   layout->addWidget(GrafikFeld, 1);
   layout->addWidget(CreateDataPanel(), 0);
   // Wide enough for its pages; the diagram takes the rest.
@@ -91,6 +101,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   statusBar()->addWidget(StatusText, 1);
 
   CreateBandControls();
+  CreateControllers();
 
   FRecentMenu = std::make_unique<TRecentFilesMenu>(ItemFileList, FDocument.FileList());
   THistoryList& files = FDocument.FileList();
@@ -99,30 +110,24 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   // The name lives in the list, which the handler changes: take a copy first.
   files.SetOnAutoItemClick([this](THistoryMenu*, const std::string& name) {
     const std::string fileName = name;  // NOLINT(performance-unnecessary-copy-initialization)
-    Guarded([this, fileName] { FileListClick(fileName); });
+    Command([this, fileName] { FileListClick(fileName); });
   });
 
-  for (QLineEdit* field : MarkedFields()) {
+  for (QLineEdit* field : FFields->Fields()) {
     connect(field, &QLineEdit::textEdited, this, [this] { setWindowModified(true); });
-    // A field left is a change of its own for undo; the widths follow as they are typed.
-    if (field != edLwFix && field != edLwVar)
-      connect(field, &QLineEdit::editingFinished, this,
-              [this] { Guarded([this] { CommitFields(); }); });
+    // A field left is a change of its own for undo.
+    connect(field, &QLineEdit::editingFinished, this,
+            [this] { Command([this] { CommitFields(); }); });
   }
+  for (QLineEdit* field : {static_cast<QLineEdit*>(edLwFix), static_cast<QLineEdit*>(edLwVar)})
+    connect(field, &QLineEdit::textEdited, this, [this] { setWindowModified(true); });
   for (QRadioButton* b : {rbAmLin, rbAmLog, rbAmdB})
-    connect(b, &QRadioButton::clicked, this, [this] {
-      Guarded([this] {
-        CommitFields();
-        GrafikFeld->Invalidate();
-      });
-    });
+    connect(b, &QRadioButton::clicked, this, [this] { Command([this] { CommitFields(); }); });
   // The title line of the diagram follows the description as it is typed.
   connect(edDescription, &QLineEdit::textChanged, GrafikFeld, &TDiagramView::Invalidate);
-  FDocument.SetListener([this](const TDocumentChange& change) { DocumentChanged(change); });
   qApp->installEventFilter(this);
   SetMainForm(this);
   resize(1000, 720);
-  SetupOutput();
   NewCircuit();
 }
 
@@ -131,31 +136,73 @@ TMainForm::~TMainForm() {
   // finishes its editing): by then this is no longer a TMainForm to handle them.
   for (QObject* child : findChildren<QObject*>())
     QObject::disconnect(child, nullptr, this, nullptr);
-  if (FBandRunner) FBandRunner->Cancel();
+  FTolerance->Cancel();
   FinishSettings();
   qApp->removeEventFilter(this);
-  FDocument.SetListener({});
   FDocument.FileList().SetMenu(nullptr);
   if (MainForm() == this) SetMainForm(nullptr);
 }
 
-void TMainForm::Guarded(const std::function<void()>& handler) { RunGuarded(handler, true); }
+void TMainForm::CreateControllers() {
+  FEvents = std::make_unique<TDocumentEvents>(FDocument, FCalculator);
+  const TControllerContext context{FDocument, FCalculator, *FEvents, FClock};
+  FFields = std::make_unique<TFieldTable>(FDocument);
+  BindFields();
+  FParts = std::make_unique<TPartsController>(FDocument,
+                                              TPartsControls{lvParts, btnEdit, btnDel, btnVar});
+  FLines = std::make_unique<TLinesController>(
+      FDocument, TLinesControls{sbFix, sbVar, edLwFix, edLwVar, rbFixSolid, rbFixDashed,
+                                rbFixDotted, rbVarSolid, rbVarDashed, rbVarDotted});
+  FHistory = std::make_unique<THistoryController>(FDocument, FCalculator, ItemUndo, ItemRedo);
+  FTuning = std::make_unique<TTuningController>(
+      context, [this] { return SelectedPart(); }, [this] { CommitFields(); });
+  FTolerance = std::make_unique<TBandController>(context, TBandControls{pbBand, laBand, this});
+  FReadout = std::make_unique<TReadoutController>(context, GrafikFeld, this);
+  FOutput = std::make_unique<TOutputController>(
+      PrtName, TOutputControls{GrafikFeld, StatusText, ItemPrint, ItemPrintSetup},
+      [this] { return OutputData(); });
 
-void TMainForm::GuardedStep(const std::function<void()>& handler) { RunGuarded(handler, false); }
+  // The controls follow the document; the drawing area follows everything it draws.
+  const TDocumentEvents* events = FEvents.get();
+  connect(events, &TDocumentEvents::Replaced, this, &TMainForm::DocumentReplaced);
+  connect(events, &TDocumentEvents::Changed, this, &TMainForm::DocumentChanged);
+  connect(events, &TDocumentEvents::TitleChanged, this, &TMainForm::UpdateTitle);
+  for (auto signal : {&TDocumentEvents::Replaced, &TDocumentEvents::Dropped})
+    connect(events, signal, GrafikFeld, &TDiagramView::Invalidate);
+  connect(events, &TDocumentEvents::Changed, GrafikFeld, &TDiagramView::Invalidate);
+  connect(events, &TDocumentEvents::Calculated, GrafikFeld, &TDiagramView::Invalidate);
+  // What follows slowly follows the settled calculation: the automatic axes' fields (during a
+  // gesture their numbers are in the diagram; repainting the fields is a good part of a small
+  // step) and the open measurements window.
+  connect(events, &TDocumentEvents::Settled, this, [this] {
+    ShowAutoLimits();
+    FReadout->RefreshMeasurements(FTolerance->Shown());
+  });
+  connect(events, &TDocumentEvents::Dropped, this,
+          [this] { FReadout->RefreshMeasurements(nullptr); });
+  connect(FTolerance.get(), &TBandController::BandChanged, this, [this] {
+    FReadout->RefreshMeasurements(FTolerance->Shown());
+    GrafikFeld->Invalidate();
+  });
+  connect(FTolerance.get(), &TBandController::AxesChanged, this, [this] {
+    ShowAutoLimits();
+    // Pinned markers sit where the old axes put them.
+    FReadout->DropMarkers();
+    GrafikFeld->Invalidate();
+  });
+  connect(FTuning.get(), &TTuningController::StatusChanged, StatusText, &QLabel::setText);
+  connect(FTuning.get(), &TTuningController::PartStepped, this,
+          [this](int place) { FParts->ShowRow(place); });
+  connect(FTuning.get(), &TTuningController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
+}
 
-void TMainForm::RunGuarded(const std::function<void()>& handler, bool settle) {
-  try {
-    // Whatever reads the results besides the diagram and the read-out sees a full calculation.
-    if (settle) {
-      SettleResults();
-      CatchUpAutoLimits();
-    }
+void TMainForm::Guarded(const std::function<void()>& handler) { GuardedCall(handler); }
+
+void TMainForm::Command(const std::function<void()>& handler) {
+  GuardedCall([&] {
+    FTuning->Settle();
     handler();
-  } catch (const std::exception& e) {
-    Dialogs().Error(kAppTitle, e.what());
-  } catch (...) {
-    Dialogs().Error(kAppTitle, SafeFormat(TrDomain("runtime", "Unexpected error: %s"), {"?"}));
-  }
+  });
 }
 
 // ---- shell ----
@@ -167,7 +214,7 @@ void TMainForm::CreateActions() {
     a->setObjectName(QString::fromLatin1(name));
     a->setShortcuts(QList<QKeySequence>(keys));
     connect(a, &QAction::triggered, this,
-            [this, slot] { Guarded([this, slot] { (this->*slot)(); }); });
+            [this, slot] { Command([this, slot] { (this->*slot)(); }); });
     return a;
   };
   ItemNew = action("ItemNew", "&New ..", {QKeySequence::New}, &TMainForm::ItemNewClick);
@@ -176,12 +223,12 @@ void TMainForm::CreateActions() {
   ItemSave = new QAction(T("&Save .."), this);
   ItemSave->setObjectName(QStringLiteral("ItemSave"));
   ItemSave->setShortcuts({Qt::Key_F2, QKeySequence::Save});
-  connect(ItemSave, &QAction::triggered, this, [this] { Guarded([this] { ItemSaveClick(); }); });
+  connect(ItemSave, &QAction::triggered, this, [this] { Command([this] { ItemSaveClick(); }); });
   ItemSaveAs = new QAction(T("Save &as .."), this);
   ItemSaveAs->setObjectName(QStringLiteral("ItemSaveAs"));
   ItemSaveAs->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
   connect(ItemSaveAs, &QAction::triggered, this,
-          [this] { Guarded([this] { ItemSaveAsClick(); }); });
+          [this] { Command([this] { ItemSaveAsClick(); }); });
   ItemQuit =
       action("ItemQuit", "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &TMainForm::ItemQuitClick);
   ItemShow = action("ItemShow", "&Show", {Qt::Key_F5}, &TMainForm::btnShowClick);
@@ -277,67 +324,56 @@ void TMainForm::CreateToolBar() {
 void TMainForm::UpdateTitle() {
   setWindowTitle(Q(DocumentTitle(FDocument.SchName(), VerName)) + QStringLiteral("[*]"));
   setWindowModified(FDocument.DataModified());
+  FHistory->UpdateItems();
+}
+
+void TMainForm::DocumentReplaced() {
+  ClearModified();  // so that the node fields take the new circuit's nodes
+  FFields->ShowAll();
+  ShowParts();
+  ShowLineSettings();
+  ItemShowBand->setChecked(FDocument.Data().Tolerances.ShowBand);
+  ClearModified();
+  UpdateTitle();
 }
 
 void TMainForm::DocumentChanged(const TDocumentChange& change) {
-  if (!FTuningNow) ClearGhost();
-  BandDocumentChanged(change);
-  switch (change.Event) {
-    case deReplaced:
-      ClearModified();  // so that the node fields take the new circuit's nodes
-      edDescription->setText(Q(FDocument.Data().Circuit.Description));
-      edDescription->setCursorPosition(0);
-      ShowParts();
-      ShowScales();
-      ShowLineSettings();
-      ShowLowerPanel();
-      ResultsReplaced();
-      ClearModified();
-      UpdateTitle();
-      break;
-    case deChanged:
-      if (change.Kind != chControls) SetVarButton();
-      ShowLowerPanel();  // a change made elsewhere (an undo step) moves the choice too
-      break;
-    case deFileName:
-    case deModified:
-      UpdateTitle();
-      break;
-    case deCalculated:
-      // During a gesture the axes' numbers are in the diagram; the fields catch up when the
-      // hand pauses or another command comes (repainting them is a good part of a small step).
-      if (FDocument.Calculated()) {
-        if (FTuningNow)
-          FAutoLimitsBehind = true;
-        else
-          ShowAutoLimits();
-      }
-      ResultsReplaced();
-      break;
-    case deRestored:
-      ShowRestored(change);
-      SetVarButton();
-      break;
+  if (change.Event == deRestored && change.Record) {
+    const TCircuitData& now = FDocument.Data();
+    const TCircuitData& was = change.Undone ? change.Record->After : change.Record->Before;
+    FFields->ShowChanged(was);
+    if (!SameParts(now.Circuit, was.Circuit)) FParts->Show();
+    if (now.Lines != was.Lines) ShowLineSettings();
+  } else if (change.Record) {
+    // A change made elsewhere than in the buttons moves them too (the lower panel's choice).
+    FFields->ShowChangedButtons(change.Record->Before);
   }
-  UpdateUndoItems();
-  GrafikFeld->Invalidate();
+  if (change.Kind != chControls) FParts->UpdateButtons();
+  ItemShowBand->setChecked(FDocument.Data().Tolerances.ShowBand);
+  FHistory->UpdateItems();
 }
 
-bool TMainForm::FillDiagram(TDiagramData& data) const {
-  if (!FDocument.Calculated()) return false;
-  const TCalcSnapshot& last = FDocument.LastCalculation();
+TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
+  const TCalculationPtr& shown = FCalculator.Current();
+  if (!shown) return nullptr;
+  data = DiagramDataOf(*shown);
+  data.Scales = FTolerance->Scales(*shown);
   data.Description = edDescription->text().toStdString();
   data.SchName = FDocument.SchName();
   data.Kind = DiagramKindOfPage(pcDiagram->currentIndex());
-  data.Scales = last.Scales;
-  data.ONodeCount = last.ONodeCount;
-  data.VarCount = last.VarCount;
-  data.Results = &FDocument.Results();
-  data.Ghost = FGhost.get();
+  if (const TCalculationPtr& ghost = FTuning->Ghost()) data.Ghost = ghost->Results.get();
   data.Lines = FDocument.Data().Lines;
-  FillGroupDelay(data);
-  data.Band = ShownBand();
-  return true;
+  // The group delay is worked out when the lower panel first shows it; without one the panel
+  // keeps the phase.
+  if (data.Kind == dkBode && FDocument.Data().Lower == lpGroupDelay) {
+    if (const TGroupDelay* delay = FReadout->GroupDelay(*shown)) {
+      data.Lower = lpGroupDelay;
+      data.GroupDelay = &delay->Delay;
+      data.ScDelay = delay->Scale;
+    }
+  }
+  data.Band = FTolerance->Shown();
+  return shown;
 }
 
 // ---- commands ----
@@ -365,7 +401,7 @@ bool TMainForm::LoadFile(const std::string& fileName, bool addToRecent) {
   }
   // An empty circuit is shown empty: the refusal of its calculation is no news after a load.
   TWindowReporter reporter(false);
-  FDocument.Recalculate(reporter);
+  FCalculator.Calculate(reporter);
   return true;
 }
 
@@ -432,7 +468,7 @@ void TMainForm::ItemQuitClick() { close(); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   bool close = true;
-  Guarded([&] { close = AskToSave(); });
+  Command([&] { close = AskToSave(); });
   if (!close) {
     event->ignore();
     return;
@@ -459,11 +495,11 @@ void TMainForm::UpdateView() {
   }
   if (ok) {
     TWindowReporter reporter(true);
-    ok = FDocument.Recalculate(reporter);
+    ok = FCalculator.Calculate(reporter);
   }
   if (!ok) {
     Dialogs().Error(kAppTitle, Tr("Error during data processing!"));
-    FDocument.DropResults();
+    FCalculator.Drop();
   }
   GrafikFeld->Invalidate();
 }
@@ -474,7 +510,7 @@ void TMainForm::ItemDirClick() {
 }
 
 void TMainForm::pcDiagramChange() {
-  GrafikFeld->ClearMarkers();
+  FReadout->DropMarkers();
   GrafikFeld->Invalidate();
 }
 
@@ -484,7 +520,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lvParts && event->type() == QEvent::FocusOut) Guarded([this] { lvPartsExit(); });
   if (event->type() == QEvent::Wheel && watched == lvParts->viewport()) {
     bool taken = false;
-    GuardedStep([&] { taken = TuningEvent(watched, event); });
+    Guarded([&] { taken = TuningEvent(watched, event); });
     if (taken) return true;
   }
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
@@ -494,18 +530,18 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress) {
     bool taken = false;
-    GuardedStep([&] { taken = TuningEvent(watched, event); });
+    Guarded([&] { taken = TuningEvent(watched, event); });
     if (taken) return true;
   }
   auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
   if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     // Enter anywhere shows the diagram; no field receives the character.
-    if (event->type() == QEvent::KeyPress) Guarded([this] { btnShowClick(); });
+    if (event->type() == QEvent::KeyPress) Command([this] { btnShowClick(); });
     event->accept();
     return true;
   }
-  if (event->type() == QEvent::ShortcutOverride && HistoryKeyForWindow(watched, key)) {
+  if (event->type() == QEvent::ShortcutOverride && THistoryController::KeyForWindow(watched, key)) {
     event->ignore();
     return true;
   }
@@ -525,5 +561,30 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   }
   return QMainWindow::eventFilter(watched, event);
 }
+
+// Alt+Up / Alt+Down anywhere in the window, or the wheel over the selected row, step the
+// selected component (Ctrl: by decades); Esc takes the ghost curves away.
+bool TMainForm::TuningEvent(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) return FTuning->Escape();
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if ((key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) ||
+        !(mods == Qt::AltModifier || mods == (Qt::AltModifier | Qt::ControlModifier)))
+      return false;
+    TuneSelected(key->key() == Qt::Key_Up ? 1 : -1, mods & Qt::ControlModifier);
+    return true;
+  }
+  if (event->type() == QEvent::Wheel && watched == lvParts->viewport()) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    const QTreeWidgetItem* row = lvParts->itemAt(wheel->position().toPoint());
+    if (!row || !row->isSelected()) return false;
+    FTuning->Wheel(wheel->angleDelta().y(), wheel->modifiers() & Qt::ControlModifier);
+    return true;
+  }
+  return false;
+}
+
+void TMainForm::TuneSelected(int steps, bool decade) { FTuning->Step(steps, decade); }
 
 }  // namespace tlm

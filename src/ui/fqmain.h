@@ -1,22 +1,34 @@
 #pragma once
-// TMainForm: the main window, a view over the open circuit (TCircuitDocument). Its code is
-// split by responsibility: fqmain.cpp the shell (menus, tool bar, commands, keys),
-// fqmain_parts.cpp the component list, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the
-// "Lines" page, fqmain_mapping.cpp the controls <-> document mapping, fqmain_undo.cpp undo
-// and redo, fqmain_tune.cpp instant tuning, fqmain_readout.cpp the measurements and the lower
-// panel's choice; the drawing area is TDiagramView (fqmain_diagram.h).
+// TMainForm: the main window, a view over the open circuit (TCircuitDocument) and its
+// calculations (TCalculator). The window is the wiring: it builds the controls, hands the
+// events of document and calculator (TDocumentEvents) to the controllers that own the
+// behaviour of each feature, and each handler forwards to one of them:
+//   TFieldTable        the node and axis fields and buttons <-> the document (fqmain_mapping.cpp)
+//   TPartsController   the component list and the component commands
+//   TLinesController   the "Lines" page
+//   THistoryController undo and redo
+//   TTuningController  instant tuning, its gesture, ghost curves and pause
+//   TBandController    the tolerance band, its progress, Esc and the axes holding it
+//   TReadoutController the group delay, the measurements window and the markers
+//   TOutputController  printer, page, copy, export and print
+// Its code: fqmain.cpp the shell (menus, tool bar, commands, keys, wiring), fqmain_parts.cpp
+// the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
+// fqmain_undo.cpp the "Edit" menu, fqmain_band.cpp the band's menu items and status bar,
+// fqmain_readout.cpp the lower panel's box, fqmain_output.cpp the output commands,
+// fqmain_settings.cpp the settings; the drawing area is TDiagramView (fqmain_diagram.h).
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "calc/calculator.h"
 #include "env/startargs.h"
 #include "persistence/circuit_document.h"
 #include "persistence/settings.h"
 #include "plot/diagram.h"
+#include "ui/dialog_service.h"
 
 class QAction;
 class QButtonGroup;
@@ -30,27 +42,35 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QShortcut;
 class QTabWidget;
-class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
 
 namespace tlm {
 
-class TBandRunner;
+class TBandController;
+class TClock;
 class TDiagramView;
-class TGroupDelayCache;
+class TDocumentEvents;
+class TFieldTable;
 class TFloatRangeEdit;
+class THistoryController;
+class TLinesController;
 class TNumUpDown;
+class TOutputController;
+class TPartsController;
+class TReadoutController;
 class TRecentFilesMenu;
+class TTuningController;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
  public:
   // A window without a settings file (nothing is read or written).
   explicit TMainForm(QWidget* parent = nullptr);
+  // The same with its controllers' time from `clock` (tests move it by hand).
+  explicit TMainForm(TClock& clock, QWidget* parent = nullptr);
   // The program's window: its settings are read from `where` now and written there once at
   // the end (also when the desktop session ends).
   explicit TMainForm(const TSettingsLocation& where, QWidget* parent = nullptr);
@@ -73,12 +93,24 @@ class TMainForm : public QMainWindow {
   void PrintersKnown(const QStringList& names, const QString& defaultName);
   void UpdatePaperSize();
   void ShowPrinterStatus();
-  // What copy, export and print draw: the last calculation, or only the frame while nothing
+  // What copy, export and print draw: the calculation shown, or only the frame while nothing
   // valid is calculated.
   TDiagramData OutputData() const;
 
   TCircuitDocument& Document() { return FDocument; }
   const TCircuitDocument& Document() const { return FDocument; }
+  TCalculator& Calculator() { return FCalculator; }
+  const TCalculator& Calculator() const { return FCalculator; }
+
+  // ---- controllers ----
+  TFieldTable& Fields() { return *FFields; }
+  TPartsController& Parts() { return *FParts; }
+  TLinesController& Lines() { return *FLines; }
+  THistoryController& History() { return *FHistory; }
+  TTuningController& Tuning() { return *FTuning; }
+  TBandController& Band() { return *FTolerance; }
+  TReadoutController& Readout() { return *FReadout; }
+  TOutputController& Output() { return *FOutput; }
 
   // The start: the named circuit is loaded and calculated; an empty name, or a load that
   // fails (its message is shown), gives the empty circuit.
@@ -89,6 +121,7 @@ class TMainForm : public QMainWindow {
 
   // ---- operations ----
   void NewCircuit();
+  // The component list and the node fields (those not typed into) from the document.
   void ShowParts();
   void ShowScales();
   // The limits that the calculation set into the fields of the automatic axes.
@@ -143,32 +176,23 @@ class TMainForm : public QMainWindow {
   // Steps the selected component's value by `steps` series steps (or decades); steps that
   // come in while one is calculated and drawn are taken together.
   void TuneSelected(int steps, bool decade);
-  // Whether the curves before the tuning gesture are drawn beneath the present ones.
-  bool HasGhostCurves() const { return FGhost != nullptr; }
-
   // The fields and buttons the user changed into the document, one named change for each
   // group (description, nodes, each axis); a typed field that cannot be read stays as typed.
   void CommitFields();
-
-  // ---- tolerance band (fqmain_band.cpp) ----
   void ItemTolerancesClick();
   void ItemShowBandClick();
-  // The band of the shown calculation; nullptr while there is none.
-  const TToleranceBand* ShownBand() const;
-  // Stops a running band calculation (Esc); the diagram stays as it is.
-  void CancelBand();
-  TBandRunner& BandRunner() { return *FBandRunner; }
+
   QAction* ItemTolerances = nullptr;
   QAction* ItemShowBand = nullptr;  // checkable: the band on and off without the dialog
   QProgressBar* pbBand = nullptr;
   QLabel* laBand = nullptr;  // what became of the last band, when it needs telling
 
   // Runs a handler; an exception it lets out is shown in an error box and the program goes on.
-  // Quick results of tuning steps are replaced by a full calculation first.
   void Guarded(const std::function<void()>& handler);
-  // The same for a tuning step and the keys and wheel that may make one: quick results stay.
-  void GuardedStep(const std::function<void()>& handler);
-  void RunGuarded(const std::function<void()>& handler, bool settle);
+  // Runs a command in Guarded: first the full results of a tuning step that has not settled
+  // yet (whatever reads the results besides the diagram and the read-out sees a full
+  // calculation), then the handler.
+  void Command(const std::function<void()>& handler);
 
   // ---- controls ----
   QAction* ItemNew;
@@ -272,6 +296,11 @@ class TMainForm : public QMainWindow {
   QWidget* CreateNyquistPage();
   QWidget* CreateLinesPage();
   QWidget* CreateLowerPanelBox(QWidget* parent);
+  void CreateBandControls();
+  // The controllers over the controls, and how they are connected.
+  void CreateControllers();
+  // The one table of the fields and buttons (fqmain_mapping.cpp).
+  void BindFields();
 
   // Asks "Save circuit?" when the circuit was changed; false when the command must stop
   // (Yes was answered and the save did not complete).
@@ -279,92 +308,42 @@ class TMainForm : public QMainWindow {
   // Loads and calculates; false (after the message) when the file was not loaded.
   bool LoadFile(const std::string& fileName, bool addToRecent);
   void ReportSaveFailure(const std::string& message);
+  // The controls follow a change of the document.
+  void DocumentReplaced();
   void DocumentChanged(const TDocumentChange& change);
-  // Undo and redo.
-  void StepHistory(bool back);
-  void UpdateUndoItems();
-  void ShowRestored(const TDocumentChange& change);
-  // Instant tuning.
-  void ApplyTuning();
-  bool TuningEvent(QObject* watched, QEvent* event);
-  void ClearGhost();
-  // The value column of one row, in place.
-  void ShowPartRow(int place);
-  // Whether an undo or redo key is the window's and not a field's own.
-  bool HistoryKeyForWindow(QObject* watched, QKeyEvent* key) const;
   void UpdateTitle();
-  void SetAutoFields(QCheckBox* box, QLineEdit* from, QLineEdit* to);
   void ConnectAutoBox(QCheckBox* box, QLineEdit* from, QLineEdit* to);
-  void SetVarButton();
-  bool FillDiagram(TDiagramData& data) const;
-  // The group delay of the last calculation, computed when the lower panel first shows it.
-  void FillGroupDelay(TDiagramData& data) const;
-  void ShowLowerPanel();
-  // The group delay and the markers belong to the results that were replaced; the
-  // measurements window, when open, takes the table of the new ones.
-  void ResultsReplaced();
-  // The open measurements window takes the table of the results and the band shown now.
-  void RefreshMeasurements();
-  // Every one-line field with its own modified mark.
-  std::vector<QLineEdit*> MarkedFields() const;
-  // The band: its menu item, progress bar and Esc key; started and dropped as the document
-  // changes.
-  void CreateBandControls();
-  void BandDocumentChanged(const TDocumentChange& change);
-  void StartBand();
-  void DropBand();
-  void BandProgress();
-  void BandFinished(TBandOutcome outcome, const QString& message);
-  // The automatic axes of the shown calculation fitted to the band, or without one back to
-  // the curves alone; shown in the fields and drawn.
-  void FitAxesToBand(const TToleranceBand* band);
+  // What the drawing area draws, and the calculation it comes from; null without one.
+  TCalculationPtr FillDiagram(TDiagramData& data) const;
+  // Whether a key or wheel event is a tuning step or Esc for the ghost curves (taken).
+  bool TuningEvent(QObject* watched, QEvent* event);
 
-  void SetupOutput();
   void ReadSettings(const TSettingsLocation& where);
   // Writes the settings unless the program's end has already done so.
   void FinishSettings();
 
+  TClock& FClock;
   TCircuitDocument FDocument;
+  TCalculator FCalculator{FDocument};
+  // Made after the controls, gone before document and calculator.
+  std::unique_ptr<TDocumentEvents> FEvents;
+  std::unique_ptr<TFieldTable> FFields;
+  std::unique_ptr<TPartsController> FParts;
+  std::unique_ptr<TLinesController> FLines;
+  std::unique_ptr<THistoryController> FHistory;
+  std::unique_ptr<TTuningController> FTuning;
+  std::unique_ptr<TBandController> FTolerance;
+  std::unique_ptr<TReadoutController> FReadout;
+  std::unique_ptr<TOutputController> FOutput;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;
-  bool FShowingLines = false;
-  std::unique_ptr<TGroupDelayCache> FDelay;
-  int FTuneSteps = 0;
-  bool FTuneDecade = false;
-  bool FTuneQueued = false;
-  std::string FTuneName;  // the gesture: component, value at its start, time of its last step
-  double FTuneFrom = 0;
-  std::chrono::steady_clock::time_point FTuneLast{};
-  int FWheelRest = 0;
-  bool FRestoredParts = false;  // the last undo or redo step changed the components
-  // The results before the tuning gesture, drawn faintly; any other change clears them.
-  std::unique_ptr<TResults> FGhost;
-  bool FTuningNow = false;
-  bool FAutoLimitsBehind = false;  // the automatic axes' fields wait for the gesture's pause
-  // The tolerance band and the measurements, which take far longer than a step, follow the
-  // turned value once the steps pause.
-  QTimer* FTuneSettle = nullptr;
-  bool FTuneCalculated = false;  // the last step's calculation went through
-  void TuningSettled();
-  // Quick results of tuning steps replaced by a full calculation; the status bar tells a failure.
-  void SettleResults();
-  void CatchUpAutoLimits();
-  std::unique_ptr<TBandRunner> FBandRunner;
-  QTimer* FBandTimer = nullptr;
-  QShortcut* FBandCancel = nullptr;
-  TToleranceSettings FBandSettings;  // of the band shown or running
-  qint64 FBandStarted = 0;           // ms since the epoch
-  bool FAxesHoldBand = false;        // the automatic limits of the shown results hold a band
-  // Printer, page and settings (fqmain_output.cpp, fqmain_settings.cpp).
-  struct TOutput;
-  struct TOutputDeleter {
-    void operator()(TOutput* output) const;
+  // The settings: where they live and what was read (fqmain_settings.cpp).
+  struct TSettingsState;
+  struct TSettingsStateDeleter {
+    void operator()(TSettingsState* state) const;
   };
-  std::unique_ptr<TOutput, TOutputDeleter> FOutput;
+  std::unique_ptr<TSettingsState, TSettingsStateDeleter> FSettings;
 };
-
-// The title text "Tallowmere" of the main window's message boxes.
-inline constexpr const char* kAppTitle = "Tallowmere";
 
 }  // namespace tlm

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "env/translate.h"
+#include "ui/field_table.h"
 #include "ui/fqmain.h"
 #include "ui/qtext.h"
 
@@ -84,7 +85,7 @@ QWidget* TMainForm::CreateBodePage() {
   edFrTo = AxisField(freq, "edFrTo");
   FromToRow(fg, 1, edFrFrom, edFrTo, new QLabel(T("Hz"), freq), new QLabel(T("Hz"), freq));
   for (QRadioButton* b : {rbFrLin, rbFrLog})
-    connect(b, &QRadioButton::clicked, this, [this] { Guarded([this] { DataModifiedClick(); }); });
+    connect(b, &QRadioButton::clicked, this, [this] { Command([this] { DataModifiedClick(); }); });
   layout->addWidget(freq);
 
   auto* ampl = new QGroupBox(T("Amplitude axis"), page);
@@ -152,20 +153,15 @@ QWidget* TMainForm::CreateNyquistPage() {
   return page;
 }
 
-void TMainForm::SetAutoFields(QCheckBox* box, QLineEdit* from, QLineEdit* to) {
-  from->setEnabled(!box->isChecked());
-  to->setEnabled(!box->isChecked());
-}
-
-void TMainForm::cbAutoClick(QCheckBox* box, QLineEdit* from, QLineEdit* to) {
-  SetAutoFields(box, from, to);
+void TMainForm::cbAutoClick(QCheckBox* box, QLineEdit*, QLineEdit*) {
+  FFields->LockAutoFields(box);
   CommitFields();
   FDocument.SetModified();
 }
 
 void TMainForm::ConnectAutoBox(QCheckBox* box, QLineEdit* from, QLineEdit* to) {
   connect(box, &QCheckBox::clicked, this,
-          [this, box, from, to] { Guarded([&] { cbAutoClick(box, from, to); }); });
+          [this, box, from, to] { Command([&] { cbAutoClick(box, from, to); }); });
 }
 
 }  // namespace tlm

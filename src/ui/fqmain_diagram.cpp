@@ -30,7 +30,7 @@ void TDiagramView::UpdateReadout() {
   const TIPoint pixel{static_cast<int>(std::lround(FPointer->x() * ratio)),
                       static_cast<int>(std::lround(FPointer->y() * ratio))};
   const TFPoint at = ScreenPointToPlot(pixel, ScreenPage(), {FGrSize.width(), FGrSize.height()});
-  FReadout = FindReadout(FCircuit(), FData, FPlotField, at);
+  FReadout = FindReadout(FCalculation->Circuit, FData, FPlotField, at);
 }
 
 void TDiagramView::mouseMoveEvent(QMouseEvent* event) {
@@ -59,7 +59,7 @@ void TDiagramView::leaveEvent(QEvent* event) {
 void TDiagramView::keyPressEvent(QKeyEvent* event) {
   if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
     const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
-    if (step != 0 && HasData() && FMarkers.Move(FCircuit(), FData, FPlotField, step)) {
+    if (step != 0 && HasData() && FMarkers.Move(FCalculation->Circuit, FData, FPlotField, step)) {
       update();
       return;
     }
@@ -102,8 +102,10 @@ void TDiagramView::paintEvent(QPaintEvent*) {
   if (!FValid) {
     FValid = true;
     FData = TDiagramData{};
+    FCalculation.reset();
     SetScreenView();
-    if (FSource && !FGrSize.isEmpty() && FSource(FData)) {
+    if (FSource && !FGrSize.isEmpty()) FCalculation = FSource(FData);
+    if (FCalculation) {
       FData.PixelAspect = ScreenPixelAspect(ScreenPage(), {FGrSize.width(), FGrSize.height()});
       // Into the kept image's own buffer: a new one of this size costs more than its clearing.
       FRenderer.Render(FImage, FData, ScreenPage(), FGrSize);
@@ -117,6 +119,7 @@ void TDiagramView::paintEvent(QPaintEvent*) {
       FImage = QImage();
       FRenderer.Clear();
       FData = TDiagramData{};
+      FCalculation.reset();
     }
     UpdateReadout();
   }

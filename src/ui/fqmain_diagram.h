@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "calc/calculation.h"
 #include "plot/diagram.h"
 #include "plot/readout.h"
 #include "qt/diagram_renderer.h"
@@ -17,14 +18,13 @@ namespace tlm {
 class TDiagramView : public QWidget {
   Q_OBJECT
  public:
-  // Fills `data` for drawing; false while there is nothing to draw.
-  using TSource = std::function<bool(TDiagramData& data)>;
+  // Fills `data` for drawing and gives the calculation it draws, which the view keeps while it
+  // shows it (the read-out names the curves after its circuit); null while there is nothing
+  // to draw.
+  using TSource = std::function<TCalculationPtr(TDiagramData& data)>;
 
   explicit TDiagramView(QWidget* parent = nullptr);
   void SetSource(TSource source) { FSource = std::move(source); }
-  // The circuit whose results are drawn, for the curves' names in the read-out.
-  using TCircuitSource = std::function<const TCircuit&()>;
-  void SetCircuitSource(TCircuitSource source) { FCircuit = std::move(source); }
   void SetPageSize(const TFPoint& size);
   const TFPoint& PageSize() const { return FPageSize; }
   // Drops the kept image and repaints.
@@ -65,7 +65,7 @@ class TDiagramView : public QWidget {
   void UpdateReadout();
   // Only while the image is current: after Invalidate the data it was drawn from may be gone.
   bool HasData() const {
-    return FValid && !FImage.isNull() && FCircuit && FData.Results != nullptr;
+    return FValid && !FImage.isNull() && FCalculation && FData.Results != nullptr;
   }
 
   TSource FSource;
@@ -76,8 +76,8 @@ class TDiagramView : public QWidget {
   bool FValid = false;
   int FRenderCount = 0;
 
-  TCircuitSource FCircuit;
-  TDiagramData FData;  // as drawn into FImage
+  TCalculationPtr FCalculation;  // of the drawn data
+  TDiagramData FData;            // as drawn into FImage
   TFRect FPlotField;
   std::optional<QPointF> FPointer;  // widget coordinates; empty outside
   TReadout FReadout;

@@ -7,12 +7,11 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "env/translate.h"
-#include "ui/dialog_service.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/lines_controller.h"
 #include "ui/numberedit.h"
 #include "ui/qtext.h"
 
@@ -21,10 +20,6 @@ namespace tlm {
 namespace {
 
 QString T(const char* text) { return Q(Tr(text)); }
-
-QColor ColorOf(std::int32_t color) {
-  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
 
 // A short piece of line in the style beside its radio button.
 QPixmap StyleSample(Qt::PenStyle style) {
@@ -76,7 +71,7 @@ QWidget* TMainForm::CreateLinesPage() {
       (fixed ? sbFix : sbVar)[k] = b;
       grid->addWidget(b, k, fixed ? 1 : 2);
       connect(b, &QToolButton::clicked, this, [this, k, fixed] {
-        Guarded([this, k, fixed] { fixed ? sbFixClick(k) : sbVarClick(k); });
+        Command([this, k, fixed] { fixed ? sbFixClick(k) : sbVarClick(k); });
       });
     }
   }
@@ -99,8 +94,8 @@ QWidget* TMainForm::CreateLinesPage() {
   };
   widthCell("edLwFix", "udLwFix", edLwFix, udLwFix, 1);
   widthCell("edLwVar", "udLwVar", edLwVar, udLwVar, 2);
-  connect(edLwFix, &QLineEdit::textChanged, this, [this] { Guarded([this] { edLwFixChange(); }); });
-  connect(edLwVar, &QLineEdit::textChanged, this, [this] { Guarded([this] { edLwVarChange(); }); });
+  connect(edLwFix, &QLineEdit::textChanged, this, [this] { Command([this] { edLwFixChange(); }); });
+  connect(edLwVar, &QLineEdit::textChanged, this, [this] { Command([this] { edLwVarChange(); }); });
 
   grid->addWidget(new QLabel(T("Style:"), page), 6, 0, Qt::AlignTop);
   const auto styles = [&](const char* prefix, QRadioButton*& solid, QRadioButton*& dashed,
@@ -117,7 +112,7 @@ QWidget* TMainForm::CreateLinesPage() {
       group->addButton(b);
       col->addWidget(b);
       connect(b, &QRadioButton::clicked, this,
-              [this] { Guarded([this] { DataModifiedClick(); }); });
+              [this] { Command([this] { DataModifiedClick(); }); });
       return b;
     };
     solid = radio("Solid", Qt::SolidLine);
@@ -132,67 +127,14 @@ QWidget* TMainForm::CreateLinesPage() {
 }
 
 QPixmap TMainForm::DrawColorSample(std::int32_t color) {
-  QPixmap bitmap(40, 8);
-  bitmap.fill(Qt::white);
-  QPainter painter(&bitmap);
-  painter.fillRect(QRect(QPoint(2, 2), QPoint(36, 4)), ColorOf(color));
-  return bitmap;
+  return TLinesController::ColorSample(color);
 }
 
-void TMainForm::ShowLineSettings() {
-  const TLineSettings& lines = FDocument.Data().Lines;
-  FShowingLines = true;
-  edLwFix->SetValue(lines.CvFixWidth / 10.0L);
-  edLwVar->SetValue(lines.CvVarWidth / 10.0L);
-  const auto style = [](int number, QRadioButton* solid, QRadioButton* dashed,
-                        QRadioButton* dotted) {
-    (number == 1 ? dotted : number == 3 ? dashed : solid)->setChecked(true);
-  };
-  style(lines.CvFixStyle, rbFixSolid, rbFixDashed, rbFixDotted);
-  style(lines.CvVarStyle, rbVarSolid, rbVarDashed, rbVarDotted);
-  for (int k = 1; k <= 4; ++k) {
-    sbFix[k]->setIcon(QIcon(DrawColorSample(lines.CvFixColors[k])));
-    sbVar[k]->setIcon(QIcon(DrawColorSample(lines.CvVarColors[k])));
-  }
-  FShowingLines = false;
-}
+void TMainForm::ShowLineSettings() { FLines->Show(); }
 
-void TMainForm::ReadLineSettings() {
-  if (FShowingLines) return;
-  const auto style = [](QRadioButton* dashed, QRadioButton* dotted) {
-    return dashed->isChecked() ? 3 : dotted->isChecked() ? 1 : 0;
-  };
-  // nearbyint rounds ties to even; the limits hold also for a width not yet left.
-  const auto width = [](const TFloatRangeEdit* field) {
-    return static_cast<std::int32_t>(
-        std::nearbyint(static_cast<double>(field->ClampedValue()) * 10));
-  };
-  TLineSettings lines = FDocument.Data().Lines;
-  lines.CvFixStyle = style(rbFixDashed, rbFixDotted);
-  lines.CvVarStyle = style(rbVarDashed, rbVarDotted);
-  lines.CvFixWidth = width(edLwFix);
-  lines.CvVarWidth = width(edLwVar);
-  const TLineSettings& now = FDocument.Data().Lines;
-  if (lines.CvFixStyle == now.CvFixStyle && lines.CvVarStyle == now.CvVarStyle &&
-      lines.CvFixWidth == now.CvFixWidth && lines.CvVarWidth == now.CvVarWidth)
-    return;
-  // Quick steps of the widths and styles are one undo entry.
-  FDocument.Change(
-      Tr("Lines"), chView,
-      [&](TCircuitData& d) {
-        d.Lines = lines;
-        return true;
-      },
-      "lines");
-}
+void TMainForm::ReadLineSettings() { FLines->Read(); }
 
-void TMainForm::SetDefaultLines() {
-  FDocument.Change(Tr("Lines"), chView, [](TCircuitData& d) {
-    d.Lines = TLineSettings{};
-    return true;
-  });
-  ShowLineSettings();
-}
+void TMainForm::SetDefaultLines() { FLines->SetDefault(); }
 
 void TMainForm::DataModifiedClick() {
   CommitFields();
@@ -201,37 +143,17 @@ void TMainForm::DataModifiedClick() {
   FDocument.SetModified();
 }
 
-void TMainForm::sbFixClick(int tag) {
-  if (tag < 1 || tag > 4) return;
-  const auto color = Dialogs().ChooseColor({}, FDocument.Data().Lines.CvFixColors[tag]);
-  if (!color) return;
-  FDocument.Change(Tr("Lines"), chView, [&](TCircuitData& d) {
-    d.Lines.CvFixColors[tag] = *color;
-    return true;
-  });
-  sbFix[tag]->setIcon(QIcon(DrawColorSample(*color)));
-}
+void TMainForm::sbFixClick(int tag) { FLines->ChooseColor(tag, true); }
 
-void TMainForm::sbVarClick(int tag) {
-  if (tag < 1 || tag > 4) return;
-  const auto color = Dialogs().ChooseColor({}, FDocument.Data().Lines.CvVarColors[tag]);
-  if (!color) return;
-  FDocument.Change(Tr("Lines"), chView, [&](TCircuitData& d) {
-    d.Lines.CvVarColors[tag] = *color;
-    return true;
-  });
-  sbVar[tag]->setIcon(QIcon(DrawColorSample(*color)));
-}
+void TMainForm::sbVarClick(int tag) { FLines->ChooseColor(tag, false); }
 
 void TMainForm::edLwFixChange() {
-  ReadLineSettings();
-  edLwFix->setModified(false);  // the width is in the document now
+  FLines->WidthChanged(edLwFix);
   GrafikFeld->Invalidate();
 }
 
 void TMainForm::edLwVarChange() {
-  ReadLineSettings();
-  edLwVar->setModified(false);
+  FLines->WidthChanged(edLwVar);
   GrafikFeld->Invalidate();
 }
 

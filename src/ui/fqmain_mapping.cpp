@@ -1,129 +1,126 @@
-// Controls <-> document: the node and axis fields into the circuit and back, and the fields'
-// modified marks.
+// Controls <-> document: the one table of the fields and buttons (BindFields), and the
+// window's operations over it and over the fields' modified marks.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <charconv>
 
-#include "env/numtext.h"
 #include "env/translate.h"
 #include "ui/dialog_service.h"
+#include "ui/field_table.h"
 #include "ui/fqmain.h"
+#include "ui/lines_controller.h"
 #include "ui/numberedit.h"
-#include "ui/qtext.h"
 
 namespace tlm {
 
 namespace {
 
-std::string AxisText(double value) { return FloatToPrefixStr(value, 4); }
-
-bool ReadInteger(const QLineEdit* field, std::int32_t& value) {
-  const std::string text = field->text().trimmed().toStdString();
-  const char* end = text.data() + text.size();
-  const auto r = std::from_chars(text.data(), end, value);
-  return !text.empty() && r.ec == std::errc() && r.ptr == end;
-}
-
-bool ReadAxisValue(const QLineEdit* field, double& value) {
-  return TryPrefixStrToDouble(field->text().toStdString(), value);
+bool ReadInteger(const std::string& text, std::int32_t& value) {
+  const std::string trimmed = QString::fromStdString(text).trimmed().toStdString();
+  const char* end = trimmed.data() + trimmed.size();
+  const auto r = std::from_chars(trimmed.data(), end, value);
+  return !trimmed.empty() && r.ec == std::errc() && r.ptr == end;
 }
 
 }  // namespace
 
-std::vector<QLineEdit*> TMainForm::MarkedFields() const {
-  return {edDescription, edInput,  edOutputs, edFrFrom, edFrTo, edAmFrom, edAmTo, edPhFrom,
-          edPhTo,        edRtFrom, edRtTo,    edItFrom, edItTo, edLwFix,  edLwVar};
+void TMainForm::BindFields() {
+  TFieldTable& t = *FFields;
+  t.AddText(
+      Tr("Circuit description"), edDescription,
+      [](const TCircuitData& d) { return d.Circuit.Description; },
+      [](const std::string& text, TCircuitData& d) {
+        d.Circuit.Description = text;
+        return true;
+      });
+  const std::string nodes = Tr("Nodes");
+  t.AddText(
+      nodes, edInput, [](const TCircuitData& d) { return std::to_string(d.Circuit.InNode); },
+      [](const std::string& text, TCircuitData& d) { return ReadInteger(text, d.Circuit.InNode); });
+  // More nodes than there are outputs are refused here, before anything is calculated.
+  t.AddText(
+      nodes, edOutputs, [](const TCircuitData& d) { return OutputNodesText(d.Circuit); },
+      [](const std::string& text, TCircuitData& d) {
+        TCircuit outputs = d.Circuit;
+        if (SetOutputNodes(outputs, text) || outputs.ONodeCount > MaxOutNodes) return false;
+        d.Circuit.ONodeCount = outputs.ONodeCount;
+        d.Circuit.OutNodes = outputs.OutNodes;
+        return true;
+      });
+
+  // A radio button of an axis's mode: selected for the modes `is` accepts, giving `mode`.
+  const auto mode = [&t](const std::string& group, QRadioButton* button, TScale TScales::*axis,
+                         TScaleMode mode, bool (*is)(TScaleMode)) {
+    t.AddButton(
+        group, button, [axis, is](const TCircuitData& d) { return is((d.Scales.*axis).Mode); },
+        [axis, mode](bool, TCircuitData& d) { (d.Scales.*axis).Mode = mode; });
+  };
+  const auto limits = [&t](const std::string& group, TScale TScales::*axis, QLineEdit* from,
+                           QLineEdit* to, QCheckBox* box) {
+    t.AddLimit(group, from, axis, &TScale::SBeg, box);
+    t.AddLimit(group, to, axis, &TScale::SEnd, box);
+  };
+  const std::string freq = Tr("Frequency axis");
+  mode(freq, rbFrLin, &TScales::ScFreq, scLin, [](TScaleMode m) { return m == scLin; });
+  mode(freq, rbFrLog, &TScales::ScFreq, scLog, [](TScaleMode m) { return m != scLin; });
+  limits(freq, &TScales::ScFreq, edFrFrom, edFrTo, nullptr);
+
+  const std::string ampl = Tr("Amplitude axis");
+  t.AddAutoBox(ampl, cbAmAuto, &TScales::ScAmpl, edAmFrom, edAmTo);
+  mode(ampl, rbAmLin, &TScales::ScAmpl, scLin, [](TScaleMode m) { return m == scLin; });
+  mode(ampl, rbAmLog, &TScales::ScAmpl, scLog, [](TScaleMode m) { return m == scLog; });
+  mode(ampl, rbAmdB, &TScales::ScAmpl, scdB, [](TScaleMode m) { return m != scLin && m != scLog; });
+  limits(ampl, &TScales::ScAmpl, edAmFrom, edAmTo, cbAmAuto);
+
+  const auto axis = [&](const std::string& group, TScale TScales::*scale, QCheckBox* box,
+                        QLineEdit* from, QLineEdit* to) {
+    t.AddAutoBox(group, box, scale, from, to);
+    limits(group, scale, from, to, box);
+  };
+  axis(Tr("Phase axis"), &TScales::ScPhase, cbPhAuto, edPhFrom, edPhTo);
+  axis(Tr("Real axis"), &TScales::ScReal, cbRtAuto, edRtFrom, edRtTo);
+  axis(Tr("Imaginary axis"), &TScales::ScImag, cbItAuto, edItFrom, edItTo);
+
+  const std::string lower = Tr("Lower panel");
+  const auto panel = [&](QRadioButton* button, TLowerPanel choice) {
+    t.AddButton(
+        lower, button, [choice](const TCircuitData& d) { return d.Lower == choice; },
+        [choice](bool, TCircuitData& d) { d.Lower = choice; });
+  };
+  panel(rbLowPhase, lpPhase);
+  panel(rbLowDelay, lpGroupDelay);
 }
 
-void TMainForm::ShowScales() {
-  const TScales& s = FDocument.Data().Scales;
-  (s.ScFreq.Mode != scLin ? rbFrLog : rbFrLin)->setChecked(true);
-  edFrFrom->setText(Q(AxisText(s.ScFreq.SBeg)));
-  edFrTo->setText(Q(AxisText(s.ScFreq.SEnd)));
-  (s.ScAmpl.Mode == scLin ? rbAmLin : s.ScAmpl.Mode == scLog ? rbAmLog : rbAmdB)->setChecked(true);
-  const auto axis = [this](const TScale& scale, QCheckBox* box, QLineEdit* from, QLineEdit* to) {
-    box->setChecked(scale.Auto);
-    from->setText(Q(AxisText(scale.SBeg)));
-    to->setText(Q(AxisText(scale.SEnd)));
-    SetAutoFields(box, from, to);
-  };
-  axis(s.ScAmpl, cbAmAuto, edAmFrom, edAmTo);
-  axis(s.ScPhase, cbPhAuto, edPhFrom, edPhTo);
-  axis(s.ScReal, cbRtAuto, edRtFrom, edRtTo);
-  axis(s.ScImag, cbItAuto, edItFrom, edItTo);
-}
+void TMainForm::ShowScales() { FFields->ShowAxes(); }
 
-void TMainForm::ShowAutoLimits() {
-  const TScales& s = FDocument.Data().Scales;
-  const auto axis = [](const TScale& scale, QCheckBox* box, QLineEdit* from, QLineEdit* to) {
-    if (!box->isChecked()) return;
-    from->setText(Q(AxisText(scale.SBeg)));
-    to->setText(Q(AxisText(scale.SEnd)));
-  };
-  axis(s.ScAmpl, cbAmAuto, edAmFrom, edAmTo);
-  axis(s.ScPhase, cbPhAuto, edPhFrom, edPhTo);
-  axis(s.ScReal, cbRtAuto, edRtFrom, edRtTo);
-  axis(s.ScImag, cbItAuto, edItFrom, edItTo);
-}
+void TMainForm::ShowAutoLimits() { FFields->ShowAutoLimits(); }
+
+void TMainForm::CommitFields() { FFields->Commit(); }
 
 bool TMainForm::ReadControls() {
   CommitFields();
-  QLineEdit* bad = nullptr;
-  FDocument.Change(Tr("Read fields"), chControls, [&](TCircuitData& d) {
-    TCircuit& c = d.Circuit;
-    TScales& s = d.Scales;
-    c.Description = edDescription->text().toStdString();
-    if (!ReadInteger(edInput, c.InNode)) {
-      bad = edInput;
-      return true;
-    }
-    // More nodes than there are outputs are refused here, before anything is calculated.
-    TCircuit outputs = c;
-    if (SetOutputNodes(outputs, edOutputs->text().toStdString()) ||
-        outputs.ONodeCount > MaxOutNodes) {
-      bad = edOutputs;
-      return true;
-    }
-    c.ONodeCount = outputs.ONodeCount;
-    c.OutNodes = outputs.OutNodes;
-    s.ScFreq.Mode = rbFrLin->isChecked() ? scLin : scLog;
-    const auto range = [&](TScale& scale, QLineEdit* from, QLineEdit* to) {
-      if (!ReadAxisValue(from, scale.SBeg)) {
-        bad = from;
-      } else if (!ReadAxisValue(to, scale.SEnd)) {
-        bad = to;
-      }
-      return bad == nullptr;
-    };
-    if (!range(s.ScFreq, edFrFrom, edFrTo)) return true;
-    s.ScAmpl.Auto = cbAmAuto->isChecked();
-    s.ScAmpl.Mode = rbAmLin->isChecked() ? scLin : rbAmLog->isChecked() ? scLog : scdB;
-    if (!range(s.ScAmpl, edAmFrom, edAmTo)) return true;
-    s.ScPhase.Auto = cbPhAuto->isChecked();
-    if (!range(s.ScPhase, edPhFrom, edPhTo)) return true;
-    s.ScReal.Auto = cbRtAuto->isChecked();
-    if (!range(s.ScReal, edRtFrom, edRtTo)) return true;
-    s.ScImag.Auto = cbItAuto->isChecked();
-    range(s.ScImag, edItFrom, edItTo);
-    return true;
-  });
+  QWidget* bad = FFields->ReadAll();
   ReadLineSettings();
   if (!bad) return true;
   Dialogs().Error(kAppTitle, Tr("Error in value specification!"));
   bad->setFocus(Qt::OtherFocusReason);
-  bad->selectAll();
+  if (auto* field = qobject_cast<QLineEdit*>(bad)) field->selectAll();
   return false;
 }
 
 bool TMainForm::CircuitModified() {
-  for (QLineEdit* field : MarkedFields())
+  for (QLineEdit* field : FFields->Fields())
+    if (field->isModified()) FDocument.SetModified();
+  for (QLineEdit* field : {static_cast<QLineEdit*>(edLwFix), static_cast<QLineEdit*>(edLwVar)})
     if (field->isModified()) FDocument.SetModified();
   return FDocument.DataModified();
 }
 
 void TMainForm::ClearModified() {
-  for (QLineEdit* field : MarkedFields()) field->setModified(false);
+  for (QLineEdit* field : FFields->Fields()) field->setModified(false);
+  edLwFix->setModified(false);
+  edLwVar->setModified(false);
   FDocument.ClearModified();
   setWindowModified(false);
 }

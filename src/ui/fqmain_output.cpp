@@ -1,11 +1,6 @@
 // The main window's output commands: copy, export, print, the printer and its status line,
 // help and the information box.
-#include "ui/fqmain_output.h"
-
-#include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <filesystem>
@@ -13,51 +8,24 @@
 #include "env/paths.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
-#include "qt/diagram_export.h"
+#include "ui/diagram_output.h"
 #include "ui/dialog_service.h"
-#include "ui/fqmain_diagram.h"
+#include "ui/fqmain.h"
 #include "ui/helpwindow.h"
+#include "ui/output_controller.h"
 #include "ui/qtext.h"
 
 namespace tlm {
 
-void TMainForm::TOutputDeleter::operator()(TOutput* output) const { delete output; }
-
-void TMainForm::SetupOutput() {
-  FOutput.reset(new TOutput);
-  connect(&FOutput->Directory, &TPrinterDirectory::Ready, this, [this] {
-    Guarded(
-        [this] { PrintersKnown(FOutput->Directory.Names(), FOutput->Directory.DefaultName()); });
-  });
-  GrafikFeld->SetPageSize(FOutput->PrSize);
-}
-
-QPrinter* TMainForm::Printer() const {
-  return FOutput->PrinterInstalled ? FOutput->Printer.get() : nullptr;
-}
+QPrinter* TMainForm::Printer() const { return FOutput->Printer(); }
 
 void TMainForm::PrintersKnown(const QStringList& names, const QString& defaultName) {
-  FOutput->PrinterInstalled = !names.isEmpty();
-  if (FOutput->PrinterInstalled) {
-    if (!FOutput->Printer) FOutput->Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    PrtName = SelectPrinter(*FOutput->Printer, names, defaultName, PrtName);
-  }
-  UpdatePaperSize();
-  ShowPrinterStatus();
+  FOutput->PrintersKnown(names, defaultName);
 }
 
-void TMainForm::UpdatePaperSize() {
-  // Without a printer the page stays the default one.
-  if (QPrinter* printer = Printer()) FOutput->PrSize = tlm::UpdatePaperSize(printer);
-  GrafikFeld->SetPageSize(FOutput->PrSize);
-}
+void TMainForm::UpdatePaperSize() { FOutput->UpdatePaperSize(); }
 
-void TMainForm::ShowPrinterStatus() {
-  const TPrinterStatus status = tlm::ShowPrinterStatus(FOutput->PrinterInstalled, PrtName);
-  StatusText->setText(Q(status.Text));
-  ItemPrint->setEnabled(status.CanPrint);
-  ItemPrintSetup->setEnabled(status.CanPrint);
-}
+void TMainForm::ShowPrinterStatus() { FOutput->ShowPrinterStatus(); }
 
 TDiagramData TMainForm::OutputData() const {
   TDiagramData data;
@@ -76,41 +44,14 @@ void TMainForm::btnCopyClick() {
     field->copy();
     return;
   }
-  CopyDiagramToClipboard(*QApplication::clipboard(), OutputData(), GrafikFeld->PageSize());
+  FOutput->Copy();
 }
 
-void TMainForm::btnExportClick() {
-  TFileDialogRequest request;
-  request.title = ExportDialogTitle().toStdString();
-  request.folder = DataPath;
-  request.name = RemoveExtension(std::filesystem::path(FDocument.SchName()).filename().string());
-  request.defaultExt = "svg";
-  for (const QString& filter : ExportFilters()) request.filters.push_back(filter.toStdString());
-  request.confirmOverwrite = false;
-  const std::string chosen = Dialogs().SaveFileName(request);
-  if (chosen.empty()) return;
-  std::string message;
-  if (!ExportDiagram(OutputData(), GrafikFeld->PageSize(), ExportFileName(chosen, QString()),
-                     kDefaultExportDpi, message))
-    Dialogs().Error(kAppTitle, message);
-}
+void TMainForm::btnExportClick() { FOutput->Export(DataPath, FDocument.SchName()); }
 
-void TMainForm::btnPrintClick() {
-  QPrinter* printer = Printer();
-  if (!printer) return;
-  if (!Dialogs().Confirm(kAppTitle, SafeFormat(Tr("Start printing on %s?"), {PrtName}))) return;
-  std::string message;
-  if (!PrintDiagram(*printer, OutputData(), FOutput->PrSize, message))
-    Dialogs().Error(kAppTitle, message);
-}
+void TMainForm::btnPrintClick() { FOutput->Print(); }
 
-void TMainForm::ItemPrintSetupClick() {
-  QPrinter* printer = Printer();
-  if (!printer || !Dialogs().PrintDialog(*printer)) return;
-  if (!printer->printerName().isEmpty()) PrtName = printer->printerName().toStdString();
-  UpdatePaperSize();
-  ShowPrinterStatus();
-}
+void TMainForm::ItemPrintSetupClick() { FOutput->PrintSetup(); }
 
 void TMainForm::ItemShowHelpClick() {
   const std::string file = HelpFileName(HelpFolder());

@@ -5,11 +5,20 @@
 #include <cstdio>
 
 #include "env/paths.h"
-#include "ui/fqmain_output.h"
+#include "ui/fqmain.h"
 #include "ui/msgdialogs.h"
+#include "ui/output_controller.h"
 #include "ui/sessionend.h"
 
 namespace tlm {
+
+struct TMainForm::TSettingsState {
+  TSettingsLocation Where;
+  TSettings Start;  // as read: the start circuit and the window's place
+  bool Written = false;
+};
+
+void TMainForm::TSettingsStateDeleter::operator()(TSettingsState* state) const { delete state; }
 
 TMainForm::TMainForm(const TSettingsLocation& where, QWidget* parent) : TMainForm(parent) {
   ReadSettings(where);
@@ -19,16 +28,14 @@ void TMainForm::ReadSettings(const TSettingsLocation& where) {
   std::string error;
   const TSettings settings = LoadSettings(where, error);
   if (!error.empty()) std::fprintf(stderr, "%s: %s\n", where.PrgName.c_str(), error.c_str());
-  FOutput->HasSettings = true;
-  FOutput->Where = where;
-  FOutput->Start = settings;
+  FSettings.reset(new TSettingsState{where, settings, false});
   // A working folder that has gone since gives the default one, as on a first start.
   if (FolderExists(settings.DataPath)) DataPath = settings.DataPath;
   PrtName = settings.PrtName;
   FDocument.FileList().AssignList(settings.History);
   WriteAtSessionEnd(this, [this] {
     WriteSettings();
-    FOutput->Written = true;
+    FSettings->Written = true;
   });
 }
 
@@ -42,17 +49,18 @@ void TMainForm::FirstShow(const TStartArguments& args) {
   const QSize minSize = kMinClientSize.expandedTo(minimumSizeHint());
   // A first start fits the window to the screen it opens on rather than to a fixed size.
   const QScreen* primary = QGuiApplication::primaryScreen();
-  if (FOutput->Start.PlaceSaved || primary == nullptr)
-    setGeometry(RestoredClientRect(FOutput->Start.FormPos, areas, minSize, frame));
+  const TSettings start = FSettings ? FSettings->Start : TSettings{};
+  if (start.PlaceSaved || primary == nullptr)
+    setGeometry(RestoredClientRect(start.FormPos, areas, minSize, frame));
   else
     setGeometry(FirstStartClientRect(primary->availableGeometry(), minSize, frame));
-  if (StartWindowState(FOutput->Start.State) == wsMaximized)
+  if (StartWindowState(start.State) == wsMaximized)
     showMaximized();
   else
     show();
-  FOutput->Directory.Refresh();
-  const std::string start = args.Circuits.empty() ? FOutput->Start.SchName : args.LastCircuit();
-  Guarded([&] { StartWith(start); });
+  FOutput->ListPrinters();
+  const std::string circuit = args.Circuits.empty() ? start.SchName : args.LastCircuit();
+  Command([&] { StartWith(circuit); });
 }
 
 TSettings TMainForm::CurrentSettings() const {
@@ -68,12 +76,12 @@ TSettings TMainForm::CurrentSettings() const {
 }
 
 void TMainForm::WriteSettings() {
-  if (FOutput->HasSettings) StoreSettings(FOutput->Where, CurrentSettings());
+  if (FSettings) StoreSettings(FSettings->Where, CurrentSettings());
 }
 
 void TMainForm::FinishSettings() {
-  if (!FOutput->Written) WriteSettings();
-  FOutput->Written = true;
+  if (FSettings && !FSettings->Written) WriteSettings();
+  if (FSettings) FSettings->Written = true;
 }
 
 }  // namespace tlm

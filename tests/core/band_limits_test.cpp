@@ -8,8 +8,8 @@
 #include <memory>
 #include <numbers>
 
+#include "calc/calculator.h"
 #include "core/analysis_helpers.h"
-#include "persistence/circuit_document.h"
 
 namespace tlm {
 namespace {
@@ -167,19 +167,20 @@ TEST(BandLimits, PointsThatAreNotNumbersAreLeftOutAndHugePhasesEnd) {
   EXPECT_LE(far.Imag.Hi, 1);
 }
 
-// The document takes the band's limits into the data (the fields show them, a save stores
-// them) and into what is drawn, only where both are on automatic scaling, and gives the
-// calculation's own limits back without the band.
-TEST(BandLimits, DocumentFitsItsAutomaticAxesAndGivesThemBack) {
+// The band's limits go into what is drawn and into the data (the fields show them, a save
+// stores them) only where both are on automatic scaling, and the calculation's own limits
+// come back without the band.
+TEST(BandLimits, TheAutomaticAxesHoldTheBandAndGiveItBack) {
   Calculated c;
   TCircuitDocument doc;
+  TCalculator calc(doc);
   doc.Change("circuit", chCircuit, [&](TCircuitData& d) {
     d.Circuit = c.Circuit;
     return true;
   });
   doc.ClearModified();
   test::RecordingReporter reporter;
-  ASSERT_TRUE(doc.Recalculate(reporter));
+  ASSERT_TRUE(calc.Calculate(reporter));
   const TScales nominal = doc.Data().Scales;
   // A typed phase axis after the calculation, not yet shown.
   doc.Change("phase", chView, [](TCircuitData& d) {
@@ -188,24 +189,27 @@ TEST(BandLimits, DocumentFitsItsAutomaticAxesAndGivesThemBack) {
   });
   doc.ClearModified();
   int told = 0;
-  doc.SetListener([&](const TDocumentChange&) { ++told; });
+  const TSubscription subscription = doc.Subscribe([&](const TDocumentChange&) { ++told; });
 
-  doc.FitAutoLimits(c.Band.get());
+  const TCalculation& shown = *calc.Current();
+  const TScales drawn = ScalesHoldingBand(shown, doc.Data().Scales, c.Band.get());
+  doc.SetCalculatedFields(shown.Circuit.VarCount, drawn);
   TScales expected = nominal;
-  AutoRangeWithBand(expected, doc.Results(), 0, 2, c.Band.get());
+  AutoRangeWithBand(expected, *shown.Results, 0, 2, c.Band.get());
   EXPECT_EQ(doc.Data().Scales.ScAmpl.SEnd, expected.ScAmpl.SEnd);
-  EXPECT_EQ(doc.LastCalculation().Scales.ScAmpl.SEnd, expected.ScAmpl.SEnd);
-  EXPECT_EQ(doc.LastCalculation().Scales.ScImag.SBeg, expected.ScImag.SBeg);
+  EXPECT_EQ(drawn.ScAmpl.SEnd, expected.ScAmpl.SEnd);
+  EXPECT_EQ(drawn.ScImag.SBeg, expected.ScImag.SBeg);
   EXPECT_NE(expected.ScAmpl.SEnd, nominal.ScAmpl.SEnd);
   EXPECT_EQ(doc.Data().Scales.ScPhase.SEnd, 50);
-  EXPECT_EQ(doc.LastCalculation().Scales.ScPhase.SEnd, nominal.ScPhase.SEnd);
+  EXPECT_EQ(drawn.ScPhase.SEnd, nominal.ScPhase.SEnd);
   EXPECT_EQ(told, 0);
   EXPECT_FALSE(doc.DataModified());
 
-  doc.FitAutoLimits(nullptr);
+  const TScales own = ScalesHoldingBand(shown, doc.Data().Scales, nullptr);
+  doc.SetCalculatedFields(shown.Circuit.VarCount, own);
   EXPECT_EQ(doc.Data().Scales.ScAmpl.SBeg, nominal.ScAmpl.SBeg);
   EXPECT_EQ(doc.Data().Scales.ScAmpl.SEnd, nominal.ScAmpl.SEnd);
-  EXPECT_EQ(doc.LastCalculation().Scales.ScReal.SEnd, nominal.ScReal.SEnd);
+  EXPECT_EQ(own.ScReal.SEnd, nominal.ScReal.SEnd);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "calc/calculator.h"
 #include "core/analysis_helpers.h"
 #include "env/decimal.h"
 
@@ -29,7 +30,7 @@ class DocumentTest : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    doc.SetListener([this](const TDocumentChange& c) { events.push_back(c); });
+    subscription = doc.Subscribe([this](const TDocumentChange& c) { events.push_back(c); });
   }
   void TearDown() override {
     fs::remove_all(dir);
@@ -45,7 +46,9 @@ class DocumentTest : public ::testing::Test {
 
   fs::path dir;
   TCircuitDocument doc;
+  TCalculator calc{doc};
   std::vector<TDocumentChange> events;
+  TSubscription subscription;
 };
 
 TEST_F(DocumentTest, EachKindOfChangeMarksAndDropsWhatItTouches) {
@@ -58,7 +61,7 @@ TEST_F(DocumentTest, EachKindOfChangeMarksAndDropsWhatItTouches) {
   };
   for (const Case& c :
        {Case{chCircuit, true, false}, Case{chView, true, true}, Case{chControls, false, true}}) {
-    ASSERT_TRUE(doc.Recalculate(reporter));
+    ASSERT_TRUE(calc.Calculate(reporter));
     doc.ClearModified();
     events.clear();
     doc.Change("Edit R1", c.kind, [](TCircuitData& d) {
@@ -66,15 +69,17 @@ TEST_F(DocumentTest, EachKindOfChangeMarksAndDropsWhatItTouches) {
       return true;
     });
     EXPECT_EQ(doc.DataModified(), c.modified) << c.kind;
-    EXPECT_EQ(doc.Calculated(), c.calculated) << c.kind;
+    EXPECT_EQ(calc.Calculated(), c.calculated) << c.kind;
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().Name, "Edit R1");
   }
 }
 
-TEST_F(DocumentTest, ARefusedEditChangesNothingAndTheRecorderSeesBothSides) {
+TEST_F(DocumentTest, ARefusedEditChangesNothingAndTheSubscribersSeeBothSides) {
   std::vector<TChangeRecord> records;
-  doc.SetRecorder([&](const TChangeRecord& r) { records.push_back(r); });
+  const TSubscription recorder = doc.Subscribe([&](const TDocumentChange& c) {
+    if (c.Event == deChanged) records.push_back(*c.Record);
+  });
   EXPECT_FALSE(doc.Change("Nothing", chCircuit, [](TCircuitData& d) {
     d.Circuit.InNode = 7;
     return false;
@@ -99,7 +104,7 @@ TEST_F(DocumentTest, SaveAndLoadSetTheNameTheListAndClearTheMark) {
   EXPECT_EQ(doc.SchName(), "");
   ASSERT_TRUE(doc.Load(File("a.nwd"), false, message)) << message;
   EXPECT_EQ(doc.Data().Circuit.PartCount, 2);
-  EXPECT_FALSE(doc.Calculated());
+  EXPECT_FALSE(calc.Calculated());
   EXPECT_EQ(events.back().Event, deReplaced);
 }
 
@@ -136,42 +141,6 @@ TEST_F(DocumentTest, AFailedLoadOrSaveLeavesTheCircuitNameAndMark) {
   EXPECT_EQ(doc.SchName(), File("keep.nwd"));
   EXPECT_TRUE(doc.DataModified());
   EXPECT_EQ(doc.FileList().IndexOf((dir / "no" / "such" / "x.nwd").string()), -1);
-}
-
-TEST_F(DocumentTest, TheDiagramKeepsWhatWasCalculatedAndHidesUnsolvedVariants) {
-  doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
-    // Variant 1 (the capacitor at 0) leaves node 3 without an equation.
-    d.Circuit =
-        MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
-    d.Circuit.VarNdx = 3;
-    d.Circuit.VarValues = {0.0, 2e-9};
-    return true;
-  });
-  test::RecordingReporter reporter;
-  ASSERT_TRUE(doc.Recalculate(reporter));
-  EXPECT_EQ(reporter.Unsolved, std::vector<int>{1});
-  const TResults& r = doc.Results();
-  EXPECT_FALSE(std::isnan(r.Ampl[CurveIndex(0, 1)].Data[10]));
-  for (int i : {0, 250, NPkt}) EXPECT_TRUE(std::isnan(r.Ampl[CurveIndex(1, 1)].Data[i])) << i;
-  EXPECT_FALSE(std::isnan(r.Ampl[CurveIndex(2, 1)].Data[10]));
-  EXPECT_EQ(doc.LastCalculation().VarCount, 2);
-
-  // Fields read after the calculation do not change what the diagram is drawn with.
-  const TScales drawn = doc.LastCalculation().Scales;
-  doc.Change("Read fields", chControls, [](TCircuitData& d) {
-    d.Scales.ScAmpl.SBeg = -7;
-    d.Circuit.ONodeCount = 3;
-    return true;
-  });
-  EXPECT_EQ(doc.LastCalculation().Scales.ScAmpl.SBeg, drawn.ScAmpl.SBeg);
-  EXPECT_EQ(doc.LastCalculation().ONodeCount, 1);
-}
-
-TEST_F(DocumentTest, AnEmptyCircuitIsRefusedAndNotCalculated) {
-  TSilent reporter;
-  EXPECT_FALSE(doc.Recalculate(reporter));
-  EXPECT_FALSE(doc.Calculated());
-  EXPECT_EQ(reporter.kinds, std::vector<TCalcReportKind>{ckRefused});
 }
 
 TEST(DocumentTitle, NamesTheFileWithoutFolderOrUnknown) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "calc/calculator.h"
 #include "core/analysis_helpers.h"
 #include "core/results_compare.h"
-#include "persistence/circuit_document.h"
 
 namespace tlm {
 namespace {
@@ -47,10 +47,10 @@ TFull FullCalculation(const TCircuitDocument& doc) {
 }
 
 // Amplitude and phase of every drawn curve and the automatic limits, relative to the tolerance.
-::testing::AssertionResult AgreeClosely(const TCircuitDocument& doc, const TFull& full,
+::testing::AssertionResult AgreeClosely(const TCalculator& calc, const TFull& full,
                                         double tolerance) {
-  const TResults& quick = doc.Results();
-  const TCircuit& c = doc.Data().Circuit;
+  const TResults& quick = *calc.Current()->Results;
+  const TCircuit& c = calc.Current()->Circuit;
   for (int v = 0; v <= c.VarCount; ++v)
     for (int k = 1; k <= c.ONodeCount; ++k) {
       const int curve = CurveIndex(v, k);
@@ -66,7 +66,7 @@ TFull FullCalculation(const TCircuitDocument& doc) {
                  << (amplitude ? phase : amplitude).message();
       }
     }
-  const TScales& s = doc.LastCalculation().Scales;
+  const TScales& s = calc.Current()->Scales;
   for (const auto& [x, y] :
        {std::pair{s.ScAmpl, full.Scales.ScAmpl}, std::pair{s.ScPhase, full.Scales.ScPhase},
         std::pair{s.ScReal, full.Scales.ScReal}, std::pair{s.ScImag, full.Scales.ScImag}}) {
@@ -147,9 +147,10 @@ TEST(RankOneTuning, StepsAgreeWithAFullCalculation) {
   for (const TStepCase& sc : cases) {
     SCOPED_TRACE(sc.Name);
     TCircuitDocument doc;
+    TCalculator calc(doc);
     test::RecordingReporter reports;
     SetCircuit(doc, sc.Circuit());
-    ASSERT_TRUE(doc.Recalculate(reports));
+    ASSERT_TRUE(calc.Calculate(reports));
     const int place =
         Find(doc.Data().Circuit, [&](const TPart& p) { return sc.Part(doc.Data().Circuit, p); });
     ASSERT_GT(place, 0);
@@ -157,11 +158,11 @@ TEST(RankOneTuning, StepsAgreeWithAFullCalculation) {
     for (std::size_t s = 0; s < sc.Factors.size(); ++s) {
       SCOPED_TRACE("step " + std::to_string(s));
       Tune(doc, place, base * sc.Factors[s]);
-      ASSERT_TRUE(doc.TryRecalculate(reports));
+      ASSERT_TRUE(calc.Step(reports));
       if (s == 0) {
-        EXPECT_TRUE(doc.QuickResults());
+        EXPECT_TRUE(calc.QuickResults());
       }
-      EXPECT_TRUE(AgreeClosely(doc, FullCalculation(doc), sc.Tolerance));
+      EXPECT_TRUE(AgreeClosely(calc, FullCalculation(doc), sc.Tolerance));
     }
     EXPECT_TRUE(reports.Messages.empty());
   }
@@ -172,17 +173,18 @@ TEST(RankOneTuning, ExtremeValuesAgreeWithAFullCalculation) {
   for (const auto& [circuit, tolerance] : {std::pair{test::WorstCaseCircuit(), WorstCaseTolerance},
                                            std::pair{SallenKey(), FilterTolerance}}) {
     TCircuitDocument doc;
+    TCalculator calc(doc);
     test::RecordingReporter reports;
     SetCircuit(doc, circuit);
-    ASSERT_TRUE(doc.Recalculate(reports));
+    ASSERT_TRUE(calc.Calculate(reports));
     const int place = Find(doc.Data().Circuit, [&](const TPart& p) {
       return p.Typ == ptR && OffInput(doc.Data().Circuit, p);
     });
     for (double value : {1.0, 10e6, 1.0, 10e6}) {
       SCOPED_TRACE(value);
       Tune(doc, place, value);
-      ASSERT_TRUE(doc.TryRecalculate(reports));
-      EXPECT_TRUE(AgreeClosely(doc, FullCalculation(doc), tolerance));
+      ASSERT_TRUE(calc.Step(reports));
+      EXPECT_TRUE(AgreeClosely(calc, FullCalculation(doc), tolerance));
     }
   }
 }
@@ -204,15 +206,16 @@ TEST(RankOneTuning, FallbacksGiveTheFullCalculation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TCircuitDocument doc;
+    TCalculator calc(doc);
     test::RecordingReporter reports;
     SetCircuit(doc, c.Circuit);
-    ASSERT_TRUE(doc.Recalculate(reports));
+    ASSERT_TRUE(calc.Calculate(reports));
     Tune(doc, c.Place, c.Value);
-    ASSERT_TRUE(doc.TryRecalculate(reports));
-    EXPECT_FALSE(doc.QuickResults());
+    ASSERT_TRUE(calc.Step(reports));
+    EXPECT_FALSE(calc.QuickResults());
     const TFull full = FullCalculation(doc);
-    EXPECT_TRUE(test::SameResults(doc.Results(), *full.Results));
-    EXPECT_TRUE(test::SameLimits(doc.LastCalculation().Scales, full.Scales));
+    EXPECT_TRUE(test::SameResults(*calc.Current()->Results, *full.Results));
+    EXPECT_TRUE(test::SameLimits(calc.Current()->Scales, full.Scales));
   }
 }
 
@@ -220,43 +223,45 @@ TEST(RankOneTuning, FallbacksGiveTheFullCalculation) {
 // results before it stay.
 TEST(RankOneTuning, ASingularStepLeavesTheResults) {
   TCircuitDocument doc;
+  TCalculator calc(doc);
   test::RecordingReporter reports;
   SetCircuit(doc, MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}}, 1, {2}));
-  ASSERT_TRUE(doc.Recalculate(reports));
+  ASSERT_TRUE(calc.Calculate(reports));
   Tune(doc, 2, 2e3);
-  ASSERT_TRUE(doc.TryRecalculate(reports));
-  ASSERT_TRUE(doc.QuickResults());
-  const auto before = std::make_unique<TResults>(doc.Results());
+  ASSERT_TRUE(calc.Step(reports));
+  ASSERT_TRUE(calc.QuickResults());
+  const auto before = std::make_unique<TResults>(*calc.Current()->Results);
   Tune(doc, 2, -1e3);  // node 2 then has no admittance at all
-  EXPECT_FALSE(doc.TryRecalculate(reports));
+  EXPECT_FALSE(calc.Step(reports));
   EXPECT_EQ(reports.Unsolved, std::vector<int>{0});
-  EXPECT_TRUE(test::SameResults(*before, doc.Results()));
+  EXPECT_TRUE(test::SameResults(*before, *calc.Current()->Results));
 }
 
 // Settling replaces quick results by the full calculation's, bit for bit; the kept solutions
 // still serve the next step.
 TEST(RankOneTuning, SettlingGivesTheFullCalculationBitForBit) {
   TCircuitDocument doc;
+  TCalculator calc(doc);
   test::RecordingReporter reports;
   SetCircuit(doc, test::WorstCaseCircuit());
-  ASSERT_TRUE(doc.Recalculate(reports));
+  ASSERT_TRUE(calc.Calculate(reports));
   const int place = Find(doc.Data().Circuit, [&](const TPart& p) {
     return p.Typ == ptC && OffInput(doc.Data().Circuit, p);
   });
   const double base = doc.Data().Circuit.Parts[place].Value;
   for (double factor : {1.5, 2.2}) {
     Tune(doc, place, base * factor);
-    ASSERT_TRUE(doc.TryRecalculate(reports));
-    ASSERT_TRUE(doc.QuickResults());
-    const int count = doc.CalculationCount();
-    ASSERT_TRUE(doc.SettleResults(reports));
-    EXPECT_EQ(doc.CalculationCount(), count + 1);
-    EXPECT_FALSE(doc.QuickResults());
+    ASSERT_TRUE(calc.Step(reports));
+    ASSERT_TRUE(calc.QuickResults());
+    const int count = calc.CalculationCount();
+    ASSERT_TRUE(calc.Settle(reports));
+    EXPECT_EQ(calc.CalculationCount(), count + 1);
+    EXPECT_FALSE(calc.QuickResults());
     const TFull full = FullCalculation(doc);
-    EXPECT_TRUE(test::SameResults(doc.Results(), *full.Results));
-    EXPECT_TRUE(test::SameLimits(doc.LastCalculation().Scales, full.Scales));
-    ASSERT_TRUE(doc.SettleResults(reports));
-    EXPECT_EQ(doc.CalculationCount(), count + 1);  // nothing left to settle
+    EXPECT_TRUE(test::SameResults(*calc.Current()->Results, *full.Results));
+    EXPECT_TRUE(test::SameLimits(calc.Current()->Scales, full.Scales));
+    ASSERT_TRUE(calc.Settle(reports));
+    EXPECT_EQ(calc.CalculationCount(), count + 1);  // nothing left to settle
   }
   EXPECT_TRUE(reports.Messages.empty());
 }

@@ -5,8 +5,9 @@
 
 #include <filesystem>
 
+#include "calc/calculator.h"
 #include "core/analysis_helpers.h"
-#include "core/results_compare.h"
+#include "core/field_count.h"
 #include "env/decimal.h"
 #include "persistence/circuit_document.h"
 
@@ -183,7 +184,8 @@ TEST_F(DocumentUndo, UndoingBackToTheSavedStateClearsTheMark) {
   SetValue(2e3);
   SetValue(3e3);
   std::vector<TDocumentChange> events;
-  doc.SetListener([&](const TDocumentChange& c) { events.push_back(c); });
+  const TSubscription subscription =
+      doc.Subscribe([&](const TDocumentChange& c) { events.push_back(c); });
 
   ASSERT_TRUE(doc.Undo());
   EXPECT_EQ(doc.Data().Circuit.Parts[1].Value, 2e3);
@@ -237,7 +239,112 @@ TEST_F(DocumentUndo, OnlyRealChangesAreRecordedAndNewOrLoadStartAFreshHistory) {
   EXPECT_FALSE(doc.DataModified());
 }
 
+// Every field of the circuit data, changed alone, is one step that undo takes back and redo
+// makes again; what a calculation sets is left out on purpose and makes no step. The counts
+// fail when a field is added to the data: give it its row.
+TEST_F(DocumentUndo, EveryFieldOfTheCircuitDataIsUndoableOnItsOwn) {
+  EXPECT_EQ(test::FieldCount<TCircuitData>(), 6u);
+  EXPECT_EQ(test::FieldCount<TCircuit>(), 9u);
+  EXPECT_EQ(test::FieldCount<TPart>(), 9u);
+  EXPECT_EQ(test::FieldCount<TScales>(), 6u);
+  EXPECT_EQ(test::FieldCount<TScale>(), 4u);
+  EXPECT_EQ(test::FieldCount<TLineSettings>(), 7u);
+  EXPECT_EQ(test::FieldCount<TToleranceSettings>(), 6u);
+
+  // Every axis with typed limits, so that its limits are the user's.
+  TCircuitData base;
+  base.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptOP, 2, 3, 3, 1e5}}, 1, {3});
+  for (TScale TScales::*axis :
+       {&TScales::ScFreq, &TScales::ScAmpl, &TScales::ScPhase, &TScales::ScReal, &TScales::ScImag})
+    (base.Scales.*axis).Auto = false;
+
+  using TEdit = std::function<void(TCircuitData&)>;
+  std::vector<std::pair<std::string, TEdit>> fields = {
+      {"description", [](TCircuitData& d) { d.Circuit.Description = "x"; }},
+      {"component count", [](TCircuitData& d) { d.Circuit.PartCount = 1; }},
+      {"kind", [](TCircuitData& d) { d.Circuit.Parts[1].Typ = ptL; }},
+      {"number", [](TCircuitData& d) { d.Circuit.Parts[1].Nr = 7; }},
+      {"pin 1", [](TCircuitData& d) { d.Circuit.Parts[1].KnP = 4; }},
+      {"pin 2", [](TCircuitData& d) { d.Circuit.Parts[1].KnN = 4; }},
+      {"output pin", [](TCircuitData& d) { d.Circuit.Parts[2].KnO = 4; }},
+      {"note", [](TCircuitData& d) { d.Circuit.Parts[2].Desc = "x"; }},
+      {"value", [](TCircuitData& d) { d.Circuit.Parts[1].Value = 2.2e3; }},
+      {"corner frequency", [](TCircuitData& d) { d.Circuit.Parts[2].Freq = 50; }},
+      {"own tolerance", [](TCircuitData& d) { d.Circuit.Parts[1].Tolerance = 5; }},
+      {"input node", [](TCircuitData& d) { d.Circuit.InNode = 2; }},
+      {"output count", [](TCircuitData& d) { d.Circuit.ONodeCount = 2; }},
+      {"output nodes", [](TCircuitData& d) { d.Circuit.OutNodes[1] = 2; }},
+      {"variable component", [](TCircuitData& d) { d.Circuit.VarNdx = 1; }},
+      {"variable values", [](TCircuitData& d) { d.Circuit.VarValues = {2e3}; }},
+      {"fixed-value colours", [](TCircuitData& d) { d.Lines.CvFixColors[4] = 0; }},
+      {"variable-value colours", [](TCircuitData& d) { d.Lines.CvVarColors[1] = 0; }},
+      {"fixed-value style", [](TCircuitData& d) { d.Lines.CvFixStyle = 1; }},
+      {"variable-value style", [](TCircuitData& d) { d.Lines.CvVarStyle = 1; }},
+      {"fixed-value width", [](TCircuitData& d) { d.Lines.CvFixWidth = 5; }},
+      {"variable-value width", [](TCircuitData& d) { d.Lines.CvVarWidth = 5; }},
+      {"shades of the family", [](TCircuitData& d) { d.Lines.Shades = true; }},
+      {"curve labels on the page", [](TCircuitData& d) { d.PageLabels = true; }},
+      {"lower panel", [](TCircuitData& d) { d.Lower = lpGroupDelay; }},
+      {"equal scale", [](TCircuitData& d) { d.Scales.EqualScale = true; }},
+      {"kind tolerances", [](TCircuitData& d) { d.Tolerances.KindPercent[2] = 2; }},
+      {"tolerance method", [](TCircuitData& d) { d.Tolerances.Method = tmWorstCase; }},
+      {"deviation law", [](TCircuitData& d) { d.Tolerances.Law = dlGaussian; }},
+      {"runs", [](TCircuitData& d) { d.Tolerances.Runs = 200; }},
+      {"seed", [](TCircuitData& d) { d.Tolerances.Seed = 7; }},
+      {"band shown", [](TCircuitData& d) { d.Tolerances.ShowBand = true; }},
+  };
+  const std::pair<const char*, TScale TScales::*> axes[] = {
+      {"amplitude", &TScales::ScAmpl}, {"phase", &TScales::ScPhase},    {"real", &TScales::ScReal},
+      {"imaginary", &TScales::ScImag}, {"frequency", &TScales::ScFreq},
+  };
+  for (const auto& [name, axis] : axes) {
+    const std::string axisName = name;
+    // The frequency axis has no automatic limits: its box has no effect.
+    if (axis != &TScales::ScFreq)
+      fields.emplace_back(axisName + " automatic",
+                          [axis](TCircuitData& d) { (d.Scales.*axis).Auto = true; });
+    fields.emplace_back(axisName + " mode", [axis](TCircuitData& d) {
+      (d.Scales.*axis).Mode = (d.Scales.*axis).Mode == scLog ? scLin : scLog;
+    });
+    fields.emplace_back(axisName + " from",
+                        [axis](TCircuitData& d) { (d.Scales.*axis).SBeg -= 1; });
+    fields.emplace_back(axisName + " to", [axis](TCircuitData& d) { (d.Scales.*axis).SEnd += 1; });
+  }
+  const auto change = [&](const TCircuitData& from, const TEdit& edit) {
+    doc.Replace("Start", chCircuit, from);
+    const std::size_t entries = doc.History().Count();
+    doc.Change("Field", chView, [&](TCircuitData& d) { return edit(d), true; });
+    return doc.History().Count() - entries;
+  };
+  for (const auto& [name, edit] : fields) {
+    SCOPED_TRACE(name);
+    TCircuitData after = base;
+    edit(after);
+    const std::size_t steps = change(base, edit);
+    EXPECT_EQ(steps, 1u) << "the change is a step of its own";
+    if (steps != 1u) continue;
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.Data() == base);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_TRUE(doc.Data() == after);
+  }
+
+  TCircuitData automatic = base;
+  automatic.Scales.ScAmpl.Auto = true;
+  const std::pair<const char*, TEdit> calculated[] = {
+      {"count of variable values", [](TCircuitData& d) { d.Circuit.VarCount = 3; }},
+      {"limits of an automatic axis", [](TCircuitData& d) { d.Scales.ScAmpl.SBeg = -80; }},
+      {"places behind the last component", [](TCircuitData& d) { d.Circuit.Parts[7].Value = 5; }},
+      {"automatic frequency axis", [](TCircuitData& d) { d.Scales.ScFreq.Auto = true; }},
+  };
+  for (const auto& [name, edit] : calculated) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(change(automatic, edit), 0u) << "no step";
+  }
+}
+
 TEST_F(DocumentUndo, ACircuitStepDropsTheResultsAndASettingsStepKeepsThem) {
+  TCalculator calc(doc);
   doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
     d.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
     return true;
@@ -249,140 +356,13 @@ TEST_F(DocumentUndo, ACircuitStepDropsTheResultsAndASettingsStepKeepsThem) {
     d.Lines.CvFixWidth = 7;
     return true;
   });
-  ASSERT_TRUE(doc.Recalculate(quiet));
+  ASSERT_TRUE(calc.Calculate(quiet));
   ASSERT_TRUE(doc.Undo());
   EXPECT_EQ(doc.Data().Lines.CvFixWidth, 2);
-  EXPECT_TRUE(doc.Calculated());
+  EXPECT_TRUE(calc.Calculated());
   ASSERT_TRUE(doc.Undo());
   EXPECT_EQ(doc.Data().Circuit.PartCount, 0);
-  EXPECT_FALSE(doc.Calculated());
-}
-
-}  // namespace
-}  // namespace tlm
-
-namespace tlm {
-namespace {
-
-TEST(DocumentQuickStep, AStepThatCannotBeCalculatedKeepsThePreviousResults) {
-  SetDecimalSeparator('.');
-  struct TCollect : TCalcReporter {
-    std::vector<TCalcReportKind> kinds;
-    void Report(TCalcReportKind kind, const std::string&) override { kinds.push_back(kind); }
-  } reports;
-  TCircuitDocument doc;
-  doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
-    d.Circuit =
-        MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
-    return true;
-  });
-  ASSERT_TRUE(doc.TryRecalculate(reports));
-  const double drawn = doc.Results().Ampl[CurveIndex(0, 1)].Data[0];
-  EXPECT_NEAR(drawn, 0.5, 1e-9);
-  // The capacitor at 0 leaves node 3 without an equation.
-  doc.Change("Tune C1", chView, [](TCircuitData& d) { return d.Circuit.Parts[3].Value = 0, true; });
-  EXPECT_FALSE(doc.TryRecalculate(reports));
-  EXPECT_TRUE(doc.Calculated());
-  EXPECT_EQ(doc.Results().Ampl[CurveIndex(0, 1)].Data[0], drawn);
-  EXPECT_EQ(reports.kinds, std::vector<TCalcReportKind>{ckUnsolvable});
-  EXPECT_EQ(doc.Data().Circuit.Parts[3].Value, 0.0);
-  // A step that works takes its results over.
-  doc.Change("Tune R2", chView, [](TCircuitData& d) {
-    d.Circuit.Parts[3].Value = 1e-9;
-    d.Circuit.Parts[2].Value = 3e3;
-    return true;
-  });
-  EXPECT_TRUE(doc.TryRecalculate(reports));
-  EXPECT_NEAR(doc.Results().Ampl[CurveIndex(0, 1)].Data[0], 0.75, 1e-9);
-  SetDecimalSeparator(0);
-}
-
-// A document on the worst case, calculated in full.
-struct QuickStepFixture : ::testing::Test {
-  TCircuitDocument doc;
-  test::RecordingReporter reports;
-  void SetUp() override {
-    doc.Change("Worst case", chCircuit, [](TCircuitData& d) {
-      d.Circuit = test::WorstCaseCircuit();
-      return true;
-    });
-    ASSERT_TRUE(doc.Recalculate(reports));
-  }
-  void Tune(int place, double value) {
-    doc.Change("Tune", chView, [&](TCircuitData& d) {
-      d.Circuit.Parts[place].Value = value;
-      return true;
-    });
-  }
-};
-
-// Quick steps of the variable component (which only calculate its fixed value) and of another
-// one, in turn: each time the outcome is the full calculation's, bit for bit.
-TEST_F(QuickStepFixture, StepsEqualAFullCalculation) {
-  const int var = doc.Data().Circuit.VarNdx;
-  const int other = var == 1 ? 2 : 1;
-  const double start = doc.Data().Circuit.Parts[var].Value;
-  const struct {
-    int place;
-    double value;
-  } steps[] = {{var, start * 1.2}, {var, start * 10}, {other, 3.3e3}, {var, start / 10}};
-  for (const auto& [place, value] : steps) {
-    SCOPED_TRACE(std::to_string(place) + " at " + std::to_string(value));
-    Tune(place, value);
-    const int count = doc.CalculationCount();
-    ASSERT_TRUE(doc.TryRecalculate(reports));
-    // A step worked out from kept solutions counts once it is settled.
-    const bool kept = doc.QuickResults();
-    ASSERT_TRUE(doc.SettleResults(reports));
-    EXPECT_EQ(doc.CalculationCount(), count + (kept ? 2 : 1));
-    const auto quick = std::make_unique<TResults>(doc.Results());
-    const TScales quickScales = doc.LastCalculation().Scales;
-    ASSERT_TRUE(doc.Recalculate(reports));
-    EXPECT_TRUE(test::SameResults(*quick, doc.Results()));
-    EXPECT_TRUE(test::SameLimits(quickScales, doc.LastCalculation().Scales));
-  }
-  EXPECT_TRUE(reports.Messages.empty());
-}
-
-TEST_F(QuickStepFixture, AFailedStepOfTheVariableComponentLeavesEveryBitOfTheResults) {
-  const auto before = std::make_unique<TResults>(doc.Results());
-  const TScales scales = doc.LastCalculation().Scales;
-  Tune(doc.Data().Circuit.VarNdx, 0.0);  // a resistor of 0
-  EXPECT_FALSE(doc.TryRecalculate(reports));
-  ASSERT_EQ(reports.Messages.size(), 1u);
-  // The fixed value's variant is left out, with the fault; a step needs the fixed value.
-  EXPECT_EQ(reports.Messages[0].first, ckUnsolvable);
-  EXPECT_EQ(reports.Unsolved, std::vector<int>{0});
-  EXPECT_TRUE(doc.Calculated());
-  EXPECT_TRUE(test::SameResults(*before, doc.Results()));
-  EXPECT_TRUE(test::SameLimits(scales, doc.LastCalculation().Scales));
-}
-
-// A variant that a quick step cannot solve is known as unsolved (the measurements leave it
-// out), and the next step of the fixed value reports it again, as a full calculation does.
-TEST(DocumentQuickStep, UnsolvedVariantsAreRecordedAndReportedAgain) {
-  SetDecimalSeparator('.');
-  TCircuitDocument doc;
-  test::RecordingReporter reports;
-  doc.Change("Circuit", chCircuit, [](TCircuitData& d) {
-    d.Circuit =
-        MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
-    d.Circuit.VarNdx = 3;
-    d.Circuit.VarValues = {1e-9, 2e-9};
-    return true;
-  });
-  ASSERT_TRUE(doc.Recalculate(reports));
-  EXPECT_EQ(doc.Solved(), (TSolvedVariants{true, true, true}));
-  doc.Change("Values", chCircuit, [](TCircuitData& d) { return d.Circuit.VarValues[1] = 0, true; });
-  ASSERT_TRUE(doc.TryRecalculate(reports));
-  EXPECT_EQ(doc.Solved(), (TSolvedVariants{true, true, false}));
-  EXPECT_EQ(reports.Unsolved, std::vector<int>{2});
-  doc.Change("Tune C1", chView,
-             [](TCircuitData& d) { return d.Circuit.Parts[3].Value = 2.2e-9, true; });
-  ASSERT_TRUE(doc.TryRecalculate(reports));
-  EXPECT_EQ(reports.Unsolved, (std::vector<int>{2, 2}));
-  EXPECT_TRUE(std::isnan(doc.Results().Ampl[CurveIndex(2, 1)].Data[0]));
-  SetDecimalSeparator(0);
+  EXPECT_FALSE(calc.Calculated());
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
 #include "ui/helpwindow.h"
+#include "ui/window_fixture.h"
 
 namespace tlm {
 namespace {
@@ -60,13 +61,8 @@ class WindowOutputTest : public ::testing::Test {
     SwitchLanguage("en");
   }
   std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
-  std::string WriteLowPass(const char* name) {
-    TCircuitData data;
-    data.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
-    data.Circuit.Description = "RC filter";
-    std::string message;
-    EXPECT_TRUE(SaveCircuit(Path(name), data, message)) << message;
-    return Path(name);
+  std::string WriteLowPass(const char* name) const {
+    return test::WriteLowPassFile(Path(name), "RC filter");
   }
   void WriteIni(const std::string& text) {
     QFile file(QString::fromStdString(where.IniName));
@@ -89,7 +85,7 @@ class WindowOutputTest : public ::testing::Test {
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->StartWith(WriteLowPass("lowpass.nwd"));
-    ASSERT_TRUE(form->Document().Calculated());
+    ASSERT_TRUE(form->Calculator().Calculated());
   }
   // A PDF printer in place of the installed ones.
   QPrinter& PdfPrinter(const char* file) {
@@ -161,7 +157,7 @@ TEST_F(WindowOutputTest, TheCircuitPlaceAndRecentFilesComeBack) {
   where.ReadName = where.IniName;
   Start();
   EXPECT_EQ(form->Document().SchName(), lowpass);
-  EXPECT_TRUE(form->Document().Calculated());
+  EXPECT_TRUE(form->Calculator().Calculated());
   EXPECT_EQ(form->DataPath, Path("work/"));
   EXPECT_EQ(form->geometry(), QRect(110, 120, 600, 500));
   EXPECT_EQ(form->Document().FileList().Items(), std::vector<std::string>{lowpass});
@@ -308,7 +304,7 @@ TEST_F(WindowOutputTest, CopyOffersSvgAndAnImageAndOnlyTheFrameBeforeACalculatio
     data.Circuit.Parts[1].Value = 2e3;
     return true;
   });
-  ASSERT_FALSE(form->Document().Calculated());
+  ASSERT_FALSE(form->Calculator().Calculated());
   Key(Qt::Key_C, Qt::ControlModifier);
   const QByteArray frame = QApplication::clipboard()->mimeData()->data("image/svg+xml");
   EXPECT_GT(frame.count("<polyline"), 0);

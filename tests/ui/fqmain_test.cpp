@@ -31,77 +31,7 @@ namespace {
 using test::MakeCircuit;
 using test::MakePart;
 
-class MainFormTest : public test::WindowTest {
- protected:
-  // A low pass R1 1k, C1 100n with output 2, written to `name`.
-  std::string WriteLowPass(const char* name) {
-    TCircuitData data;
-    data.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
-    data.Circuit.Description = "low pass";
-    std::string message;
-    EXPECT_TRUE(SaveCircuit(File(name), data, message)) << message;
-    return File(name);
-  }
-  void Type(QLineEdit* field, const char* text) {
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-  }
-  // A click on the box itself, not beside its caption.
-  static void Tick(QCheckBox* box) {
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-  }
-  std::vector<std::string> Rows() const {
-    std::vector<std::string> rows;
-    for (int i = 0; i < form->lvParts->topLevelItemCount(); ++i) {
-      const QTreeWidgetItem* row = form->lvParts->topLevelItem(i);
-      rows.push_back((row->text(0) + ", " + row->text(1) + ", " + row->text(2)).toStdString());
-    }
-    return rows;
-  }
-};
-
-TEST_F(MainFormTest, ComponentListRowsByKindWithVariableValues) {
-  const auto show = [&](char sep) {
-    SetDecimalSeparator(sep);
-    form->Document().Change("Circuit", chCircuit, [](TCircuitData& d) {
-      d.Circuit = MakeCircuit({{ptC, 2, 0, 0, 100e-9}, {ptR, 1, 2, 0, 4.7e3}}, 1, {2});
-      TPart op = MakePart(ptOP, 3, 2, 4, 1e5);
-      op.Desc = "Stage A";
-      AddPart(d.Circuit, op);
-      AddPart(d.Circuit, MakePart(ptR, 4, 0, 0, 1e3));
-      d.Circuit.VarNdx = 2;
-      d.Circuit.VarValues = {1e3, 2.2e3, 10e3};
-      return true;
-    });
-    form->ShowParts();
-    return Rows();
-  };
-  EXPECT_EQ(show('.'), (std::vector<std::string>{"R1, 4.700k (1.000k,2.200k,10.00k), 1 - 2",
-                                                 "R2, 1.000k, 4 - 0", "C1, 0.1000µ, 2 - 0",
-                                                 "OP1, Stage A, 3 | 2 -> 4"}));
-  EXPECT_EQ(show(',')[0], "R1, 4,700k (1,000k; 2,200k; 10,00k), 1 - 2");
-  // The operational amplifier cannot be made variable, whatever has the focus.
-  form->lvParts->setCurrentItem(form->lvParts->topLevelItem(3));
-  EXPECT_FALSE(form->btnVar->isEnabled());
-}
-
-TEST_F(MainFormTest, BadNodeFieldsStopShowWithTheFocusInTheField) {
-  form->StartWith(WriteLowPass("a.nwd"));
-  ASSERT_TRUE(Doc().Calculated());
-  for (const char* outputs : {"2,x", "2,2,2,2,2"}) {
-    dialogs.shown.clear();
-    Type(form->edOutputs, outputs);
-    QTest::keyClick(form->edOutputs, Qt::Key_Return);
-    EXPECT_EQ(dialogs.Texts("error"), (std::vector<std::string>{"Error in value specification!",
-                                                                "Error during data processing!"}))
-        << outputs;
-    EXPECT_EQ(QApplication::focusWidget(), form->edOutputs) << outputs;
-    EXPECT_EQ(form->edOutputs->text().toStdString(), outputs) << "Enter typed nothing";
-    EXPECT_FALSE(Doc().Calculated());
-  }
-}
+using MainFormTest = test::WindowTest;
 
 // A negative frequency is refused by name before any calculation; its field gets the focus.
 TEST_F(MainFormTest, ANegativeFrequencyIsRefusedWithTheFocusInItsField) {
@@ -112,14 +42,14 @@ TEST_F(MainFormTest, ANegativeFrequencyIsRefusedWithTheFocusInItsField) {
     form->StartWith(WriteLowPass("a.nwd"));
     QTest::mouseClick(form->rbFrLin, Qt::LeftButton);
     dialogs.shown.clear();
-    const int calculations = Doc().CalculationCount();
+    const int calculations = form->Calculator().CalculationCount();
     Type(field, "-5");
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(dialogs.Texts("error"),
               (std::vector<std::string>{text, "Error during data processing!"}));
     EXPECT_EQ(QApplication::focusWidget(), field);
-    EXPECT_EQ(Doc().CalculationCount(), calculations);
-    EXPECT_FALSE(Doc().Calculated());
+    EXPECT_EQ(form->Calculator().CalculationCount(), calculations);
+    EXPECT_FALSE(form->Calculator().Calculated());
   }
   // From 0 Hz the low pass is calculated and starts at H = 1.
   dialogs.shown.clear();
@@ -127,9 +57,9 @@ TEST_F(MainFormTest, ANegativeFrequencyIsRefusedWithTheFocusInItsField) {
   Type(form->edFrTo, "20k");
   QTest::keyClick(form->edFrTo, Qt::Key_Return);
   EXPECT_TRUE(dialogs.Texts("error").empty());
-  ASSERT_TRUE(Doc().Calculated());
-  EXPECT_EQ(Doc().Results().Freq[0], 0.0);
-  EXPECT_EQ(Doc().Results().Ampl[0].Data[0], 1.0);
+  ASSERT_TRUE(form->Calculator().Calculated());
+  EXPECT_EQ(form->Calculator().Current()->Results->Freq[0], 0.0);
+  EXPECT_EQ(form->Calculator().Current()->Results->Ampl[0].Data[0], 1.0);
 }
 
 // Limits that give no readable panel are refused by their field before any calculation, and
@@ -161,46 +91,14 @@ TEST_F(MainFormTest, UnreadableAxisLimitsAreRefusedByTheirField) {
     form->pcDiagram->setCurrentWidget(k.page);
     if (k.manual) QTest::mouseClick(k.manual, Qt::LeftButton);
     dialogs.shown.clear();
-    const int calculations = Doc().CalculationCount();
+    const int calculations = form->Calculator().CalculationCount();
     Type(k.from, k.fromText);
     Type(k.to, k.toText);
     QTest::keyClick(k.to, Qt::Key_Return);
     ASSERT_FALSE(dialogs.Texts("error").empty());
     EXPECT_EQ(dialogs.Texts("error").front(), k.message);
     EXPECT_EQ(QApplication::focusWidget(), k.named);
-    EXPECT_EQ(Doc().CalculationCount(), calculations);
-  }
-}
-
-TEST_F(MainFormTest, AxisFieldsReadPrefixesEmptyAsZeroAndFollowTheirBox) {
-  Type(form->edFrFrom, "10k");
-  Type(form->edFrTo, "");
-  EXPECT_TRUE(form->ReadControls());
-  EXPECT_EQ(Doc().Data().Scales.ScFreq.SBeg, 10000);
-  EXPECT_EQ(Doc().Data().Scales.ScFreq.SEnd, 0);
-  // Each box of automatic limits unlocks its own two fields only, on either page.
-  struct {
-    QWidget* page;
-    QCheckBox* box;
-    QLineEdit* from;
-    QLineEdit* to;
-  } const axes[] = {{form->tsFreq, form->cbAmAuto, form->edAmFrom, form->edAmTo},
-                    {form->tsFreq, form->cbPhAuto, form->edPhFrom, form->edPhTo},
-                    {form->tsOk, form->cbRtAuto, form->edRtFrom, form->edRtTo},
-                    {form->tsOk, form->cbItAuto, form->edItFrom, form->edItTo}};
-  for (const auto& a : axes) {
-    const std::string name = a.box->objectName().toStdString();
-    form->pcDiagram->setCurrentWidget(a.page);
-    form->ClearModified();
-    EXPECT_FALSE(a.from->isEnabled()) << name;
-    Tick(a.box);
-    for (const auto& other : axes) {
-      EXPECT_EQ(other.from->isEnabled(), &other == &a) << name;
-      EXPECT_EQ(other.to->isEnabled(), &other == &a) << name;
-    }
-    EXPECT_TRUE(Doc().DataModified()) << name;
-    Tick(a.box);
-    EXPECT_FALSE(a.to->isEnabled()) << name;
+    EXPECT_EQ(form->Calculator().CalculationCount(), calculations);
   }
 }
 
@@ -312,7 +210,7 @@ TEST_F(MainFormTest, LoadingAnEmptyCircuitShowsItWithoutAMessageButShowTellsWhy)
   QTest::keyClick(form.get(), Qt::Key_F3);
   EXPECT_EQ(Doc().SchName(), File("empty.nwd"));
   EXPECT_TRUE(dialogs.Texts("error").empty());
-  EXPECT_FALSE(Doc().Calculated());
+  EXPECT_FALSE(form->Calculator().Calculated());
   QTest::keyClick(form.get(), Qt::Key_F5);
   EXPECT_EQ(dialogs.Texts("error"), (std::vector<std::string>{"The circuit has no components.",
                                                               "Error during data processing!"}));
@@ -332,28 +230,6 @@ TEST_F(MainFormTest, NewResetsTheNodeFieldsAndTheLines) {
   EXPECT_NE(form->windowTitle().indexOf("[unknown]"), -1);
 }
 
-TEST_F(MainFormTest, LineSettingsAreReadBeforeAnyCalculationAndHeldToTheLimits) {
-  ASSERT_FALSE(Doc().Calculated());
-  form->pcDiagram->setCurrentWidget(form->tsLines);
-  form->rbVarDotted->click();
-  EXPECT_EQ(Doc().Data().Lines.CvVarStyle, 1);
-  Type(form->edLwFix, "20");
-  QTest::keyClick(form->edLwFix, Qt::Key_Return);
-  EXPECT_EQ(Doc().Data().Lines.CvFixWidth, 100);
-  // Enter ran Show, which found an empty circuit.
-  EXPECT_EQ(dialogs.Texts("error").back(), "Error during data processing!");
-}
-
-TEST_F(MainFormTest, AColourChosenIsStoredAndACancelLeavesIt) {
-  dialogs.colors = {std::nullopt, 0x00FF00};
-  form->sbFix[2]->click();
-  EXPECT_EQ(Doc().Data().Lines.CvFixColors[2], 32768);
-  EXPECT_FALSE(Doc().DataModified());
-  form->sbFix[2]->click();
-  EXPECT_EQ(Doc().Data().Lines.CvFixColors[2], 0x00FF00);
-  EXPECT_TRUE(Doc().DataModified());
-}
-
 TEST_F(MainFormTest, ARecentFileOpensFromTheMenuAndKeepsItsPlace) {
   const std::string a = WriteLowPass("a.nwd");
   const std::string b = WriteLowPass("b.nwd");
@@ -368,7 +244,7 @@ TEST_F(MainFormTest, ARecentFileOpensFromTheMenuAndKeepsItsPlace) {
   QApplication::processEvents();
   EXPECT_EQ(Doc().SchName(), a);
   EXPECT_EQ(Doc().FileList().Items(), (std::vector<std::string>{b, a}));
-  EXPECT_TRUE(Doc().Calculated());
+  EXPECT_TRUE(form->Calculator().Calculated());
   EXPECT_EQ(form->edDescription->text(), "low pass");
 }
 
@@ -395,25 +271,6 @@ TEST_F(MainFormTest, AnExceptionInAHandlerIsReportedAndTheWindowGoesOn) {
   EXPECT_TRUE(form->isVisible());
 }
 
-TEST_F(MainFormTest, DeleteAsksAndKeepsTheVariableValuesOnTheirComponent) {
-  form->Document().Change("Circuit", chCircuit, [](TCircuitData& d) {
-    d.Circuit = MakeCircuit({{ptC, 2, 0, 0, 1e-7}, {ptR, 1, 2, 0, 1e3}}, 1, {2});
-    d.Circuit.VarNdx = 2;
-    d.Circuit.VarValues = {2e3};
-    return true;
-  });
-  form->ShowParts();
-  form->lvParts->setCurrentItem(form->lvParts->topLevelItem(1));  // C1, place 1
-  dialogs.confirms = {false, true};
-  form->btnDel->click();
-  EXPECT_EQ(Doc().Data().Circuit.PartCount, 2);
-  form->btnDel->click();
-  EXPECT_EQ(dialogs.Texts("confirm"),
-            (std::vector<std::string>{"Remove C1 from circuit?", "Remove C1 from circuit?"}));
-  EXPECT_EQ(Rows(), std::vector<std::string>{"R1, 1.000k (2.000k), 1 - 2"});
-  EXPECT_TRUE(Doc().DataModified());
-}
-
 }  // namespace
 }  // namespace tlm
 
@@ -431,109 +288,6 @@ TEST_F(MainFormTest, CopyTakesTheSelectedTextOfAFieldOrElseTheDiagram) {
   form->edDescription->deselect();
   QTest::keyClick(form->edDescription, Qt::Key_C, Qt::ControlModifier);
   EXPECT_FALSE(QApplication::clipboard()->image().isNull());
-}
-
-}  // namespace
-}  // namespace tlm
-
-namespace tlm {
-namespace {
-
-// The component commands through the editor and the variable values dialog.
-class ComponentCommandsTest : public MainFormTest {
- protected:
-  void SetUp() override {
-    MainFormTest::SetUp();
-    form->Document().Change("Circuit", chCircuit, [](TCircuitData& d) {
-      d.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
-      d.Circuit.Parts[1].Nr = 5;  // R5
-      d.Circuit.VarNdx = 1;
-      d.Circuit.VarValues = {2e3, 3e3};
-      return true;
-    });
-    form->ShowParts();
-    form->ClearModified();
-  }
-  void Select(int row) { form->lvParts->setCurrentItem(form->lvParts->topLevelItem(row)); }
-};
-
-TEST_F(ComponentCommandsTest, NewTakesTheNextNumberOfItsKindAndCancelAddsNothing) {
-  form->btnNew->click();  // cancelled
-  EXPECT_EQ(Doc().Data().Circuit.PartCount, 2);
-  EXPECT_FALSE(Doc().DataModified());
-  dialogs.partEdits = {[](TPart& p) {
-    p.Typ = ptR;
-    p.Nr = 1;
-    p.KnP = 2;
-    p.KnN = 0;
-    p.Value = 470;
-    return true;
-  }};
-  form->btnNew->click();
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"R5, 1.000k (2.000k,3.000k), 1 - 2",
-                                              "R6, 470.0, 2 - 0", "C1, 0.1000µ, 2 - 0"}));
-  EXPECT_TRUE(Doc().DataModified());
-}
-
-TEST_F(ComponentCommandsTest, NewRefusesTheFiftyFirstComponent) {
-  form->Document().Change("Full", chCircuit, [](TCircuitData& d) {
-    while (AddPart(d.Circuit, MakePart(ptR, 1, 0, 0, 1e3))) {
-    }
-    return true;
-  });
-  form->btnNew->click();
-  EXPECT_EQ(dialogs.Texts("error"), std::vector<std::string>{"Max. number of components: 50"});
-  EXPECT_TRUE(dialogs.Texts("part").empty());
-  EXPECT_EQ(Doc().Data().Circuit.PartCount, MaxParts);
-}
-
-TEST_F(ComponentCommandsTest, EditStoresAndCalculatesAndAskedNoLeavesTheCircuit) {
-  Select(1);  // C1
-  dialogs.partEdits = {[](TPart& p) {
-    p.Value = 1e-6;
-    return true;
-  }};
-  form->btnEdit->click();
-  EXPECT_EQ(Rows()[1], "C1, 1.000µ, 2 - 0");
-  EXPECT_TRUE(Doc().Calculated());
-  // A change of kind of the variable R5 asks before its values go; No keeps all.
-  Select(0);
-  dialogs.partEdits = {[](TPart& p) {
-    p.Typ = ptL;
-    return true;
-  }};
-  form->lvParts->itemDoubleClicked(form->lvParts->topLevelItem(0), 0);
-  ASSERT_EQ(dialogs.Texts("confirm").size(), 1u);
-  EXPECT_EQ(Doc().Data().Circuit.Parts[1].Typ, ptR);
-  EXPECT_EQ(Doc().Data().Circuit.VarValues.size(), 2u);
-}
-
-TEST_F(ComponentCommandsTest, VariableValuesReplaceOrAnEmptyListRemovesThem) {
-  Select(1);  // C1 takes the values from R5
-  dialogs.varEdits = {[](TVarArr& v) {
-    EXPECT_TRUE(v.empty());
-    v = {2e-7};
-    return true;
-  }};
-  form->btnVar->click();
-  EXPECT_EQ(Rows(),
-            (std::vector<std::string>{"R5, 1.000k, 1 - 2", "C1, 0.1000µ (0.2000µ), 2 - 0"}));
-  Select(0);
-  dialogs.varEdits = {[](TVarArr& v) {
-    v.clear();
-    return true;
-  }};
-  form->btnVar->click();
-  EXPECT_TRUE(Doc().Data().Circuit.VarValues.empty());
-  EXPECT_EQ(Rows()[1], "C1, 0.1000µ, 2 - 0");
-}
-
-TEST_F(ComponentCommandsTest, DeletingTheVariableComponentLeavesNone) {
-  Select(0);  // R5, the variable one
-  dialogs.confirms = {true};
-  form->btnDel->click();
-  EXPECT_EQ(Rows(), std::vector<std::string>{"C1, 0.1000µ, 2 - 0"});
-  EXPECT_TRUE(Doc().Data().Circuit.VarValues.empty());
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
-// Undo and redo in the main window, driven by keys and clicks as a user would.
+// Undo and redo (THistoryController): in the main window, driven by keys and clicks as a user
+// would, and the controller over a document and menu items of its own.
+#include "ui/history_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,7 +44,7 @@ class WindowUndoTest : public test::WindowTest {
     std::string message;
     ASSERT_TRUE(SaveCircuit(file, data, message)) << message;
     form->StartWith(file);
-    ASSERT_TRUE(Doc().Calculated());
+    ASSERT_TRUE(form->Calculator().Calculated());
   }
   // Types over the field's text and leaves it with Tab.
   void TypeAndLeave(QLineEdit* field, const char* text) {
@@ -108,7 +113,7 @@ TEST_F(WindowUndoTest, ASequenceOfEditsGoesBackToTheSavedStateAndForwardAgain) {
   EXPECT_EQ(RedoText(), "&Redo Frequency axis");
   Undo();
   EXPECT_EQ(Row(1), "C1, 0.1000µ");
-  EXPECT_TRUE(Doc().Calculated()) << "the restored circuit is shown calculated";
+  EXPECT_TRUE(form->Calculator().Calculated()) << "the restored circuit is shown calculated";
   EXPECT_TRUE(Doc().DataModified());
   Undo();
   EXPECT_EQ(form->edDescription->text(), "low pass");
@@ -205,6 +210,36 @@ TEST_F(WindowUndoTest, EachControlAndCommandIsOneNamedStep) {
   }
 }
 
+// R1 from 1k to 2.2k, then a tolerance of its own: undo and redo take each step back and
+// make it again, and so does the lower panel's choice alone.
+TEST_F(WindowUndoTest, AnOwnToleranceAndTheLowerPanelAreStepsOfTheirOwn) {
+  Select(0);
+  dialogs.partEdits = {[](TPart& p) { return p.Value = 2.2e3, true; },
+                       [](TPart& p) { return p.Tolerance = 5, true; }};
+  form->btnEdit->click();
+  form->btnEdit->click();
+  EXPECT_EQ(Row(0), "R1, 2.200k ±5 %");
+  EXPECT_EQ(UndoText(), "&Undo Edit R1");
+  Undo();
+  EXPECT_EQ(Row(0), "R1, 2.200k");
+  EXPECT_EQ(Doc().Data().Circuit.Parts[1].Tolerance, -1);
+  RedoY();
+  EXPECT_EQ(Row(0), "R1, 2.200k ±5 %");
+  EXPECT_EQ(Doc().Data().Circuit.Parts[1].Value, 2.2e3);
+  EXPECT_EQ(Doc().Data().Circuit.Parts[1].Tolerance, 5);
+
+  QTest::mouseClick(form->rbLowDelay, Qt::LeftButton, {},
+                    QPoint(6, form->rbLowDelay->height() / 2));
+  EXPECT_EQ(UndoText(), "&Undo Lower panel");
+  form->lvParts->setFocus();
+  Undo();
+  EXPECT_TRUE(form->rbLowPhase->isChecked());
+  EXPECT_EQ(Doc().Data().Lower, lpPhase);
+  RedoY();
+  EXPECT_TRUE(form->rbLowDelay->isChecked());
+  EXPECT_EQ(Doc().Data().Lower, lpGroupDelay);
+}
+
 TEST_F(WindowUndoTest, TypingInAFieldIsTakenBackByTheFieldFirst) {
   TypeAndLeave(form->edDescription, "first");
   form->edDescription->setFocus();
@@ -259,6 +294,63 @@ TEST(WindowUndoGerman, TheEditMenuSpeaksGerman) {
     EXPECT_EQ(form.ItemRedo->text(), "&Wiederherstellen: Neu R1");
   }
   SwitchLanguage("en");
+}
+
+// A step back over a change of the components calculates the restored circuit when a diagram
+// was shown; a step of the settings alone keeps the calculation, and nothing is calculated
+// while nothing was shown. The items name the step they take.
+TEST(HistoryController, AStepToOtherComponentsCalculatesWhatWasShown) {
+  SetDecimalSeparator('.');
+  TCircuitDocument document;
+  TCalculator calculator(document);
+  QAction undo, redo;
+  THistoryController history(document, calculator, &undo, &redo);
+  document.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    d.Circuit = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
+    return true;
+  });
+  const auto tune = [&](double r) {
+    document.Change("R1", chView,
+                    [r](TCircuitData& d) { return d.Circuit.Parts[1].Value = r, true; });
+  };
+  tune(2e3);
+  document.Change("Lines", chView, [](TCircuitData& d) { return d.Lines.CvFixWidth = 5, true; });
+  history.UpdateItems();
+  EXPECT_EQ(undo.text().toStdString(), "&Undo Lines");
+  EXPECT_FALSE(redo.isEnabled());
+
+  ASSERT_TRUE(history.Step(true));
+  EXPECT_EQ(calculator.CalculationCount(), 0) << "nothing was shown";
+  test::RecordingReporter reporter;
+  ASSERT_TRUE(calculator.Calculate(reporter));
+  const TCalculationPtr shown = calculator.Current();
+  ASSERT_TRUE(history.Step(false));  // the lines again: the calculation stays
+  EXPECT_EQ(calculator.Current(), shown);
+  ASSERT_TRUE(history.Step(true));
+  ASSERT_TRUE(history.Step(true));  // R1 back to 1k: calculated at once
+  ASSERT_TRUE(calculator.Calculated());
+  EXPECT_NE(calculator.Current(), shown);
+  EXPECT_EQ(calculator.Current()->Circuit.Parts[1].Value, 1e3);
+  history.UpdateItems();
+  EXPECT_EQ(redo.text().toStdString(), "&Redo R1");
+  EXPECT_TRUE(redo.isEnabled());
+  SetDecimalSeparator(0);
+}
+
+TEST(HistoryController, AFieldWithTypingOfItsOwnKeepsItsKeys) {
+  QLineEdit field;
+  QWidget other;
+  const QKeyEvent undo(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier);
+  const QKeyEvent redoY(QEvent::ShortcutOverride, Qt::Key_Y, Qt::ControlModifier);
+  const QKeyEvent plain(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_TRUE(THistoryController::KeyForWindow(&field, &undo)) << "nothing typed yet";
+  QTest::keyClicks(&field, "ab");
+  EXPECT_FALSE(THistoryController::KeyForWindow(&field, &undo));
+  EXPECT_TRUE(THistoryController::KeyForWindow(&field, &redoY)) << "nothing to make again";
+  EXPECT_TRUE(THistoryController::KeyForWindow(&other, &undo));
+  EXPECT_FALSE(THistoryController::KeyForWindow(&other, &plain));
+  field.setReadOnly(true);
+  EXPECT_TRUE(THistoryController::KeyForWindow(&field, &undo));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
+#include "ui/readout_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -19,6 +22,7 @@
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/manual_clock.h"
 #include "ui/measurewindow.h"
 #include "ui/window_fixture.h"
 
@@ -38,7 +42,7 @@ class ReadoutWindowTest : public test::WindowTest {
     std::string message;
     ASSERT_TRUE(SaveCircuit(File("rc.nwd"), data, message)) << message;
     form->StartWith(File("rc.nwd"));
-    ASSERT_TRUE(form->Document().Calculated());
+    ASSERT_TRUE(form->Calculator().Calculated());
     Drawn();
   }
   TDiagramView* View() const { return form->GrafikFeld; }
@@ -52,8 +56,8 @@ class ReadoutWindowTest : public test::WindowTest {
   QPoint At(double x, double y) const {
     return {static_cast<int>(View()->width() * x), static_cast<int>(View()->height() * y)};
   }
-  void Move(double x, double y) { QTest::mouseMove(View(), At(x, y)); }
-  const TResults& Results() const { return form->Document().Results(); }
+  void Move(double x, double y) { test::MovePointer(View(), At(x, y)); }
+  const TResults& Results() const { return *form->Calculator().Current()->Results; }
 };
 
 TEST_F(ReadoutWindowTest, ThePointerSnapsToCalculatedPointsWithoutRenderingAgain) {
@@ -168,10 +172,10 @@ TEST_F(ReadoutWindowTest, CtrlMOpensTheMeasurementsThatFollowEveryCalculation) {
   });
   form->activateWindow();
   QTest::keyClick(form.get(), Qt::Key_F5);
-  ASSERT_TRUE(form->Document().Calculated());
+  ASSERT_TRUE(form->Calculator().Calculated());
   EXPECT_NEAR(cutoff(window->Table()), expected(2 * kR), expected(2 * kR) * 1e-9);
   // A calculation that fails leaves an empty table rather than stale values.
-  form->Document().DropResults();
+  form->Calculator().Drop();
   EXPECT_TRUE(window->Table().Rows.empty());
 }
 
@@ -182,7 +186,7 @@ TEST_F(ReadoutWindowTest, TheLowerPanelChoiceIsStoredAndReadsTheGroupDelay) {
                     QPoint(6, form->rbLowDelay->height() / 2));
   EXPECT_EQ(form->Document().Data().Lower, lpGroupDelay);
   EXPECT_TRUE(form->Document().DataModified());
-  EXPECT_TRUE(form->Document().Calculated()) << "the results stay";
+  EXPECT_TRUE(form->Calculator().Calculated()) << "the results stay";
   Drawn();
   Move(0.5, 0.75);
   const TReadout& r = View()->Readout();
@@ -207,6 +211,87 @@ TEST_F(ReadoutWindowTest, TheLowerPanelChoiceIsStoredAndReadsTheGroupDelay) {
   EXPECT_TRUE(form->rbLowDelay->isChecked());
 }
 
+// The cut-off, the measurements' other quantities, the group delay and the read-out of a
+// two-stage low pass after Outputs was changed from 2 to 3 without Show: each still describes
+// the calculation shown, node 2, never the new node beside the old results.
+class ReadoutAfterAChangeTest : public test::WindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
+    TCircuitData data;
+    data.Circuit = MakeCircuit(
+        {{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 100e-9}, {ptR, 2, 3, 0, 100e3}, {ptC, 3, 0, 0, 10e-9}},
+        1, {2});
+    std::string message;
+    ASSERT_TRUE(SaveCircuit(File("two.nwd"), data, message)) << message;
+    form->StartWith(File("two.nwd"));
+    ASSERT_TRUE(form->Calculator().Calculated());
+  }
+  static double Cutoff(const TMeasureTable& t) {
+    for (std::size_t i = 0; i < t.Columns.size(); ++i)
+      if (t.Columns[i].Key == "cutoff_high_hz") return t.Rows.at(0).Cells[i].value_or(-1);
+    return -2;
+  }
+  // The measurements window as Ctrl+M shows it.
+  TMeasureTable Measured() {
+    QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
+    auto* window = form->findChild<TMeasureWindow*>();
+    EXPECT_NE(window, nullptr);
+    form->activateWindow();
+    return window ? window->Table() : TMeasureTable{};
+  }
+  void TypeOutputs(const char* text) {
+    form->edOutputs->setFocus();
+    form->edOutputs->selectAll();
+    QTest::keyClicks(form->edOutputs, text);
+    QTest::keyClick(form->edOutputs, Qt::Key_Tab);
+  }
+};
+
+TEST_F(ReadoutAfterAChangeTest, MeasurementsDescribeTheCalculationShown) {
+  const TMeasureTable shown = Measured();
+  ASSERT_EQ(shown.Rows.size(), 1u);
+  EXPECT_NEAR(Cutoff(shown), 1574.25, 0.01);
+  TypeOutputs("3");
+  ASSERT_EQ(form->Document().Data().Circuit.OutNodes[1], 3) << "the change is in the circuit";
+  const TMeasureTable later = Measured();
+  ASSERT_EQ(later.Rows.size(), 1u);
+  EXPECT_EQ(later.Rows[0].Cells, shown.Rows[0].Cells) << "node 2's, as the diagram";
+  EXPECT_NEAR(Cutoff(later), 1574.25, 0.01);
+  // Show takes the new node.
+  QTest::keyClick(form.get(), Qt::Key_F5);
+  EXPECT_NEAR(Cutoff(Measured()), 156.57, 0.01);
+}
+
+TEST_F(ReadoutAfterAChangeTest, GroupDelayAndReadOutDescribeTheCalculationShown) {
+  TypeOutputs("2,3");
+  QTest::mouseClick(form->rbLowDelay, Qt::LeftButton, {},
+                    QPoint(6, form->rbLowDelay->height() / 2));
+  ASSERT_EQ(form->Document().Data().Circuit.ONodeCount, 2);
+  TDiagramView* view = form->GrafikFeld;
+  view->repaint();
+  QApplication::processEvents();
+  ASSERT_FALSE(view->Image().isNull());
+  test::MovePointer(view, QPoint(view->width() / 2, view->height() * 3 / 4));
+  const TReadout& r = view->Readout();
+  ASSERT_TRUE(r.Valid);
+  ASSERT_TRUE(r.ShowDelay);
+  ASSERT_EQ(r.Curves.size(), 1u) << "the one output calculated";
+  EXPECT_EQ(r.Curves[0].Label, "Output 1");
+  // The delay of node 2 itself, calculated apart from the window.
+  TCircuit node2 = form->Calculator().Current()->Circuit;
+  TScales scales = form->Calculator().Current()->Scales;
+  auto results = std::make_unique<TResults>();
+  MarkResultsMissing(*results);
+  test::RecordingReporter reports;
+  ASSERT_TRUE(Calculate(node2, scales, *results, reports));
+  ASSERT_EQ(node2.OutNodes[1], 2);
+  auto delay = std::make_unique<TDataMatrix>();
+  ASSERT_TRUE(CalculateGroupDelay(node2, *results, {true}, *delay));
+  EXPECT_EQ(r.Curves[0].Delay, (*delay)[CurveIndex(0, 1)].Data[r.Point]);
+  EXPECT_EQ(r.Curves[0].Amplitude, DecibelOf(results->Ampl[CurveIndex(0, 1)].Data[r.Point]));
+}
+
 TEST(ReadoutWindowGerman, TheNewCommandsAndTheReadOutSpeakGerman) {
   ASSERT_TRUE(SwitchLanguage("de"));
   SetDecimalSeparator(',');
@@ -224,8 +309,8 @@ TEST(ReadoutWindowGerman, TheNewCommandsAndTheReadOutSpeakGerman) {
     form.ShowParts();
     form.btnShowClick();
     form.GrafikFeld->repaint();
-    QTest::mouseMove(form.GrafikFeld,
-                     QPoint(form.GrafikFeld->width() / 2, form.GrafikFeld->height() / 4));
+    test::MovePointer(form.GrafikFeld,
+                      QPoint(form.GrafikFeld->width() / 2, form.GrafikFeld->height() / 4));
     const std::vector<std::string> lines = ReadoutLines(form.GrafikFeld->Readout());
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].rfind("Ausgang 1", 0), 0u) << lines[1];
@@ -233,6 +318,45 @@ TEST(ReadoutWindowGerman, TheNewCommandsAndTheReadOutSpeakGerman) {
   }
   SetDecimalSeparator(0);
   SwitchLanguage("en");
+}
+
+// The controller over a document of its own: the measurements window waits while a step is
+// not settled, and the group delay is the calculation's.
+TEST(ReadoutController, MeasurementsWaitForTheSettledCalculation) {
+  SetDecimalSeparator('.');
+  test::TManualClock clock;
+  TCircuitDocument document;
+  TCalculator calculator(document);
+  TDocumentEvents events(document, calculator);
+  QWidget owner;
+  TDiagramView view(&owner);
+  TReadoutController readout({document, calculator, events, clock}, &view, &owner);
+  document.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    d.Circuit = MakeCircuit({{ptR, 1, 2, 0, kR}, {ptC, 2, 0, 0, kC}}, 1, {2});
+    return true;
+  });
+  test::RecordingReporter reporter;
+  ASSERT_TRUE(calculator.Calculate(reporter));
+  readout.OpenMeasurements(nullptr);
+  auto* window = owner.findChild<TMeasureWindow*>();
+  ASSERT_NE(window, nullptr);
+  const auto before = window->Table().Rows.at(0).Cells;
+  const TGroupDelay* delay = readout.GroupDelay(*calculator.Current());
+  ASSERT_NE(delay, nullptr);
+  const auto expected = GroupDelayOf(*calculator.Current());
+  EXPECT_EQ(delay->Delay[CurveIndex(0, 1)].Data, expected->Delay[CurveIndex(0, 1)].Data);
+
+  document.Change("Tune C1", chView,
+                  [](TCircuitData& d) { return d.Circuit.Parts[2].Value = 2 * kC, true; });
+  ASSERT_TRUE(calculator.Step(reporter));
+  readout.RefreshMeasurements(nullptr);
+  EXPECT_EQ(window->Table().Rows.at(0).Cells, before) << "the step is not settled yet";
+  ASSERT_TRUE(calculator.Settle(reporter));
+  readout.RefreshMeasurements(nullptr);
+  EXPECT_NE(window->Table().Rows.at(0).Cells, before);
+  EXPECT_NE(readout.GroupDelay(*calculator.Current())->Delay[CurveIndex(0, 1)].Data[0],
+            expected->Delay[CurveIndex(0, 1)].Data[0]);
+  SetDecimalSeparator(0);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
-// Instant tuning in the main window: keys and the wheel step the selected component.
+// Instant tuning: keys and the wheel step the selected component; the controller's pause is
+// timed by a clock the tests move by hand.
+#include "ui/tuning_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,9 +17,13 @@
 #include "core/analysis_helpers.h"
 #include "core/results_compare.h"
 #include "env/decimal.h"
+#include "qt/document_events.h"
+#include "ui/band_controller.h"
 #include "ui/dialog_double.h"
+#include "ui/eventually.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/manual_clock.h"
 #include "ui/measurewindow.h"
 
 namespace tlm {
@@ -33,7 +40,7 @@ class WindowTuneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetDecimalSeparator('.');
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<TMainForm>(clock);
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -53,6 +60,8 @@ class WindowTuneTest : public ::testing::Test {
     form->ClearModified();
     form->lvParts->setFocus();
   }
+  // The hand pauses.
+  void Pause() { clock.Advance(TTuningController::SettleDelay); }
   // Lets the queued step run.
   static void Settle() {
     QCoreApplication::processEvents();
@@ -72,10 +81,10 @@ class WindowTuneTest : public ::testing::Test {
   double R1() const { return form->Document().Data().Circuit.Parts[1].Value; }
   std::string Status() const { return form->StatusText->text().toStdString(); }
   // The amplitude of output 1 at the last point, as drawn.
-  double LastAmplitude() const {
-    return form->Document().Results().Ampl[CurveIndex(0, 1)].Data[NPkt];
-  }
+  double LastAmplitude() const { return Shown().Results->Ampl[CurveIndex(0, 1)].Data[NPkt]; }
+  const TCalculation& Shown() const { return *form->Calculator().Current(); }
 
+  test::TManualClock clock;
   test::TDialogDouble dialogs;
   TScopedDialogService use{&dialogs};
   std::unique_ptr<TMainForm> form;
@@ -87,7 +96,7 @@ TEST_F(WindowTuneTest, AltUpAndDownStepThroughE12AndCtrlByDecades) {
   EXPECT_DOUBLE_EQ(R1(), 5.6e3);
   EXPECT_EQ(form->lvParts->topLevelItem(0)->text(1), "5.600k");
   EXPECT_EQ(Status(), "R1: 4.7k \u2192 5.6k");
-  EXPECT_TRUE(form->Document().Calculated());
+  EXPECT_TRUE(form->Calculator().Calculated());
   EXPECT_LT(LastAmplitude(), before) << "the diagram follows at once";
   EXPECT_TRUE(form->lvParts->topLevelItem(0)->isSelected()) << "the row stays selected";
   // Anywhere in the window, also in a field.
@@ -111,7 +120,7 @@ TEST_F(WindowTuneTest, AGestureIsOneUndoEntry) {
   EXPECT_DOUBLE_EQ(R1(), 4.7e3);
   EXPECT_EQ(form->ItemUndo->text().toStdString(), "&Undo Circuit");
   EXPECT_FALSE(form->Document().DataModified());
-  EXPECT_TRUE(form->Document().Calculated());
+  EXPECT_TRUE(form->Calculator().Calculated());
   EXPECT_NE(LastAmplitude(), tuned) << "the curves go back with the value";
   EXPECT_EQ(form->lvParts->topLevelItem(0)->text(1), "4.700k");
 }
@@ -140,15 +149,15 @@ TEST_F(WindowTuneTest, TheWheelOverTheSelectedRowStepsAndQuickNotchesAddUp) {
 // by their sum: a fast hand is never followed by a queue of stale steps.
 TEST_F(WindowTuneTest, ABurstOfNotchesIsOneCalculationAndOneRender) {
   Settle();
-  const int calculations = form->Document().CalculationCount();
+  const int calculations = form->Calculator().CalculationCount();
   const int renders = form->GrafikFeld->RenderCount();
   for (int i = 0; i < 4; ++i) Wheel(0, 120);
   QTest::keyClick(form->lvParts, Qt::Key_Up, Qt::AltModifier);
-  EXPECT_EQ(form->Document().CalculationCount(), calculations);
+  EXPECT_EQ(form->Calculator().CalculationCount(), calculations);
   EXPECT_DOUBLE_EQ(R1(), 4.7e3);
   Settle();
   EXPECT_DOUBLE_EQ(R1(), 12e3);  // 5.6k, 6.8k, 8.2k, 10k, 12k
-  EXPECT_EQ(form->Document().CalculationCount(), calculations + 1);
+  EXPECT_EQ(form->Calculator().CalculationCount(), calculations + 1);
   EXPECT_EQ(form->GrafikFeld->RenderCount(), renders + 1);
   EXPECT_EQ(Status(), "R1: 4.7k \u2192 12k");
 }
@@ -159,7 +168,7 @@ TEST_F(WindowTuneTest, TheBandAndTheMeasurementsFollowWhenTheStepsPause) {
   TToleranceSettings tolerances = form->Document().Data().Tolerances;
   tolerances.ShowBand = true;
   form->Document().ChangeTolerances(tolerances);
-  QTRY_VERIFY(form->ShownBand() != nullptr);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
   auto* window = form->findChild<TMeasureWindow*>();
   ASSERT_NE(window, nullptr);
@@ -168,16 +177,16 @@ TEST_F(WindowTuneTest, TheBandAndTheMeasurementsFollowWhenTheStepsPause) {
   form->lvParts->setFocus();
   Key(Qt::Key_Up, Qt::AltModifier);
   EXPECT_DOUBLE_EQ(R1(), 5.6e3);
-  EXPECT_EQ(form->ShownBand(), nullptr);
+  EXPECT_EQ(form->Band().Shown(), nullptr);
   EXPECT_EQ(window->Table().Rows[0].Cells, before);
-  QTRY_VERIFY(window->Table().Rows[0].Cells != before);
-  QTRY_VERIFY(form->ShownBand() != nullptr);
-  const TCircuit& circuit = form->Document().Data().Circuit;
-  EXPECT_EQ(window->Table().Rows[0].Cells,
-            MakeMeasureTable(circuit, form->Document().LastCalculation().Scales,
-                             Measure(circuit, form->Document().Results()))
-                .Rows[0]
-                .Cells);
+  Pause();
+  EXPECT_NE(window->Table().Rows[0].Cells, before);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
+  EXPECT_EQ(
+      window->Table().Rows[0].Cells,
+      MakeMeasureTable(Shown().Circuit, Shown().Scales, Measure(Shown().Circuit, *Shown().Results))
+          .Rows[0]
+          .Cells);
 }
 
 TEST_F(WindowTuneTest, TheSeriesIsTheOneLastChosenAndOddValuesSnap) {
@@ -210,23 +219,23 @@ TEST_F(WindowTuneTest, AStepThatCannotBeCalculatedTellsInTheStatusBar) {
 }
 
 TEST_F(WindowTuneTest, TheCurvesBeforeTheGestureStayFaintlyUntilEscOrAnotherCommand) {
-  EXPECT_FALSE(form->HasGhostCurves());
+  EXPECT_FALSE(form->Tuning().HasGhost());
   Key(Qt::Key_Up, Qt::AltModifier);
   Key(Qt::Key_Up, Qt::AltModifier);
-  ASSERT_TRUE(form->HasGhostCurves());
+  ASSERT_TRUE(form->Tuning().HasGhost());
   form->GrafikFeld->repaint();
   Key(Qt::Key_Escape, Qt::NoModifier);
-  EXPECT_FALSE(form->HasGhostCurves());
+  EXPECT_FALSE(form->Tuning().HasGhost());
   EXPECT_EQ(Status(), "");
   // The next step is a gesture of its own, from where the value is now.
   Key(Qt::Key_Up, Qt::AltModifier);
   EXPECT_EQ(Status(), "R1: 6.8k \u2192 8.2k");
-  EXPECT_TRUE(form->HasGhostCurves());
+  EXPECT_TRUE(form->Tuning().HasGhost());
   form->btnShow->click();
-  EXPECT_FALSE(form->HasGhostCurves());
+  EXPECT_FALSE(form->Tuning().HasGhost());
   Key(Qt::Key_Up, Qt::AltModifier);
   QTest::keyClick(form->lvParts, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_FALSE(form->HasGhostCurves());
+  EXPECT_FALSE(form->Tuning().HasGhost());
 }
 
 // A step of the capacitor (not at the input node) is worked out from kept solutions; when the
@@ -241,21 +250,22 @@ TEST_F(WindowTuneTest, QuickStepsGiveWayToAFullCalculation) {
     MarkResultsMissing(*full);
     test::RecordingReporter reports;
     ASSERT_TRUE(Calculate(circuit, scales, *full, reports));
-    EXPECT_TRUE(test::SameResults(form->Document().Results(), *full));
-    EXPECT_TRUE(test::SameLimits(form->Document().LastCalculation().Scales, scales));
+    EXPECT_TRUE(test::SameResults(*Shown().Results, *full));
+    EXPECT_TRUE(test::SameLimits(Shown().Scales, scales));
   };
   Key(Qt::Key_Up, Qt::AltModifier);
   Key(Qt::Key_Up, Qt::AltModifier);
   EXPECT_DOUBLE_EQ(form->Document().Data().Circuit.Parts[2].Value, 220e-9);
-  ASSERT_TRUE(form->Document().QuickResults());
-  QTRY_VERIFY(!form->Document().QuickResults());
+  ASSERT_TRUE(form->Calculator().QuickResults());
+  Pause();
+  EXPECT_FALSE(form->Calculator().QuickResults());
   expectFull();
-  EXPECT_TRUE(form->HasGhostCurves());  // still the same gesture
+  EXPECT_TRUE(form->Tuning().HasGhost());  // still the same gesture
 
   Key(Qt::Key_Up, Qt::AltModifier);
-  ASSERT_TRUE(form->Document().QuickResults());
+  ASSERT_TRUE(form->Calculator().QuickResults());
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);  // the measurements
-  EXPECT_FALSE(form->Document().QuickResults());
+  EXPECT_FALSE(form->Calculator().QuickResults());
   expectFull();
 }
 
@@ -271,7 +281,8 @@ TEST_F(WindowTuneTest, TheAutomaticAxesFieldsFollowWhenTheStepsPauseOrACommandCo
   Key(Qt::Key_Up, Qt::AltModifier);
   EXPECT_DOUBLE_EQ(R1(), 5.6e3);
   EXPECT_EQ(form->edAmFrom->text(), before);  // behind while the hand moves
-  QTRY_VERIFY(form->edAmFrom->text() != before);
+  Pause();
+  EXPECT_NE(form->edAmFrom->text(), before);
   EXPECT_TRUE(shownAfterShow());
 
   const QString second = form->edAmFrom->text();
@@ -280,6 +291,112 @@ TEST_F(WindowTuneTest, TheAutomaticAxesFieldsFollowWhenTheStepsPauseOrACommandCo
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);  // another command
   EXPECT_NE(form->edAmFrom->text(), second);
   EXPECT_TRUE(shownAfterShow());
+}
+
+// The controller over a document of its own: the gesture's second and the pause are the
+// clock's, so the test moves them.
+class TuningControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDecimalSeparator('.');
+    document.SetClock([this] { return clock.Now(); });
+    document.Change("Circuit", chCircuit, [](TCircuitData& d) {
+      d.Circuit = MakeCircuit({{ptR, 1, 2, 0, 4.7e3}, {ptC, 2, 0, 0, 100e-9}}, 1, {2});
+      return true;
+    });
+    test::RecordingReporter reporter;
+    ASSERT_TRUE(calculator.Calculate(reporter));
+    QObject::connect(&tuning, &TTuningController::StatusChanged,
+                     [this](const QString& text) { status = text.toStdString(); });
+    QObject::connect(&events, &TDocumentEvents::Settled, [this] { ++settled; });
+  }
+  void TearDown() override { SetDecimalSeparator(0); }
+  void StepUp(int place = 1) {
+    selected = place;
+    tuning.Step(1, false);
+    QCoreApplication::processEvents();
+  }
+  double Value(int place) const { return document.Data().Circuit.Parts[place].Value; }
+
+  test::TManualClock clock;
+  TCircuitDocument document;
+  TCalculator calculator{document};
+  TDocumentEvents events{document, calculator};
+  int selected = 1;
+  TTuningController tuning{
+      {document, calculator, events, clock}, [this] { return selected; }, [] {}};
+  std::string status;
+  int settled = 0;
+};
+
+TEST_F(TuningControllerTest, StepsMoreThanASecondApartAreTwoGestures) {
+  StepUp();
+  clock.Advance(std::chrono::milliseconds(900));
+  StepUp();
+  EXPECT_EQ(status, "R1: 4.7k → 6.8k") << "one gesture, from where it began";
+  EXPECT_EQ(document.History().UndoName(), "R1: 4.7k → 6.8k");
+  const TCalculationPtr ghost = tuning.Ghost();
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_EQ(ghost->Circuit.Parts[1].Value, 4.7e3);
+  clock.Advance(std::chrono::milliseconds(1001));
+  StepUp();
+  EXPECT_EQ(status, "R1: 6.8k → 8.2k");
+  EXPECT_EQ(document.History().Count(), 3u) << "the circuit and two gestures";
+  EXPECT_EQ(tuning.Ghost()->Circuit.Parts[1].Value, 6.8e3);
+  // Another component is a gesture of its own at once.
+  StepUp(2);
+  EXPECT_EQ(status, "C1: 0.1µ → 0.15µ");  // E6
+  EXPECT_EQ(tuning.Ghost()->Circuit.Parts[2].Value, 100e-9);
+}
+
+// What follows slowly follows at the pause, or at once when a command settles first; either
+// way once.
+TEST_F(TuningControllerTest, TheCalculationSettlesAtThePauseOrBeforeACommand) {
+  const int before = settled;
+  StepUp(2);
+  ASSERT_TRUE(calculator.QuickResults());
+  clock.Advance(TTuningController::SettleDelay - std::chrono::milliseconds(1));
+  EXPECT_EQ(settled, before);
+  StepUp(2);  // the hand moves again: the pause starts anew
+  clock.Advance(TTuningController::SettleDelay - std::chrono::milliseconds(1));
+  EXPECT_EQ(settled, before);
+  clock.Advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(settled, before + 1);
+  EXPECT_FALSE(calculator.QuickResults());
+  EXPECT_TRUE(tuning.HasGhost()) << "still the gesture";
+
+  StepUp(2);
+  tuning.Settle();
+  EXPECT_EQ(settled, before + 2);
+  clock.Advance(TTuningController::SettleDelay * 4);
+  EXPECT_EQ(settled, before + 2);
+}
+
+TEST_F(TuningControllerTest, AStepThatFailsKeepsTheCalculationAndAnyOtherChangeEndsTheGesture) {
+  document.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    // A capacitor of 0 leaves node 3 without an equation, whatever R1 is.
+    d.Circuit =
+        MakeCircuit({{ptR, 1, 2, 0, 4.7e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 0.0}}, 1, {2});
+    return true;
+  });
+  EXPECT_FALSE(calculator.Calculated());
+  StepUp();
+  EXPECT_NE(status.find("Error in calculation!"), std::string::npos) << status;
+  EXPECT_FALSE(calculator.Calculated());
+  EXPECT_FALSE(tuning.HasGhost()) << "nothing was shown to keep";
+
+  document.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    d.Circuit = MakeCircuit({{ptR, 1, 2, 0, 4.7e3}, {ptC, 2, 0, 0, 100e-9}}, 1, {2});
+    return true;
+  });
+  test::RecordingReporter reporter;
+  ASSERT_TRUE(calculator.Calculate(reporter));
+  StepUp();
+  ASSERT_TRUE(tuning.HasGhost());
+  document.Change("Lines", chView, [](TCircuitData& d) { return d.Lines.CvFixWidth = 7, true; });
+  EXPECT_FALSE(tuning.HasGhost());
+  StepUp();
+  EXPECT_EQ(status, "R1: 5.6k → 6.8k") << "a gesture of its own";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The tolerance band in the main window: the Tolerances command, the band after each
 // calculation, its progress and Esc.
+#include "ui/band_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,10 +23,12 @@
 #include "env/numtext.h"
 #include "env/translate.h"
 #include "persistence/circuitfile.h"
-#include "ui/bandrunner.h"
+#include "qt/document_events.h"
 #include "ui/dialog_double.h"
+#include "ui/eventually.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/manual_clock.h"
 #include "ui/measurewindow.h"
 #include "ui/window_fixture.h"
 
@@ -52,14 +56,14 @@ class MainFormBandTest : public test::WindowTest {
     form->GrafikFeld->repaint();
     return form->GrafikFeld->Image();
   }
-  bool BandSettled() const { return !form->BandRunner().Running(); }
+  bool BandSettled() const { return !form->Band().Runner().Running(); }
 };
 
 TEST_F(MainFormBandTest, TolerancesCommandSwitchesTheBandOnAndOffThroughTheDocument) {
   form->StartWith(Write("a.nwd", LowPass()));
-  ASSERT_TRUE(Doc().Calculated());
+  ASSERT_TRUE(form->Calculator().Calculated());
   const QImage nominal = Painted();
-  EXPECT_EQ(form->ShownBand(), nullptr);
+  EXPECT_EQ(form->Band().Shown(), nullptr);
 
   dialogs.toleranceEdits.push_back([](TToleranceSettings& s) {
     s.Method = tmWorstCase;
@@ -69,11 +73,11 @@ TEST_F(MainFormBandTest, TolerancesCommandSwitchesTheBandOnAndOffThroughTheDocum
   form->ItemTolerances->trigger();
   EXPECT_TRUE(Doc().DataModified());
   EXPECT_TRUE(Doc().Data().Tolerances.ShowBand);
-  QTRY_VERIFY(form->ShownBand() != nullptr);
-  const TToleranceBand& band = *form->ShownBand();
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
+  const TToleranceBand& band = *form->Band().Shown();
   EXPECT_TRUE(band.WorstCase);
   EXPECT_EQ(band.Runs, 4);  // R1 and C1 at both ends of their tolerances
-  EXPECT_TRUE(Doc().Calculated()) << "the nominal results stay";
+  EXPECT_TRUE(form->Calculator().Calculated()) << "the nominal results stay";
   const QImage withBand = Painted();
   EXPECT_NE(withBand, nominal);
 
@@ -81,23 +85,23 @@ TEST_F(MainFormBandTest, TolerancesCommandSwitchesTheBandOnAndOffThroughTheDocum
 
   // Cancel changes nothing; switching the band off gives the diagram without it again.
   form->ItemTolerances->trigger();
-  EXPECT_NE(form->ShownBand(), nullptr);
+  EXPECT_NE(form->Band().Shown(), nullptr);
   dialogs.toleranceEdits.push_back([](TToleranceSettings& s) {
     s.ShowBand = false;
     return true;
   });
   form->ItemTolerances->trigger();
-  EXPECT_EQ(form->ShownBand(), nullptr);
+  EXPECT_EQ(form->Band().Shown(), nullptr);
   EXPECT_FALSE(form->ItemShowBand->isChecked());
   EXPECT_EQ(Painted(), nominal);
 
   // The menu's check mark does the same without the dialog.
   form->ItemShowBand->trigger();
   EXPECT_TRUE(Doc().Data().Tolerances.ShowBand);
-  QTRY_VERIFY(form->ShownBand() != nullptr);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
   EXPECT_EQ(Painted(), withBand);
   form->ItemShowBand->trigger();
-  EXPECT_EQ(form->ShownBand(), nullptr);
+  EXPECT_EQ(form->Band().Shown(), nullptr);
 
   // Stored with the circuit.
   ASSERT_TRUE(form->ItemSaveClick());
@@ -114,9 +118,9 @@ TEST_F(MainFormBandTest, AComponentsOwnToleranceFromTheEditorWidensACollapsedBan
   data.Tolerances.Method = tmWorstCase;
   data.Tolerances.ShowBand = true;
   form->StartWith(Write("zero.nwd", data));
-  QTRY_VERIFY(form->ShownBand() != nullptr);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
   {
-    const TToleranceBand& band = *form->ShownBand();
+    const TToleranceBand& band = *form->Band().Shown();
     EXPECT_EQ(band.Toleranced, 0);
     EXPECT_EQ(band.Out[1].AmplMin, band.Out[1].NomAmpl);
     EXPECT_EQ(band.Out[1].AmplMax, band.Out[1].NomAmpl);
@@ -128,9 +132,10 @@ TEST_F(MainFormBandTest, AComponentsOwnToleranceFromTheEditorWidensACollapsedBan
   });
   form->btnEditClick();
   EXPECT_EQ(Doc().Data().Circuit.Parts[1].Tolerance, 1);
-  QTRY_VERIFY(form->ShownBand() != nullptr && form->ShownBand()->Toleranced == 1);
-  const TBandCurves& c = form->ShownBand()->Out[1];
-  EXPECT_EQ(form->ShownBand()->Runs, 2);
+  ASSERT_TRUE(test::Eventually(
+      [&] { return form->Band().Shown() != nullptr && form->Band().Shown()->Toleranced == 1; }));
+  const TBandCurves& c = form->Band().Shown()->Out[1];
+  EXPECT_EQ(form->Band().Shown()->Runs, 2);
   // Above the corner the amplitude goes as 1/R: a per cent of R is about a per cent of it.
   EXPECT_NEAR(c.AmplMax[NPkt] / c.AmplMin[NPkt], 1.01 / 0.99, 1e-4);
 }
@@ -142,15 +147,19 @@ TEST_F(MainFormBandTest, EscStopsALongBandAndLeavesTheDiagramAsItWas) {
   data.Tolerances.Runs = MaxToleranceRuns;
   data.Tolerances.ShowBand = true;
   // One thread makes the band take many seconds.
-  form->BandRunner().SetThreads(1);
+  form->Band().Runner().SetThreads(1);
   form->StartWith(Write("big.nwd", data));
-  ASSERT_TRUE(Doc().Calculated());
-  ASSERT_TRUE(form->BandRunner().Running());
-  EXPECT_FALSE(form->pbBand->isVisible()) << "no bar for the first 0.2 s";
-  // The window goes on drawing and taking input while the band runs.
+  ASSERT_TRUE(form->Calculator().Calculated());
+  ASSERT_TRUE(form->Band().Runner().Running());
+  // The window goes on drawing and taking input while the band runs; the bar comes after
+  // 0.2 s.
   const QImage nominal = Painted();
   EXPECT_FALSE(nominal.isNull());
-  QTRY_VERIFY_WITH_TIMEOUT(form->pbBand->isVisible(), 5000);
+  clock.Advance(TBandController::ProgressDelay - std::chrono::milliseconds(10));
+  EXPECT_FALSE(form->pbBand->isVisible()) << "no bar for the first 0.2 s";
+  clock.Advance(std::chrono::milliseconds(50));
+  ASSERT_TRUE(form->Band().Runner().Running());
+  EXPECT_TRUE(form->pbBand->isVisible());
   const QString to = form->edFrTo->text();
   QTest::keyClick(form->edFrTo, Qt::Key_End);
   QTest::keyClicks(form->edFrTo, "0");
@@ -162,8 +171,8 @@ TEST_F(MainFormBandTest, EscStopsALongBandAndLeavesTheDiagramAsItWas) {
   EXPECT_FALSE(form->pbBand->isVisible());
   EXPECT_EQ(form->laBand->text(), "Tolerance band stopped.");
   QTest::qWait(100);
-  EXPECT_EQ(form->ShownBand(), nullptr);
-  EXPECT_TRUE(Doc().Calculated());
+  EXPECT_EQ(form->Band().Shown(), nullptr);
+  EXPECT_TRUE(form->Calculator().Calculated());
   EXPECT_EQ(form->GrafikFeld->RenderCount(), renders);
   EXPECT_EQ(Painted(), nominal);
 }
@@ -172,20 +181,20 @@ TEST_F(MainFormBandTest, NewTolerancesReplaceARunningBand) {
   TCircuitData data = LowPass();
   data.Tolerances.Runs = MaxToleranceRuns;
   data.Tolerances.ShowBand = true;
-  form->BandRunner().SetThreads(1);
+  form->Band().Runner().SetThreads(1);
   form->StartWith(Write("a.nwd", data));
-  ASSERT_TRUE(form->BandRunner().Running());
+  ASSERT_TRUE(form->Band().Runner().Running());
   // Show again with the faster worst case: only the second band is taken over.
   dialogs.toleranceEdits.push_back([](TToleranceSettings& s) {
     s.Method = tmWorstCase;
     return true;
   });
   form->ItemTolerances->trigger();
-  QTRY_VERIFY_WITH_TIMEOUT(BandSettled(), 10000);
-  ASSERT_NE(form->ShownBand(), nullptr);
-  EXPECT_TRUE(form->ShownBand()->WorstCase);
+  ASSERT_TRUE(test::Eventually([&] { return BandSettled(); }, 10000));
+  ASSERT_NE(form->Band().Shown(), nullptr);
+  EXPECT_TRUE(form->Band().Shown()->WorstCase);
   QTest::qWait(50);
-  EXPECT_TRUE(form->ShownBand()->WorstCase);
+  EXPECT_TRUE(form->Band().Shown()->WorstCase);
 }
 
 // The measurements window and the read-out take the band when it arrives and let it go when
@@ -198,8 +207,8 @@ TEST_F(MainFormBandTest, MeasurementsAndReadOutShowTheSpreadOfTheBand) {
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
   auto* window = form->findChild<TMeasureWindow*>();
   ASSERT_NE(window, nullptr);
-  QTRY_VERIFY(form->ShownBand() != nullptr);
-  QTRY_VERIFY(window->Table().HasSpread);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
+  ASSERT_TRUE(test::Eventually([&] { return window->Table().HasSpread; }));
   ASSERT_EQ(window->Table().Rows.size(), 1u);
   EXPECT_EQ(window->Table().Rows[0].Spread.at(0).Runs, 4);
   auto* grid = window->findChild<QTableWidget*>("grid");
@@ -211,7 +220,7 @@ TEST_F(MainFormBandTest, MeasurementsAndReadOutShowTheSpreadOfTheBand) {
 
   TDiagramView* view = form->GrafikFeld;
   view->repaint();
-  QTest::mouseMove(view, {view->width() / 2, view->height() / 4});
+  test::MovePointer(view, {view->width() / 2, view->height() / 4});
   ASSERT_TRUE(view->Readout().Valid);
   EXPECT_TRUE(view->Readout().Curves.at(0).HasBand);
 
@@ -219,7 +228,7 @@ TEST_F(MainFormBandTest, MeasurementsAndReadOutShowTheSpreadOfTheBand) {
   EXPECT_FALSE(window->Table().HasSpread);
   EXPECT_EQ(grid->rowCount(), 1);
   view->repaint();
-  QTest::mouseMove(view, {view->width() / 2 + 3, view->height() / 4});
+  test::MovePointer(view, {view->width() / 2 + 3, view->height() / 4});
   EXPECT_FALSE(view->Readout().Curves.at(0).HasBand);
 }
 
@@ -233,14 +242,14 @@ TEST_F(MainFormBandTest, AutomaticAxesTakeTheBandInWhenItArrives) {
       << message;
   data.Tolerances.ShowBand = false;
   form->StartWith(Write("notch.nwd", data));
-  ASSERT_TRUE(Doc().Calculated());
+  ASSERT_TRUE(form->Calculator().Calculated());
   const TScales nominal = form->OutputData().Scales;
   const QString nominalFrom = form->edAmFrom->text();
 
   form->ItemShowBand->trigger();
   form->ClearModified();
-  QTRY_VERIFY(form->ShownBand() != nullptr);
-  const TToleranceBand& band = *form->ShownBand();
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
+  const TToleranceBand& band = *form->Band().Shown();
   const TBandCurves& c = band.Out[1];
   const double amplLo = DecibelOf(*std::ranges::min_element(c.AmplMin));
   const double amplHi = DecibelOf(*std::ranges::max_element(c.AmplMax));
@@ -280,9 +289,9 @@ TEST_F(MainFormBandTest, AutomaticAxesTakeTheBandInWhenItArrives) {
   QTest::mouseClick(form->cbAmAuto, Qt::LeftButton, {}, QPoint(4, form->cbAmAuto->height() / 2));
   ASSERT_FALSE(form->cbAmAuto->isChecked());
   form->btnShowClick();
-  ASSERT_TRUE(Doc().Calculated());
+  ASSERT_TRUE(form->Calculator().Calculated());
   form->ItemShowBand->trigger();
-  QTRY_VERIFY(form->ShownBand() != nullptr);
+  ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
   EXPECT_EQ(form->edAmFrom->text(), nominalFrom);
   EXPECT_EQ(form->OutputData().Scales.ScAmpl.SBeg, field(form->edAmFrom));
   EXPECT_LT(form->OutputData().Scales.ScReal.SBeg, nyquist.Real.Lo);
@@ -361,6 +370,54 @@ TEST(MainFormBandGerman, MenuItemAndProgressSpeakGerman) {
     EXPECT_EQ(form.ItemShowBand->text(), "Toleranz&band");
   }
   SwitchLanguage("en");
+}
+
+// The controller over a document of its own: a band is made for one calculation, from its
+// circuit, and is not shown beside another.
+TEST(BandController, ABandBelongsToTheCalculationItWasMadeFor) {
+  SetDecimalSeparator('.');
+  test::TManualClock clock;
+  TCircuitDocument document;
+  TCalculator calculator(document);
+  TDocumentEvents events(document, calculator);
+  QWidget window;
+  QProgressBar progress(&window);
+  QLabel label(&window);
+  TBandController band({document, calculator, events, clock}, {&progress, &label, &window});
+  document.Change("Circuit", chCircuit, [](TCircuitData& d) {
+    d.Circuit = MakeCircuit(
+        {{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 100e-9}, {ptR, 2, 3, 0, 100e3}, {ptC, 3, 0, 0, 10e-9}},
+        1, {2});
+    d.Tolerances.Method = tmWorstCase;
+    d.Tolerances.ShowBand = true;
+    return true;
+  });
+  test::RecordingReporter reporter;
+  ASSERT_TRUE(calculator.Calculate(reporter));
+  ASSERT_TRUE(test::Eventually([&] { return band.Shown() != nullptr; }));
+  const TCalculationPtr first = calculator.Current();
+  EXPECT_EQ(band.Shown()->Outputs, 1);
+
+  // Another output typed in, and new tolerances, without Show: the band is the calculation's.
+  document.Change("Nodes", chView, [](TCircuitData& d) {
+    d.Circuit.ONodeCount = 2;
+    d.Circuit.OutNodes[2] = 3;
+    return true;
+  });
+  TToleranceSettings settings = document.Data().Tolerances;
+  settings.KindPercent[ptC] = 10;
+  document.ChangeTolerances(settings);
+  ASSERT_TRUE(test::Eventually([&] { return band.Shown() != nullptr; }));
+  EXPECT_EQ(band.Shown()->Outputs, 1) << "node 2 alone, as calculated";
+  EXPECT_EQ(calculator.Current(), first);
+
+  ASSERT_TRUE(calculator.Calculate(reporter));
+  EXPECT_EQ(band.Shown(), nullptr) << "the new calculation has no band yet";
+  ASSERT_TRUE(test::Eventually([&] { return band.Shown() != nullptr; }));
+  EXPECT_EQ(band.Shown()->Outputs, 2);
+  EXPECT_EQ(band.Scales(*first).ScAmpl.SBeg, first->Scales.ScAmpl.SBeg)
+      << "only the calculation shown holds a band";
+  SetDecimalSeparator(0);
 }
 
 }  // namespace

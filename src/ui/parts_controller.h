@@ -1,0 +1,48 @@
+#pragma once
+// The component list and the component commands: the list shown from the document (by kind,
+// then in the order of the circuit), the buttons that apply to the selected row, and New,
+// Edit, Delete and Variable through the dialog service as named changes.
+#include <QObject>
+
+#include "persistence/circuit_document.h"
+
+class QPushButton;
+class QTreeWidget;
+
+namespace tlm {
+
+struct TPartsControls {
+  QTreeWidget* List = nullptr;
+  QPushButton* Edit = nullptr;
+  QPushButton* Delete = nullptr;
+  QPushButton* Variable = nullptr;
+};
+
+class TPartsController : public QObject {
+  Q_OBJECT
+ public:
+  TPartsController(TCircuitDocument& document, const TPartsControls& controls,
+                   QObject* parent = nullptr);
+
+  // The list anew, its first row selected.
+  void Show();
+  // The value column of the component at `place`, in place (the selection stays).
+  void ShowRow(int place);
+  // Place of the component of the selected row in the circuit; 0 without a selection.
+  int Selected() const;
+  // Edit, Delete and Variable for the selected row.
+  void UpdateButtons();
+
+  // The commands, each on the selected row but New: true when the list is to be shown anew
+  // (the command went to the document; Edit and Variable: it changed the circuit).
+  bool New();
+  bool Edit();
+  bool Delete();
+  bool Variable();
+
+ private:
+  TCircuitDocument& FDocument;
+  TPartsControls FControls;
+};
+
+}  // namespace tlm

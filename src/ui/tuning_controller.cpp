@@ -1,0 +1,146 @@
+#include "ui/tuning_controller.h"
+
+#include <utility>
+
+#include "analysis/tuning.h"
+#include "env/numtext.h"
+#include "env/translate.h"
+#include "ui/dialog_service.h"
+#include "ui/guarded.h"
+#include "ui/qtext.h"
+
+namespace tlm {
+
+namespace {
+
+// A value as short as it reads: "4.7k", "10k", "0.1µ".
+std::string ShortValueText(double value) {
+  std::string text = FloatToPrefixStr(value, 4);
+  const std::size_t sep = text.find_first_of(".,");
+  if (sep == std::string::npos) return text;
+  std::size_t end = sep + 1;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  std::size_t cut = end;
+  while (cut > sep + 1 && text[cut - 1] == '0') --cut;
+  if (cut == sep + 1) cut = sep;
+  return text.substr(0, cut) + text.substr(end);
+}
+
+// Collects what a step's calculation reports, for the status bar instead of message boxes.
+class TStatusReporter : public TCalcReporter {
+ public:
+  void Report(TCalcReportKind, const std::string& message) override {
+    if (Message.empty()) Message = message;
+  }
+  std::string Text() const {
+    return Message.empty() ? Tr("Error during data processing!") : Message;
+  }
+  std::string Message;
+};
+
+constexpr int kWheelNotch = 120;
+
+}  // namespace
+
+TTuningController::TTuningController(const TControllerContext& context,
+                                     std::function<int()> selected,
+                                     std::function<void()> commitFields, QObject* parent)
+    : QObject(parent),
+      FContext(context),
+      FSelected(std::move(selected)),
+      FCommitFields(std::move(commitFields)),
+      FSettle(context.Clock.NewTimer()) {
+  FSettle->OnTimeout = [this] { GuardedCall([this] { Settle(); }); };
+  // Any change but the steps' own ends the gesture.
+  connect(&context.Events, &TDocumentEvents::Replaced, this, [this] { EndGesture(); });
+  connect(&context.Events, &TDocumentEvents::Changed, this, [this] {
+    if (!FStepping) EndGesture();
+  });
+}
+
+TTuningController::~TTuningController() = default;
+
+void TTuningController::EndGesture() {
+  FName.clear();
+  if (!FGhost) return;
+  FGhost.reset();
+  emit GhostChanged();
+}
+
+bool TTuningController::Escape() {
+  if (!FGhost) return false;
+  EndGesture();
+  emit StatusChanged({});
+  return true;
+}
+
+void TTuningController::Wheel(int delta, bool decade) {
+  FWheelRest += delta;
+  const int steps = FWheelRest / kWheelNotch;
+  FWheelRest -= steps * kWheelNotch;
+  if (steps != 0) Step(steps, decade);
+}
+
+void TTuningController::Step(int steps, bool decade) {
+  // A change between series and decade steps takes the steps so far first.
+  if (FSteps != 0 && decade != FDecade) ApplySteps();
+  FSteps += steps;
+  FDecade = decade;
+  if (FQueued) return;
+  // Steps that come in while one is calculated and drawn are added up, not queued.
+  FQueued = true;
+  QMetaObject::invokeMethod(
+      this, [this] { GuardedCall([this] { ApplySteps(); }); }, Qt::QueuedConnection);
+}
+
+void TTuningController::ApplySteps() {
+  FQueued = false;
+  const int steps = std::exchange(FSteps, 0);
+  const int place = FSelected();
+  if (steps == 0 || place <= 0) return;
+  FCommitFields();
+  TCircuitDocument& document = FContext.Document;
+  const TPart part = document.Data().Circuit.Parts[place];
+  const double value =
+      TunedValue(part.Typ, Dialogs().TuningSeries(part.Typ), part.Value, steps, FDecade);
+  if (value == part.Value) return;
+  const std::string name = PartName(part);
+  // Steps of one component that follow each other within a second are one gesture, and one
+  // undo entry (the history merges them by the same rule).
+  const TClock::TTime now = FContext.Clock.Now();
+  if (name != FName || now - FLast > TUndoHistory::MergeWindow) {
+    EndGesture();
+    FName = name;
+    FFrom = part.Value;
+    // What the curves were before the gesture stays beneath them while it lasts.
+    FGhost = FContext.Calculator.Current();
+    if (FGhost) emit GhostChanged();
+  }
+  FLast = now;
+  const std::string change =
+      name + ": " + ShortValueText(FFrom) + " \u2192 " + ShortValueText(value);
+  FStepping = true;
+  document.Change(
+      change, chView,
+      [&](TCircuitData& d) {
+        d.Circuit.Parts[place].Value = value;
+        return true;
+      },
+      "tune:" + name);
+  FStepping = false;
+  emit PartStepped(place);
+  // The calculation shown stays until the new one is there, so a step that cannot be
+  // calculated leaves the previous diagram up.
+  TStatusReporter reporter;
+  const bool calculated = FContext.Calculator.Step(reporter);
+  FSettle->Start(SettleDelay, false);
+  emit StatusChanged(Q(calculated ? change : change + " \u2013 " + reporter.Text()));
+}
+
+void TTuningController::Settle() {
+  FSettle->Stop();
+  TStatusReporter reporter;
+  if (!FContext.Calculator.Settle(reporter)) emit StatusChanged(Q(reporter.Text()));
+}
+
+}  // namespace tlm
