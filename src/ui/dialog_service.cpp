@@ -67,6 +67,17 @@ bool TQtDialogService::Confirm(const std::string& title, const std::string& text
   return ShowMessageText(title, text, mtConfirmation, mbYes | mbNo, mbYes) == mrYes;
 }
 
+TAnswer TQtDialogService::Ask(const std::string& title, const std::string& text) {
+  switch (ShowMessageText(title, text, mtConfirmation, mbYes | mbNo | mbCancel, mbYes)) {
+    case mrYes:
+      return anYes;
+    case mrNo:
+      return anNo;
+    default:
+      return anCancel;
+  }
+}
+
 void TQtDialogService::Error(const std::string& title, const std::string& text) {
   ShowMessageText(title, text, mtError, mbOK, mbOK);
 }

@@ -36,12 +36,17 @@ struct TFileDialogRequest {
   bool confirmOverwrite = true;  // save dialogs
 };
 
+// The answer to a question that can also be cancelled.
+enum TAnswer : std::uint8_t { anYes, anNo, anCancel };
+
 class TDialogService {
  public:
   virtual ~TDialogService() = default;
 
   // Message boxes; the text is shown whole (a "|" in it is no title mark).
   virtual bool Confirm(const std::string& title, const std::string& text) = 0;
+  // Yes, No and Cancel; Esc and the close box answer Cancel.
+  virtual TAnswer Ask(const std::string& title, const std::string& text) = 0;
   virtual void Error(const std::string& title, const std::string& text) = 0;
   virtual void Info(const std::string& title, const std::string& text) = 0;
   // AText changes only when the user confirms.
@@ -97,6 +102,7 @@ class TScopedDialogService {
 class TQtDialogService : public TDialogService {
  public:
   bool Confirm(const std::string& title, const std::string& text) override;
+  TAnswer Ask(const std::string& title, const std::string& text) override;
   void Error(const std::string& title, const std::string& text) override;
   void Info(const std::string& title, const std::string& text) override;
   bool InputText(const std::string& title, const std::string& desc, const std::string& suffix,

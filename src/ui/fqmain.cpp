@@ -20,6 +20,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "env/numtext.h"
 #include "env/paths.h"
 #include "env/translate.h"
 #include "env/version.h"
@@ -54,17 +55,43 @@ QIcon Icon(const char* themeName, const char* ownName) {
 
 QString T(const char* text) { return Q(Tr(text)); }
 
-// Reports the calculation's messages as they come.
+// Collects what a calculation says, to be shown in one box after it: its refusal or fault,
+// or one line for each variant left out or calculated without its point at 0 Hz, named by
+// its value when the circuit has variable values.
 class TWindowReporter : public TCalcReporter {
  public:
-  explicit TWindowReporter(bool showRefusal) : FShowRefusal(showRefusal) {}
-  void Report(TCalcReportKind kind, const std::string& message) override {
-    if (kind == ckRefused && !FShowRefusal) return;
-    Dialogs().Error(kAppTitle, message);
+  explicit TWindowReporter(const TCircuit& circuit) : FCircuit(circuit) {}
+  void Report(TCalcReportKind, const std::string& message) override { Lines.push_back(message); }
+  void ReportUnsolvable(int variant, const std::string& message) override {
+    Lines.push_back(Variant(variant) + message);
   }
+  void ReportVariantFault(int variant, const std::string& message) override {
+    Lines.push_back(Variant(variant) + message);
+  }
+  void ReportMissingPoint(int variant, const std::string& message) override {
+    Lines.push_back(Variant(variant) + message);
+  }
+  // One box with every line; "Error during data processing!" for a failure that said nothing.
+  void Show(bool failed) const {
+    if (Lines.empty() && !failed) return;
+    std::string text;
+    for (const std::string& line : Lines) text += (text.empty() ? "" : "\n") + line;
+    Dialogs().Error(kAppTitle, text.empty() ? Tr("Error during data processing!") : text);
+  }
+  std::vector<std::string> Lines;
 
  private:
-  bool FShowRefusal;
+  // "R2 = 2.2k: " for a variant of a circuit with variable values.
+  std::string Variant(int variant) const {
+    const TCircuit& c = FCircuit;
+    if (c.VarValues.empty() || c.VarNdx < 1 || c.VarNdx > c.PartCount) return {};
+    const double value = variant == 0 ? c.Parts[c.VarNdx].Value
+                         : variant <= static_cast<int>(c.VarValues.size())
+                             ? c.VarValues[variant - 1]
+                             : 0.0;
+    return PartName(c.Parts[c.VarNdx]) + " = " + FloatToShortPrefixStr(value) + ": ";
+  }
+  const TCircuit& FCircuit;
 };
 
 }  // namespace
@@ -380,8 +407,15 @@ TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
 
 bool TMainForm::AskToSave() {
   if (!CircuitModified()) return true;
-  if (!Dialogs().Confirm(kAppTitle, Tr("Save circuit?"))) return true;
-  return ItemSaveClick();
+  switch (Dialogs().Ask(kAppTitle, Tr("Save circuit?"))) {
+    case anYes:
+      return ItemSaveClick();
+    case anNo:
+      return true;
+    case anCancel:
+      break;
+  }
+  return false;
 }
 
 void TMainForm::ItemNewClick() {
@@ -399,9 +433,12 @@ bool TMainForm::LoadFile(const std::string& fileName, bool addToRecent) {
     Dialogs().Error(kAppTitle, message);
     return false;
   }
-  // An empty circuit is shown empty: the refusal of its calculation is no news after a load.
-  TWindowReporter reporter(false);
-  FCalculator.Calculate(reporter);
+  // Limits that no diagram can show are named, as Show names them; an empty circuit is shown
+  // empty, since the refusal of its calculation would be no news after a load.
+  if (RefusedScales()) return true;
+  TWindowReporter reporter(FDocument.Data().Circuit);
+  const bool calculated = FCalculator.Calculate(reporter);
+  if (FDocument.Data().Circuit.PartCount > 0) reporter.Show(!calculated);
   return true;
 }
 
@@ -480,28 +517,25 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::btnShowClick() { UpdateView(); }
 
 void TMainForm::UpdateView() {
-  bool ok = ReadControls();
+  // One message for one refusal: the field's, the limit's or the calculation's own.
+  bool ok = ReadControls() && !RefusedScales();
   if (ok) {
-    // A limit that no calculation can take is named, and its field gets the focus.
-    const TScaleProblem problem = CheckScales(FDocument.Data().Scales);
-    QLineEdit* const fields[] = {nullptr, edFrFrom, edFrTo, edAmFrom, edAmTo, edPhFrom,
-                                 edPhTo,  edRtFrom, edRtTo, edItFrom, edItTo};
-    if (problem.Field != sfNone) {
-      Dialogs().Error(kAppTitle, problem.Message);
-      fields[problem.Field]->setFocus(Qt::OtherFocusReason);
-      fields[problem.Field]->selectAll();
-      ok = false;
-    }
-  }
-  if (ok) {
-    TWindowReporter reporter(true);
+    TWindowReporter reporter(FDocument.Data().Circuit);
     ok = FCalculator.Calculate(reporter);
+    reporter.Show(!ok);
   }
-  if (!ok) {
-    Dialogs().Error(kAppTitle, Tr("Error during data processing!"));
-    FCalculator.Drop();
-  }
+  if (!ok) FCalculator.Drop();
   GrafikFeld->Invalidate();
+}
+
+bool TMainForm::RefusedScales() {
+  const TScaleProblem problem = CheckScales(FDocument.Data().Scales);
+  QLineEdit* field = FFields->LimitField(problem.Field);
+  if (!field) return false;
+  Dialogs().Error(kAppTitle, problem.Message);
+  field->setFocus(Qt::OtherFocusReason);
+  field->selectAll();
+  return true;
 }
 
 void TMainForm::ItemDirClick() {

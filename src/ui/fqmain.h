@@ -303,10 +303,13 @@ class TMainForm : public QMainWindow {
   void BindFields();
 
   // Asks "Save circuit?" when the circuit was changed; false when the command must stop
-  // (Yes was answered and the save did not complete).
+  // (Cancel, or Yes and the save did not complete).
   bool AskToSave();
   // Loads and calculates; false (after the message) when the file was not loaded.
   bool LoadFile(const std::string& fileName, bool addToRecent);
+  // Limits of the document that no diagram can show: the first is named, its field gets the
+  // focus, and true is returned.
+  bool RefusedScales();
   void ReportSaveFailure(const std::string& message);
   // The controls follow a change of the document.
   void DocumentReplaced();

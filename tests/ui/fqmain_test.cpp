@@ -45,8 +45,7 @@ TEST_F(MainFormTest, ANegativeFrequencyIsRefusedWithTheFocusInItsField) {
     const int calculations = form->Calculator().CalculationCount();
     Type(field, "-5");
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(dialogs.Texts("error"),
-              (std::vector<std::string>{text, "Error during data processing!"}));
+    EXPECT_EQ(dialogs.Texts("error"), std::vector<std::string>{text});
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(form->Calculator().CalculationCount(), calculations);
     EXPECT_FALSE(form->Calculator().Calculated());
@@ -212,8 +211,7 @@ TEST_F(MainFormTest, LoadingAnEmptyCircuitShowsItWithoutAMessageButShowTellsWhy)
   EXPECT_TRUE(dialogs.Texts("error").empty());
   EXPECT_FALSE(form->Calculator().Calculated());
   QTest::keyClick(form.get(), Qt::Key_F5);
-  EXPECT_EQ(dialogs.Texts("error"), (std::vector<std::string>{"The circuit has no components.",
-                                                              "Error during data processing!"}));
+  EXPECT_EQ(dialogs.Texts("error"), std::vector<std::string>{"The circuit has no components."});
 }
 
 TEST_F(MainFormTest, NewResetsTheNodeFieldsAndTheLines) {
