@@ -170,6 +170,11 @@ bool TQtDialogService::EditPart(TPart& part) {
   return FComponent->part->Execute(part);
 }
 
+bool TQtDialogService::EditNewPart(TPart& part, const TPartNumbers& numbers) {
+  CreateComponentDialogs();
+  return FComponent->part->Execute(part, &numbers);
+}
+
 bool TQtDialogService::ChooseFolder(const std::string& caption, std::string& folder) {
   CreateComponentDialogs();
   return FComponent->folder->Execute(caption, folder);

@@ -64,6 +64,11 @@ class TDialogService {
   virtual void Beep() = 0;
   // The component editor on `part`; true (with the edited component) for OK.
   virtual bool EditPart(TPart& part) = 0;
+  // The same for a new component, whose number follows its kind through `numbers`.
+  virtual bool EditNewPart(TPart& part, const TPartNumbers& numbers) {
+    part.Nr = numbers[part.Typ <= ptOP ? part.Typ : ptR];
+    return EditPart(part);
+  }
   // The variable values of `part`; true (with the list in ascending order) for OK.
   virtual bool EditVarValues(const TPart& part, TVarArr& values) = 0;
   // The folder chooser starting at `folder`; true (with the chosen folder) for OK.
@@ -113,6 +118,7 @@ class TQtDialogService : public TDialogService {
   std::optional<std::int32_t> ChooseColor(const std::string& title, std::int32_t color) override;
   void Beep() override;
   bool EditPart(TPart& part) override;
+  bool EditNewPart(TPart& part, const TPartNumbers& numbers) override;
   bool EditVarValues(const TPart& part, TVarArr& values) override;
   bool ChooseFolder(const std::string& caption, std::string& folder) override;
   bool PrintDialog(QPrinter& printer) override;

@@ -42,23 +42,22 @@ std::string LimitTip(TScaleField which) {
   const std::string smallest = FloatToNormStr(SmallestLogLimit, 0);
   switch ((which - 1) / 2) {
     case 0:
-      return FormatText(Tr("%1: from 0 Hz up to %2 Hz; on a logarithmic axis from %3 Hz, at most "
-                           "%4 decades. Such as %5."),
-                        {name, largest, smallest, std::to_string(MostDecades),
-                         ValueExamples(vkFrequency)});
+      return FormatText(
+          Tr("%1: from 0 Hz up to %2 Hz; on a logarithmic axis from %3 Hz, at most "
+             "%4 decades. Such as %5."),
+          {name, largest, smallest, std::to_string(MostDecades), ValueExamples(vkFrequency)});
     case 1:
-      return FormatText(Tr("%1: from -%2 to %2, in dB on a dB axis, else as a ratio (from %3 on a "
-                           "logarithmic axis); the upper limit above the lower. Such as %4 or %5."),
-                        {name, largest, smallest, ValueExamples(vkDecibel),
-                         ValueExamples(vkRatio)});
+      return FormatText(
+          Tr("%1: from -%2 to %2, in dB on a dB axis, else as a ratio (from %3 on a "
+             "logarithmic axis); the upper limit above the lower. Such as %4 or %5."),
+          {name, largest, smallest, ValueExamples(vkDecibel), ValueExamples(vkRatio)});
     case 2:
-      return FormatText(Tr("%1: from -%2\u00B0 to %2\u00B0, the upper limit above the lower. Such "
+      return FormatText(Tr("%1: from -%2° to %2°, the upper limit above the lower. Such "
                            "as %3."),
                         {name, largest, ValueExamples(vkDegree)});
     default:
-      return FormatText(
-          Tr("%1: from -%2 to %2, the upper limit above the lower. Such as %3."),
-          {name, largest, ValueExamples(vkRatio)});
+      return FormatText(Tr("%1: from -%2 to %2, the upper limit above the lower. Such as %3."),
+                        {name, largest, ValueExamples(vkRatio)});
   }
 }
 

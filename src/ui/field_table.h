@@ -38,8 +38,7 @@ class TFieldTable : public QObject {
   // unit after the number, "20 dB"), with a tooltip of its range; while `autoBox` is ticked it
   // shows what a calculation set. An axis without a box (the frequency axis) passes nullptr.
   // An empty field is refused unless its axis is automatic.
-  void AddLimit(const std::string& group, QLineEdit* field, TScaleField which,
-                QCheckBox* autoBox);
+  void AddLimit(const std::string& group, QLineEdit* field, TScaleField which, QCheckBox* autoBox);
   // A check box or radio button: ticked when `is` holds; `take` gives the data its state (a
   // radio button is taken only when it is the one selected).
   using TIs = std::function<bool(const TCircuitData&)>;

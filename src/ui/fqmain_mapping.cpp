@@ -61,8 +61,9 @@ void TMainForm::BindFields() {
   edInput->setToolTip(
       Q(Tr("Input: the node that the input voltage of 1 V drives, from 1 to the highest node of "
            "the circuit (at most 25). Such as 1.")));
-  edOutputs->setToolTip(Q(Tr("Outputs: one to four nodes of the circuit, not 0 nor the input, "
-                             "separated by commas. Such as 2 or 2,5.")));
+  edOutputs->setToolTip(
+      Q(Tr("Outputs: one to four nodes of the circuit, not 0 nor the input, "
+           "separated by commas. Such as 2 or 2,5.")));
 
   // A radio button of an axis's mode: selected for the modes `is` accepts, giving `mode`.
   const auto mode = [&t](const std::string& group, QRadioButton* button, TScale TScales::*axis,

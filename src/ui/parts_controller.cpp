@@ -112,8 +112,9 @@ bool TPartsController::New() {
     Dialogs().Error(kAppTitle, MaxPartsText());
     return false;
   }
-  TPart part = NewPart();
-  if (!Dialogs().EditPart(part)) return false;
+  const TCircuit& circuit = FDocument.Data().Circuit;
+  TPart part = NewPartFor(circuit);
+  if (!Dialogs().EditNewPart(part, NextPartNumbers(circuit))) return false;
   TPart named = part;
   named.Nr = NextPartNr(FDocument.Data().Circuit, part.Typ);
   FDocument.Change(Tr("New") + " " + PartName(named), chCircuit,

@@ -531,9 +531,9 @@ TEST_F(CircuitFile, AFileWithNoneOfTheSectionsIsNoCircuitFile) {
                            "\" is not a circuit file: it has none of the sections of one.");
     ExpectSameData(data, RcLowPass());
   }
-  for (const std::string& text : std::vector<std::string>{"[global]\n", "[FixLine]\nStyle=1\n",
-                                                          "; note\n[Part07]\n",
-                                                          "\xFF\xFE" + wide(circuit, 2)}) {
+  for (const std::string& text :
+       std::vector<std::string>{"[global]\n", "[FixLine]\nStyle=1\n", "; note\n[Part07]\n",
+                                "\xFF\xFE" + wide(circuit, 2)}) {
     SCOPED_TRACE(text);
     TCircuitData data = RcLowPass();
     std::string message;

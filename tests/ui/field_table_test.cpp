@@ -166,8 +166,9 @@ TEST_F(MainFormTest, AxisFieldsReadPrefixesAndUnitsRefuseEmptyAndFollowTheirBox)
   EXPECT_EQ(Doc().Data().Scales.ScFreq.SEnd, 20000);
   Type(form->edFrTo, "");
   EXPECT_FALSE(form->ReadControls());
-  EXPECT_EQ(dialogs.Texts("error"),
-            std::vector<std::string>{"Frequency axis, to: type a value, such as 20, 4k7 or 1.5 kHz."});
+  EXPECT_EQ(
+      dialogs.Texts("error"),
+      std::vector<std::string>{"Frequency axis, to: type a value, such as 20, 4k7 or 1.5 kHz."});
   EXPECT_EQ(QApplication::focusWidget(), form->edFrTo);
   // Each box of automatic limits unlocks its own two fields only, on either page.
   struct {

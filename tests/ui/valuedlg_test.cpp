@@ -148,7 +148,8 @@ TEST_F(ValueDialog, ANonPositiveStartValueLeavesTheFieldEmpty) {
   EXPECT_EQ(s.field, "");
   EXPECT_EQ(s.selected, "");
   EXPECT_EQ(s.list.size(), 12);
-  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Error in value specification!"});
+  EXPECT_EQ(log.Texts(),
+            std::vector<std::string>{"Value: type a value, such as 4.7k, 4k7 or 220 \u03A9."});
   EXPECT_EQ(value, 0);
   // With nothing selected a factor click keeps the field as it is.
   value = -1;
@@ -234,7 +235,8 @@ TEST_F(ValueDialog, TypedValuesAndRefusedText) {
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(focus, "edValue");
   ASSERT_EQ(log.shown.size(), 1u);
-  EXPECT_EQ(log.shown[0].text, "Error in value specification!");
+  EXPECT_EQ(log.shown[0].text,
+            "Value: cannot read this as a value; type one such as 4.7k, 4k7 or 220 \u03A9.");
   EXPECT_EQ(log.shown[0].title, "Error");
   EXPECT_EQ(value, 5100);
 }

@@ -88,9 +88,8 @@ TEST_F(WindowCommandsTest, AFileThatIsNoCircuitFileIsRefusedAndNotRemembered) {
   std::string random(100'000, '\0');
   unsigned state = 7;
   for (char& c : random) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
-  for (const std::string& file :
-       {WriteFile("letter.txt", "Dear reader,\nno circuit = here.\n"),
-        WriteFile("noise.nwd", random), WriteFile("empty.nwd", "")}) {
+  for (const std::string& file : {WriteFile("letter.txt", "Dear reader,\nno circuit = here.\n"),
+                                  WriteFile("noise.nwd", random), WriteFile("empty.nwd", "")}) {
     SCOPED_TRACE(file);
     dialogs.shown.clear();
     dialogs.files = {file};
@@ -128,8 +127,7 @@ TEST_F(WindowCommandsTest, ShowRefusesWithOneMessageNamingTheField) {
        "Input: type the number of the node the input voltage drives, such as 1."},
       {&TMainForm::edInput, "",
        "Input: type the number of the node the input voltage drives, such as 1."},
-      {&TMainForm::edFrFrom, "0",
-       "Frequency axis, from: a logarithmic axis needs limits above 0."},
+      {&TMainForm::edFrFrom, "0", "Frequency axis, from: a logarithmic axis needs limits above 0."},
       {&TMainForm::edFrFrom, "-5", "Frequency axis, from: the frequency must not be negative."},
       {&TMainForm::edFrTo, "1e308",
        "Frequency axis, to: too large for a readable axis (at most 1E15)."},
@@ -155,8 +153,8 @@ TEST_F(WindowCommandsTest, ACircuitThatCannotBeCalculatedGetsOneMessage) {
   TCircuitData zero;
   zero.Circuit = MakeCircuit({{ptR, 1, 2, 0, 0.0}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
   TCircuitData floating;
-  floating.Circuit = MakeCircuit(
-      {{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}, {ptR, 5, 6, 0, 10e3}}, 1, {2});
+  floating.Circuit =
+      MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}, {ptR, 5, 6, 0, 10e3}}, 1, {2});
   const struct {
     const char* name;
     TCircuitData data;
