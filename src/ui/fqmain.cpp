@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "env/paths.h"
+#include "env/safeformat.h"
 #include "env/translate.h"
 #include "env/version.h"
 #include "qt/document_events.h"
@@ -431,16 +432,29 @@ void TMainForm::ReportSaveFailure(const std::string& message) {
   FDocument.SetModified();
 }
 
-bool TMainForm::ItemSaveClick() {
-  if (!ReadControls()) return false;
-  if (FDocument.SchName().empty()) return ItemSaveAsClick();
+bool TMainForm::SaveTo(const std::string& fileName, bool addToRecent) {
+  // Another window or program may have saved the file since: its work is not written over
+  // unasked.
+  if (FDocument.OverwritesChange(fileName) &&
+      !Dialogs().ConfirmWarning(
+          kAppTitle, SafeFormat(Tr("The file \"%s\" was changed by another program since it "
+                                   "was loaded or saved here. Save anyway and replace those "
+                                   "changes?"),
+                                {fileName})))
+    return false;
   std::string message;
-  if (!FDocument.Save(FDocument.SchName(), false, message)) {
+  if (!FDocument.Save(fileName, addToRecent, message)) {
     ReportSaveFailure(message);
     return false;
   }
   ClearModified();
   return true;
+}
+
+bool TMainForm::ItemSaveClick() {
+  if (!ReadControls()) return false;
+  if (FDocument.SchName().empty()) return ItemSaveAsClick();
+  return SaveTo(FDocument.SchName(), false);
 }
 
 bool TMainForm::ItemSaveAsClick() {
@@ -453,13 +467,7 @@ bool TMainForm::ItemSaveAsClick() {
   request.filters = {Tr("Circuits") + " (*.nwd)", Tr("all") + " (*)"};
   const std::string chosen = Dialogs().SaveFileName(request);
   if (chosen.empty()) return false;
-  const std::string name = WithDefaultExtension(chosen, "nwd");
-  std::string message;
-  if (!FDocument.Save(name, true, message)) {
-    ReportSaveFailure(message);
-    return false;
-  }
-  ClearModified();
+  if (!SaveTo(WithDefaultExtension(chosen, "nwd"), true)) return false;
   UpdateTitle();
   return true;
 }

@@ -308,6 +308,9 @@ class TMainForm : public QMainWindow {
   // Loads and calculates; false (after the message) when the file was not loaded.
   bool LoadFile(const std::string& fileName, bool addToRecent);
   void ReportSaveFailure(const std::string& message);
+  // Saves under the name, after asking when that would write over another program's change;
+  // false when nothing was saved.
+  bool SaveTo(const std::string& fileName, bool addToRecent);
   // The controls follow a change of the document.
   void DocumentReplaced();
   void DocumentChanged(const TDocumentChange& change);
