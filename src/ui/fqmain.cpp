@@ -34,6 +34,7 @@
 #include "ui/guarded.h"
 #include "ui/helpwindow.h"
 #include "ui/history_controller.h"
+#include "ui/import_controller.h"
 #include "ui/lines_controller.h"
 #include "ui/msgdialogs.h"
 #include "ui/numberedit.h"
@@ -162,6 +163,7 @@ void TMainForm::CreateControllers() {
   FOutput = std::make_unique<TOutputController>(
       PrtName, TOutputControls{GrafikFeld, StatusText, ItemPrint, ItemPrintSetup},
       [this] { return OutputData(); });
+  FImport = std::make_unique<TImportController>(context, [this] { return AskToSave(); });
 
   // The controls follow the document; the drawing area follows everything it draws.
   const TDocumentEvents* events = FEvents.get();
@@ -221,6 +223,7 @@ void TMainForm::CreateActions() {
   ItemNew = action("ItemNew", "&New ..", {QKeySequence::New}, &TMainForm::ItemNewClick);
   ItemLoad =
       action("ItemLoad", "&Load ..", {Qt::Key_F3, QKeySequence::Open}, &TMainForm::ItemLoadClick);
+  ItemImport = action("ItemImport", "&Import netlist ..", {}, &TMainForm::ItemImportClick);
   ItemSave = new QAction(T("&Save .."), this);
   ItemSave->setObjectName(QStringLiteral("ItemSave"));
   ItemSave->setShortcuts({Qt::Key_F2, QKeySequence::Save});
@@ -258,6 +261,7 @@ void TMainForm::CreateMenus() {
   circuit->setObjectName(QStringLiteral("miCircuit"));
   circuit->addAction(ItemNew);
   circuit->addAction(ItemLoad);
+  circuit->addAction(ItemImport);
   circuit->addAction(ItemSave);
   circuit->addAction(ItemSaveAs);
   circuit->addSeparator();
@@ -323,18 +327,20 @@ void TMainForm::CreateToolBar() {
 }
 
 void TMainForm::UpdateTitle() {
-  setWindowTitle(Q(DocumentTitle(FDocument.SchName(), VerName)) + QStringLiteral("[*]"));
+  setWindowTitle(Q(DocumentTitle(FDocument.TitleName(), VerName)) + QStringLiteral("[*]"));
   setWindowModified(FDocument.DataModified());
   FHistory->UpdateItems();
 }
 
 void TMainForm::DocumentReplaced() {
-  ClearModified();  // so that the node fields take the new circuit's nodes
+  // So that the node fields take the new circuit's nodes; whether the circuit counts as changed
+  // is the document's (a netlist taken in does).
+  ClearFieldMarks();
   FFields->ShowAll();
   ShowParts();
   ShowLineSettings();
   ItemShowBand->setChecked(FDocument.Data().Tolerances.ShowBand);
-  ClearModified();
+  ClearFieldMarks();
   UpdateTitle();
 }
 
@@ -360,7 +366,7 @@ TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
   data = DiagramDataOf(*shown);
   data.Scales = FTolerance->Scales(*shown);
   data.Description = edDescription->text().toStdString();
-  data.SchName = FDocument.SchName();
+  data.SchName = FDocument.TitleName();
   data.Kind = DiagramKindOfPage(pcDiagram->currentIndex());
   if (const TCalculationPtr& ghost = FTuning->Ghost()) data.Ghost = ghost->Results.get();
   data.Lines = FDocument.Data().Lines;
@@ -422,6 +428,8 @@ void TMainForm::ItemLoadClick() {
   LoadFile(name, true);
 }
 
+void TMainForm::ItemImportClick() { FImport->Import(DataPath); }
+
 void TMainForm::FileListClick(const std::string& fileName) {
   if (!AskToSave()) return;
   LoadFile(fileName, false);
@@ -462,7 +470,7 @@ bool TMainForm::ItemSaveAsClick() {
   TFileDialogRequest request;
   request.title = Tr("Save circuit");
   request.folder = DataPath;
-  request.name = std::filesystem::path(FDocument.SchName()).stem().string();
+  request.name = std::filesystem::path(FDocument.TitleName()).stem().string();
   request.defaultExt = "nwd";
   request.filters = {Tr("Circuits") + " (*.nwd)", Tr("all") + " (*)"};
   const std::string chosen = Dialogs().SaveFileName(request);

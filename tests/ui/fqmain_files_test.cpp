@@ -72,6 +72,7 @@ TEST_F(FileCommandsTest, NoToWritingOverAChangeStopsTheCommandThatWouldLeaveTheC
   const std::vector<Case> cases = {
       {"quit", [&] { form->ItemQuitClick(); }},     {"new", [&] { form->ItemNewClick(); }},
       {"load", [&] { form->ItemLoadClick(); }},     {"recent", [&] { form->FileListClick(a); }},
+      {"import", [&] { form->ItemImportClick(); }},
   };
   for (const Case& c : cases) {
     form->StartWith(a);
