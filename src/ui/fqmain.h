@@ -113,7 +113,6 @@ class TMainForm : public QMainWindow {
   TBandController& Band() { return *FTolerance; }
   TReadoutController& Readout() { return *FReadout; }
   TOutputController& Output() { return *FOutput; }
-  TImportController& Import() { return *FImport; }
 
   // The start: the named circuit is loaded and calculated; an empty name, or a load that
   // fails (its message is shown), gives the empty circuit.

@@ -12,6 +12,7 @@
 #include "calc/calculator.h"
 #include "core/analysis_helpers.h"
 #include "core/file_bytes.h"
+#include "core/folder_lock.h"
 #include "env/decimal.h"
 
 namespace tlm {
@@ -214,6 +215,19 @@ TEST_F(DocumentTest, ASaveOverwritesAChangeOnlyWhenOtherBytesAreInTheFilesPlace)
     c.meanwhile(file);
     EXPECT_EQ(doc.OverwritesChange(file), c.changed) << c.name;
   }
+  // In a folder that cannot be written the file is compared all the same, and a save written
+  // in place takes the stamp of what it wrote.
+  const fs::path folder = dir / "locked";
+  fs::create_directory(folder);
+  const std::string file = (folder / "a.nwd").string();
+  std::string message;
+  ASSERT_TRUE(doc.Save(file, false, message)) << message;
+  const test::TFolderLock lock(folder);
+  if (!lock.Locked()) return;
+  test::WriteAll(file, test::ReadAll(file) + "[Other]\n");
+  EXPECT_TRUE(doc.OverwritesChange(file));
+  ASSERT_TRUE(doc.Save(file, false, message)) << message;
+  EXPECT_FALSE(doc.OverwritesChange(file));
 }
 
 // The case of two windows on one circuit: each sees the other's save, never its own.
