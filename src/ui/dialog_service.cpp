@@ -78,6 +78,10 @@ TAnswer TQtDialogService::Ask(const std::string& title, const std::string& text)
   }
 }
 
+bool TQtDialogService::ConfirmWarning(const std::string& title, const std::string& text) {
+  return ShowMessageText(title, text, mtWarning, mbYes | mbNo, mbNo) == mrYes;
+}
+
 void TQtDialogService::Error(const std::string& title, const std::string& text) {
   ShowMessageText(title, text, mtError, mbOK, mbOK);
 }

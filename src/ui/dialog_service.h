@@ -47,6 +47,11 @@ class TDialogService {
   virtual bool Confirm(const std::string& title, const std::string& text) = 0;
   // Yes, No and Cancel; Esc and the close box answer Cancel.
   virtual TAnswer Ask(const std::string& title, const std::string& text) = 0;
+  // A question whose Yes gives something up (another program's changes to a file): a warning
+  // whose default is No, so that Enter, Esc and closing the box keep what is there.
+  virtual bool ConfirmWarning(const std::string& title, const std::string& text) {
+    return Confirm(title, text);
+  }
   virtual void Error(const std::string& title, const std::string& text) = 0;
   virtual void Info(const std::string& title, const std::string& text) = 0;
   // AText changes only when the user confirms.
@@ -108,6 +113,7 @@ class TQtDialogService : public TDialogService {
  public:
   bool Confirm(const std::string& title, const std::string& text) override;
   TAnswer Ask(const std::string& title, const std::string& text) override;
+  bool ConfirmWarning(const std::string& title, const std::string& text) override;
   void Error(const std::string& title, const std::string& text) override;
   void Info(const std::string& title, const std::string& text) override;
   bool InputText(const std::string& title, const std::string& desc, const std::string& suffix,

@@ -11,6 +11,7 @@
 //   TBandController    the tolerance band, its progress, Esc and the axes holding it
 //   TReadoutController the group delay, the measurements window and the markers
 //   TOutputController  printer, page, copy, export and print
+//   TImportController  a SPICE netlist opened as a new circuit
 // Its code: fqmain.cpp the shell (menus, tool bar, commands, keys, wiring), fqmain_parts.cpp
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
 // fqmain_undo.cpp the "Edit" menu, fqmain_band.cpp the band's menu items and status bar,
@@ -56,6 +57,7 @@ class TDocumentEvents;
 class TFieldTable;
 class TFloatRangeEdit;
 class THistoryController;
+class TImportController;
 class TLinesController;
 class TNumUpDown;
 class TOutputController;
@@ -131,6 +133,8 @@ class TMainForm : public QMainWindow {
   // Whether the circuit or any field was changed; DataModified stays as it is.
   bool CircuitModified();
   void ClearModified();
+  // The typed marks of the fields alone.
+  void ClearFieldMarks();
   void UpdateView();
   void ShowLineSettings();
   void ReadLineSettings();
@@ -143,6 +147,7 @@ class TMainForm : public QMainWindow {
   // ---- handlers ----
   void ItemNewClick();
   void ItemLoadClick();
+  void ItemImportClick();
   bool ItemSaveClick();
   bool ItemSaveAsClick();
   void FileListClick(const std::string& fileName);
@@ -197,6 +202,7 @@ class TMainForm : public QMainWindow {
   // ---- controls ----
   QAction* ItemNew;
   QAction* ItemLoad;
+  QAction* ItemImport;
   QAction* ItemSave;
   QAction* ItemSaveAs;
   QMenu* ItemFileList;
@@ -311,6 +317,9 @@ class TMainForm : public QMainWindow {
   // focus, and true is returned.
   bool RefusedScales();
   void ReportSaveFailure(const std::string& message);
+  // Saves under the name, after asking when that would write over another program's change;
+  // false when nothing was saved.
+  bool SaveTo(const std::string& fileName, bool addToRecent);
   // The controls follow a change of the document.
   void DocumentReplaced();
   void DocumentChanged(const TDocumentChange& change);
@@ -338,6 +347,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TBandController> FTolerance;
   std::unique_ptr<TReadoutController> FReadout;
   std::unique_ptr<TOutputController> FOutput;
+  std::unique_ptr<TImportController> FImport;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;

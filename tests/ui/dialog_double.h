@@ -13,14 +13,14 @@ namespace tlm::test {
 class TDialogDouble : public TDialogService {
  public:
   struct TShown {
-    std::string kind;  // "confirm", "error", "info", "open", "save", "color", ...
+    std::string kind;  // "confirm", "warning", "error", "info", "open", "save", "color", ...
     std::string title;
     std::string text;
   };
 
-  // Answers, taken in order; an empty queue answers No / Cancel. A question that can be
-  // cancelled takes `answers` first, then `confirms` (true Yes, false No), and is No when both
-  // are empty.
+  // Answers, taken in order; an empty queue answers No / Cancel. The questions of Confirm and
+  // ConfirmWarning take theirs from `confirms` alike; a question that can be cancelled takes
+  // `answers` first, then `confirms` (true Yes, false No), and is No when both are empty.
   std::deque<bool> confirms;
   std::deque<TAnswer> answers;
   std::deque<std::string> files;
@@ -51,6 +51,10 @@ class TDialogDouble : public TDialogService {
     shown.push_back({"confirm", title, text});
     if (!answers.empty()) return Take(answers, anNo);
     return Take(confirms, false) ? anYes : anNo;
+  }
+  bool ConfirmWarning(const std::string& title, const std::string& text) override {
+    shown.push_back({"warning", title, text});
+    return Take(confirms, false);
   }
   void Error(const std::string& title, const std::string& text) override {
     shown.push_back({"error", title, text});
