@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "component_dialogs.h"
-#include "eventually.h"
 #include "env/translate.h"
+#include "eventually.h"
 #include "ui/partdlg.h"
 #include "ui/shelldirdlg.h"
 #include "ui/tolerancedlg.h"
@@ -79,8 +79,7 @@ std::vector<std::string> MnemonicFaults(QWidget* dialog, const QList<QWidget*>& 
   return faults;
 }
 
-class DialogKeys : public test::PointSeparator,
-                   public ::testing::WithParamInterface<const char*> {
+class DialogKeys : public test::PointSeparator, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
     test::PointSeparator::SetUp();
