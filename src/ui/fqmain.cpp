@@ -73,12 +73,16 @@ class TWindowReporter : public TCalcReporter {
   void ReportMissingPoint(int variant, const std::string& message) override {
     Lines.push_back(Variant(variant) + message);
   }
-  // One box with every line; "Error during data processing!" for a failure that said nothing.
-  void Show(bool failed) const {
-    if (Lines.empty() && !failed) return;
+  // Every line in one, "Error during data processing!" for a failure that said nothing.
+  std::string Text(bool failed, const char* joint) const {
     std::string text;
-    for (const std::string& line : Lines) text += (text.empty() ? "" : "\n") + line;
-    Dialogs().Error(kAppTitle, text.empty() ? Tr("Error during data processing!") : text);
+    for (const std::string& line : Lines) text += (text.empty() ? "" : joint) + line;
+    return text.empty() && failed ? Tr("Error during data processing!") : text;
+  }
+  // One box with every line.
+  void Show(bool failed) const {
+    if (const std::string text = Text(failed, "\n"); !text.empty())
+      Dialogs().Error(kAppTitle, text);
   }
   std::vector<std::string> Lines;
 
@@ -177,8 +181,9 @@ void TMainForm::CreateControllers() {
   const TControllerContext context{FDocument, FCalculator, *FEvents, FClock};
   FFields = std::make_unique<TFieldTable>(FDocument);
   BindFields();
-  FParts = std::make_unique<TPartsController>(FDocument,
-                                              TPartsControls{lvParts, btnEdit, btnDel, btnVar});
+  FParts = std::make_unique<TPartsController>(
+      FDocument,
+      TPartsControls{lvParts, btnEdit, btnDel, btnVar, ItemPartEdit, ItemPartDelete, ItemPartVar});
   FLines = std::make_unique<TLinesController>(
       FDocument, TLinesControls{sbFix, sbVar, edLwFix, edLwVar, rbFixSolid, rbFixDashed,
                                 rbFixDotted, rbVarSolid, rbVarDashed, rbVarDotted});
@@ -220,7 +225,13 @@ void TMainForm::CreateControllers() {
     FReadout->DropMarkers();
     GrafikFeld->Invalidate();
   });
-  connect(FTuning.get(), &TTuningController::StatusChanged, StatusText, &QLabel::setText);
+  // The printer line again once a step is no news.
+  connect(FTuning.get(), &TTuningController::StatusChanged, this, [this](const QString& text) {
+    if (text.isEmpty())
+      FOutput->ShowPrinterStatus();
+    else
+      StatusText->setText(text);
+  });
   connect(FTuning.get(), &TTuningController::PartStepped, this,
           [this](int place) { FParts->ShowRow(place); });
   connect(FTuning.get(), &TTuningController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
@@ -276,6 +287,15 @@ void TMainForm::CreateActions() {
   ItemMeasure = action("ItemMeasure", "&Measurements", {QKeySequence(Qt::CTRL | Qt::Key_M)},
                        &TMainForm::ItemMeasureClick);
   ItemMeasure->setShortcutContext(Qt::WindowShortcut);
+  ItemPartNew = action("ItemPartNew", "&New ..", {Qt::Key_Insert}, &TMainForm::btnNewClick);
+  ItemPartNew->setShortcutContext(Qt::WindowShortcut);
+  // Enter and Del act on the row of the list that has the focus; elsewhere Enter shows the
+  // diagram and Del deletes text.
+  ItemPartEdit = action("ItemPartEdit", "&Edit ..", {Qt::Key_Return}, &TMainForm::btnEditClick);
+  ItemPartDelete = action("ItemPartDelete", "&Delete", {Qt::Key_Delete}, &TMainForm::btnDelClick);
+  for (QAction* a : {ItemPartEdit, ItemPartDelete}) a->setShortcutContext(Qt::WidgetShortcut);
+  ItemPartVar = action("ItemPartVar", "&Variable ..", {Qt::Key_F6}, &TMainForm::btnVarClick);
+  ItemPartVar->setShortcutContext(Qt::WindowShortcut);
   // Printing waits for the list of printers (fqmain_output.cpp).
   for (QAction* a : {ItemPrint, ItemPrintSetup}) a->setEnabled(false);
   for (QAction* a : {ItemNew, ItemLoad, ItemSave, ItemSaveAs, ItemQuit, ItemShow, ItemCopy,
@@ -297,6 +317,11 @@ void TMainForm::CreateMenus() {
   circuit->addSeparator();
   circuit->addAction(ItemQuit);
   CreateEditMenu();
+
+  QMenu* components = menuBar()->addMenu(T("&Components"));
+  components->setObjectName(QStringLiteral("miComponents"));
+  for (QAction* a : {ItemPartNew, ItemPartEdit, ItemPartDelete, ItemPartVar})
+    components->addAction(a);
 
   QMenu* diagram = menuBar()->addMenu(T("&Diagram"));
   diagram->setObjectName(QStringLiteral("miDiagram"));
@@ -360,6 +385,7 @@ void TMainForm::UpdateTitle() {
 }
 
 void TMainForm::DocumentReplaced() {
+  statusBar()->clearMessage();
   // So that the node fields take the new circuit's nodes; whether the circuit counts as changed
   // is the document's (a netlist taken in does).
   ClearFieldMarks();
@@ -372,6 +398,8 @@ void TMainForm::DocumentReplaced() {
 }
 
 void TMainForm::DocumentChanged(const TDocumentChange& change) {
+  // What the last command could not calculate is old news after a change.
+  if (change.Kind != chControls) statusBar()->clearMessage();
   if (change.Event == deRestored && change.Record) {
     const TCircuitData& now = FDocument.Data();
     const TCircuitData& was = change.Undone ? change.Record->After : change.Record->Before;
@@ -544,6 +572,24 @@ void TMainForm::UpdateView() {
   GrafikFeld->Invalidate();
 }
 
+void TMainForm::CalculateAfterCommand(const TCalculationPtr& before) {
+  CommitFields();
+  std::string said = CheckScales(FDocument.Data().Scales).Message;
+  bool calculated = false;
+  if (said.empty()) {
+    TWindowReporter reporter(FDocument.Data().Circuit);
+    calculated = FCalculator.Calculate(reporter);
+    said = reporter.Text(!calculated, "  ");
+  }
+  // A circuit being built cannot always be calculated yet: a box at each step would be in
+  // the way.
+  if (!said.empty())
+    statusBar()->showMessage(calculated ? Q(said)
+                                        : Q(FormatText(Tr("Not calculated: %1"), {said})));
+  if (calculated && before) FTuning->HoldGhost(before);
+  GrafikFeld->Invalidate();
+}
+
 bool TMainForm::RefusedScales() {
   const TScaleProblem problem = CheckScales(FDocument.Data().Scales);
   QLineEdit* field = FFields->LimitField(problem.Field);
@@ -585,6 +631,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   }
   auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  // Enter on a row of the component list edits it (its menu item's key).
+  if (enter && watched == lvParts && SelectedPart() > 0) {
+    if (event->type() == QEvent::KeyPress) Command([this] { btnEditClick(); });
+    event->accept();
+    return true;
+  }
   if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     // Enter anywhere shows the diagram; no field receives the character.
     if (event->type() == QEvent::KeyPress) Command([this] { btnShowClick(); });

@@ -218,6 +218,11 @@ class TMainForm : public QMainWindow {
   QAction* ItemShowHelp;
   QAction* ItemInfo;
   QAction* ItemMeasure;
+  // The "Components" menu: the commands of the buttons below the component list.
+  QAction* ItemPartNew;
+  QAction* ItemPartEdit;
+  QAction* ItemPartDelete;
+  QAction* ItemPartVar;
 
   QToolBar* pnlTools;
   QAction* btnNewCirc;
@@ -308,6 +313,10 @@ class TMainForm : public QMainWindow {
   // The one table of the fields and buttons (fqmain_mapping.cpp).
   void BindFields();
 
+  // After a component command: the circuit calculated at once, the curves shown before it
+  // faintly beneath the new ones until the next change; why it could not be calculated goes
+  // to the status bar.
+  void CalculateAfterCommand(const TCalculationPtr& before);
   // Asks "Save circuit?" when the circuit was changed; false when the command must stop
   // (Cancel, or Yes and the save did not complete).
   bool AskToSave();

@@ -2,6 +2,7 @@
 // written once at the end.
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTabWidget>
 #include <cstdio>
 
 #include "env/paths.h"
@@ -54,6 +55,10 @@ void TMainForm::FirstShow(const TStartArguments& args) {
     setGeometry(RestoredClientRect(start.FormPos, areas, minSize, frame));
   else
     setGeometry(FirstStartClientRect(primary->availableGeometry(), minSize, frame));
+  // The page shown last, if there is still one of that name.
+  for (int i = 0; i < pcDiagram->count(); ++i)
+    if (pcDiagram->widget(i)->objectName().toStdString() == start.Page)
+      pcDiagram->setCurrentIndex(i);
   if (StartWindowState(start.State) == wsMaximized)
     showMaximized();
   else
@@ -70,6 +75,7 @@ TSettings TMainForm::CurrentSettings() const {
   const TWindowState state = isMaximized() ? wsMaximized : isMinimized() ? wsMinimized : wsNormal;
   s.FormPos = FormPosToSave(state, geometry(), normalGeometry());
   s.State = state;
+  s.Page = pcDiagram->currentWidget()->objectName().toStdString();
   s.PrtName = PrtName;
   s.History = FDocument.FileList().Items();
   return s;

@@ -93,7 +93,8 @@ void TMeasureWindow::SetTable(const TMeasureTable& Table) {
   int line = 0;
   for (const TMeasureRow& row : Table.Rows) {
     std::vector<std::string> cells;
-    for (const auto& cell : row.Cells) cells.push_back(MeasureCellText(cell, sep));
+    for (std::size_t c = 0; c < row.Cells.size() && c < Table.Columns.size(); ++c)
+      cells.push_back(MeasureShownText(Table.Columns[c], row.Cells[c], sep));
     fill(line++, row.Curve, cells);
     if (row.Spread.empty()) continue;
     cells.clear();

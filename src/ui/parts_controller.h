@@ -6,6 +6,7 @@
 
 #include "persistence/circuit_document.h"
 
+class QAction;
 class QPushButton;
 class QTreeWidget;
 
@@ -16,6 +17,10 @@ struct TPartsControls {
   QPushButton* Edit = nullptr;
   QPushButton* Delete = nullptr;
   QPushButton* Variable = nullptr;
+  // The same commands in the menu, enabled as the buttons are.
+  QAction* EditItem = nullptr;
+  QAction* DeleteItem = nullptr;
+  QAction* VariableItem = nullptr;
 };
 
 class TPartsController : public QObject {
@@ -24,8 +29,9 @@ class TPartsController : public QObject {
   TPartsController(TCircuitDocument& document, const TPartsControls& controls,
                    QObject* parent = nullptr);
 
-  // The list anew, its first row selected.
-  void Show();
+  // The list anew. The selection moves to the component at `place` (one a command acted on),
+  // else stays on the component it was on, else on the row where it was, else the first.
+  void Show(int place = 0);
   // The value column of the component at `place`, in place (the selection stays).
   void ShowRow(int place);
   // Place of the component of the selected row in the circuit; 0 without a selection.
@@ -33,8 +39,9 @@ class TPartsController : public QObject {
   // Edit, Delete and Variable for the selected row.
   void UpdateButtons();
 
-  // The commands, each on the selected row but New: true when the list is to be shown anew
-  // (the command went to the document; Edit and Variable: it changed the circuit).
+  // The commands, each on the selected row but New: true when the command went to the
+  // document (Edit and Variable: it changed the circuit). The list is then shown anew, the
+  // component acted on selected.
   bool New();
   bool Edit();
   bool Delete();

@@ -60,6 +60,7 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaultsAndWritesTheUserFile) {
 
   s.SchName = Docs() + "/filter.nwd";
   s.State = tlm::wsMaximized;
+  s.Page = "tsOk";
   s.PrtName = "Office | 2nd floor";
   s.History = {Docs() + "/filter.nwd", "/elsewhere/ä b.nwd"};
   EXPECT_FALSE(s.PlaceSaved);
@@ -73,8 +74,9 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaultsAndWritesTheUserFile) {
   const std::string first = ReadAll(UserIni());
   ASSERT_TRUE(tlm::SaveSettings(again, tlm::LoadSettings(again), error)) << error;
   EXPECT_EQ(ReadAll(UserIni()), first);
-  for (const char* key : {"[Config]", "WorkDir=", "Last=", "[Form]", "Left=25", "Top=25",
-                          "Width=750", "Height=550", "State=2", "[Printer]", "[Files]"})
+  for (const char* key :
+       {"[Config]", "WorkDir=", "Last=", "[Form]", "Left=25", "Top=25", "Width=750", "Height=550",
+        "State=2", "Page=tsOk", "[Printer]", "[Files]"})
     EXPECT_NE(first.find(key), std::string::npos) << key << "\n" << first;
 }
 

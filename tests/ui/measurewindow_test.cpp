@@ -22,7 +22,7 @@ namespace {
 TMeasureTable SampleTable() {
   TMeasureTable t;
   t.Decibels = true;
-  t.Columns = {{"max", "Maximum (dB)"}, {"cutoff_high_hz", "-3 dB above maximum (Hz)"}};
+  t.Columns = {{"max", "Maximum (dB)", true}, {"cutoff_high_hz", "-3 dB above maximum (Hz)"}};
   t.Rows.push_back({1, 0, "Output 1, R1 = 1 k\u03A9", 1000.0, {-0.25, 1591.5494309189535}, {}});
   t.Rows.push_back({1, 1, "Output 1, R1 = 330 \u03A9", 330.0, {-0.5, std::nullopt}, {}});
   return t;
@@ -39,7 +39,9 @@ TEST(MeasureWindow, ShowsCopiesAndSavesTheTable) {
   ASSERT_NE(grid, nullptr);
   ASSERT_EQ(grid->rowCount(), 2);
   ASSERT_EQ(grid->columnCount(), 3);
-  EXPECT_EQ(grid->item(0, 2)->text(), QString("1591,549431"));
+  // Shown to read at a glance; copied and saved with every digit.
+  EXPECT_EQ(grid->item(0, 2)->text(), QString("1,592k"));
+  EXPECT_EQ(grid->item(0, 1)->text(), QString("-0,25"));
   EXPECT_EQ(grid->item(1, 2)->text(), QString::fromUtf8("\u2014"));
 
   QApplication::clipboard()->clear();
