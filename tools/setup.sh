@@ -14,6 +14,8 @@ TALLOWMERE_PACKAGES=(
   desktop-file-utils appstream poppler-utils xvfb x11-utils
   # tools/random-input.sh sends its keys and clicks with it.
   xdotool
+  # Looking at the window under Xvfb: screenshots, and a window manager to see it framed.
+  imagemagick openbox
   # One compiler cache for every build folder (tallowmere_configure).
   ccache
 )

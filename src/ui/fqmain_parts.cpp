@@ -107,7 +107,9 @@ QWidget* TMainForm::CreateDataPanel() {
   edRef->setFocusPolicy(Qt::ClickFocus);
   // It looks as read-only as it is.
   edRef->setFrame(false);
-  edRef->setBackgroundRole(QPalette::Window);
+  QPalette flat = edRef->palette();
+  flat.setColor(QPalette::Base, flat.color(QPalette::Window));
+  edRef->setPalette(flat);
   edRef->setToolTip(
       T("Ref.: the reference node, always node 0: every voltage is measured "
         "against it, and the input is driven against it."));
