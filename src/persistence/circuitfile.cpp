@@ -26,6 +26,8 @@ constexpr const char* kVarLine = "VarLine";
 constexpr const char* kLowerSection = "Phase";
 constexpr const char* kLowerKey = "LowerPanel";
 constexpr const char* kPoleUnitKey = "PoleUnit";
+constexpr const char* kEqualScaleSection = "RealPart";
+constexpr const char* kEqualScaleKey = "EqualScale";
 constexpr const char* kTolerance = "Tolerance";
 constexpr const char* kDiagram = "Diagram";
 constexpr const char* kPageLabelsKey = "CurveLabels";
@@ -297,6 +299,7 @@ bool ReadCircuitFor(const TIniFile& Ini, TCircuitData& Data, std::string& Messag
   d.Lower = lower == lpGroupDelay || lower == lpPoles ? static_cast<TLowerPanel>(lower) : lpPhase;
   d.PoleUnit =
       r.Integer(kLowerSection, kPoleUnitKey, puHertz) == puRadPerSecond ? puRadPerSecond : puHertz;
+  d.Scales.EqualScale = r.Integer(kEqualScaleSection, kEqualScaleKey, 0) != 0;
   RequireComplete(r, d.Circuit);
   if (r.Failed()) return false;
   Data = std::move(d);
@@ -392,11 +395,15 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
     Ini.WriteInteger(kLowerSection, kPoleUnitKey, Data.PoleUnit);
   else
     Ini.DeleteKey(kLowerSection, kPoleUnitKey);
+  if (Data.Scales.EqualScale)
+    Ini.WriteInteger(kEqualScaleSection, kEqualScaleKey, 1);
+  else
+    Ini.DeleteKey(kEqualScaleSection, kEqualScaleKey);
   WriteTolerances(Ini, Data.Tolerances);
 }
 
 bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& Message,
-                 bool* NotFound) {
+                 bool* NotFound, std::optional<TFileStamp>* Stamp) {
   if (NotFound) *NotFound = false;
   try {
     std::error_code ec;
@@ -410,16 +417,21 @@ bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& M
       if (NotFound) *NotFound = true;
       return false;
     }
+    std::string bytes;
+    if (!ReadTextFileBytes(FileName, bytes, Message)) return false;
     TIniFile ini(FileName);
-    if (!ini.Load(Message)) return false;
-    return ReadCircuit(ini, Data, Message);
+    ini.SetBytes(bytes);
+    if (!ReadCircuit(ini, Data, Message)) return false;
+    if (Stamp) *Stamp = StampFile(FileName, bytes);
+    return true;
   } catch (const std::exception& e) {
     Message = CannotReadMessage(FileName, e.what());
     return false;
   }
 }
 
-bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::string& Message) {
+bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::string& Message,
+                 std::optional<TFileStamp>* Stamp) {
   try {
     TIniFile ini(FileName);
     if (!ini.Load(Message)) return false;
@@ -427,7 +439,9 @@ bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::str
     // The main window accepts any number in its node fields.
     TCircuitData check;
     if (!ReadCircuitFor(ini, check, Message, TReadPurpose::rpSaveCheck)) return false;
-    return ini.UpdateFile(Message);
+    if (!ini.UpdateFile(Message)) return false;
+    if (Stamp) *Stamp = StampFile(FileName, ini.Bytes());
+    return true;
   } catch (const std::exception& e) {
     Message = CannotWriteMessage(FileName, e.what());
     return false;

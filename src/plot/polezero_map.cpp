@@ -30,6 +30,12 @@ constexpr double kSamePlace = 0.02;
 // Map units per rad/s.
 double UnitFactor(TPoleUnit Unit) { return Unit == puHertz ? 1 / kTwoPi : 1.0; }
 
+// Device pixels per cm across over those up: a length across on the page, times this, is
+// the same length on the device as one up.
+double AspectOf(const TDiagramData& D) {
+  return D.PixelAspect > 0 && std::isfinite(D.PixelAspect) ? D.PixelAspect : 1.0;
+}
+
 // Every root of the solved variants: each variant's poles (Output 0) and each output's zeros.
 template <typename TVisit>
 void ForRoots(const std::vector<TVariantTransfer>* All, TVisit Visit) {
@@ -58,27 +64,34 @@ TColor RootColor(const TDiagramData& D, int Variant, int Output, bool Ghost) {
   return Ghost ? FaintColor(c) : c;
 }
 
-void DrawCross(TPlot& Plot, double x, double y) {
-  Plot.CPlot(x - kSymbol, y - kSymbol, 3);
-  Plot.CPlot(x + kSymbol, y + kSymbol, 2);
-  Plot.CPlot(x - kSymbol, y + kSymbol, 3);
-  Plot.CPlot(x + kSymbol, y - kSymbol, 2);
+// Symbols square and round on the device whose aspect is Aspect.
+void DrawCross(TPlot& Plot, double x, double y, double Aspect) {
+  const double w = kSymbol / Aspect;
+  Plot.CPlot(x - w, y - kSymbol, 3);
+  Plot.CPlot(x + w, y + kSymbol, 2);
+  Plot.CPlot(x - w, y + kSymbol, 3);
+  Plot.CPlot(x + w, y - kSymbol, 2);
 }
 
-void DrawRing(TPlot& Plot, double x, double y, double r) {
+void DrawRing(TPlot& Plot, double x, double y, double r, double Aspect) {
   constexpr int kSides = 24;
   for (int i = 0; i <= kSides; ++i) {
     const double a = kTwoPi * i / kSides;
-    Plot.CPlot(x + r * std::cos(a), y + r * std::sin(a), i == 0 ? 3 : 2);
+    Plot.CPlot(x + r / Aspect * std::cos(a), y + r * std::sin(a), i == 0 ? 3 : 2);
   }
 }
 
-void DrawSymbol(TPlot& Plot, bool Pole, double x, double y) {
+void DrawSymbol(TPlot& Plot, bool Pole, double x, double y, double Aspect) {
   if (Pole) {
-    DrawCross(Plot, x, y);
+    DrawCross(Plot, x, y, Aspect);
   } else {
-    DrawRing(Plot, x, y, kSymbol);
+    DrawRing(Plot, x, y, kSymbol, Aspect);
   }
+}
+
+// The distance of two points of the page as the device shows it, in cm up.
+double DeviceDistance(const TFPoint& a, const TFPoint& b, double Aspect) {
+  return std::hypot((a.X - b.X) * Aspect, a.Y - b.Y);
 }
 
 bool InsideRanges(const TDiagramPanel& p, double x, double y) {
@@ -101,6 +114,7 @@ std::vector<TPlaced> PlacedRoots(const TDiagramData& D, const TDiagramPanel& Pan
   std::vector<TPlaced> placed;
   if (All == nullptr) return placed;
   const double u = UnitFactor(D.PoleUnit);
+  const double aspect = AspectOf(D);
   std::vector<TPlaced> roots;
   ForRoots(All, [&](int variant, int output, const TRoot& r) {
     const double x = r.Re * u, y = r.Im * u;
@@ -120,7 +134,7 @@ std::vector<TPlaced> PlacedRoots(const TDiagramData& D, const TDiagramPanel& Pan
     const auto same = std::find_if(placed.begin(), placed.end(), [&](const TPlaced& p) {
       return p.Pick.Pole == r.Pick.Pole && p.Pick.Variant == r.Pick.Variant &&
              p.Pick.Output == r.Pick.Output &&
-             std::hypot(p.Pick.At.X - r.Pick.At.X, p.Pick.At.Y - r.Pick.At.Y) < kSamePlace;
+             DeviceDistance(p.Pick.At, r.Pick.At, aspect) < kSamePlace;
     });
     if (same != placed.end()) {
       ++same->Count;
@@ -132,8 +146,8 @@ std::vector<TPlaced> PlacedRoots(const TDiagramData& D, const TDiagramPanel& Pan
 }
 
 std::string Caption(TPoleUnit Unit, bool Imaginary) {
-  if (Unit == puHertz) return Imaginary ? Tr("Im(s)/2π in Hz") : Tr("Re(s)/2π in Hz");
-  return Imaginary ? Tr("Im(s) in rad/s") : Tr("Re(s) in rad/s");
+  if (Unit == puHertz) return Imaginary ? Tr("Im(s/2π) / Hz") : Tr("Re(s/2π) / Hz");
+  return Imaginary ? Tr("Im(s) / (rad/s)") : Tr("Re(s) / (rad/s)");
 }
 
 void DrawMapFrame(TPlot& Plot, const TDiagramData& D, const TDiagramPanel& Panel) {
@@ -165,6 +179,7 @@ void DrawMapFrame(TPlot& Plot, const TDiagramData& D, const TDiagramPanel& Panel
   Plot.PlotColStr(F.Left - 1.0, F.Top + 0.4, Caption(D.PoleUnit, true), false, 1, kBlack);
   Plot.PlotColStr(F.Right, F.Bottom - 1.8 * TSz, Caption(D.PoleUnit, false), false, 9, kBlack);
   // The legend above the panel's right end: "× poles  ○ zeros".
+  const double aspect = AspectOf(D);
   double x = F.Right;
   const double y = F.Top + 0.4;
   Plot.PenColor(kBlack);
@@ -172,30 +187,30 @@ void DrawMapFrame(TPlot& Plot, const TDiagramData& D, const TDiagramPanel& Panel
   for (const bool pole : {false, true}) {
     const std::string name = pole ? Tr("poles") : Tr("zeros");
     Plot.PlotColStr(x, y, name, false, 7, kBlack);
-    x -= Plot.DrawnTextWidth(name, false) + 0.1 + kSymbol;
-    DrawSymbol(Plot, pole, x, y + 0.4 * TSz);
-    x -= kSymbol + 0.4;
+    x -= Plot.DrawnTextWidth(name, false) + (0.1 + kSymbol) / aspect;
+    DrawSymbol(Plot, pole, x, y + 0.4 * TSz, aspect);
+    x -= (kSymbol + 0.4) / aspect;
   }
 }
 
-void DrawPlaced(TPlot& Plot, const std::vector<TPlaced>& Roots, bool Ghost) {
+void DrawPlaced(TPlot& Plot, const std::vector<TPlaced>& Roots, bool Ghost, double Aspect) {
   for (const TPlaced& r : Roots) {
     Plot.PenColor(r.Pick.Color);
     Plot.SetLineWidth(Ghost || r.Pick.Variant != 0 ? 2 : 3);
-    DrawSymbol(Plot, r.Pick.Pole, r.Pick.At.X, r.Pick.At.Y);
+    DrawSymbol(Plot, r.Pick.Pole, r.Pick.At.X, r.Pick.At.Y, Aspect);
     if (r.Count > 1) {
       Plot.SetTextHeight(0.25);
-      Plot.PlotColStr(r.Pick.At.X + kSymbol + 0.03, r.Pick.At.Y + kSymbol, std::to_string(r.Count),
-                      false, 1, r.Pick.Color);
+      Plot.PlotColStr(r.Pick.At.X + (kSymbol + 0.03) / Aspect, r.Pick.At.Y + kSymbol,
+                      std::to_string(r.Count), false, 1, r.Pick.Color);
     }
   }
 }
 
 void DrawMapRoots(TPlot& Plot, const TDiagramData& D, const TDiagramPanel& Panel) {
   Plot.SetLineStyle(0);
-  DrawPlaced(Plot, PlacedRoots(D, Panel, D.GhostTransfers, true), true);
+  DrawPlaced(Plot, PlacedRoots(D, Panel, D.GhostTransfers, true), true, AspectOf(D));
   int beyond = 0;
-  DrawPlaced(Plot, PlacedRoots(D, Panel, D.Transfers, false, &beyond), false);
+  DrawPlaced(Plot, PlacedRoots(D, Panel, D.Transfers, false, &beyond), false, AspectOf(D));
   if (beyond > 0) {
     Plot.SetTextHeight(Plot.AxisProperties.TSz);
     Plot.PlotColStr(Panel.Field.Right - 0.1, Panel.Field.Top - 0.1,
@@ -215,7 +230,8 @@ std::string QualityText(const TRoot& r) {
 
 // The amplitude panel's frequency axis marked at f: a dashed line up the panel and a wedge on
 // the axis.
-void MarkFrequency(TPlot& Plot, const TDiagramPanel& Amplitude, double f, TColor Color) {
+void MarkFrequency(TPlot& Plot, const TDiagramPanel& Amplitude, double f, TColor Color,
+                   double Aspect) {
   const TFRect& F = Amplitude.Field;
   const double x = Amplitude.ToPlot(f, Amplitude.YBeg).X;
   if (!std::isfinite(x) || x < F.Left || x > F.Right) return;
@@ -225,7 +241,9 @@ void MarkFrequency(TPlot& Plot, const TDiagramPanel& Amplitude, double f, TColor
   Plot.CPlot(x, F.Bottom, 3);
   Plot.CPlot(x, F.Top, 2);
   Plot.SetLineStyle(0);
-  Plot.PlotPoly({{x, F.Bottom}, {x - 0.12, F.Bottom - 0.2}, {x + 0.12, F.Bottom - 0.2}}, Color);
+  Plot.PlotPoly(
+      {{x, F.Bottom}, {x - 0.12 / Aspect, F.Bottom - 0.2}, {x + 0.12 / Aspect, F.Bottom - 0.2}},
+      Color);
 }
 
 }  // namespace
@@ -271,14 +289,15 @@ TDiagramPanel PoleMapPanel(const TFRect& Field, const TDiagramData& Data) {
   const TPoleMapExtent e = PoleMapExtent(Data);
   const double wide = std::max(Field.Right - Field.Left, 1e-3);
   const double high = std::max(Field.Top - Field.Bottom, 1e-3);
-  // Map units per cm, the same across and up: the imaginary axis holds ±Im, the real one the
-  // real parts with a tenth of H to spare on both sides.
-  const double perCm = std::max(2 * e.Im / high, (e.Hi - e.Lo + 0.2 * e.H) / wide);
+  // Map units per cm up, and as many per the same length across on the device: the imaginary
+  // axis holds ±Im, the real one the real parts with a tenth of H to spare on both sides.
+  const double across = wide * AspectOf(Data);
+  const double perCm = std::max(2 * e.Im / high, (e.Hi - e.Lo + 0.2 * e.H) / across);
   const double mid = (e.Lo + e.Hi) / 2;
   TDiagramPanel p;
   p.Field = Field;
-  p.XBeg = mid - perCm * wide / 2;
-  p.XEnd = mid + perCm * wide / 2;
+  p.XBeg = mid - perCm * across / 2;
+  p.XEnd = mid + perCm * across / 2;
   p.YBeg = -perCm * high / 2;
   p.YEnd = perCm * high / 2;
   return p;
@@ -309,7 +328,7 @@ std::optional<TRootPick> FindRoot(const TDiagramData& Data, const TFRect& PlotFi
   // The fixed value, drawn on top, wins over a root of a variable value at the same place.
   std::vector<TPlaced> placed = PlacedRoots(Data, map, Data.Transfers, false);
   for (auto r = placed.rbegin(); r != placed.rend(); ++r) {
-    const double d = std::hypot(r->Pick.At.X - Where.X, r->Pick.At.Y - Where.Y);
+    const double d = DeviceDistance(r->Pick.At, Where, AspectOf(Data));
     if (d < nearest) {
       nearest = d;
       best = r->Pick;
@@ -370,10 +389,11 @@ void DrawMapOverlay(TPlot& Plot, const TCircuit& Circuit, const TDiagramData& Da
   if (!ShowsPoleMap(Data) || Overlay.Empty()) return;
   const std::vector<TDiagramPanel> panels = DiagramPanels(Plot.PlotField, Data);
   Plot.SetLineStyle(0);
+  const double aspect = AspectOf(Data);
   if (Overlay.Nearest) {
     Plot.PenColor(kSelectedColor);
     Plot.SetLineWidth(2);
-    DrawRing(Plot, Overlay.Nearest->At.X, Overlay.Nearest->At.Y, 2.2 * kSymbol);
+    DrawRing(Plot, Overlay.Nearest->At.X, Overlay.Nearest->At.Y, 2.2 * kSymbol, aspect);
   }
   // The selected root keeps its box while the pointer is elsewhere; the one under the pointer
   // shows its own.
@@ -381,10 +401,10 @@ void DrawMapOverlay(TPlot& Plot, const TCircuit& Circuit, const TDiagramData& Da
   for (const auto* pick : {&Overlay.Selected, &Overlay.Hover}) {
     if (!*pick) continue;
     const TColor color = pick == &Overlay.Selected ? kSelectedColor : kHoverColor;
-    MarkFrequency(Plot, panels[0], NaturalFrequency((*pick)->Root), color);
+    MarkFrequency(Plot, panels[0], NaturalFrequency((*pick)->Root), color, aspect);
     Plot.PenColor(color);
     Plot.SetLineWidth(2);
-    DrawRing(Plot, (*pick)->At.X, (*pick)->At.Y, 2.2 * kSymbol);
+    DrawRing(Plot, (*pick)->At.X, (*pick)->At.Y, 2.2 * kSymbol, aspect);
   }
   if (!boxed) return;
   std::vector<TBoxLine> lines;

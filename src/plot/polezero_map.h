@@ -33,7 +33,7 @@ struct TPoleMapExtent {
 TPoleMapExtent PoleMapExtent(const TDiagramData& Data);
 
 // The map's panel on the page: Field, with the ranges of its axes in the map's unit, the same
-// scale across and up.
+// scale across and up on a device of Data.PixelAspect.
 TDiagramPanel PoleMapPanel(const TFRect& Field, const TDiagramData& Data);
 
 // The map on Field: the frame (grid, axes, captions, the legend) when Layers.Frame, the

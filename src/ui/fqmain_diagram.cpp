@@ -32,7 +32,7 @@ void TDiagramView::UpdateReadout() {
   const qreal ratio = devicePixelRatioF();
   const TIPoint pixel{static_cast<int>(std::lround(FPointer->x() * ratio)),
                       static_cast<int>(std::lround(FPointer->y() * ratio))};
-  const TFPoint at = ScreenPointToPlot(pixel, FPageSize, {FGrSize.width(), FGrSize.height()});
+  const TFPoint at = ScreenPointToPlot(pixel, ScreenPage(), {FGrSize.width(), FGrSize.height()});
   FReadout = FindReadout(FCalculation->Circuit, FData, FPlotField, at);
   FOverlay.Hover = FindRoot(FData, FPlotField, at);
   // The other way round: the read-out of a frequency names the pole nearest to it.
@@ -98,6 +98,10 @@ void TDiagramView::SetScreenView() {
                   static_cast<int>(std::lround(height() * ratio)));
 }
 
+TFPoint TDiagramView::ScreenPage() const {
+  return ScreenPageSize(FPageSize, {FGrSize.width(), FGrSize.height()}, devicePixelRatioF());
+}
+
 void TDiagramView::resizeEvent(QResizeEvent* event) {
   FValid = false;
   QWidget::resizeEvent(event);
@@ -113,11 +117,12 @@ void TDiagramView::paintEvent(QPaintEvent*) {
     SetScreenView();
     if (FSource && !FGrSize.isEmpty()) FCalculation = FSource(FData);
     if (FCalculation) {
+      FData.PixelAspect = ScreenPixelAspect(ScreenPage(), {FGrSize.width(), FGrSize.height()});
       // Into the kept image's own buffer: a new one of this size costs more than its clearing.
-      FRenderer.Render(FImage, FData, FPageSize, FGrSize);
+      FRenderer.Render(FImage, FData, ScreenPage(), FGrSize);
       FImage.setDevicePixelRatio(devicePixelRatioF());
       TPlot plot;
-      SetPageField(plot, FPageSize);
+      SetPageField(plot, ScreenPage());
       FPlotField = plot.PlotField;
       ++FRenderCount;
       rendered = true;
@@ -140,8 +145,9 @@ void TDiagramView::paintEvent(QPaintEvent*) {
     painter.save();
     painter.scale(1 / ratio, 1 / ratio);
     if (!FOverlay.Empty() && HasData())
-      PaintMapOverlayOnScreen(painter, FCalculation->Circuit, FData, FOverlay, FPageSize, FGrSize);
-    PaintReadoutOnScreen(painter, FReadout, FMarkers, FPageSize, FGrSize);
+      PaintMapOverlayOnScreen(painter, FCalculation->Circuit, FData, FOverlay, ScreenPage(),
+                              FGrSize);
+    PaintReadoutOnScreen(painter, FReadout, FMarkers, ScreenPage(), FGrSize);
     painter.restore();
   }
   if (rendered) emit Rendered();

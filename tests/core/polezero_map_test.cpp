@@ -114,7 +114,7 @@ TEST_F(PoleMapTest, FramesTheRootsUpToTheFrequencyAxisOnEqualScales) {
   canvas.Clear();
   DrawDiagram(plot, data);
   for (const TRoot& p : transfers[0].Poles) EXPECT_EQ(LinesNear(At(p), 0), 2);
-  EXPECT_TRUE(HasText("Im(s)/2\u03C0 in Hz"));
+  EXPECT_TRUE(HasText("Im(s/2\u03C0) / Hz"));
 
   // In rad/s the same roots on axes of their own.
   data.PoleUnit = puRadPerSecond;
@@ -123,7 +123,7 @@ TEST_F(PoleMapTest, FramesTheRootsUpToTheFrequencyAxisOnEqualScales) {
   EXPECT_LE(rad.YEnd, kTwoPi * 2500);
   canvas.Clear();
   DrawDiagram(plot, data);
-  EXPECT_TRUE(HasText("Re(s) in rad/s"));
+  EXPECT_TRUE(HasText("Re(s) / (rad/s)"));
 
   // A frequency axis up to 3 kHz frames the notch's zeros and its slow pole; the fast pole at
   // 5.94 kHz lies beyond the map and is counted.

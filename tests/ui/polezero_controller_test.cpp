@@ -70,11 +70,17 @@ class PoleMapWindowTest : public test::WindowTest {
     static const TDiagramData kNone;
     return data ? *data : kNone;
   }
+  // The page as the view lays it out on its drawing area.
+  TFPoint Page() const {
+    const QSize size = View()->GrSize();
+    return ScreenPageSize(View()->PageSize(), {size.width(), size.height()},
+                          View()->devicePixelRatioF());
+  }
   // The view's pixel of a point of the page in plot units.
   QPoint Pixel(const TFPoint& p) const {
     TRecordingCanvas canvas;
     TPlot plot(&canvas);
-    SetPageField(plot, View()->PageSize());
+    SetPageField(plot, Page());
     SetScreenView(plot, {View()->GrSize().width(), View()->GrSize().height()});
     TIPoint logical;
     plot.CScale(p.X, p.Y, logical.X, logical.Y);
@@ -85,7 +91,7 @@ class PoleMapWindowTest : public test::WindowTest {
   }
   TFRect PlotField() const {
     TPlot plot;
-    SetPageField(plot, View()->PageSize());
+    SetPageField(plot, Page());
     return plot.PlotField;
   }
   // Where the map draws the fixed value's pole with Im > 0.
