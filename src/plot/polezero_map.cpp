@@ -74,9 +74,10 @@ void DrawCross(TPlot& Plot, double x, double y, double Aspect) {
 }
 
 void DrawRing(TPlot& Plot, double x, double y, double r, double Aspect) {
-  constexpr int kSides = 24;
-  for (int i = 0; i <= kSides; ++i) {
-    const double a = kTwoPi * i / kSides;
+  // A ring of a few millimetres looks round with a side per 30°; a family has thousands.
+  const int sides = r > 2 * kSymbol ? 24 : 12;
+  for (int i = 0; i <= sides; ++i) {
+    const double a = kTwoPi * i / sides;
     Plot.CPlot(x + r / Aspect * std::cos(a), y + r * std::sin(a), i == 0 ? 3 : 2);
   }
 }
@@ -105,9 +106,9 @@ struct TPlaced {
   int Count = 1;
 };
 
-// The roots of All inside the panel, in drawing order (the variable values first, the fixed
-// value last, each variant's zeros before its poles), those of one kind at one place merged;
-// Beyond counts the roots outside.
+// The roots of All inside the panel, in drawing order (the variable values beneath the fixed
+// value, each variant's zeros beneath its poles), those of one kind of one variant at one
+// place merged; Beyond counts the roots outside.
 std::vector<TPlaced> PlacedRoots(const TDiagramData& D, const TDiagramPanel& Panel,
                                  const std::vector<TVariantTransfer>* All, bool Ghost,
                                  int* Beyond = nullptr) {
@@ -115,31 +116,32 @@ std::vector<TPlaced> PlacedRoots(const TDiagramData& D, const TDiagramPanel& Pan
   if (All == nullptr) return placed;
   const double u = UnitFactor(D.PoleUnit);
   const double aspect = AspectOf(D);
-  std::vector<TPlaced> roots;
-  ForRoots(All, [&](int variant, int output, const TRoot& r) {
-    const double x = r.Re * u, y = r.Im * u;
-    if (!InsideRanges(Panel, x, y)) {
-      if (Beyond != nullptr) ++*Beyond;
-      return;
+  // Only roots of one kind are compared: a few dozen each.
+  const auto place = [&](int variant, int output, const std::vector<TRoot>& roots) {
+    const auto first = static_cast<std::ptrdiff_t>(placed.size());
+    for (const TRoot& r : roots) {
+      const double x = r.Re * u, y = r.Im * u;
+      if (!InsideRanges(Panel, x, y)) {
+        if (Beyond != nullptr) ++*Beyond;
+        continue;
+      }
+      const TFPoint at = Panel.ToPlot(x, y);
+      const auto same = std::find_if(placed.begin() + first, placed.end(), [&](const TPlaced& p) {
+        return DeviceDistance(p.Pick.At, at, aspect) < kSamePlace;
+      });
+      if (same != placed.end()) {
+        ++same->Count;
+      } else {
+        placed.push_back(
+            {{output == 0, variant, output, r, at, RootColor(D, variant, output, Ghost)}, 1});
+      }
     }
-    TRootPick pick{
-        output == 0, variant, output, r, Panel.ToPlot(x, y), RootColor(D, variant, output, Ghost)};
-    roots.push_back({pick, 1});
-  });
-  std::stable_sort(roots.begin(), roots.end(), [](const TPlaced& a, const TPlaced& b) {
-    auto rank = [](const TRootPick& p) { return std::pair{p.Variant == 0, p.Pole}; };
-    return rank(a.Pick) < rank(b.Pick);
-  });
-  for (const TPlaced& r : roots) {
-    const auto same = std::find_if(placed.begin(), placed.end(), [&](const TPlaced& p) {
-      return p.Pick.Pole == r.Pick.Pole && p.Pick.Variant == r.Pick.Variant &&
-             p.Pick.Output == r.Pick.Output &&
-             DeviceDistance(p.Pick.At, r.Pick.At, aspect) < kSamePlace;
-    });
-    if (same != placed.end()) {
-      ++same->Count;
-    } else {
-      placed.push_back(r);
+  };
+  for (const bool fixed : {false, true}) {
+    for (const TVariantTransfer& v : *All) {
+      if (!v.Solved || (v.Variant == 0) != fixed) continue;
+      for (const TOutputTransfer& o : v.Outputs) place(v.Variant, o.Output, o.Zeros);
+      place(v.Variant, 0, v.Poles);
     }
   }
   return placed;
