@@ -95,6 +95,33 @@ BENCHMARK(BM_PointerMoveRepaint)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A pointer move over the map of poles and zeros of the worst case (20 variants, thousands of
+// roots) to the repainted overlay: the root under the pointer, its ring, box and the mark on
+// the amplitude panel, over the kept image.
+void BM_PointerMoveOverPoleMap(benchmark::State& state) {
+  auto form = WorstCaseForm();
+  form->Document().Change("Lower panel", chView, [](TCircuitData& d) {
+    d.Lower = lpPoles;
+    return true;
+  });
+  form->btnShowClick();
+  TDiagramView* view = form->GrafikFeld;
+  view->repaint();
+  while (!form->Poles().Complete()) QApplication::processEvents();
+  view->repaint();
+  const int renders = view->RenderCount();
+  int step = 0;
+  for (auto _ : state) {
+    const int x = view->width() * (20 + step++ % 60) / 100;
+    QTest::mouseMove(view, QPoint(x, view->height() * 3 / 4));
+    view->repaint();
+  }
+  if (view->RenderCount() != renders) state.SkipWithError("the diagram was rendered again");
+  state.counters["moves/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PointerMoveOverPoleMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One tuning step, from the key to the repainted diagram: the value stepped, the circuit
 // calculated and the diagram rendered. Arg 0: the worst case, with the variable resistor
 // selected (only its fixed value's curves change); arg 1: a Sallen-Key low pass of five
