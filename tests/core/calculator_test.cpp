@@ -44,6 +44,14 @@ class CalculatorTest : public ::testing::Test {
   static TCircuit LowPass() {
     return MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
   }
+  // Variant 1 (the capacitor at 0) leaves node 3 without an equation.
+  static TCircuit WithUnsolvableVariant() {
+    TCircuit circuit =
+        MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
+    circuit.VarNdx = 3;
+    circuit.VarValues = {0.0, 2e-9};
+    return circuit;
+  }
 
   TCircuitDocument doc;
   TCalculator calc{doc};
@@ -54,12 +62,7 @@ class CalculatorTest : public ::testing::Test {
 };
 
 TEST_F(CalculatorTest, TheCalculationKeepsWhatWasCalculatedAndHidesUnsolvedVariants) {
-  // Variant 1 (the capacitor at 0) leaves node 3 without an equation.
-  TCircuit circuit =
-      MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
-  circuit.VarNdx = 3;
-  circuit.VarValues = {0.0, 2e-9};
-  SetCircuit(circuit);
+  SetCircuit(WithUnsolvableVariant());
   ASSERT_TRUE(calc.Calculate(reporter));
   EXPECT_EQ(reporter.Unsolved, std::vector<int>{1});
   const TResults& r = *calc.Current()->Results;
@@ -85,11 +88,7 @@ TEST_F(CalculatorTest, TheCalculationKeepsWhatWasCalculatedAndHidesUnsolvedVaria
 // of 0 leaves a node without an equation; an inductor of 0 faults) unsolved without taking the
 // rest with them.
 TEST_F(CalculatorTest, TransfersOfEverySolvedVariant) {
-  TCircuit circuit =
-      MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
-  circuit.VarNdx = 3;
-  circuit.VarValues = {0.0, 2e-9};
-  SetCircuit(circuit);
+  SetCircuit(WithUnsolvableVariant());
   ASSERT_TRUE(calc.Calculate(reporter));
   std::vector<TVariantTransfer> all = TransfersOf(*calc.Current());
   ASSERT_EQ(all.size(), 3u);

@@ -76,33 +76,11 @@ class PoleMapTest : public ::testing::Test {
   TPlot plot;
 };
 
-// 5th-order Butterworth at 1 kHz: its poles on a circle of 1 kHz.
-TCircuit Butterworth() {
-  const double r0 = 1e3, wc = kTwoPi * 1e3;
-  auto g = [](int k) { return 2 * std::sin((2 * k - 1) * std::numbers::pi / 10); };
-  return MakeCircuit({{ptR, 1, 2, 0, r0},
-                      {ptC, 2, 0, 0, g(1) / (r0 * wc)},
-                      {ptL, 2, 3, 0, g(2) * r0 / wc},
-                      {ptC, 3, 0, 0, g(3) / (r0 * wc)},
-                      {ptL, 3, 4, 0, g(4) * r0 / wc},
-                      {ptC, 4, 0, 0, g(5) / (r0 * wc)},
-                      {ptR, 4, 0, 0, r0}},
-                     1, {4});
-}
-
-// Twin-T notch of 1.59 kHz: zeros on the jω axis, poles at 0.43 and 5.94 kHz.
-TCircuit TwinT() {
-  return MakeCircuit({{ptR, 1, 2, 0, 10e3},
-                      {ptR, 2, 4, 0, 10e3},
-                      {ptC, 2, 0, 0, 20e-9},
-                      {ptC, 1, 3, 0, 10e-9},
-                      {ptC, 3, 4, 0, 10e-9},
-                      {ptR, 3, 0, 0, 5e3}},
-                     1, {4});
-}
+using test::ButterworthLadderCircuit;
+using test::TwinTNotchCircuit;
 
 TEST_F(PoleMapTest, FramesTheRootsUpToTheFrequencyAxisOnEqualScales) {
-  Show(Butterworth());
+  Show(ButterworthLadderCircuit());
   const TDiagramPanel hz = Map();
   const double wide = hz.Field.Right - hz.Field.Left, high = hz.Field.Top - hz.Field.Bottom;
   EXPECT_NEAR((hz.XEnd - hz.XBeg) / wide, (hz.YEnd - hz.YBeg) / high, 1e-12 * hz.YEnd);
@@ -129,7 +107,7 @@ TEST_F(PoleMapTest, FramesTheRootsUpToTheFrequencyAxisOnEqualScales) {
   // 5.94 kHz lies beyond the map and is counted.
   TScales scales;
   scales.ScFreq = {false, scLog, 100, 3e3};
-  Show(TwinT(), scales);
+  Show(TwinTNotchCircuit(), scales);
   const TDiagramPanel notch = Map();
   EXPECT_LT(notch.YEnd, 5e3);
   canvas.Clear();
@@ -141,7 +119,7 @@ TEST_F(PoleMapTest, FramesTheRootsUpToTheFrequencyAxisOnEqualScales) {
 // The frame of the page holds the map's axes: roots that move a little keep it, so that a
 // turned value draws only the roots anew; the unit or a root far out gives a new one.
 TEST_F(PoleMapTest, SmallMovesOfTheRootsKeepTheFrame) {
-  Show(Butterworth());
+  Show(ButterworthLadderCircuit());
   const TDiagramFrameKey key(data);
   for (TRoot& p : transfers[0].Poles) p = {p.Re * 1.02, p.Im * 1.02};
   EXPECT_TRUE(key.Matches(data));
@@ -192,7 +170,7 @@ TEST_F(PoleMapTest, RootsInTheirColoursTheGhostFaintBeneath) {
 }
 
 TEST_F(PoleMapTest, PointerFindsARootAndMarksItsFrequency) {
-  Show(Butterworth());
+  Show(ButterworthLadderCircuit());
   const TRoot& top = transfers[0].Poles[0];
   const TFPoint at = At(top);
   std::optional<TRootPick> pick = FindRoot(data, plot.PlotField, {at.X + 0.3, at.Y});

@@ -54,14 +54,7 @@ TEST(TransferLatex, TextbookCircuitsInTheirClosedForms) {
        MakeCircuit({{ptR, 1, 2, 0, 100}, {ptC, 2, 3, 0, C}, {ptL, 3, 0, 0, L}}, 1, {3}),
        R"(H_{3}(s) &= \frac{s^{2}}{(s^{2} + 1000\,s + 1\cdot 10^{7})})"},
       // Zeros at ±j/RC, poles at (−2 ± √3)/RC.
-      {"twin-T notch",
-       MakeCircuit({{ptR, 1, 2, 0, 10e3},
-                    {ptR, 2, 4, 0, 10e3},
-                    {ptC, 2, 0, 0, 20e-9},
-                    {ptC, 1, 3, 0, 10e-9},
-                    {ptC, 3, 4, 0, 10e-9},
-                    {ptR, 3, 0, 0, 5e3}},
-                   1, {4}),
+      {"twin-T notch", test::TwinTNotchCircuit(),
        R"(H_{4}(s) &= \frac{(s^{2} + 1\cdot 10^{8})}{(s + 2679.491924)\,(s + 37320.50808)})"},
       // A slow low pass: 1 / RC of 1e-4.
       {"small numbers", MakeCircuit({{ptR, 1, 2, 0, 1e6}, {ptC, 2, 0, 0, 0.01}}, 1, {2}),
