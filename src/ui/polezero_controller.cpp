@@ -5,11 +5,13 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <exception>
 #include <system_error>
 
 #include "analysis/polezero_text.h"
 #include "analysis/shared_work.h"
 #include "plot/diagram.h"
+#include "ui/dialog_service.h"
 #include "ui/guarded.h"
 #include "ui/qtext.h"
 
@@ -52,8 +54,18 @@ const TPoleZeroController::TKnown& TPoleZeroController::KnownFor(const TCalculat
   known->Circuit = calculation.Circuit;
   static const std::vector<TVariantTransfer> kNone;
   const bool reusable = FShown && FShown->Complete;
-  known->Variants = StepTransfersOf(calculation, reusable ? FShown->Circuit : TCircuit{},
-                                    reusable ? FShown->Variants : kNone, known->Complete);
+  try {
+    known->Variants = StepTransfersOf(calculation, reusable ? FShown->Circuit : TCircuit{},
+                                      reusable ? FShown->Variants : kNone, known->Complete);
+  } catch (const std::exception& fault) {
+    // This runs while the diagram is painted: the map stays empty and the fault is told once
+    // the painting is done.
+    known->Variants.clear();
+    known->Complete = true;
+    QMetaObject::invokeMethod(
+        this, [text = std::string(fault.what())] { Dialogs().Error(kAppTitle, text); },
+        Qt::QueuedConnection);
+  }
   FRetired = std::move(FShown);
   FShown = std::move(known);
   const TCalculationPtr& current = FContext.Calculator.Current();
