@@ -233,16 +233,23 @@ std::vector<TBlock> Blocks(const TMatrix& A, const TMatrix& B) {
   return blocks;
 }
 
-void TakeBlock(const TMatrix& A, const TMatrix& B, const TBlock& Block, TMatrix& X, TMatrix& Y) {
-  const int m = static_cast<int>(Block.Rows.size());
-  X = TMatrix(m);
-  Y = TMatrix(m);
-  for (int j = 0; j < m; ++j) {
-    for (int i = 0; i < m; ++i) {
-      X(i, j) = A(Block.Rows[i], Block.Cols[j]);
-      Y(i, j) = B(Block.Rows[i], Block.Cols[j]);
+bool EachBlock(const TMatrix& A, const TMatrix& B,
+               const std::function<bool(TMatrix& X, TMatrix& Y)>& Each) {
+  if (A.Size() == 0) return true;
+  const std::vector<TBlock> blocks = Blocks(A, B);
+  if (blocks.empty()) return false;
+  for (const TBlock& b : blocks) {
+    const int m = static_cast<int>(b.Rows.size());
+    TMatrix X(m), Y(m);
+    for (int j = 0; j < m; ++j) {
+      for (int i = 0; i < m; ++i) {
+        X(i, j) = A(b.Rows[i], b.Cols[j]);
+        Y(i, j) = B(b.Rows[i], b.Cols[j]);
+      }
     }
+    if (!Each(X, Y)) break;
   }
+  return true;
 }
 
 }  // namespace tlm::pencil

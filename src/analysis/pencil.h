@@ -2,6 +2,7 @@
 // The nodal equations of one variant as a matrix pencil, for the poles and zeros and for the
 // gains at 0 Hz and beyond the axis: the matrices, their balancing and their block triangular
 // form.
+#include <functional>
 #include <vector>
 
 #include "analysis/circuit.h"
@@ -79,7 +80,10 @@ struct TBlock {
 
 std::vector<TBlock> Blocks(const TMatrix& A, const TMatrix& B);
 
-// The entries of one block of the pencil (A, B), in the block's order of rows and columns.
-void TakeBlock(const TMatrix& A, const TMatrix& B, const TBlock& Block, TMatrix& X, TMatrix& Y);
+// Calls Each with the entries of every block of the pencil (A, B) in turn, in the block's
+// order of rows and columns, until it returns false. False when the pencil is singular by its
+// pattern; an empty pencil has no blocks.
+bool EachBlock(const TMatrix& A, const TMatrix& B,
+               const std::function<bool(TMatrix& X, TMatrix& Y)>& Each);
 
 }  // namespace tlm::pencil

@@ -131,18 +131,11 @@ void BlockEigenvalues(TMatrix A, TMatrix B, TEigenvalues& e) {
 
 TEigenvalues FiniteEigenvalues(const TMatrix& A, const TMatrix& B) {
   TEigenvalues e;
-  if (A.Size() == 0) return e;
-  const std::vector<pencil::TBlock> blocks = pencil::Blocks(A, B);
-  if (blocks.empty()) {
+  if (!pencil::EachBlock(A, B, [&](TMatrix& X, TMatrix& Y) {
+        BlockEigenvalues(std::move(X), std::move(Y), e);
+        return e.Regular;
+      }))
     e.Regular = false;
-    return e;
-  }
-  for (const pencil::TBlock& b : blocks) {
-    TMatrix X, Y;
-    pencil::TakeBlock(A, B, b, X, Y);
-    BlockEigenvalues(std::move(X), std::move(Y), e);
-    if (!e.Regular) break;
-  }
   return e;
 }
 

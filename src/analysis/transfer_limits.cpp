@@ -199,66 +199,50 @@ struct TEnds {
   TMagnitude Lead, Low;
 };
 
+// Multiplies the ends of one block into e; false where the block is singular.
+bool BlockEnds(TMatrix& X, TMatrix& Y, TEnds& e) {
+  if (X.Size() == 1) {
+    // Exact, as for the poles: a constant, a term in s alone, or a root a / y.
+    const double a = X(0, 0), y = Y(0, 0);
+    e.Lead.Times(y == 0.0 ? a : y);
+    e.Low.Times(a == 0.0 ? y : a);
+    e.Degree += y != 0.0;
+    e.Order += a == 0.0;
+    return true;
+  }
+  const pencil::TBalance balance = pencil::Balance(X, Y);
+  pencil::ApplyBalance(balance, X, Y);
+  // X − λY = D_r^-1 (X_b − μ Y_b) D_c^-1 with λ = 2^t μ.
+  long unscale = 0;
+  for (int r : balance.Row) unscale -= r;
+  for (int c : balance.Col) unscale -= c;
+  int size = X.Size();
+  TMagnitude factor, detY, factorAt0, detX;
+  if (!Deflate(X, Y, size, factor, detY)) return false;
+  const int finite = size;
+  // The eigenvalues at 0 are the infinite ones of Y − μX.
+  if (!Deflate(Y, X, size, factorAt0, detX)) return false;
+  const int atZero = finite - size;
+  TMagnitude lead = factor, low = factor;
+  lead.Times(detY);
+  low.Times(factorAt0);
+  low.Times(detX);
+  lead.Exponent += unscale - static_cast<long>(balance.Lambda) * finite;
+  low.Exponent += unscale - static_cast<long>(balance.Lambda) * atZero;
+  e.Degree += finite;
+  e.Order += atZero;
+  e.Lead.Times(lead);
+  e.Low.Times(low);
+  return true;
+}
+
 // Block by block as the poles are found, each balanced alike, so that the powers of s counted
 // here are the poles and zeros counted there: Degree the finite ones, Order those at 0.
 TEnds Ends(const TMatrix& A, const TMatrix& B) {
   TEnds e;
-  if (A.Size() == 0) return e;
-  const std::vector<pencil::TBlock> blocks = pencil::Blocks(A, B);
-  if (blocks.empty()) {
+  if (!pencil::EachBlock(A, B,
+                         [&](TMatrix& X, TMatrix& Y) { return e.Regular = BlockEnds(X, Y, e); }))
     e.Regular = false;
-    return e;
-  }
-  for (const pencil::TBlock& b : blocks) {
-    TMatrix X, Y;
-    pencil::TakeBlock(A, B, b, X, Y);
-    if (X.Size() == 1) {
-      const double a = X(0, 0), y = Y(0, 0);
-      if (y == 0.0) {
-        e.Lead.Times(a);
-        e.Low.Times(a);
-        continue;
-      }
-      ++e.Degree;
-      e.Lead.Times(y);
-      if (a == 0.0) {
-        ++e.Order;
-        e.Low.Times(y);
-      } else {
-        e.Low.Times(a);
-      }
-      continue;
-    }
-    const pencil::TBalance balance = pencil::Balance(X, Y);
-    pencil::ApplyBalance(balance, X, Y);
-    // X − λY = D_r^-1 (X_b − μ Y_b) D_c^-1 with λ = 2^t μ.
-    long unscale = 0;
-    for (int r : balance.Row) unscale -= r;
-    for (int c : balance.Col) unscale -= c;
-    int size = X.Size();
-    TMagnitude factor, detY, factorAt0, detX;
-    if (!Deflate(X, Y, size, factor, detY)) {
-      e.Regular = false;
-      return e;
-    }
-    const int finite = size;
-    // The eigenvalues at 0 are the infinite ones of Y − μX.
-    if (!Deflate(Y, X, size, factorAt0, detX)) {
-      e.Regular = false;
-      return e;
-    }
-    const int atZero = finite - size;
-    TMagnitude lead = factor, low = factor;
-    lead.Times(detY);
-    low.Times(factorAt0);
-    low.Times(detX);
-    lead.Exponent += unscale - static_cast<long>(balance.Lambda) * finite;
-    low.Exponent += unscale - static_cast<long>(balance.Lambda) * atZero;
-    e.Degree += finite;
-    e.Order += atZero;
-    e.Lead.Times(lead);
-    e.Low.Times(low);
-  }
   return e;
 }
 

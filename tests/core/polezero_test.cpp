@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -15,7 +14,7 @@
 
 #include "analysis/transfer_limits.h"
 #include "core/analysis_helpers.h"
-#include "persistence/circuitfile.h"
+#include "core/circuit_files.h"
 
 namespace tlm {
 namespace {
@@ -366,19 +365,8 @@ void ExpectFactoredFormEqualsSweep(TCircuit circuit, TScales scales, const std::
 }
 
 TEST(PoleZero, FactoredFormEqualsTheSweepOfEveryExampleAndTestCircuit) {
-  int files = 0;
-  for (const char* folder : {"/examples", "/tests/cli/circuits", "/bench"}) {
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(TALLOWMERE_SOURCE_DIR) + folder)) {
-      if (entry.path().extension() != ".nwd") continue;
-      TCircuitData data;
-      std::string message;
-      ASSERT_TRUE(LoadCircuit(entry.path().string(), data, message)) << message;
-      ExpectFactoredFormEqualsSweep(data.Circuit, data.Scales, entry.path().filename().string());
-      ++files;
-    }
-  }
-  EXPECT_GE(files, 10);
+  for (const test::TCircuitFile& file : test::ExampleAndTestCircuitFiles())
+    ExpectFactoredFormEqualsSweep(file.Data.Circuit, file.Data.Scales, file.Name);
   ExpectFactoredFormEqualsSweep(test::SallenKeyCircuit({2, 3, 4}), {}, "Sallen-Key");
   ExpectFactoredFormEqualsSweep(test::LadderCircuit(), {}, "ladder");
   ExpectFactoredFormEqualsSweep(test::WorstCaseCircuit(), {}, "mesh");

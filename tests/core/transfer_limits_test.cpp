@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -15,8 +14,8 @@
 #include "analysis/polezero.h"
 #include "analysis/solver.h"
 #include "core/analysis_helpers.h"
+#include "core/circuit_files.h"
 #include "env/faults.h"
-#include "persistence/circuitfile.h"
 
 namespace tlm {
 namespace {
@@ -141,17 +140,8 @@ TTransferLimits FactoredLimits(const TVariantTransfer& t, int k) {
 // a product over every root, which the larger circuits round to a few 1e-9.
 TEST(TransferLimits, AgreeWithTheFactoredFormOfEveryExampleAndTestCircuit) {
   std::vector<std::pair<std::string, TCircuit>> circuits;
-  for (const char* folder : {"/examples", "/tests/cli/circuits", "/bench"}) {
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(TALLOWMERE_SOURCE_DIR) + folder)) {
-      if (entry.path().extension() != ".nwd") continue;
-      TCircuitData data;
-      std::string message;
-      ASSERT_TRUE(LoadCircuit(entry.path().string(), data, message)) << message;
-      circuits.emplace_back(entry.path().filename().string(), data.Circuit);
-    }
-  }
-  EXPECT_GE(circuits.size(), 10u);
+  for (const test::TCircuitFile& file : test::ExampleAndTestCircuitFiles())
+    circuits.emplace_back(file.Name, file.Data.Circuit);
   circuits.emplace_back("Sallen-Key", test::SallenKeyCircuit({2, 3, 4}));
   circuits.emplace_back("ladder", test::LadderCircuit());
   circuits.emplace_back("mesh", test::WorstCaseCircuit());
