@@ -11,6 +11,7 @@
 //   TBandController    the tolerance band, its progress, Esc and the axes holding it
 //   TReadoutController the group delay, the measurements window and the markers
 //   TOutputController  printer, page, copy, export and print
+//   TFitController     values for a target: the search, its dialog and the change it applies
 // Its code: fqmain.cpp the shell (menus, tool bar, commands, keys, wiring), fqmain_parts.cpp
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
 // fqmain_undo.cpp the "Edit" menu, fqmain_band.cpp the band's menu items and status bar,
@@ -54,6 +55,7 @@ class TClock;
 class TDiagramView;
 class TDocumentEvents;
 class TFieldTable;
+class TFitController;
 class TFloatRangeEdit;
 class THistoryController;
 class TLinesController;
@@ -111,6 +113,7 @@ class TMainForm : public QMainWindow {
   TBandController& Band() { return *FTolerance; }
   TReadoutController& Readout() { return *FReadout; }
   TOutputController& Output() { return *FOutput; }
+  TFitController& Fit() { return *FFit; }
 
   // The start: the named circuit is loaded and calculated; an empty name, or a load that
   // fails (its message is shown), gives the empty circuit.
@@ -180,6 +183,7 @@ class TMainForm : public QMainWindow {
   // group (description, nodes, each axis); a typed field that cannot be read stays as typed.
   void CommitFields();
   void ItemTolerancesClick();
+  void ItemFitClick();
   void ItemShowBandClick();
 
   QAction* ItemTolerances = nullptr;
@@ -212,6 +216,7 @@ class TMainForm : public QMainWindow {
   QAction* ItemShowHelp;
   QAction* ItemInfo;
   QAction* ItemMeasure;
+  QAction* ItemFit;
 
   QToolBar* pnlTools;
   QAction* btnNewCirc;
@@ -335,6 +340,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TBandController> FTolerance;
   std::unique_ptr<TReadoutController> FReadout;
   std::unique_ptr<TOutputController> FOutput;
+  std::unique_ptr<TFitController> FFit;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;
