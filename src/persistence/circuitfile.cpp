@@ -25,6 +25,8 @@ constexpr const char* kFixLine = "FixLine";
 constexpr const char* kVarLine = "VarLine";
 constexpr const char* kLowerSection = "Phase";
 constexpr const char* kLowerKey = "LowerPanel";
+constexpr const char* kEqualScaleSection = "RealPart";
+constexpr const char* kEqualScaleKey = "EqualScale";
 constexpr const char* kTolerance = "Tolerance";
 constexpr const char* kDiagram = "Diagram";
 constexpr const char* kPageLabelsKey = "CurveLabels";
@@ -293,6 +295,7 @@ bool ReadCircuitFor(const TIniFile& Ini, TCircuitData& Data, std::string& Messag
   d.PageLabels = r.Integer(kDiagram, kPageLabelsKey, 0) != 0;
   // A number this program does not know, from a later one, shows the phase.
   d.Lower = r.Integer(kLowerSection, kLowerKey, lpPhase) == lpGroupDelay ? lpGroupDelay : lpPhase;
+  d.Scales.EqualScale = r.Integer(kEqualScaleSection, kEqualScaleKey, 0) != 0;
   RequireComplete(r, d.Circuit);
   if (r.Failed()) return false;
   Data = std::move(d);
@@ -384,6 +387,10 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
     Ini.WriteInteger(kLowerSection, kLowerKey, lpGroupDelay);
   else
     Ini.DeleteKey(kLowerSection, kLowerKey);
+  if (Data.Scales.EqualScale)
+    Ini.WriteInteger(kEqualScaleSection, kEqualScaleKey, 1);
+  else
+    Ini.DeleteKey(kEqualScaleSection, kEqualScaleKey);
   WriteTolerances(Ini, Data.Tolerances);
 }
 
