@@ -275,14 +275,8 @@ TEST_F(FitWindowTest, AFaultOfTheSearchIsShownAndTheDialogGoesOn) {
 // it, and nothing is searched or changed.
 TEST_F(FitWindowTest, RefusesEachFieldByNameWithTheFocusOnIt) {
   // Three RC sections: six components, more than a search takes.
-  TCircuit ladder = MakeCircuit({{ptR, 1, 2, 0, 1e3},
-                                 {ptC, 2, 0, 0, 1e-7},
-                                 {ptR, 2, 3, 0, 1e3},
-                                 {ptC, 3, 0, 0, 1e-7},
-                                 {ptR, 3, 4, 0, 1e3},
-                                 {ptC, 4, 0, 0, 1e-7}},
-                                1, {4});
-  Load("ladder.nwd", ladder);
+  form->StartWith(TALLOWMERE_SOURCE_DIR "/examples/rc-ladder3.nwd");
+  ASSERT_EQ(Circuit().PartCount, 6);
   const TCircuit loaded = Circuit();
   struct TCase {
     const char* name;
