@@ -365,6 +365,35 @@ TEST_F(FitWindowTest, RefusesEachFieldByNameWithTheFocusOnIt) {
   }
 }
 
+// With two outputs the chosen one is shown and measured.
+TEST_F(FitWindowTest, TheOutputChosenIsTheOneMeasured) {
+  Load("two.nwd",
+       MakeCircuit(
+           {{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}, {ptR, 2, 3, 0, 10e3}, {ptC, 3, 0, 0, 1e-8}},
+           1, {2, 3}));
+  QString first, second;
+  bool enabled = false;
+  RunDialog([&](TFitDialog* d) {
+    enabled = d->cbOutput->isEnabled();
+    first = Cell(d->tbTargets, kUpperCutoff, TFitDialog::tcPresent);
+    d->cbOutput->setFocus();
+    QTest::keyClick(d->cbOutput, Qt::Key_Down);
+    second = Cell(d->tbTargets, kUpperCutoff, TFitDialog::tcPresent);
+    TypeTarget(d, kUpperCutoff, "500");
+    QTest::keyClick(d, Qt::Key_Return);
+    WaitForSearch(d, form->Fit());
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  EXPECT_TRUE(enabled);
+  EXPECT_NE(first, second);
+  const TCalculation& shown = *form->Calculator().Current();
+  const TMeasurement output2 = Measure(shown.Circuit, *shown.Results)[1];
+  EXPECT_EQ(second.toStdString(), FitQuantityText(*output2.UpperCutoff, quHertz));
+  EXPECT_EQ(form->Fit().Searched().Output, 2);
+  ASSERT_FALSE(form->Fit().Results().empty());
+  EXPECT_NEAR(form->Fit().Results()[0].Achieved[0], 500, 500 * 0.05);
+}
+
 // A circuit that cannot be calculated, or has nothing to vary, opens no dialog.
 TEST_F(FitWindowTest, OpensOnlyOverACircuitWithSomethingToVary) {
   form->ItemFit->trigger();  // the empty circuit
