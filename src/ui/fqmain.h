@@ -12,6 +12,7 @@
 //   TReadoutController the group delay, the measurements window and the markers
 //   TOutputController  printer, page, copy, export and print
 //   TImportController  a SPICE netlist opened as a new circuit
+//   TFitController     values for a target: the search, its dialog and the change it applies
 // Its code: fqmain.cpp the shell (menus, tool bar, commands, keys, wiring), fqmain_parts.cpp
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
 // fqmain_undo.cpp the "Edit" menu, fqmain_band.cpp the band's menu items and status bar,
@@ -55,6 +56,7 @@ class TClock;
 class TDiagramView;
 class TDocumentEvents;
 class TFieldTable;
+class TFitController;
 class TFloatRangeEdit;
 class THistoryController;
 class TImportController;
@@ -113,6 +115,7 @@ class TMainForm : public QMainWindow {
   TBandController& Band() { return *FTolerance; }
   TReadoutController& Readout() { return *FReadout; }
   TOutputController& Output() { return *FOutput; }
+  TFitController& Fit() { return *FFit; }
 
   // The start: the named circuit is loaded and calculated; an empty name, or a load that
   // fails (its message is shown), gives the empty circuit.
@@ -185,6 +188,7 @@ class TMainForm : public QMainWindow {
   // group (description, nodes, each axis); a typed field that cannot be read stays as typed.
   void CommitFields();
   void ItemTolerancesClick();
+  void ItemFitClick();
   void ItemShowBandClick();
 
   QAction* ItemTolerances = nullptr;
@@ -218,6 +222,7 @@ class TMainForm : public QMainWindow {
   QAction* ItemShowHelp;
   QAction* ItemInfo;
   QAction* ItemMeasure;
+  QAction* ItemFit;
 
   QToolBar* pnlTools;
   QAction* btnNewCirc;
@@ -345,6 +350,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TReadoutController> FReadout;
   std::unique_ptr<TOutputController> FOutput;
   std::unique_ptr<TImportController> FImport;
+  std::unique_ptr<TFitController> FFit;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;
