@@ -11,6 +11,8 @@
 //   TBandController    the tolerance band, its progress, Esc and the axes holding it
 //   TReadoutController the group delay, the measurements window and the markers
 //   TOutputController  printer, page, copy, export and print
+//   TImportController  a SPICE netlist opened as a new circuit
+//   TFitController     values for a target: the search, its dialog and the change it applies
 // Its code: fqmain.cpp the shell (menus, tool bar, commands, keys, wiring), fqmain_parts.cpp
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
 // fqmain_undo.cpp the "Edit" menu, fqmain_band.cpp the band's menu items and status bar,
@@ -54,8 +56,10 @@ class TClock;
 class TDiagramView;
 class TDocumentEvents;
 class TFieldTable;
+class TFitController;
 class TFloatRangeEdit;
 class THistoryController;
+class TImportController;
 class TLinesController;
 class TNumUpDown;
 class TOutputController;
@@ -111,6 +115,7 @@ class TMainForm : public QMainWindow {
   TBandController& Band() { return *FTolerance; }
   TReadoutController& Readout() { return *FReadout; }
   TOutputController& Output() { return *FOutput; }
+  TFitController& Fit() { return *FFit; }
 
   // The start: the named circuit is loaded and calculated; an empty name, or a load that
   // fails (its message is shown), gives the empty circuit.
@@ -131,6 +136,8 @@ class TMainForm : public QMainWindow {
   // Whether the circuit or any field was changed; DataModified stays as it is.
   bool CircuitModified();
   void ClearModified();
+  // The typed marks of the fields alone.
+  void ClearFieldMarks();
   void UpdateView();
   void ShowLineSettings();
   void ReadLineSettings();
@@ -143,6 +150,7 @@ class TMainForm : public QMainWindow {
   // ---- handlers ----
   void ItemNewClick();
   void ItemLoadClick();
+  void ItemImportClick();
   bool ItemSaveClick();
   bool ItemSaveAsClick();
   void FileListClick(const std::string& fileName);
@@ -180,6 +188,7 @@ class TMainForm : public QMainWindow {
   // group (description, nodes, each axis); a typed field that cannot be read stays as typed.
   void CommitFields();
   void ItemTolerancesClick();
+  void ItemFitClick();
   void ItemShowBandClick();
 
   QAction* ItemTolerances = nullptr;
@@ -197,6 +206,7 @@ class TMainForm : public QMainWindow {
   // ---- controls ----
   QAction* ItemNew;
   QAction* ItemLoad;
+  QAction* ItemImport;
   QAction* ItemSave;
   QAction* ItemSaveAs;
   QMenu* ItemFileList;
@@ -212,6 +222,7 @@ class TMainForm : public QMainWindow {
   QAction* ItemShowHelp;
   QAction* ItemInfo;
   QAction* ItemMeasure;
+  QAction* ItemFit;
 
   QToolBar* pnlTools;
   QAction* btnNewCirc;
@@ -308,6 +319,9 @@ class TMainForm : public QMainWindow {
   // Loads and calculates; false (after the message) when the file was not loaded.
   bool LoadFile(const std::string& fileName, bool addToRecent);
   void ReportSaveFailure(const std::string& message);
+  // Saves under the name, after asking when that would write over another program's change;
+  // false when nothing was saved.
+  bool SaveTo(const std::string& fileName, bool addToRecent);
   // The controls follow a change of the document.
   void DocumentReplaced();
   void DocumentChanged(const TDocumentChange& change);
@@ -335,6 +349,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TBandController> FTolerance;
   std::unique_ptr<TReadoutController> FReadout;
   std::unique_ptr<TOutputController> FOutput;
+  std::unique_ptr<TImportController> FImport;
+  std::unique_ptr<TFitController> FFit;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;
