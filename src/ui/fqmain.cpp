@@ -29,6 +29,7 @@
 #include "ui/clock.h"
 #include "ui/dialog_service.h"
 #include "ui/field_table.h"
+#include "ui/fit_controller.h"
 #include "ui/fqmain_diagram.h"
 #include "ui/fqmain_recent.h"
 #include "ui/guarded.h"
@@ -167,6 +168,8 @@ void TMainForm::CreateControllers() {
   FPoles = std::make_unique<TPoleZeroController>(
       context, TPoleZeroControls{ItemCopyTransfer, ItemCopyLatex});
   FImport = std::make_unique<TImportController>(context, [this] { return AskToSave(); });
+  FFit = std::make_unique<TFitController>(
+      context, [this] { return SelectedPart(); }, [this] { return ReadControls(); });
 
   // The controls follow the document; the drawing area follows everything it draws.
   const TDocumentEvents* events = FEvents.get();
@@ -201,6 +204,9 @@ void TMainForm::CreateControllers() {
           [this](int place) { FParts->ShowRow(place); });
   connect(FTuning.get(), &TTuningController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
   connect(FPoles.get(), &TPoleZeroController::Changed, GrafikFeld, &TDiagramView::Invalidate);
+  connect(FFit.get(), &TFitController::PartChanged, this,
+          [this](int place) { FParts->ShowRow(place); });
+  connect(FFit.get(), &TFitController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
 }
 
 void TMainForm::Guarded(const std::function<void()>& handler) { GuardedCall(handler); }
@@ -259,6 +265,7 @@ void TMainForm::CreateActions() {
   ItemCopyLatex =
       action("ItemCopyLatex", "Copy H(s) as &LaTeX", {}, &TMainForm::ItemCopyLatexClick);
   ItemCopyTransfer->setShortcutContext(Qt::WindowShortcut);
+  ItemFit = action("ItemFit", "Values for a &target …", {}, &TMainForm::ItemFitClick);
   // Printing waits for the list of printers (fqmain_output.cpp).
   for (QAction* a : {ItemPrint, ItemPrintSetup}) a->setEnabled(false);
   for (QAction* a : {ItemNew, ItemLoad, ItemSave, ItemSaveAs, ItemQuit, ItemShow, ItemCopy,
@@ -280,6 +287,10 @@ void TMainForm::CreateMenus() {
   circuit->addSeparator();
   circuit->addAction(ItemQuit);
   CreateEditMenu();
+
+  QMenu* components = menuBar()->addMenu(T("&Components"));
+  components->setObjectName(QStringLiteral("miComponents"));
+  components->addAction(ItemFit);
 
   QMenu* diagram = menuBar()->addMenu(T("&Diagram"));
   diagram->setObjectName(QStringLiteral("miDiagram"));
@@ -381,7 +392,8 @@ TCalculationPtr TMainForm::FillDiagram(TDiagramData& data, bool whole) const {
   data.Description = edDescription->text().toStdString();
   data.SchName = FDocument.TitleName();
   data.Kind = DiagramKindOfPage(pcDiagram->currentIndex());
-  if (const TCalculationPtr& ghost = FTuning->Ghost()) data.Ghost = ghost->Results.get();
+  const TCalculationPtr& ghost = FTuning->HasGhost() ? FTuning->Ghost() : FFit->Ghost();
+  if (ghost) data.Ghost = ghost->Results.get();
   data.Lines = FDocument.Data().Lines;
   // The group delay is worked out when the lower panel first shows it; without one the panel
   // keeps the phase.
@@ -597,7 +609,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 bool TMainForm::TuningEvent(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) return FTuning->Escape();
+    if (key->key() == Qt::Key_Escape) return FTuning->Escape() || FFit->Escape();
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if ((key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) ||
         !(mods == Qt::AltModifier || mods == (Qt::AltModifier | Qt::ControlModifier)))
@@ -616,5 +628,7 @@ bool TMainForm::TuningEvent(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::TuneSelected(int steps, bool decade) { FTuning->Step(steps, decade); }
+
+void TMainForm::ItemFitClick() { FFit->Open(); }
 
 }  // namespace tlm

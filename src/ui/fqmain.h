@@ -12,6 +12,7 @@
 //   TReadoutController the group delay, the measurements window and the markers
 //   TOutputController  printer, page, copy, export and print
 //   TImportController  a SPICE netlist opened as a new circuit
+//   TFitController     values for a target: the search, its dialog and the change it applies
 //   TPoleZeroController the map of poles and zeros in the lower panel, Copy H(s)
 // Its code: fqmain.cpp the shell (menus, tool bar, commands, keys, wiring), fqmain_parts.cpp
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
@@ -56,6 +57,7 @@ class TClock;
 class TDiagramView;
 class TDocumentEvents;
 class TFieldTable;
+class TFitController;
 class TFloatRangeEdit;
 class THistoryController;
 class TImportController;
@@ -116,6 +118,7 @@ class TMainForm : public QMainWindow {
   TReadoutController& Readout() { return *FReadout; }
   TOutputController& Output() { return *FOutput; }
   TPoleZeroController& Poles() { return *FPoles; }
+  TFitController& Fit() { return *FFit; }
 
   // The start: the named circuit is loaded and calculated; an empty name, or a load that
   // fails (its message is shown), gives the empty circuit.
@@ -190,6 +193,7 @@ class TMainForm : public QMainWindow {
   // group (description, nodes, each axis); a typed field that cannot be read stays as typed.
   void CommitFields();
   void ItemTolerancesClick();
+  void ItemFitClick();
   void ItemShowBandClick();
 
   QAction* ItemTolerances = nullptr;
@@ -225,6 +229,7 @@ class TMainForm : public QMainWindow {
   QAction* ItemMeasure;
   QAction* ItemCopyTransfer = nullptr;  // Copy H(s)
   QAction* ItemCopyLatex = nullptr;     // Copy H(s) as LaTeX
+  QAction* ItemFit;
 
   QToolBar* pnlTools;
   QAction* btnNewCirc;
@@ -357,6 +362,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TOutputController> FOutput;
   std::unique_ptr<TPoleZeroController> FPoles;
   std::unique_ptr<TImportController> FImport;
+  std::unique_ptr<TFitController> FFit;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;

@@ -34,7 +34,7 @@ std::vector<TVariantTransfer> Transfers(double Shift) {
     const double w = 6283.2 * (1 + 0.05 * v) * Shift;
     TVariantTransfer t{v, true, {{-0.3 * w, w}, {-0.3 * w, -w}, {-2 * w, 0}}, {}};
     for (int o = 1; o <= 2; ++o)
-      t.Outputs.push_back({o, o == 1 ? 2 : 5, 1e3, {{-0.5 * w * o, 0}}, {}, {}});
+      t.Outputs.push_back({o, o == 1 ? 2 : 5, 1e3, {{-0.5 * w * o, 0}}, {}});
     all.push_back(t);
   }
   return all;
