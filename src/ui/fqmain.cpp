@@ -30,6 +30,7 @@
 #include "ui/clock.h"
 #include "ui/dialog_service.h"
 #include "ui/field_table.h"
+#include "ui/fit_controller.h"
 #include "ui/fqmain_diagram.h"
 #include "ui/fqmain_recent.h"
 #include "ui/guarded.h"
@@ -41,6 +42,7 @@
 #include "ui/numberedit.h"
 #include "ui/output_controller.h"
 #include "ui/parts_controller.h"
+#include "ui/polezero_controller.h"
 #include "ui/qtext.h"
 #include "ui/readout_controller.h"
 #include "ui/tuning_controller.h"
@@ -195,7 +197,11 @@ void TMainForm::CreateControllers() {
   FOutput = std::make_unique<TOutputController>(
       PrtName, TOutputControls{GrafikFeld, StatusText, ItemPrint, ItemPrintSetup},
       [this] { return OutputData(); });
+  FPoles = std::make_unique<TPoleZeroController>(
+      context, TPoleZeroControls{ItemCopyTransfer, ItemCopyLatex});
   FImport = std::make_unique<TImportController>(context, [this] { return AskToSave(); });
+  FFit = std::make_unique<TFitController>(
+      context, [this] { return SelectedPart(); }, [this] { return ReadControls(); });
 
   // The controls follow the document; the drawing area follows everything it draws.
   const TDocumentEvents* events = FEvents.get();
@@ -235,6 +241,10 @@ void TMainForm::CreateControllers() {
   connect(FTuning.get(), &TTuningController::PartStepped, this,
           [this](int place) { FParts->ShowRow(place); });
   connect(FTuning.get(), &TTuningController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
+  connect(FPoles.get(), &TPoleZeroController::Changed, GrafikFeld, &TDiagramView::Invalidate);
+  connect(FFit.get(), &TFitController::PartChanged, this,
+          [this](int place) { FParts->ShowRow(place); });
+  connect(FFit.get(), &TFitController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
 }
 
 void TMainForm::Guarded(const std::function<void()>& handler) { GuardedCall(handler); }
@@ -296,6 +306,13 @@ void TMainForm::CreateActions() {
   for (QAction* a : {ItemPartEdit, ItemPartDelete}) a->setShortcutContext(Qt::WidgetShortcut);
   ItemPartVar = action("ItemPartVar", "&Variable ..", {Qt::Key_F6}, &TMainForm::btnVarClick);
   ItemPartVar->setShortcutContext(Qt::WindowShortcut);
+  ItemCopyTransfer =
+      action("ItemCopyTransfer", "Copy &H(s)", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
+             &TMainForm::ItemCopyTransferClick);
+  ItemCopyLatex =
+      action("ItemCopyLatex", "Copy H(s) as &LaTeX", {}, &TMainForm::ItemCopyLatexClick);
+  ItemCopyTransfer->setShortcutContext(Qt::WindowShortcut);
+  ItemFit = action("ItemFit", "Values for a &target …", {}, &TMainForm::ItemFitClick);
   // Printing waits for the list of printers (fqmain_output.cpp).
   for (QAction* a : {ItemPrint, ItemPrintSetup}) a->setEnabled(false);
   for (QAction* a : {ItemNew, ItemLoad, ItemSave, ItemSaveAs, ItemQuit, ItemShow, ItemCopy,
@@ -322,6 +339,8 @@ void TMainForm::CreateMenus() {
   components->setObjectName(QStringLiteral("miComponents"));
   for (QAction* a : {ItemPartNew, ItemPartEdit, ItemPartDelete, ItemPartVar})
     components->addAction(a);
+  components->addSeparator();
+  components->addAction(ItemFit);
 
   QMenu* diagram = menuBar()->addMenu(T("&Diagram"));
   diagram->setObjectName(QStringLiteral("miDiagram"));
@@ -331,6 +350,9 @@ void TMainForm::CreateMenus() {
   diagram->addAction(ItemCopy);
   diagram->addAction(ItemExport);
   diagram->addAction(ItemPrint);
+  diagram->addSeparator();
+  diagram->addAction(ItemCopyTransfer);
+  diagram->addAction(ItemCopyLatex);
 
   QMenu* settings = menuBar()->addMenu(T("&Settings"));
   settings->setObjectName(QStringLiteral("miSettings"));
@@ -415,7 +437,7 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
   FHistory->UpdateItems();
 }
 
-TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
+TCalculationPtr TMainForm::FillDiagram(TDiagramData& data, bool whole) const {
   const TCalculationPtr& shown = FCalculator.Current();
   if (!shown) return nullptr;
   data = DiagramDataOf(*shown);
@@ -423,7 +445,8 @@ TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
   data.Description = edDescription->text().toStdString();
   data.SchName = FDocument.TitleName();
   data.Kind = DiagramKindOfPage(pcDiagram->currentIndex());
-  if (const TCalculationPtr& ghost = FTuning->Ghost()) data.Ghost = ghost->Results.get();
+  const TCalculationPtr& ghost = FTuning->HasGhost() ? FTuning->Ghost() : FFit->Ghost();
+  if (ghost) data.Ghost = ghost->Results.get();
   data.Lines = FDocument.Data().Lines;
   // The group delay is worked out when the lower panel first shows it; without one the panel
   // keeps the phase.
@@ -434,6 +457,7 @@ TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
       data.ScDelay = delay->Scale;
     }
   }
+  FPoles->FillMap(data, *shown, FTuning->Ghost().get(), whole);
   data.Band = FTolerance->Shown();
   return shown;
 }
@@ -669,7 +693,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 bool TMainForm::TuningEvent(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) return FTuning->Escape();
+    if (key->key() == Qt::Key_Escape) return FTuning->Escape() || FFit->Escape();
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if ((key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) ||
         !(mods == Qt::AltModifier || mods == (Qt::AltModifier | Qt::ControlModifier)))
@@ -688,5 +712,7 @@ bool TMainForm::TuningEvent(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::TuneSelected(int steps, bool decade) { FTuning->Step(steps, decade); }
+
+void TMainForm::ItemFitClick() { FFit->Open(); }
 
 }  // namespace tlm
