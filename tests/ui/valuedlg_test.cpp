@@ -213,6 +213,18 @@ TEST_F(ValueDialog, AClickedEntryIsTheValue) {
   }
 }
 
+// A double click takes the entry and closes the dialog, as OK would.
+TEST_F(ValueDialog, ADoubleClickedEntryIsTakenAtOnce) {
+  double value = 1000;
+  Seen s;
+  ASSERT_TRUE(Run(ptR, value, s, [&](TValueDialog* d) {
+    const QRect r = d->lbSeries->visualItemRect(d->lbSeries->item(8));  // 4.7
+    QTest::mouseClick(d->lbSeries->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(d->lbSeries->viewport(), Qt::LeftButton, {}, r.center());
+  }));
+  EXPECT_EQ(value, 4700);
+}
+
 TEST_F(ValueDialog, TypedValuesAndRefusedText) {
   double value = 4700;
   Seen s;
