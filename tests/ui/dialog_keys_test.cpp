@@ -94,34 +94,34 @@ class DialogKeys : public test::PointSeparator, public ::testing::WithParamInter
 TEST_P(DialogKeys, EveryDialogHasMnemonicsAndNoneTwice) {
   TValueDialog values;
   TPartDialog part(&values);
-  for (TPartType typ : {ptR, ptOP}) {
-    part.rbTyp[typ]->click();
-    part.show();
-    EXPECT_EQ(MnemonicFaults(&part, {part.OKBtn, part.CancelBtn}), std::vector<std::string>{})
-        << "component editor, kind " << typ;
-  }
-  part.hide();
-  values.show();
-  EXPECT_EQ(MnemonicFaults(&values, {values.OKBtn, values.CancelBtn}), std::vector<std::string>{})
-      << "standard values";
-  values.hide();
   TVarValueDialog variable(&values);
-  variable.show();
-  EXPECT_EQ(MnemonicFaults(&variable, {variable.OKBtn, variable.CancelBtn}),
-            std::vector<std::string>{})
-      << "variable values";
-  variable.hide();
   TToleranceDialog tolerances;
-  tolerances.show();
-  EXPECT_EQ(MnemonicFaults(&tolerances, {tolerances.OKBtn, tolerances.CancelBtn}),
-            std::vector<std::string>{})
-      << "tolerances";
-  tolerances.hide();
   TShellDirDialog folders;
-  folders.show();
-  EXPECT_EQ(MnemonicFaults(&folders, {folders.btbOK, folders.btbCancel}),
-            std::vector<std::string>{})
-      << "folder chooser";
+  const struct {
+    const char* name;
+    QWidget* dialog;
+    QList<QWidget*> exempt;  // OK and Cancel
+    std::function<void()> before = [] {};
+  } dialogs[] = {
+      {"component editor, resistor",
+       &part,
+       {part.OKBtn, part.CancelBtn},
+       [&] { part.rbTyp[ptR]->click(); }},
+      {"component editor, amplifier",
+       &part,
+       {part.OKBtn, part.CancelBtn},
+       [&] { part.rbTyp[ptOP]->click(); }},
+      {"standard values", &values, {values.OKBtn, values.CancelBtn}},
+      {"variable values", &variable, {variable.OKBtn, variable.CancelBtn}},
+      {"tolerances", &tolerances, {tolerances.OKBtn, tolerances.CancelBtn}},
+      {"folder chooser", &folders, {folders.btbOK, folders.btbCancel}},
+  };
+  for (const auto& d : dialogs) {
+    d.before();
+    d.dialog->show();
+    EXPECT_EQ(MnemonicFaults(d.dialog, d.exempt), std::vector<std::string>{}) << d.name;
+    d.dialog->hide();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogKeys, ::testing::Values("en", "de"),
