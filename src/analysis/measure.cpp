@@ -382,12 +382,17 @@ bool TSweepMeasurer::Extremum(int Index, const TComplex* H, const double* Ampl, 
 }
 
 std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Results,
-                                  const TSolvedVariants& Solved) {
+                                  const TSolvedVariants& Solved,
+                                  std::vector<TVariantTransfer>* Transfers) {
   const int variants = std::clamp(Circuit.VarCount, 0, MaxVarValues);
   const int outputs = std::clamp(Circuit.ONodeCount, 0, MaxOutNodes);
   std::vector<TMeasurement> all;
   for (int k = 1; k <= outputs; ++k) {
     for (int v = 0; v <= variants; ++v) all.push_back(Unmeasured(v, k));
+  }
+  if (Transfers != nullptr) {
+    Transfers->assign(static_cast<std::size_t>(variants) + 1, TVariantTransfer{});
+    for (int v = 0; v <= variants; ++v) (*Transfers)[v].Variant = v;
   }
   const bool descending = Results.Freq[NPkt] < Results.Freq[0];
   const std::vector<double> freq = Ascending(Results.Freq, descending);
@@ -420,6 +425,7 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
       m.HighFreqGain = limits.HighFreqGain;
       m.HighFreqSlope = limits.HighFreqSlope;
     }
+    if (Transfers != nullptr) (*Transfers)[v] = std::move(transfer);
   };
   RunShared(WorkThreads(PointSolverThreads), variants + 1, [&](TSharedItems& items) {
     for (int v; (v = items.Next()) >= 0;) variant(v);

@@ -346,6 +346,15 @@ std::string SpreadCurveText(const TMeasureRow& Row) {
   return FormatText(Tr("%1 (tolerance band)"), {Row.Curve});
 }
 
+std::string LinearCurveText(const TMeasureRow& Row) {
+  return FormatText(Tr("%1 (linear worst case)"), {Row.Curve});
+}
+
+bool HasSensitivities(const TMeasureTable& Table) {
+  return std::any_of(Table.Rows.begin(), Table.Rows.end(),
+                     [](const TMeasureRow& r) { return !r.Sensitivity.empty(); });
+}
+
 namespace {
 
 // The block of a row's sensitivities: a column per parameter, a line per quantity.
@@ -417,6 +426,29 @@ std::string MeasureTableTabText(const TMeasureTable& Table, char DecSep) {
     text += SpreadCurveText(r);
     for (const auto& cell : r.Spread) text += '\t' + MeasureSpreadText(cell, DecSep);
     text += '\n';
+    if (!Table.HasLinear) continue;
+    text += LinearCurveText(r);
+    for (const auto& cell : r.Spread) {
+      const std::string linear = MeasureLinearText(cell, DecSep);
+      text += '\t' + (linear.empty() ? std::string(kMissing) : linear);
+    }
+    text += '\n';
+  }
+  if (!HasSensitivities(Table)) return text;
+  text += '\n' + Tr("Sensitivities: (x / m) dm/dx, or x dm/dx for quantities in dB or °") + '\n';
+  for (const TMeasureRow& r : Table.Rows) {
+    if (r.Sensitivity.empty()) continue;
+    text += r.Curve;
+    for (const std::string& name : Table.SensitivityNames) text += '\t' + name;
+    text += '\n';
+    for (std::size_t q = 0; q < r.Sensitivity.size() && q < Table.Columns.size(); ++q) {
+      text += Table.Columns[q].Header;
+      const auto& s = r.Sensitivity[q];
+      for (std::size_t p = 0; p < Table.SensitivityNames.size(); ++p)
+        text += '\t' + MeasureCellText(s && p < s->size() ? std::optional((*s)[p]) : std::nullopt,
+                                       DecSep);
+      text += '\n';
+    }
   }
   return text;
 }
@@ -429,6 +461,16 @@ std::string MeasureTableCsv(const TMeasureTable& Table) {
     for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
       const std::string& key = Table.Columns[i].Key;
       text += ',' + key + "_min," + key + "_max," + key + "_found";
+      if (Table.HasLinear) text += ',' + key + "_linear_min," + key + "_linear_max";
+    }
+  }
+  const bool sensitivities = HasSensitivities(Table);
+  const std::size_t quantities = std::min(MeasuredQuantityCount, Table.Columns.size());
+  if (sensitivities) {
+    for (std::size_t i = 0; i < quantities; ++i) {
+      const TMeasureColumn& c = Table.Columns[i];
+      const std::string prefix = c.Key + (c.Absolute ? "_sensitivity_abs_" : "_sensitivity_");
+      for (const std::string& name : Table.SensitivityNames) text += ',' + prefix + name;
     }
   }
   text += '\n';
@@ -446,9 +488,17 @@ std::string MeasureTableCsv(const TMeasureTable& Table) {
         if (i < r.Spread.size()) {
           const TMeasureSpreadCell& c = r.Spread[i];
           text += ',' + number(c.Min) + ',' + number(c.Max) + ',' + std::to_string(c.Found);
+          if (Table.HasLinear) text += ',' + number(c.LinearMin) + ',' + number(c.LinearMax);
         } else {
-          text += ",,,";
+          text += Table.HasLinear ? ",,,,," : ",,,";
         }
+      }
+    }
+    if (sensitivities) {
+      for (std::size_t i = 0; i < quantities; ++i) {
+        const auto* s = i < r.Sensitivity.size() && r.Sensitivity[i] ? &*r.Sensitivity[i] : nullptr;
+        for (std::size_t p = 0; p < Table.SensitivityNames.size(); ++p)
+          text += ',' + (s && p < s->size() ? number((*s)[p]) : std::string());
       }
     }
     text += '\n';

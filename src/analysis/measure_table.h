@@ -147,15 +147,25 @@ std::string MeasureLinearText(const TMeasureSpreadCell& Cell, char DecSep);
 
 // "Output 1 (tolerance band)": the name of a row's spread where it has a line of its own.
 std::string SpreadCurveText(const TMeasureRow& Row);
+// "Output 1 (linear worst case)": the same for the linearised worst case below it.
+std::string LinearCurveText(const TMeasureRow& Row);
+
+// Whether some row of the table has its sensitivities.
+bool HasSensitivities(const TMeasureTable& Table);
 
 // A block per row with one aligned line per quantity, for reading; the spread and the
 // linearised worst case follow the value, the sensitivities the block.
 std::string MeasureTableText(const TMeasureTable& Table);
 // Header line and one line per row, cells separated by tabs, numbers with DecSep: pastes
-// into a spreadsheet of the user's language. A row's spread is a line of its own below it.
+// into a spreadsheet of the user's language. A row's spread is a line of its own below it,
+// and its linearised worst case one below that. The sensitivities follow the rows as a block
+// per row: its name and the parameters' names, then a line per quantity.
 std::string MeasureTableTabText(const TMeasureTable& Table, char DecSep);
 // The same with commas, "." and 17 significant digits; a missing quantity is an empty cell.
-// With a spread, the columns band_runs and per quantity KEY_min, KEY_max, KEY_found follow.
+// With a spread, the columns band_runs and per quantity KEY_min, KEY_max, KEY_found follow,
+// with the linearised worst case KEY_linear_min and KEY_linear_max after each KEY_found.
+// With sensitivities, a column per quantity and parameter comes last: KEY_sensitivity_NAME,
+// or KEY_sensitivity_abs_NAME for the quantities in dB or degrees (as the JSON's members).
 std::string MeasureTableCsv(const TMeasureTable& Table);
 // {"amplitude_unit": ..., "rows": [{...}, ...]}; a missing quantity is null. A row with a
 // spread has "band": {"runs": N, KEY: {"min": ..., "max": ..., "found": n}, ...}, with
