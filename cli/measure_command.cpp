@@ -146,9 +146,8 @@ int RunMeasureChecked(const Args& args) {
   SetDecimalSeparator('.');
   const TCalculation& calculated = *calc.Calc;
   // The band's linearised worst case comes from the sensitivities as well.
-  const TMeasurementSet set =
-      MeasureCalculation(calculated, {.Sensitivities = withSensitivity || band != nullptr,
-                                      .Transfers = false});
+  const TMeasurementSet set = MeasureCalculation(
+      calculated, {.Sensitivities = withSensitivity || band != nullptr, .Transfers = false});
   const TMeasureTable table =
       MeasurementTable(calculated, set, band.get(), loaded.Tolerances, withSensitivity);
   std::string text;

@@ -445,8 +445,8 @@ std::string MeasureTableTabText(const TMeasureTable& Table, char DecSep) {
       text += Table.Columns[q].Header;
       const auto& s = r.Sensitivity[q];
       for (std::size_t p = 0; p < Table.SensitivityNames.size(); ++p)
-        text += '\t' + MeasureCellText(s && p < s->size() ? std::optional((*s)[p]) : std::nullopt,
-                                       DecSep);
+        text += '\t' +
+                MeasureCellText(s && p < s->size() ? std::optional((*s)[p]) : std::nullopt, DecSep);
       text += '\n';
     }
   }

@@ -50,8 +50,7 @@ TValuePlotFrame ValuePlotFrame(const TFRect& PlotField, const TMeasureByValue& B
   f.Quantity = any ? AxisOver(lo, hi, f.QuantityLog) : AxisOver(0, 1, false);
   f.ValuesLog = ByValue.LogValues;
   if (!ByValue.Points.empty())
-    f.Values =
-        AxisOver(ByValue.Points.front().Value, ByValue.Points.back().Value, f.ValuesLog);
+    f.Values = AxisOver(ByValue.Points.front().Value, ByValue.Points.back().Value, f.ValuesLog);
   return f;
 }
 
@@ -70,8 +69,8 @@ void DrawValuePlot(TPlot& Plot, const TValuePlot& Data) {
   Plot.PlotColAxis(1, F.Bottom, G, Plot.GetFGrid(1, G), TAxisStyles{asGrid, asPrefix, asBottom},
                    kBlack, clAxisColor);
   G = Plot.GetGrid(2);
-  Plot.PlotColAxis(2, F.Left, G, Plot.GetFGrid(2, G), TAxisStyles{asGrid, asPrefix, asLeft},
-                   kBlack, clAxisColor);
+  Plot.PlotColAxis(2, F.Left, G, Plot.GetFGrid(2, G), TAxisStyles{asGrid, asPrefix, asLeft}, kBlack,
+                   clAxisColor);
   const double TSz = Plot.AxisProperties.TSz;
   Plot.SetTextHeight(TSz);
   Plot.PlotColStr(P.Left + 0.2, F.Top + 0.2, b.Column.Header, false, 3, kBlack);
@@ -91,8 +90,8 @@ void DrawValuePlot(TPlot& Plot, const TValuePlot& Data) {
     Plot.CPlot(x, F.Bottom, 3);
     Plot.PlotLine(x, F.Top, kFixedLine, lsDashed, pmCopy);
     const bool right = x > (F.Left + F.Right) / 2;
-    Plot.PlotColStr(right ? x - 0.1 : x + 0.1, F.Top - 0.1, Data.FixedLabel, false,
-                    right ? 7 : 1, kBlack);
+    Plot.PlotColStr(right ? x - 0.1 : x + 0.1, F.Top - 0.1, Data.FixedLabel, false, right ? 7 : 1,
+                    kBlack);
   }
   if (!any) {
     Plot.PlotColStr((F.Left + F.Right) / 2, (F.Bottom + F.Top) / 2,
@@ -119,9 +118,9 @@ void DrawValuePlot(TPlot& Plot, const TValuePlot& Data) {
     if (!p.Quantity) continue;
     const TFPoint q = at(p.Value, *p.Quantity);
     if (p.Fixed) {
-      Plot.PlotPoly({{q.X - kFixed, q.Y}, {q.X, q.Y + kFixed}, {q.X + kFixed, q.Y},
-                     {q.X, q.Y - kFixed}},
-                    Data.Color);
+      Plot.PlotPoly(
+          {{q.X - kFixed, q.Y}, {q.X, q.Y + kFixed}, {q.X + kFixed, q.Y}, {q.X, q.Y - kFixed}},
+          Data.Color);
     } else {
       Plot.CPlot(q.X, q.Y, 3, 4);
     }

@@ -314,7 +314,8 @@ TEST(Sensitivity, TableFormsNamesAndLinearWorstCase) {
   EXPECT_EQ(cells[0][found + 1], "cutoff_high_hz_linear_min");
   EXPECT_EQ(cells[0][found + 2], "cutoff_high_hz_linear_max");
   EXPECT_EQ(std::stod(cells[1][found + 2]), *row.Spread[6].LinearMax);
-  EXPECT_EQ(std::stod(cells[1][column("cutoff_high_hz_sensitivity_C2")]), row.Sensitivity[6]->at(3));
+  EXPECT_EQ(std::stod(cells[1][column("cutoff_high_hz_sensitivity_C2")]),
+            row.Sensitivity[6]->at(3));
   EXPECT_EQ(std::stod(cells[1][column("max_sensitivity_abs_C1")]), row.Sensitivity[1]->at(2));
   EXPECT_EQ(cells[1][column("cutoff_low_hz_sensitivity_R1#1")], "");
   EXPECT_EQ(cells[0].back(), "gain_margin_db_sensitivity_abs_OP1.fg");

@@ -29,8 +29,8 @@ class ValuePlotTest : public ::testing::Test {
   // Where the engine puts a value pair, in logical units.
   TIPoint At(double value, double quantity) const {
     auto along = [](double v, const TScale& s, bool log, double from, double to) {
-      const double t = log ? std::log(v / s.SBeg) / std::log(s.SEnd / s.SBeg)
-                           : (v - s.SBeg) / (s.SEnd - s.SBeg);
+      const double t =
+          log ? std::log(v / s.SBeg) / std::log(s.SEnd / s.SBeg) : (v - s.SBeg) / (s.SEnd - s.SBeg);
       return static_cast<int>(std::lround(100 * (from + t * (to - from))));
     };
     const TFRect& f = frame.Field;
@@ -42,8 +42,8 @@ class ValuePlotTest : public ::testing::Test {
       auto near = [](TIPoint p, TIPoint q) {
         return std::abs(p.X - q.X) <= 1 && std::abs(p.Y - q.Y) <= 1;
       };
-      return l.Color == kCurve && ((near(l.From, a) && near(l.To, b)) ||
-                                   (near(l.From, b) && near(l.To, a)));
+      return l.Color == kCurve &&
+             ((near(l.From, a) && near(l.To, b)) || (near(l.From, b) && near(l.To, a)));
     });
   }
   bool HasText(const std::string& text) const {
@@ -73,9 +73,8 @@ TEST_F(ValuePlotTest, TheQuantityOverTheValuesWithAGapAndTheFixedValue) {
   EXPECT_TRUE(HasCurveLine(At(10e3, 160), At(15e3, 106)));
   EXPECT_FALSE(HasCurveLine(At(4.7e3, 340), At(10e3, 160))) << "no line across the gap";
   const auto diamond =
-      std::find_if(canvas.Fills.begin(), canvas.Fills.end(), [](const TRecordedFill& f) {
-        return f.Kind == rfPolygon && f.Color == kCurve;
-      });
+      std::find_if(canvas.Fills.begin(), canvas.Fills.end(),
+                   [](const TRecordedFill& f) { return f.Kind == rfPolygon && f.Color == kCurve; });
   ASSERT_NE(diamond, canvas.Fills.end());
   int x = 0, y = 0;
   for (const TIPoint& p : diamond->Points) x += p.X, y += p.Y;
