@@ -227,7 +227,12 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
   t.Columns.push_back({TransferKeys[0], Tr("DC gain") + amp, t.Decibels});
   t.Columns.push_back({TransferKeys[1], Tr("High-frequency gain") + amp, t.Decibels});
   t.Columns.push_back({TransferKeys[2], Tr("HF slope") + " (" + Tr("dB/decade") + ")", true});
-  if (!VariantText(Circuit, 0).empty()) t.VariablePart = PartName(Circuit.Parts[Circuit.VarNdx]);
+  if (!VariantText(Circuit, 0).empty()) {
+    const TPart& part = Circuit.Parts[Circuit.VarNdx];
+    t.VariablePart = PartName(part);
+    static constexpr const char* kUnits[] = {"\u03A9", "H", "F"};
+    t.VariableUnit = kUnits[part.Typ];
+  }
   for (const TMeasurement& m : Measurements) {
     TMeasureRow& r = t.Rows.emplace_back();
     r.Output = m.Output;
@@ -277,6 +282,7 @@ std::optional<TMeasureByValue> MeasureByValue(const TMeasureTable& Table, std::s
   b.Column = *column;
   b.Output = Output;
   b.Part = Table.VariablePart;
+  b.Unit = Table.VariableUnit;
   for (const TMeasureRow& r : Table.Rows)
     if (r.Output == Output && r.VariableValue)
       b.Points.push_back({*r.VariableValue, r.Cells[index], r.Variant == 0});
@@ -319,6 +325,17 @@ std::string MeasureByValueCsv(const TMeasureByValue& ByValue) {
     if (p.Quantity) text += NumberText(*p.Quantity, 17, '.');
     text += '\n';
   }
+  return text;
+}
+
+std::string ValueCaption(const TMeasureByValue& ByValue) {
+  return ByValue.Part + " (" + ByValue.Unit + ")";
+}
+
+std::string MeasureByValueTabText(const TMeasureByValue& ByValue, char DecSep) {
+  std::string text = ValueCaption(ByValue) + '\t' + ByValue.Column.Header + '\n';
+  for (const TValuePoint& p : ByValue.Points)
+    text += MeasureCellText(p.Value, DecSep) + '\t' + MeasureCellText(p.Quantity, DecSep) + '\n';
   return text;
 }
 
@@ -436,19 +453,22 @@ std::string MeasureTableTabText(const TMeasureTable& Table, char DecSep) {
   }
   if (!HasSensitivities(Table)) return text;
   text += '\n' + Tr("Sensitivities: (x / m) dm/dx, or x dm/dx for quantities in dB or °") + '\n';
-  for (const TMeasureRow& r : Table.Rows) {
-    if (r.Sensitivity.empty()) continue;
-    text += r.Curve;
-    for (const std::string& name : Table.SensitivityNames) text += '\t' + name;
+  for (const TMeasureRow& r : Table.Rows) text += SensitivityTabText(Table, r, DecSep);
+  return text;
+}
+
+std::string SensitivityTabText(const TMeasureTable& Table, const TMeasureRow& Row, char DecSep) {
+  if (Row.Sensitivity.empty()) return {};
+  std::string text = Row.Curve;
+  for (const std::string& name : Table.SensitivityNames) text += '\t' + name;
+  text += '\n';
+  for (std::size_t q = 0; q < Row.Sensitivity.size() && q < Table.Columns.size(); ++q) {
+    text += Table.Columns[q].Header;
+    const auto& s = Row.Sensitivity[q];
+    for (std::size_t p = 0; p < Table.SensitivityNames.size(); ++p)
+      text += '\t' +
+              MeasureCellText(s && p < s->size() ? std::optional((*s)[p]) : std::nullopt, DecSep);
     text += '\n';
-    for (std::size_t q = 0; q < r.Sensitivity.size() && q < Table.Columns.size(); ++q) {
-      text += Table.Columns[q].Header;
-      const auto& s = r.Sensitivity[q];
-      for (std::size_t p = 0; p < Table.SensitivityNames.size(); ++p)
-        text += '\t' +
-                MeasureCellText(s && p < s->size() ? std::optional((*s)[p]) : std::nullopt, DecSep);
-      text += '\n';
-    }
   }
   return text;
 }

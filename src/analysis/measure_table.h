@@ -75,6 +75,7 @@ struct TMeasureRow {
 struct TMeasureTable {
   bool Decibels = false;                // amplitudes in dB, else as ratios
   std::string VariablePart;             // "R2"; empty without a variable component
+  std::string VariableUnit;             // its unit: "Ω", "H" or "F"
   std::vector<TMeasureColumn> Columns;  // the value columns, after the curve's name
   std::vector<TMeasureRow> Rows;
   bool HasSpread = false;                     // the fixed value's rows carry the band's spread
@@ -116,6 +117,7 @@ struct TMeasureByValue {
   TMeasureColumn Column;  // the quantity
   int Output = 1;
   std::string Part;                 // "R2"
+  std::string Unit;                 // "Ω"
   std::vector<TValuePoint> Points;  // every variant, in the order of the values
   bool LogValues = false;           // the values suggest a logarithmic axis
 };
@@ -133,6 +135,11 @@ bool SuggestsLogAxis(const std::vector<double>& Values);
 // "variable_value,KEY" and a line per point, "." and 17 significant digits; a missing
 // quantity is an empty cell.
 std::string MeasureByValueCsv(const TMeasureByValue& ByValue);
+// "R2 (Ω)" and the quantity's header, then a line per point, tab-separated with DecSep and 10
+// significant digits; "—" for a missing quantity.
+std::string MeasureByValueTabText(const TMeasureByValue& ByValue, char DecSep);
+// "R2 (Ω)": the variable component and its unit, the caption of its values.
+std::string ValueCaption(const TMeasureByValue& ByValue);
 
 // "—" for a quantity that does not exist; else 10 significant digits with DecSep.
 std::string MeasureCellText(const std::optional<double>& Value, char DecSep);
@@ -152,6 +159,9 @@ std::string LinearCurveText(const TMeasureRow& Row);
 
 // Whether some row of the table has its sensitivities.
 bool HasSensitivities(const TMeasureTable& Table);
+// The sensitivities of one row, tab-separated with DecSep: the row's name and the parameters'
+// names, then a line per quantity; nothing for a row without them.
+std::string SensitivityTabText(const TMeasureTable& Table, const TMeasureRow& Row, char DecSep);
 
 // A block per row with one aligned line per quantity, for reading; the spread and the
 // linearised worst case follow the value, the sensitivities the block.
