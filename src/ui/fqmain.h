@@ -9,7 +9,8 @@
 //   THistoryController undo and redo
 //   TTuningController  instant tuning, its gesture, ghost curves and pause
 //   TBandController    the tolerance band, its progress, Esc and the axes holding it
-//   TReadoutController the group delay, the measurements window and the markers
+//   TReadoutController the group delay and the markers
+//   TMeasureController the measurements window and the component list's sensitivity column
 //   TOutputController  printer, page, copy, export and print
 // Its code: fqmain.cpp the shell (menus, tool bar, commands, keys, wiring), fqmain_parts.cpp
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
@@ -57,6 +58,7 @@ class TFieldTable;
 class TFloatRangeEdit;
 class THistoryController;
 class TLinesController;
+class TMeasureController;
 class TNumUpDown;
 class TOutputController;
 class TPartsController;
@@ -110,6 +112,7 @@ class TMainForm : public QMainWindow {
   TTuningController& Tuning() { return *FTuning; }
   TBandController& Band() { return *FTolerance; }
   TReadoutController& Readout() { return *FReadout; }
+  TMeasureController& Measurements() { return *FMeasure; }
   TOutputController& Output() { return *FOutput; }
 
   // The start: the named circuit is loaded and calculated; an empty name, or a load that
@@ -334,6 +337,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TTuningController> FTuning;
   std::unique_ptr<TBandController> FTolerance;
   std::unique_ptr<TReadoutController> FReadout;
+  std::unique_ptr<TMeasureController> FMeasure;
   std::unique_ptr<TOutputController> FOutput;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;

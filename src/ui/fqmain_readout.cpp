@@ -1,13 +1,13 @@
-// The Bode page's choice between phase and group delay in the lower panel, and the
-// measurements command, forwarded to TReadoutController.
+// The Bode page's choice between phase and group delay in the lower panel, forwarded to
+// TReadoutController, and the measurements command, forwarded to TMeasureController.
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
 
 #include "env/translate.h"
-#include "ui/band_controller.h"
 #include "ui/fqmain.h"
+#include "ui/measure_controller.h"
 #include "ui/qtext.h"
 #include "ui/readout_controller.h"
 
@@ -42,6 +42,6 @@ void TMainForm::rbLowerClick() {
   if (FDocument.Data().Lower != before) FReadout->DropMarkers();
 }
 
-void TMainForm::ItemMeasureClick() { FReadout->OpenMeasurements(FTolerance->Shown()); }
+void TMainForm::ItemMeasureClick() { FMeasure->Open(); }
 
 }  // namespace tlm
