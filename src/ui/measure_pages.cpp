@@ -384,8 +384,8 @@ TSensitivityColumn SensitivityColumnOf(const TMeasureContent& Content, int Row, 
   const auto q = static_cast<std::size_t>(Quantity);
   TSensitivityColumn column;
   column.Header = Tr("Sensitivity");
-  column.HeaderTip = FormatText(Tr("The sensitivity of %1 (%2) to each component value"),
-                                {QuantityPhrase(q), row.Curve});
+  column.HeaderTip = FormatText(Tr("The sensitivity of \"%1\" for %2 to each component value"),
+                                {table.Columns[q].Header, row.Curve});
   const auto& s = row.Sensitivity[q];
   // An amplifier has two values: its gain and its corner frequency.
   std::map<int, std::vector<std::string>> texts, tips;

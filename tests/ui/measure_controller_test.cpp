@@ -169,7 +169,7 @@ TEST_F(MeasureListColumnTest, TheChosenQuantityIsShownBesideTheValues) {
   ASSERT_EQ(list->currentText(), "-3 dB above maximum (Hz)");
   ASSERT_TRUE(ColumnShown());
   EXPECT_EQ(form->lvParts->headerItem()->text(3), "Sensitivity");
-  EXPECT_TRUE(form->lvParts->headerItem()->toolTip(3).contains("-3 dB corner above"));
+  EXPECT_TRUE(form->lvParts->headerItem()->toolTip(3).contains("-3 dB above maximum (Hz)"));
   EXPECT_EQ(Cell("R1"), "-1");
   EXPECT_EQ(Cell("C1"), "-1");
   EXPECT_TRUE(form->lvParts->topLevelItem(0)->toolTip(3).startsWith("+1 % on "));

@@ -27,6 +27,7 @@
 #include "analysis/polezero_table.h"
 #include "core/analysis_helpers.h"
 #include "env/decimal.h"
+#include "env/translate.h"
 #include "persistence/circuitfile.h"
 #include "ui/dialog_double.h"
 #include "ui/measure_pages.h"
@@ -345,6 +346,40 @@ TEST_F(MeasureWindowTest, PolesAndZerosWithTheirFrequencyAndQuality) {
   ASSERT_EQ(output->childCount(), 1);
   EXPECT_EQ(output->child(0)->text(3), "0");
   EXPECT_EQ(output->child(0)->text(4), QString::fromUtf8("\u2014"));
+}
+
+TEST(MeasureWindowGerman, PagesWordsAndTheListColumnSpeakGerman) {
+  ASSERT_TRUE(SwitchLanguage("de"));
+  SetDecimalSeparator(',');
+  {
+    TMeasureWindow w;
+    w.SetContent(ContentOf(RcWithVariableR()));
+    QTabWidget* pages = w.Pages();
+    EXPECT_EQ(pages->tabText(TMeasureWindow::piValues), "&Tabelle");
+    EXPECT_EQ(pages->tabText(TMeasureWindow::piSensitivities), "&Empfindlichkeiten");
+    EXPECT_EQ(pages->tabText(TMeasureWindow::piByValue),
+              QString::fromUtf8("Ü&ber dem variablen Wert"));
+    EXPECT_EQ(pages->tabText(TMeasureWindow::piPoles), "&Pole und Nullstellen");
+    auto* grid = w.findChild<QTableWidget*>("sensitivities");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->item(6, 0)->toolTip().section('\n', 0, 0),
+              QString::fromUtf8("+1 % bei R1 verschiebt die -3-dB-Frequenz oberhalb des Maximums "
+                                "um -1,00 %"));
+    EXPECT_EQ(grid->verticalHeaderItem(6)->text(), "-3 dB oberhalb des Maximums (Hz)");
+    const TSensitivityColumn column = SensitivityColumnOf(w.Content(), 0, 6);
+    EXPECT_EQ(column.Header, "Empfindlichkeit");
+    EXPECT_EQ(column.Cells.at(1), "-1");
+    pages->setCurrentIndex(TMeasureWindow::piPoles);
+    auto* tree = w.findChild<QTreeWidget*>("poles");
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* fixed = tree->topLevelItem(0);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->text(0), QString::fromUtf8("R1 = 1 k\u03A9"));
+    EXPECT_EQ(fixed->child(0)->text(0), "Pole (1)");
+    EXPECT_TRUE(fixed->child(1)->text(0).startsWith("Ausgang 1 (Knoten 2): k = "));
+  }
+  SetDecimalSeparator(0);
+  SwitchLanguage("en");
 }
 
 }  // namespace
