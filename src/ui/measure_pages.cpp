@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -546,6 +547,9 @@ void TByValuePage::Fill(const TMeasureContent& Content) {
     FGrid->setItem(i, 1, quantity);
   }
   FGrid->resizeColumnsToContents();
+  // The table is shown whole beside the plot, which takes what is left.
+  FGrid->setMinimumWidth(FGrid->horizontalHeader()->length() + 2 * FGrid->frameWidth() +
+                         FGrid->verticalScrollBar()->sizeHint().width());
 }
 
 std::string TByValuePage::TabText(const TMeasureContent&, char DecSep) const {
@@ -566,9 +570,10 @@ std::string TByValuePage::FileName(const TMeasureContent& Content) const {
 TPolesPage::TPolesPage(QWidget* Parent) : TMeasurePage(Parent) {
   FTree = new QTreeWidget(this);
   FTree->setObjectName("poles");
-  FTree->setHeaderLabels({T("Pole or zero"), "Re (1/s)", "Im (1/s)", "f (Hz)", "Q"});
+  // An empty last column takes the rest of the width, so that the numbers stay together and
+  // the lines of the outputs, which span every column, have the whole width.
+  FTree->setHeaderLabels({T("Pole or zero"), "Re (1/s)", "Im (1/s)", "f (Hz)", "Q", ""});
   FTree->setUniformRowHeights(true);
-  FTree->header()->setStretchLastSection(false);
   // Wide enough for "p12" three levels down; the lines of the outputs span every column.
   FTree->setColumnWidth(0, std::max(FTree->fontMetrics().horizontalAdvance(T("Pole or zero")),
                                     FTree->fontMetrics().horizontalAdvance("p888")) +
@@ -577,6 +582,7 @@ TPolesPage::TPolesPage(QWidget* Parent) : TMeasurePage(Parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FTree);
+  connect(FTree, &QTreeWidget::itemExpanded, this, &TPolesPage::Opened);
 }
 
 namespace {
@@ -594,23 +600,26 @@ QTreeWidgetItem* RootItem(QTreeWidgetItem* parent, const std::string& name, cons
 QTreeWidgetItem* NoteItem(QTreeWidgetItem* parent, const std::string& text) {
   auto* item = new QTreeWidgetItem(parent, {Q(text)});
   item->setFirstColumnSpanned(true);
+  item->setToolTip(0, Q(text));
   return item;
 }
 
-// "; DC gain 0 dB; High-frequency gain —" from the table's columns of the output.
-std::string GainsText(const TMeasureTable& table, int variant, int output, char sep) {
-  std::string text;
-  for (const TMeasureRow& row : table.Rows) {
-    if (row.Variant != variant || row.Output != output) continue;
-    for (std::size_t c = 0; c < table.Columns.size() && c < row.Cells.size(); ++c) {
-      const std::string& key = table.Columns[c].Key;
-      if (key != TransferKeys[0] && key != TransferKeys[1]) continue;
-      const std::optional<double>& cell = row.Cells[c];
-      text += "; " + (key == TransferKeys[0] ? Tr("DC gain") : Tr("High-frequency gain")) + " " +
-              MeasureCellText(cell, sep) + (cell && table.Decibels ? " dB" : "");
-    }
+// "0 dB", "1", or for a gain that vanishes "-∞ dB" (the table's dB cell has no number for it).
+std::string GainText(const std::optional<double>& gain, bool decibels, char sep) {
+  if (!gain || !decibels) return MeasureCellText(gain, sep);
+  if (*gain == 0) return "-\u221E dB";
+  return MeasureCellText(20 * std::log10(*gain), sep) + " dB";
+}
+
+// "; DC gain 0 dB; High-frequency gain -∞ dB" of the output, from H(s) as measured.
+std::string GainsText(const TMeasureContent& content, int variant, int output, char sep) {
+  for (const TMeasurement& m : content.Set->Measurements) {
+    if (m.Variant != variant || m.Output != output) continue;
+    const bool dB = content.Table.Decibels;
+    return "; " + Tr("DC gain") + " " + GainText(m.DcGain, dB, sep) + "; " +
+           Tr("High-frequency gain") + " " + GainText(m.HighFreqGain, dB, sep);
   }
-  return text;
+  return {};
 }
 
 }  // namespace
@@ -618,49 +627,64 @@ std::string GainsText(const TMeasureTable& table, int variant, int output, char 
 void TPolesPage::Fill(const TMeasureContent& Content) {
   FTree->setUpdatesEnabled(false);
   FTree->clear();
-  const bool have = Content.Calculation && Content.Set && Content.Set->Transfers;
-  if (!have) {
+  FContent = Content.Calculation && Content.Set && Content.Set->Transfers ? &Content : nullptr;
+  if (FContent == nullptr) {
     if (Content.Calculation) NoteItem(FTree->invisibleRootItem(), Tr("No transfer functions."));
     FTree->setUpdatesEnabled(true);
     return;
   }
-  const TCircuit& circuit = Content.Calculation->Circuit;
-  const char sep = DecimalSeparator();
-  const bool variable = !Content.Table.VariablePart.empty();
-  for (const TVariantTransfer& v : *Content.Set->Transfers) {
-    QTreeWidgetItem* parent = FTree->invisibleRootItem();
-    if (variable) {
-      parent = NoteItem(parent, VariantText(circuit, v.Variant));
-      parent->setExpanded(v.Variant == 0);
-    }
-    if (!v.Solved) {
-      NoteItem(parent, Tr("The network cannot be solved for this value."));
-      continue;
-    }
-    QTreeWidgetItem* poles =
-        NoteItem(parent, FormatText(Tr("Poles (%1)"), {std::to_string(v.Poles.size())}));
-    for (std::size_t i = 0; i < v.Poles.size(); ++i)
-      RootItem(poles, "p" + std::to_string(i + 1), v.Poles[i], sep);
-    poles->setExpanded(true);
-    for (const TOutputTransfer& o : v.Outputs) {
-      std::string text =
-          FormatText(Tr("Output %1 (node %2): k = %3"),
-                     {std::to_string(o.Output), std::to_string(o.Node), MeasureCellText(o.K, sep)});
-      if (!o.CancelledPoles.empty()) {
-        std::string list;
-        for (int p : o.CancelledPoles) list += (list.empty() ? "p" : ", p") + std::to_string(p + 1);
-        text += "; " + FormatText(Tr("its zeros cancel %1"), {list});
-      }
-      text += GainsText(Content.Table, v.Variant, o.Output, sep);
-      QTreeWidgetItem* output = NoteItem(parent, text);
-      if (o.Zeros.empty()) NoteItem(output, Tr("no finite zeros"));
-      for (std::size_t i = 0; i < o.Zeros.size(); ++i)
-        RootItem(output, "z" + std::to_string(i + 1), o.Zeros[i], sep);
-      output->setExpanded(true);
+  const std::vector<TVariantTransfer>& all = *Content.Set->Transfers;
+  if (Content.Table.VariablePart.empty()) {
+    for (std::size_t n = 0; n < all.size(); ++n) FillVariant(FTree->invisibleRootItem(), n);
+  } else {
+    // The other values' lines are made when their branch is opened: the largest circuit has
+    // 20 variants of some 50 poles and zeros each.
+    for (std::size_t n = 0; n < all.size(); ++n) {
+      QTreeWidgetItem* variant = NoteItem(
+          FTree->invisibleRootItem(), VariantText(Content.Calculation->Circuit, all[n].Variant));
+      variant->setData(0, Qt::UserRole, static_cast<int>(n));
+      variant->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+      if (all[n].Variant == 0) variant->setExpanded(true);
     }
   }
-  for (int c = 1; c <= 4; ++c) FTree->resizeColumnToContents(c);
   FTree->setUpdatesEnabled(true);
+}
+
+void TPolesPage::Opened(QTreeWidgetItem* item) {
+  if (FContent == nullptr || item->childCount() > 0 || !item->data(0, Qt::UserRole).isValid())
+    return;
+  FillVariant(item, static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt()));
+}
+
+void TPolesPage::FillVariant(QTreeWidgetItem* parent, std::size_t index) {
+  const TVariantTransfer& v = (*FContent->Set->Transfers)[index];
+  const char sep = DecimalSeparator();
+  if (!v.Solved) {
+    NoteItem(parent, Tr("The network cannot be solved for this value."));
+    return;
+  }
+  QTreeWidgetItem* poles =
+      NoteItem(parent, FormatText(Tr("Poles (%1)"), {std::to_string(v.Poles.size())}));
+  for (std::size_t i = 0; i < v.Poles.size(); ++i)
+    RootItem(poles, "p" + std::to_string(i + 1), v.Poles[i], sep);
+  poles->setExpanded(true);
+  for (const TOutputTransfer& o : v.Outputs) {
+    std::string text =
+        FormatText(Tr("Output %1 (node %2): k = %3"),
+                   {std::to_string(o.Output), std::to_string(o.Node), MeasureCellText(o.K, sep)});
+    if (!o.CancelledPoles.empty()) {
+      std::string list;
+      for (int p : o.CancelledPoles) list += (list.empty() ? "p" : ", p") + std::to_string(p + 1);
+      text += "; " + FormatText(Tr("its zeros cancel %1"), {list});
+    }
+    text += GainsText(*FContent, v.Variant, o.Output, sep);
+    QTreeWidgetItem* output = NoteItem(parent, text);
+    if (o.Zeros.empty()) NoteItem(output, Tr("no finite zeros"));
+    for (std::size_t i = 0; i < o.Zeros.size(); ++i)
+      RootItem(output, "z" + std::to_string(i + 1), o.Zeros[i], sep);
+    output->setExpanded(true);
+  }
+  for (int c = 1; c <= 4; ++c) FTree->resizeColumnToContents(c);
 }
 
 std::string TPolesPage::TabText(const TMeasureContent& Content, char DecSep) const {

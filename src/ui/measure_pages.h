@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QTableWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tlm {
 
@@ -145,7 +146,11 @@ class TPolesPage : public TMeasurePage {
   std::string FileName(const TMeasureContent& Content) const override;
 
  private:
+  void Opened(QTreeWidgetItem* item);
+  void FillVariant(QTreeWidgetItem* parent, std::size_t index);
+
   QTreeWidget* FTree;
+  const TMeasureContent* FContent = nullptr;  // the window's, while it shows this content
 };
 
 }  // namespace tlm

@@ -340,12 +340,32 @@ TEST_F(MeasureWindowTest, PolesAndZerosWithTheirFrequencyAndQuality) {
     EXPECT_EQ(p->text(2).startsWith('-'), i == 1) << "the one with Im > 0 first";
   }
   QTreeWidgetItem* output = tree->topLevelItem(1);
-  EXPECT_TRUE(output->text(0).startsWith("Output 1 (node 3): k = 10000; DC gain "))
-      << output->text(0).toStdString();
-  EXPECT_TRUE(output->text(0).contains("High-frequency gain "));
+  // H(0) = 0 and |H| -> 0 beyond the axis: no number in dB, but a gain that vanishes.
+  EXPECT_EQ(output->text(0), QString::fromUtf8("Output 1 (node 3): k = 10000; DC gain -\u221E dB; "
+                                               "High-frequency gain -\u221E dB"));
   ASSERT_EQ(output->childCount(), 1);
   EXPECT_EQ(output->child(0)->text(3), "0");
   EXPECT_EQ(output->child(0)->text(4), QString::fromUtf8("\u2014"));
+}
+
+// With a variable component each value has its branch; the others' lines come when it opens.
+TEST_F(MeasureWindowTest, EachValueOfTheVariableComponentHasItsPoles) {
+  Show(ContentOf(RcWithVariableR()));
+  ClickTab(TMeasureWindow::piPoles);
+  auto* tree = Child<QTreeWidget>("poles");
+  ASSERT_EQ(tree->topLevelItemCount(), 4);
+  EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), QString::fromUtf8("R1 = 1 k\u03A9"));
+  QTreeWidgetItem* small = tree->topLevelItem(1);
+  EXPECT_EQ(small->text(0), QString::fromUtf8("R1 = 330 \u03A9"));
+  EXPECT_EQ(small->childCount(), 0);
+  tree->setFocus();
+  tree->setCurrentItem(small);
+  QTest::keyClick(tree, Qt::Key_Right);
+  ASSERT_EQ(small->childCount(), 2);
+  ASSERT_EQ(small->child(0)->childCount(), 1);
+  const double f = 1 / (2 * std::numbers::pi * 330 * 1e-7);
+  EXPECT_NEAR(small->child(0)->child(0)->text(3).replace(',', '.').toDouble(), f, 1e-8 * f);
 }
 
 TEST(MeasureWindowGerman, PagesWordsAndTheListColumnSpeakGerman) {
