@@ -1,11 +1,13 @@
 // tallowmere-cli plot: the Bode or Nyquist diagram of a circuit file as SVG, PDF or PNG, the
 // plot field of the default page at true size.
 #include <QGuiApplication>
+#include <array>
 #include <charconv>
 #include <memory>
 #include <string>
 
 #include "analysis/band_limits.h"
+#include "analysis/scale_check.h"
 #include "cli_support.h"
 #include "commands.h"
 #include "env/translate.h"
@@ -93,6 +95,14 @@ int RunPlotChecked(const Args& args) {
   if (!LoadAndCalculate(parsed.Common, calc)) return calc.Status;
   const TCircuitData& loaded = calc.Loaded;
   const TCalculation& calculated = *calc.Calc;
+  // Limits that give no readable panel are refused, as the window does; the axes of the
+  // other diagram kind are not drawn.
+  TScales drawn = loaded.Scales;
+  for (TScale* other : parsed.Nyquist ? std::array{&drawn.ScAmpl, &drawn.ScPhase}
+                                      : std::array{&drawn.ScReal, &drawn.ScImag})
+    other->Auto = true;
+  if (const TScaleProblem problem = CheckScales(drawn); problem.Field != sfNone)
+    return Refuse(FormatText(Tr("%1: %2"), {calc.Name, problem.Message}));
 
   TDiagramData data = DiagramDataOf(calculated);
   data.Description = loaded.Circuit.Description;

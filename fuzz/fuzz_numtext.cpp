@@ -1,5 +1,6 @@
-// The number text readers on arbitrary text, and the writers on whatever the readers accept
-// and on arbitrary bit patterns. A value read must come back from its written text.
+// The number text readers on arbitrary text, the value fields' reader of every kind among
+// them, and the writers on whatever the readers accept and on arbitrary bit patterns. A value
+// read must come back from its written text.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "env/numtext.h"
+#include "env/unittext.h"
 #include "fuzz_entry.h"
 
 namespace {
@@ -45,6 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double d = 0;
     if (tlm::TryPrefixStrToDouble(text, d, sep)) CheckRoundTrip(d);
     if (tlm::TryStrToDouble(text, d, sep)) CheckRoundTrip(d);
+    // What the file's reader takes, a value field reads alike.
+    double strict = 0, typed = 0;
+    if (tlm::TryPrefixStrToDouble(text, strict, sep))
+      Require(tlm::ReadValueText(text, "", typed, sep) && typed == strict);
+    for (int k = tlm::vkResistance; k <= tlm::vkPercent; ++k) {
+      if (!tlm::ReadValueText(text, static_cast<tlm::TValueKind>(k), typed, sep)) continue;
+      Require(std::isfinite(typed));
+      CheckRoundTrip(typed);
+    }
   }
   tlm::RemoveBlanks(text);
   tlm::GroupDigits(text, ' ');

@@ -26,6 +26,8 @@ struct TScales {
   TScale ScPhase{true, scLin, -90.0, 80.0};
   TScale ScReal{true, scLin, -1.0, 1.0};
   TScale ScImag{true, scLin, -1.0, 1.0};
+  // The Nyquist diagram draws both axes at the same scale, so that a circle stays round.
+  bool EqualScale = false;
   bool operator==(const TScales&) const = default;
 };
 

@@ -5,38 +5,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <utility>
 
+#include "analysis/floating_parts.h"
 #include "analysis/sweep_internal.h"
-#include "env/numtext.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
 
 namespace tlm {
-
-std::string ScaleFieldName(TScaleField Field) {
-  if (Field == sfNone) return {};
-  // The fields come in pairs, from and to, in the order of the axes.
-  const int axis = (Field - 1) / 2;
-  const std::string name = axis == 0   ? Tr("Frequency axis")
-                           : axis == 1 ? Tr("Amplitude axis")
-                           : axis == 2 ? Tr("Phase axis")
-                           : axis == 3 ? Tr("Real axis")
-                                       : Tr("Imaginary axis");
-  return FormatText((Field - 1) % 2 == 0 ? Tr("%1, from") : Tr("%1, to"), {name});
-}
-
-TScaleProblem CheckScales(const TScales& Scales) {
-  // There are no frequencies below 0 Hz; an axis through 0 would also sweep the point at 0 Hz
-  // from both sides.
-  for (const auto& [limit, field] :
-       {std::pair{Scales.ScFreq.SBeg, sfFreqFrom}, std::pair{Scales.ScFreq.SEnd, sfFreqTo}}) {
-    if (limit < 0.0)
-      return {field,
-              FormatText(Tr("%1: the frequency must not be negative."), {ScaleFieldName(field)})};
-  }
-  return {};
-}
 
 std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
   if (Circuit.PartCount <= 0) return Tr("The circuit has no components.");
@@ -75,20 +50,8 @@ std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales) {
     if (Circuit.VarNdx < 1 || Circuit.VarNdx > Circuit.PartCount)
       return Tr("The variable values belong to no component of the circuit.");
   }
-  const TScale& fr = Scales.ScFreq;
-  // Otherwise the first frequency would be stored as it is before the sweep faults.
-  if (!std::isfinite(fr.SBeg) || !std::isfinite(fr.SEnd))
-    return Tr("The frequency limits must be finite numbers.");
-  if (fr.SBeg == fr.SEnd) return Tr("The frequency range is empty.");
-  if (fr.Mode != scLin && !(fr.SBeg > 0.0 && fr.SEnd > 0.0))
-    return Tr("A logarithmic frequency axis needs limits above 0.");
-  // Limits whose ratio (or difference) is beyond the doubles give no frequency step.
-  const double step = fr.Mode == scLin ? (fr.SEnd - fr.SBeg) / NPkt : std::log(fr.SEnd / fr.SBeg);
-  if (!std::isfinite(step))
-    return FormatText(Tr("The limits \"from\" and \"to\" of the frequency axis are too far "
-                         "apart: %1 Hz to %2 Hz."),
-                      {FloatToFileNormStr(fr.SBeg, 5), FloatToFileNormStr(fr.SEnd, 5)});
-  return CheckScales(Scales).Message;
+  if (std::string floating = FloatingPartsText(Circuit); !floating.empty()) return floating;
+  return CheckScales(Scales, suCalculation).Message;
 }
 
 std::string UnsolvableText(const TCircuit& Circuit) {

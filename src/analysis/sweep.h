@@ -8,6 +8,7 @@
 #include "analysis/batch_solver.h"
 #include "analysis/circuit.h"
 #include "analysis/results.h"
+#include "analysis/scale_check.h"
 #include "analysis/solver.h"
 
 namespace tlm {
@@ -46,37 +47,10 @@ class TCalcReporter {
   }
 };
 
-// The axis fields, for a message that names one.
-enum TScaleField : std::uint8_t {
-  sfNone,
-  sfFreqFrom,
-  sfFreqTo,
-  sfAmplFrom,
-  sfAmplTo,
-  sfPhaseFrom,
-  sfPhaseTo,
-  sfRealFrom,
-  sfRealTo,
-  sfImagFrom,
-  sfImagTo,
-};
-
-// "Frequency axis, from" and the like, translated.
-std::string ScaleFieldName(TScaleField Field);
-
-// A limit that no calculation or diagram can take, and the (translated) message naming its
-// field; Field sfNone when there is none.
-struct TScaleProblem {
-  TScaleField Field = sfNone;
-  std::string Message;
-};
-
-// The check of the axis limits, for the window and the tool alike: a frequency limit below
-// 0 Hz is refused.
-TScaleProblem CheckScales(const TScales& Scales);
-
-// The check before a calculation: an empty string when the circuit and the axes can be
-// calculated (CheckScales included), otherwise the (translated) reason.
+// The check before a calculation: an empty string when the circuit and the frequency axis can
+// be calculated, otherwise the (translated) reason. A part of the circuit that connects to
+// neither the input nor node 0 is refused by its nodes (FloatingPartsText), and so is a
+// frequency axis that cannot be swept (CheckScales for a calculation).
 std::string CheckCircuit(const TCircuit& Circuit, const TScales& Scales);
 
 // Work space of the sweep, allocated once per calculation by each thread that sweeps.

@@ -25,6 +25,8 @@ constexpr const char* kFixLine = "FixLine";
 constexpr const char* kVarLine = "VarLine";
 constexpr const char* kLowerSection = "Phase";
 constexpr const char* kLowerKey = "LowerPanel";
+constexpr const char* kEqualScaleSection = "RealPart";
+constexpr const char* kEqualScaleKey = "EqualScale";
 constexpr const char* kTolerance = "Tolerance";
 constexpr const char* kDiagram = "Diagram";
 constexpr const char* kPageLabelsKey = "CurveLabels";
@@ -293,6 +295,7 @@ bool ReadCircuitFor(const TIniFile& Ini, TCircuitData& Data, std::string& Messag
   d.PageLabels = r.Integer(kDiagram, kPageLabelsKey, 0) != 0;
   // A number this program does not know, from a later one, shows the phase.
   d.Lower = r.Integer(kLowerSection, kLowerKey, lpPhase) == lpGroupDelay ? lpGroupDelay : lpPhase;
+  d.Scales.EqualScale = r.Integer(kEqualScaleSection, kEqualScaleKey, 0) != 0;
   RequireComplete(r, d.Circuit);
   if (r.Failed()) return false;
   Data = std::move(d);
@@ -384,11 +387,15 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
     Ini.WriteInteger(kLowerSection, kLowerKey, lpGroupDelay);
   else
     Ini.DeleteKey(kLowerSection, kLowerKey);
+  if (Data.Scales.EqualScale)
+    Ini.WriteInteger(kEqualScaleSection, kEqualScaleKey, 1);
+  else
+    Ini.DeleteKey(kEqualScaleSection, kEqualScaleKey);
   WriteTolerances(Ini, Data.Tolerances);
 }
 
 bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& Message,
-                 bool* NotFound) {
+                 bool* NotFound, std::optional<TFileStamp>* Stamp) {
   if (NotFound) *NotFound = false;
   try {
     std::error_code ec;
@@ -402,16 +409,21 @@ bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& M
       if (NotFound) *NotFound = true;
       return false;
     }
+    std::string bytes;
+    if (!ReadTextFileBytes(FileName, bytes, Message)) return false;
     TIniFile ini(FileName);
-    if (!ini.Load(Message)) return false;
-    return ReadCircuit(ini, Data, Message);
+    ini.SetBytes(bytes);
+    if (!ReadCircuit(ini, Data, Message)) return false;
+    if (Stamp) *Stamp = StampFile(FileName, bytes);
+    return true;
   } catch (const std::exception& e) {
     Message = CannotReadMessage(FileName, e.what());
     return false;
   }
 }
 
-bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::string& Message) {
+bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::string& Message,
+                 std::optional<TFileStamp>* Stamp) {
   try {
     TIniFile ini(FileName);
     if (!ini.Load(Message)) return false;
@@ -419,7 +431,9 @@ bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::str
     // The main window accepts any number in its node fields.
     TCircuitData check;
     if (!ReadCircuitFor(ini, check, Message, TReadPurpose::rpSaveCheck)) return false;
-    return ini.UpdateFile(Message);
+    if (!ini.UpdateFile(Message)) return false;
+    if (Stamp) *Stamp = StampFile(FileName, ini.Bytes());
+    return true;
   } catch (const std::exception& e) {
     Message = CannotWriteMessage(FileName, e.what());
     return false;

@@ -6,7 +6,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <optional>
+#include <vector>
 
 #include "env/decimal.h"
 #include "env/numtext.h"
@@ -420,7 +422,7 @@ void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
     Plot.PlotColAxis(2, xl, G, Plot.GetFGrid(2, G), valueStyle, kBlack, clAxisColor);
     Plot.SetTextHeight(TSz);
     Plot.PlotColStr(P.Left + 0.2, y0 + h + 0.4, Caption, true, 1, kBlack);
-    Plot.PlotColStr(xr, y0 - 1.8 * TSz, "f/Hz", true, 9, kBlack);
+    Plot.PlotColStr(xr, y0 - 1.8 * TSz, Tr("f / Hz"), true, 9, kBlack);
     DrawCurves(Plot, box, D, Set, true, Layers);
     marks();
   };
@@ -428,39 +430,54 @@ void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
   const TResults* R = D.Results;
   const TScale& am = D.Scales.ScAmpl;
   const TResults* G = D.Ghost;
-  panel(frame.ya, Tr("Amplitude"), am, am.Mode == scLog, false,
-        {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB, nullptr, G ? &G->Ampl : nullptr},
+  // A ratio has no unit; decibels do.
+  panel(frame.ya, am.Mode == scdB ? Tr("Amplitude / dB") : Tr("Amplitude"), am, am.Mode == scLog,
+        false, {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB, nullptr, G ? &G->Ampl : nullptr},
         beAmplitude);
   if (D.Lower == lpGroupDelay) {
-    panel(frame.yp, Tr("Group delay (s)"), LowerScale(D), false, false,
+    panel(frame.yp, Tr("Group delay / s"), LowerScale(D), false, false,
           {nullptr, R ? D.GroupDelay : nullptr, false}, beNone);
   } else {
-    panel(frame.yp, Tr("Phase"), D.Scales.ScPhase, false, true,
+    panel(frame.yp, Tr("Phase / °"), D.Scales.ScPhase, false, true,
           {nullptr, R ? &R->Phase : nullptr, false, nullptr, G ? &G->Phase : nullptr}, bePhase);
   }
 }
 
 // The Nyquist panel: from xl to xr and from y0 over h, its axes through x0 and y1, the
-// limits made usable, the label sides of the axes and the foot of the "Imaginary part" caption.
+// limits made usable (and equal in scale when asked), the label sides of the axes and the
+// foot of the "Imaginary part" caption.
 struct TNyquistFrame {
   double xl, xr, y0, h, x0, y1, captionY;
+  double aspect;  // the device's PixelAspect, made usable
   TScale re, im;
   TAxisStyles R, I;
 };
 
+// Widens the limits of one axis by Factor about their middle, without moving a limit across
+// 0: the axes and their labels keep their sides.
+void Widen(TScale& Sc, double Factor) {
+  const double middle = (Sc.SBeg + Sc.SEnd) / 2;
+  const double half = (Sc.SEnd - Sc.SBeg) / 2 * Factor;
+  double beg = middle - half, end = middle + half;
+  if (Sc.SBeg >= 0 && beg < 0) {
+    end -= beg;
+    beg = 0;
+  } else if (Sc.SEnd <= 0 && end > 0) {
+    beg -= end;
+    end = 0;
+  }
+  Sc.SBeg = beg;
+  Sc.SEnd = end;
+}
+
 TNyquistFrame NyquistFrame(const TFRect& P, const TDiagramData& D) {
   TNyquistFrame f;
-  double& xl = f.xl;
-  double& xr = f.xr;
-  double& h = f.h;
-  double& y0 = f.y0;
-  xl = P.Left + 1.2;
-  xr = P.Right - 0.25;
+  f.xl = P.Left + 1.2;
+  f.xr = P.Right - 0.25;
   const double yb = P.Bottom + 0.8;
   // As on the Bode page, the top edge leaves a line below the title for the caption.
   const double top = P.Top - 0.6 - 1.2;
-  y0 = yb + 1.2;
-  h = top - y0;
+  f.y0 = yb + 1.2;
 
   TScale& re = f.re;
   TScale& im = f.im;
@@ -469,44 +486,93 @@ TNyquistFrame NyquistFrame(const TFRect& P, const TDiagramData& D) {
   MakeUsable(re.SBeg, re.SEnd, false);
   MakeUsable(im.SBeg, im.SEnd, false);
 
-  double& x0 = f.x0;
-  TAxisStyles& R = f.R;
-  R = TAxisStyles{asLeft};
-  if (re.SBeg < 0) {
-    xl = P.Left + 0.25;
-    if (re.SEnd > 0) {
-      x0 = 0;
-      R = TAxisStyles{asLeft, asNoZero};
-    } else {
-      x0 = re.SEnd;
-      R = TAxisStyles{asRight};
-      xr = P.Right - 1.2;
-    }
-  } else {
-    x0 = re.SBeg;
+  // The panel's edges follow from the signs of the limits alone.
+  const bool reBelow = re.SBeg < 0, reAround = reBelow && re.SEnd > 0;
+  const bool imBelow = im.SBeg < 0, imAround = imBelow && im.SEnd > 0;
+  if (reBelow) f.xl = P.Left + 0.25;
+  if (reBelow && !reAround) f.xr = P.Right - 1.2;
+  if (imBelow) f.y0 = yb;
+  f.h = top - f.y0;
+
+  // The same length per unit across and up: the axis that has room to spare gets more of
+  // its quantity.
+  f.aspect = D.PixelAspect > 0 && std::isfinite(D.PixelAspect) ? D.PixelAspect : 1;
+  if (D.Scales.EqualScale) {
+    const double across = (re.SEnd - re.SBeg) / ((f.xr - f.xl) * f.aspect);
+    const double up = (im.SEnd - im.SBeg) / f.h;
+    if (across > up) Widen(im, across / up);
+    if (up > across) Widen(re, up / across);
   }
 
-  double& y1 = f.y1;
-  TAxisStyles& I = f.I;
-  I = TAxisStyles{asBottom};
-  bool realOnTop = false;
-  if (im.SBeg < 0) {
-    y0 = yb;
-    h = top - y0;
-    if (im.SEnd > 0) {
-      y1 = 0;
-      I = TAxisStyles{asBottom, asNoZero};
-    } else {
-      y1 = im.SEnd;
-      I = TAxisStyles{asTop};
-      realOnTop = true;
-    }
-  } else {
-    y1 = im.SBeg;
+  f.R = TAxisStyles{asLeft};
+  f.x0 = re.SBeg;
+  if (reAround) {
+    f.x0 = 0;
+    f.R = TAxisStyles{asLeft, asNoZero};
+  } else if (reBelow) {
+    f.x0 = re.SEnd;
+    f.R = TAxisStyles{asRight};
+  }
+  f.I = TAxisStyles{asBottom};
+  f.y1 = im.SBeg;
+  if (imAround) {
+    f.y1 = 0;
+    f.I = TAxisStyles{asBottom, asNoZero};
+  } else if (imBelow) {
+    f.y1 = im.SEnd;
+    f.I = TAxisStyles{asTop};
   }
   // Labels above an axis along the top edge take the caption's place: it goes above them.
-  f.captionY = y0 + h + (realOnTop && R.Has(asRight) ? 0.7 : 0.4);
+  const bool realOnTop = imBelow && !imAround;
+  f.captionY = f.y0 + f.h + (realOnTop && f.R.Has(asRight) ? 0.7 : 0.4);
   return f;
+}
+
+// Where "Real part" ends, right aligned: at the right end of the panel unless a vertical
+// line (a grid line of Step or the imaginary axis at X0, with its ticks) runs through its
+// Width there; then in the nearest gap to the left that holds it.
+double RealCaptionEnd(const TPlot& Plot, const TNyquistFrame& f, double Step, double X0,
+                      double Width) {
+  std::vector<double> lines{X0};
+  if (Step > 0 && (f.re.SEnd - f.re.SBeg) / Step < 1000)
+    for (double k = std::ceil(f.re.SBeg / Step); k * Step <= f.re.SEnd; ++k)
+      lines.push_back(Plot.UserScale(1, k * Step));
+  // Clear of the ticks across the imaginary axis as well.
+  const double gap = Plot.AxisProperties.Abst;
+  double end = f.xr;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (double u : lines) {
+      if (u > end - Width - gap && u < end + gap) {
+        end = u - gap;
+        moved = true;
+      }
+    }
+  }
+  return end - Width < f.xl ? f.xr : end;
+}
+
+// The coarse steps of the real and the imaginary axis; at the same scale both get the smaller
+// one, so that the grid is made of squares.
+void NyquistSteps(const TPlot& Plot, const TDiagramData& D, double& GR, double& GI) {
+  GR = Plot.GetGrid(1);
+  GI = Plot.GetGrid(2);
+  if (D.Scales.EqualScale) GR = GI = std::min(GR, GI);
+}
+
+// The radius of the mark of -1, larger than the ticks' cross and clear of the labels beside it.
+constexpr double kMinusOneRadius = 0.2;
+
+// The point -1 of the real axis, around which a stable loop's curve must not wind.
+void MarkMinusOne(TPlot& Plot, const TNyquistFrame& f, double Y1, double PixelAspect) {
+  if (!(f.re.SBeg <= -1 && -1 <= f.re.SEnd) || !(f.im.SBeg <= 0 && 0 <= f.im.SEnd)) return;
+  const double x = Plot.UserScale(1, -1.0);
+  constexpr double r = kMinusOneRadius;
+  constexpr int kSides = 16;
+  for (int i = 0; i <= kSides; ++i) {
+    const double a = 2 * std::numbers::pi * i / kSides;
+    Plot.CPlot(x + r / PixelAspect * std::cos(a), Y1 + r * std::sin(a), i == 0 ? 3 : 2);
+  }
 }
 
 // The curve labels and the legend of the Nyquist panel, clear of the texts inside it: the
@@ -528,7 +594,12 @@ void DrawNyquistMarks(TPlot& Plot, const TDiagramData& D, const TNyquistFrame& f
   Plot.SetTextHeight(TSz);
   const double caption = Plot.DrawnTextWidth(Tr("Real part"), true);
   const double top = Y1 - 1.8 * TSz + 0.09 * TSz;
-  m.Obstacles.push_back({f.xr - caption, top, f.xr, top - TSz});
+  double GR, GI;
+  NyquistSteps(Plot, D, GR, GI);
+  const double end = RealCaptionEnd(Plot, f, GR, X0, caption);
+  m.Obstacles.push_back({end - caption, top, end, top - TSz});
+  const double r = kMinusOneRadius, minusOne = Plot.UserScale(1, -1.0);
+  m.Obstacles.push_back({minusOne - r / f.aspect, Y1 + r, minusOne + r / f.aspect, Y1 - r});
   const double numbers = abst + TSz;
   m.Obstacles.push_back(f.R.Has(asRight) ? TFRect{f.xl, Y1 + numbers, f.xr, Y1}
                                          : TFRect{f.xl, Y1, f.xr, Y1 - numbers});
@@ -544,8 +615,6 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
   const double xl = f.xl, xr = f.xr, y0 = f.y0, h = f.h, x0 = f.x0, y1 = f.y1;
   const TScale& re = f.re;
   const TScale& im = f.im;
-  const TAxisStyles R = f.R;
-  const TAxisStyles I = f.I;
   const double TSz = Plot.AxisProperties.TSz;
 
   TClipBox box;
@@ -558,16 +627,22 @@ void DrawNyquist(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
     const double X0 = Plot.UserScale(1, x0);
     if (D.Results != nullptr) DrawNyquistBand(Plot, TFRect{xl, y0 + h, xr, y0}, D);
 
-    double G = Plot.GetGrid(1);
-    Plot.PlotColAxis(1, Y1, G, Plot.GetFGrid(1, G), TAxisStyles{asGrid, asPrefix} + R, kBlack,
-                     clAxisColor);
-    G = Plot.GetGrid(2);
-    Plot.PlotColAxis(2, X0, G, Plot.GetFGrid(2, G), TAxisStyles{asGrid, asPrefix} + I, kBlack,
-                     clAxisColor);
+    // The axes lie inside the panel: their labels stand beside the ticks, off the grid lines.
+    double GR, GI;
+    NyquistSteps(Plot, D, GR, GI);
+    const TAxisStyles labels{asGrid, asPrefix, asBeside};
+    Plot.PlotColAxis(1, Y1, GR, Plot.GetFGrid(1, GR), labels + f.R, kBlack, clAxisColor);
+    Plot.PlotColAxis(2, X0, GI, Plot.GetFGrid(2, GI), labels + f.I, kBlack, clAxisColor);
+    Plot.SetLineWidth(CurveWidth(rnd(Plot.AxisProperties.LnTh * 100)));
+    Plot.PenColor(kBlack);
+    MarkMinusOne(Plot, f, Y1, f.aspect);
 
     Plot.SetTextHeight(TSz);
     Plot.PlotColStr(X0 - 1.2 + 0.2, f.captionY, Tr("Imaginary part"), true, 1, kBlack);
-    Plot.PlotColStr(xr, Y1 - 1.8 * TSz, Tr("Real part"), true, 9, kBlack);
+    // Below the real axis, beneath its labels when they stand there.
+    const std::string real = Tr("Real part");
+    const double end = RealCaptionEnd(Plot, f, GR, X0, Plot.DrawnTextWidth(real, true));
+    Plot.PlotColStr(end, Y1 - 1.8 * TSz, real, true, 9, kBlack);
   }
 
   const TResults* Res = D.Results;
@@ -662,6 +737,8 @@ TDiagramFrameKey::TFrame TDiagramFrameKey::FrameOf(const TDiagramData& Data) {
                 Data.Band != nullptr ? Data.Band->Outputs : 0,
                 {axis(s.ScFreq), axis(s.ScAmpl), axis(s.ScPhase), axis(s.ScReal), axis(s.ScImag),
                  axis(Data.ScDelay)},
+                s.EqualScale,
+                std::bit_cast<std::uint64_t>(Data.PixelAspect),
                 Data.Lines,
                 Data.CurveLabels,
                 Data.Family,
@@ -822,6 +899,27 @@ void SetPageField(TPlot& Plot, const TFPoint& PrSize) {
 
 void SetScreenView(TPlot& Plot, const TIPoint& GrSize) {
   Plot.SetScreenWindowEx(GrSize, TFPoint{0, 0}, TFPoint{1, 1});
+}
+
+TFPoint ScreenPageSize(const TFPoint& PageSize, const TIPoint& GrSize, double PixelRatio) {
+  const double longer = std::max(PageSize.X, PageSize.Y);
+  if (!(PixelRatio > 0) || !std::isfinite(PixelRatio) || GrSize.Y <= 0 ||
+      longer <= kSmallestScreenPage)
+    return PageSize;
+  // The labels are TSz high on a plot field of the page's height less its two margins of
+  // 1 cm; k divides the page so that they reach the wanted height.
+  const double labelPixels = kScreenLabelPixels * PixelRatio;
+  const double TSz = TAxis{}.TSz;
+  const double k = std::clamp(PageSize.Y / (TSz * GrSize.Y / labelPixels + 2.0), 1.0,
+                              longer / kSmallestScreenPage);
+  return {PageSize.X / k, PageSize.Y / k};
+}
+
+double ScreenPixelAspect(const TFPoint& PageSize, const TIPoint& GrSize) {
+  // The plot field, the page less its margins of 1 cm, fills the drawing area.
+  const double width = PageSize.X - 2, height = PageSize.Y - 2;
+  if (!(width > 0) || !(height > 0) || GrSize.X <= 0 || GrSize.Y <= 0) return 1;
+  return (GrSize.X / width) / (GrSize.Y / height);
 }
 
 void TClipBox::SetClipBox(double a, double b, double c, double d) {

@@ -70,6 +70,9 @@ struct TDiagramData {
   // names on their right), and a legend naming the outputs with samples of their lines.
   bool CurveLabels = false;
   bool Legend = false;
+  // Device pixels per centimetre across over those up, where the device stretches the page
+  // (the screen, ScreenPixelAspect): the Nyquist page's equal scale keeps a circle round there.
+  double PixelAspect = 1.0;
 };
 
 // One panel of a diagram on the page: its field in plot units and the ranges of its axes as
@@ -142,6 +145,8 @@ class TDiagramFrameKey {
     bool HasResults = false, HasGhost = false, HasBand = false;
     int BandOutputs = 0;
     std::array<TAxis, 6> Axes{};  // the five scales and the group delay's
+    bool EqualScale = false;
+    std::uint64_t PixelAspect = 0;  // its bits
     TLineSettings Lines;
     bool CurveLabels = false;  // their column narrows the Bode panels
     TDiagramFamily Family;
@@ -163,6 +168,21 @@ void SetPageField(TPlot& Plot, const TFPoint& PrSize);
 
 // Stretches the whole plot field onto a drawing area of GrSize pixels.
 void SetScreenView(TPlot& Plot, const TIPoint& GrSize);
+
+// The smallest height of the axis labels on screen, in the pixels of the widgets.
+inline constexpr double kScreenLabelPixels = 9;
+// The smallest page the screen lays out: the panels still have room for their curves.
+inline constexpr double kSmallestScreenPage = 12;  // cm, its longer side
+
+// The page that the screen stretches onto a drawing area of GrSize device pixels: PageSize,
+// or a smaller page of its shape where that would draw the axis labels less than
+// kScreenLabelPixels times PixelRatio device pixels high. So the diagram's texts, lines and
+// margins follow the device pixel ratio as the widgets do, on a small window as on a screen
+// scaled by 2, and a large drawing area shows the paper as it is.
+TFPoint ScreenPageSize(const TFPoint& PageSize, const TIPoint& GrSize, double PixelRatio);
+
+// The PixelAspect of the page PageSize (cm) stretched onto GrSize pixels by SetScreenView.
+double ScreenPixelAspect(const TFPoint& PageSize, const TIPoint& GrSize);
 
 // The caption of the title line's right end: file name without folder and the date.
 std::string DiagramFileCaption(const std::string& SchName, const std::string& Date);

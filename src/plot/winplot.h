@@ -99,7 +99,11 @@ enum TAxisStyle {
   asRight,
   asRotate,
   asNoZero,
-  asWeekday
+  asWeekday,
+  // Each label beside its coarse tick instead of across it, clear of the tick's grid line:
+  // after the tick along a horizontal axis, above it along a vertical one, and on the tick's
+  // other side where the user field ends first.
+  asBeside
 };
 using TAxisStyles = TSet<TAxisStyle>;
 
@@ -310,9 +314,23 @@ class TPlot {
   void ReleasePlotFont();
   void CPlotCode(double XIN, double YIN, int PenMode, int Mark);
   void DrawMark(double x, double y, int Mark);
+  // Places the label of v among the axis's labels; DrawAxisLabels draws those that keep
+  // clear of each other.
   void AxisLabel(const TUserScale& S, int n, double v, int m, double dx, double dy, int Align,
                  TAxisStyles AxStyle, TColor Farbe, double Pos, double Shift);
+  void DrawAxisLabels();
   const TUserScale* ScaleOf(int varNr) const;
+
+  // A label as PlotColStr draws it, with its extent along the axis and its rank (0 first).
+  struct TAxisLabel {
+    std::string Text;
+    double X, Y;
+    int Align;
+    double Lo, Hi;
+    int Rank;
+    TColor Color;
+  };
+  std::vector<TAxisLabel> FLabels;
 
   TFont FSavedFont;
 };

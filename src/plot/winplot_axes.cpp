@@ -279,7 +279,8 @@ const TDecadePattern& DecadePattern(double q, int D) {
 double TPlot::GetGrid(int varNr) const {
   const TUserScale* S = ScaleOf(varNr);
   if (!S) return 1;
-  const double d = S->scend - S->scanf;
+  // A descending scale gets the steps of the ascending one.
+  const double d = std::fabs(S->scend - S->scanf);
   const double p = DecadeBelow(d);
   const double r = d / p;
   if (r <= 2.1) return 0.5 * p;
@@ -290,7 +291,7 @@ double TPlot::GetGrid(int varNr) const {
 double TPlot::GetDegreeGrid(int varNr) const {
   const TUserScale* S = ScaleOf(varNr);
   if (!S) return 1;
-  const double d = S->scend - S->scanf;
+  const double d = std::fabs(S->scend - S->scanf);
   const double p = DecadeBelow(d);
   const double r = d / p;
   if (r <= 1.9) return 0.25 * p;
@@ -302,7 +303,7 @@ double TPlot::GetDegreeGrid(int varNr) const {
 int TPlot::GetFGrid(int varNr, double Grob) const {
   const TUserScale* S = ScaleOf(varNr);
   if (!S) return 2;
-  const double t = S->scfak * Grob / AxisProperties.XF;
+  const double t = std::fabs(S->scfak * Grob) / AxisProperties.XF;
   if (t <= 8) return 2;
   if (t <= 15) return 5;
   return 10;
@@ -320,10 +321,60 @@ void TPlot::AxisLabel(const TUserScale& S, int n, double v, int m, double dx, do
   else
     text = FloatToPlotStr(v, m);
   const double u = UserScale(n, v) + Shift;
-  if (S.hor)
-    PlotColStr(u + dx, Pos + dy, text, true, Align, Farbe);
-  else
-    PlotColStr(Pos + dx, u + dy, text, true, Align, Farbe);
+  const double w = DrawnTextWidth(text, true);
+  const double g = 0.9 * GetTextHeight();
+  TAxisLabel label{text, S.hor ? u + dx : Pos + dx, S.hor ? Pos + dy : u + dy, Align, 0, 0, 0,
+                   Farbe};
+  if (AxStyle.Has(asBeside)) {
+    // Align is that of the labels across the tick; the side and the alignment along the axis
+    // follow from the room up to the end of the user field.
+    const bool other = AxStyle.Has(asTop) || AxStyle.Has(asRight);
+    const double gap = 0.5 * AxisProperties.Abst;
+    const double size = S.hor ? w : g;
+    const bool after = u + gap + size <= (S.hor ? UserField.Right : UserField.Top);
+    if (S.hor)
+      label.Align = after ? (other ? 1 : 3) : (other ? 7 : 9);
+    else
+      label.Align = other ? (after ? 1 : 3) : (after ? 7 : 9);
+    (S.hor ? label.X : label.Y) = after ? u + gap : u - gap;
+    label.Lo = after ? u + gap : u - gap - size;
+    label.Hi = label.Lo + size;
+  } else {
+    // Centred on the tick: across a horizontal axis by the width, beside a vertical one by
+    // the cell, along a rotated one by the width again.
+    const double half = S.hor || TextAngle != 0 ? w / 2 : 0.55 * g;
+    label.Lo = u - half;
+    label.Hi = u + half;
+  }
+  // On a logarithmic axis the powers of ten come first, then the fives, then the twos.
+  if (!S.lin && v > 0) {
+    const double mantissa = v / PowerValue(10, FloorValue(Lg(v) + 1e-9));
+    auto near = [&](double x) { return std::fabs(mantissa - x) < 1e-6 * x; };
+    label.Rank = near(1) || near(10) ? 0 : near(5) ? 1 : near(2) ? 2 : 3;
+  }
+  FLabels.push_back(std::move(label));
+}
+
+void TPlot::DrawAxisLabels() {
+  // Labels that would run into one already placed are left out, those of a lower rank and
+  // further along the axis first: a crowded axis keeps its decades.
+  std::vector<const TAxisLabel*> order;
+  for (const TAxisLabel& l : FLabels) order.push_back(&l);
+  std::stable_sort(order.begin(), order.end(), [](const TAxisLabel* a, const TAxisLabel* b) {
+    return a->Rank != b->Rank ? a->Rank < b->Rank : a->Lo < b->Lo;
+  });
+  const double gap = 0.1 * GetTextHeight();
+  std::vector<const TAxisLabel*> placed;
+  for (const TAxisLabel* l : order) {
+    const bool free = std::none_of(placed.begin(), placed.end(), [&](const TAxisLabel* p) {
+      return l->Lo < p->Hi + gap && p->Lo < l->Hi + gap;
+    });
+    if (free) placed.push_back(l);
+  }
+  std::sort(placed.begin(), placed.end(),
+            [](const TAxisLabel* a, const TAxisLabel* b) { return a->Lo < b->Lo; });
+  for (const TAxisLabel* l : placed) PlotColStr(l->X, l->Y, l->Text, true, l->Align, l->Color);
+  FLabels.clear();
 }
 
 void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyles AxStyle,
@@ -390,11 +441,19 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
     if (RastFarbe != clAxisColor) PenColor(Farbe);
   };
 
+  // A descending scale (its end below its start) is walked from its lower value as well; its
+  // axis line is drawn from the side where that value lies.
+  const bool descending = S.scend < S.scanf;
+  const double lo = descending ? S.scend : S.scanf;
+  const double hi = descending ? S.scanf : S.scend;
+  const double nearEnd = vertical ? UserField.Bottom : UserField.Left;
+  const double farEnd = vertical ? UserField.Top : UserField.Right;
+
   if (S.lin) {
     const double G = std::fabs(Grob);
     const double f = G / std::fabs(static_cast<double>(Teil));
-    const double k0 = FloorValue(S.scanf / f - 0.1);
-    const double k1 = FloorValue(S.scend / f + 0.1);
+    const double k0 = FloorValue(lo / f - 0.1);
+    const double k1 = FloorValue(hi / f + 0.1);
     const double span = std::fabs(k1 - k0);
     if (f > 0 && std::isfinite(span) && span <= kMaxTicks) {
       const int N = rnd(span);
@@ -406,7 +465,7 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
         // Summed in extended precision, so that the ends of the range stay on the grid.
         double v =
             static_cast<double>(static_cast<long double>(i) * f + static_cast<long double>(k0) * f);
-        if (!(S.scanf <= v && v <= S.scend)) continue;
+        if (!(lo <= v && v <= hi)) continue;
         const double u = UserScale(n, v);
         if (std::fabs(RealMod(v, G)) < 0.5 * f) {
           if (std::fabs(v) < 0.1 * f) v = 0;
@@ -427,16 +486,16 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
         }
       }
     }
-    at(vertical ? UserField.Top : UserField.Right, 3);
-    at(vertical ? UserField.Bottom : UserField.Left, 2);
+    at(farEnd, 3);
+    at(nearEnd, 2);
   } else {
-    const double q = S.scend / S.scanf;
+    const double q = hi / lo;
     const double lq = Lg(q);
-    const bool usable = S.scanf > 0 && std::isfinite(lq) && std::fabs(lq) <= kMaxTicks / 100;
-    at(vertical ? UserField.Bottom : UserField.Left, 3);
+    const bool usable = lo > 0 && std::isfinite(lq) && std::fabs(lq) <= kMaxTicks / 100;
+    at(descending ? farEnd : nearEnd, 3);
     if (usable) {
       const int D = static_cast<int>(std::trunc(lq)) + 1;
-      const int e0 = rnd(FloorValue(Lg(S.scanf) + 0.001));
+      const int e0 = rnd(FloorValue(Lg(lo) + 0.001));
       const TDecadePattern& P = DecadePattern(q, D);
       for (int d = 0; d <= D; ++d) {
         const double p = PowerValue(10, d + e0);
@@ -447,7 +506,7 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
           for (int k = 0; k <= rw.K; ++k) {
             const double v = static_cast<double>(p * (1.0L + static_cast<long double>(j) * P.A +
                                                       static_cast<long double>(k) * rw.B));
-            if (!(S.scanf < v && v < S.scend)) continue;
+            if (!(lo < v && v < hi)) continue;
             const double u = UserScale(n, v);
             at(u, 2);
             if (k == 0) {
@@ -462,9 +521,10 @@ void TPlot::PlotColAxis(int varNr, double Pos, double Grob, int Teil, TAxisStyle
         }
       }
     }
-    at(vertical ? UserField.Top : UserField.Right, 2);
+    at(descending ? nearEnd : farEnd, 2);
   }
 
+  DrawAxisLabels();
   PenColor(oldPenColor);
   PlotCanvas->SetPenWidth(oldPenWidth);
   if (text) {

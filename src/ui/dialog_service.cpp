@@ -67,6 +67,10 @@ bool TQtDialogService::Confirm(const std::string& title, const std::string& text
   return ShowMessageText(title, text, mtConfirmation, mbYes | mbNo, mbYes) == mrYes;
 }
 
+bool TQtDialogService::ConfirmWarning(const std::string& title, const std::string& text) {
+  return ShowMessageText(title, text, mtWarning, mbYes | mbNo, mbNo) == mrYes;
+}
+
 void TQtDialogService::Error(const std::string& title, const std::string& text) {
   ShowMessageText(title, text, mtError, mbOK, mbOK);
 }

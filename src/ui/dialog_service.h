@@ -42,6 +42,11 @@ class TDialogService {
 
   // Message boxes; the text is shown whole (a "|" in it is no title mark).
   virtual bool Confirm(const std::string& title, const std::string& text) = 0;
+  // A question whose Yes gives something up (another program's changes to a file): a warning
+  // whose default is No, so that Enter, Esc and closing the box keep what is there.
+  virtual bool ConfirmWarning(const std::string& title, const std::string& text) {
+    return Confirm(title, text);
+  }
   virtual void Error(const std::string& title, const std::string& text) = 0;
   virtual void Info(const std::string& title, const std::string& text) = 0;
   // AText changes only when the user confirms.
@@ -97,6 +102,7 @@ class TScopedDialogService {
 class TQtDialogService : public TDialogService {
  public:
   bool Confirm(const std::string& title, const std::string& text) override;
+  bool ConfirmWarning(const std::string& title, const std::string& text) override;
   void Error(const std::string& title, const std::string& text) override;
   void Info(const std::string& title, const std::string& text) override;
   bool InputText(const std::string& title, const std::string& desc, const std::string& suffix,

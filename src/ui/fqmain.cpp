@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "env/paths.h"
+#include "env/safeformat.h"
 #include "env/translate.h"
 #include "env/version.h"
 #include "qt/document_events.h"
@@ -33,6 +34,7 @@
 #include "ui/guarded.h"
 #include "ui/helpwindow.h"
 #include "ui/history_controller.h"
+#include "ui/import_controller.h"
 #include "ui/lines_controller.h"
 #include "ui/measure_controller.h"
 #include "ui/msgdialogs.h"
@@ -164,6 +166,7 @@ void TMainForm::CreateControllers() {
   FOutput = std::make_unique<TOutputController>(
       PrtName, TOutputControls{GrafikFeld, StatusText, ItemPrint, ItemPrintSetup},
       [this] { return OutputData(); });
+  FImport = std::make_unique<TImportController>(context, [this] { return AskToSave(); });
 
   // The controls follow the document; the drawing area follows everything it draws.
   const TDocumentEvents* events = FEvents.get();
@@ -219,6 +222,7 @@ void TMainForm::CreateActions() {
   ItemNew = action("ItemNew", "&New ..", {QKeySequence::New}, &TMainForm::ItemNewClick);
   ItemLoad =
       action("ItemLoad", "&Load ..", {Qt::Key_F3, QKeySequence::Open}, &TMainForm::ItemLoadClick);
+  ItemImport = action("ItemImport", "&Import netlist ..", {}, &TMainForm::ItemImportClick);
   ItemSave = new QAction(T("&Save .."), this);
   ItemSave->setObjectName(QStringLiteral("ItemSave"));
   ItemSave->setShortcuts({Qt::Key_F2, QKeySequence::Save});
@@ -256,6 +260,7 @@ void TMainForm::CreateMenus() {
   circuit->setObjectName(QStringLiteral("miCircuit"));
   circuit->addAction(ItemNew);
   circuit->addAction(ItemLoad);
+  circuit->addAction(ItemImport);
   circuit->addAction(ItemSave);
   circuit->addAction(ItemSaveAs);
   circuit->addSeparator();
@@ -321,18 +326,20 @@ void TMainForm::CreateToolBar() {
 }
 
 void TMainForm::UpdateTitle() {
-  setWindowTitle(Q(DocumentTitle(FDocument.SchName(), VerName)) + QStringLiteral("[*]"));
+  setWindowTitle(Q(DocumentTitle(FDocument.TitleName(), VerName)) + QStringLiteral("[*]"));
   setWindowModified(FDocument.DataModified());
   FHistory->UpdateItems();
 }
 
 void TMainForm::DocumentReplaced() {
-  ClearModified();  // so that the node fields take the new circuit's nodes
+  // So that the node fields take the new circuit's nodes; whether the circuit counts as changed
+  // is the document's (a netlist taken in does).
+  ClearFieldMarks();
   FFields->ShowAll();
   ShowParts();
   ShowLineSettings();
   ItemShowBand->setChecked(FDocument.Data().Tolerances.ShowBand);
-  ClearModified();
+  ClearFieldMarks();
   UpdateTitle();
 }
 
@@ -358,7 +365,7 @@ TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
   data = DiagramDataOf(*shown);
   data.Scales = FTolerance->Scales(*shown);
   data.Description = edDescription->text().toStdString();
-  data.SchName = FDocument.SchName();
+  data.SchName = FDocument.TitleName();
   data.Kind = DiagramKindOfPage(pcDiagram->currentIndex());
   if (const TCalculationPtr& ghost = FTuning->Ghost()) data.Ghost = ghost->Results.get();
   data.Lines = FDocument.Data().Lines;
@@ -420,6 +427,8 @@ void TMainForm::ItemLoadClick() {
   LoadFile(name, true);
 }
 
+void TMainForm::ItemImportClick() { FImport->Import(DataPath); }
+
 void TMainForm::FileListClick(const std::string& fileName) {
   if (!AskToSave()) return;
   LoadFile(fileName, false);
@@ -430,11 +439,18 @@ void TMainForm::ReportSaveFailure(const std::string& message) {
   FDocument.SetModified();
 }
 
-bool TMainForm::ItemSaveClick() {
-  if (!ReadControls()) return false;
-  if (FDocument.SchName().empty()) return ItemSaveAsClick();
+bool TMainForm::SaveTo(const std::string& fileName, bool addToRecent) {
+  // Another window or program may have saved the file since: its work is not written over
+  // unasked.
+  if (FDocument.OverwritesChange(fileName) &&
+      !Dialogs().ConfirmWarning(
+          kAppTitle, SafeFormat(Tr("The file \"%s\" was changed by another program since it "
+                                   "was loaded or saved here. Save anyway and replace those "
+                                   "changes?"),
+                                {fileName})))
+    return false;
   std::string message;
-  if (!FDocument.Save(FDocument.SchName(), false, message)) {
+  if (!FDocument.Save(fileName, addToRecent, message)) {
     ReportSaveFailure(message);
     return false;
   }
@@ -442,23 +458,23 @@ bool TMainForm::ItemSaveClick() {
   return true;
 }
 
+bool TMainForm::ItemSaveClick() {
+  if (!ReadControls()) return false;
+  if (FDocument.SchName().empty()) return ItemSaveAsClick();
+  return SaveTo(FDocument.SchName(), false);
+}
+
 bool TMainForm::ItemSaveAsClick() {
   if (!ReadControls()) return false;
   TFileDialogRequest request;
   request.title = Tr("Save circuit");
   request.folder = DataPath;
-  request.name = std::filesystem::path(FDocument.SchName()).stem().string();
+  request.name = std::filesystem::path(FDocument.TitleName()).stem().string();
   request.defaultExt = "nwd";
   request.filters = {Tr("Circuits") + " (*.nwd)", Tr("all") + " (*)"};
   const std::string chosen = Dialogs().SaveFileName(request);
   if (chosen.empty()) return false;
-  const std::string name = WithDefaultExtension(chosen, "nwd");
-  std::string message;
-  if (!FDocument.Save(name, true, message)) {
-    ReportSaveFailure(message);
-    return false;
-  }
-  ClearModified();
+  if (!SaveTo(WithDefaultExtension(chosen, "nwd"), true)) return false;
   UpdateTitle();
   return true;
 }

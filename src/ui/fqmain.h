@@ -12,6 +12,7 @@
 //   TReadoutController the group delay and the markers
 //   TMeasureController the measurements window and the component list's sensitivity column
 //   TOutputController  printer, page, copy, export and print
+//   TImportController  a SPICE netlist opened as a new circuit
 // Its code: fqmain.cpp the shell (menus, tool bar, commands, keys, wiring), fqmain_parts.cpp
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
 // fqmain_undo.cpp the "Edit" menu, fqmain_band.cpp the band's menu items and status bar,
@@ -57,6 +58,7 @@ class TDocumentEvents;
 class TFieldTable;
 class TFloatRangeEdit;
 class THistoryController;
+class TImportController;
 class TLinesController;
 class TMeasureController;
 class TNumUpDown;
@@ -134,6 +136,8 @@ class TMainForm : public QMainWindow {
   // Whether the circuit or any field was changed; DataModified stays as it is.
   bool CircuitModified();
   void ClearModified();
+  // The typed marks of the fields alone.
+  void ClearFieldMarks();
   void UpdateView();
   void ShowLineSettings();
   void ReadLineSettings();
@@ -146,6 +150,7 @@ class TMainForm : public QMainWindow {
   // ---- handlers ----
   void ItemNewClick();
   void ItemLoadClick();
+  void ItemImportClick();
   bool ItemSaveClick();
   bool ItemSaveAsClick();
   void FileListClick(const std::string& fileName);
@@ -200,6 +205,7 @@ class TMainForm : public QMainWindow {
   // ---- controls ----
   QAction* ItemNew;
   QAction* ItemLoad;
+  QAction* ItemImport;
   QAction* ItemSave;
   QAction* ItemSaveAs;
   QMenu* ItemFileList;
@@ -311,6 +317,9 @@ class TMainForm : public QMainWindow {
   // Loads and calculates; false (after the message) when the file was not loaded.
   bool LoadFile(const std::string& fileName, bool addToRecent);
   void ReportSaveFailure(const std::string& message);
+  // Saves under the name, after asking when that would write over another program's change;
+  // false when nothing was saved.
+  bool SaveTo(const std::string& fileName, bool addToRecent);
   // The controls follow a change of the document.
   void DocumentReplaced();
   void DocumentChanged(const TDocumentChange& change);
@@ -339,6 +348,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TReadoutController> FReadout;
   std::unique_ptr<TMeasureController> FMeasure;
   std::unique_ptr<TOutputController> FOutput;
+  std::unique_ptr<TImportController> FImport;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;

@@ -29,7 +29,7 @@ void TDiagramView::UpdateReadout() {
   const qreal ratio = devicePixelRatioF();
   const TIPoint pixel{static_cast<int>(std::lround(FPointer->x() * ratio)),
                       static_cast<int>(std::lround(FPointer->y() * ratio))};
-  const TFPoint at = ScreenPointToPlot(pixel, FPageSize, {FGrSize.width(), FGrSize.height()});
+  const TFPoint at = ScreenPointToPlot(pixel, ScreenPage(), {FGrSize.width(), FGrSize.height()});
   FReadout = FindReadout(FCalculation->Circuit, FData, FPlotField, at);
 }
 
@@ -87,6 +87,10 @@ void TDiagramView::SetScreenView() {
                   static_cast<int>(std::lround(height() * ratio)));
 }
 
+TFPoint TDiagramView::ScreenPage() const {
+  return ScreenPageSize(FPageSize, {FGrSize.width(), FGrSize.height()}, devicePixelRatioF());
+}
+
 void TDiagramView::resizeEvent(QResizeEvent* event) {
   FValid = false;
   QWidget::resizeEvent(event);
@@ -102,11 +106,12 @@ void TDiagramView::paintEvent(QPaintEvent*) {
     SetScreenView();
     if (FSource && !FGrSize.isEmpty()) FCalculation = FSource(FData);
     if (FCalculation) {
+      FData.PixelAspect = ScreenPixelAspect(ScreenPage(), {FGrSize.width(), FGrSize.height()});
       // Into the kept image's own buffer: a new one of this size costs more than its clearing.
-      FRenderer.Render(FImage, FData, FPageSize, FGrSize);
+      FRenderer.Render(FImage, FData, ScreenPage(), FGrSize);
       FImage.setDevicePixelRatio(devicePixelRatioF());
       TPlot plot;
-      SetPageField(plot, FPageSize);
+      SetPageField(plot, ScreenPage());
       FPlotField = plot.PlotField;
       ++FRenderCount;
       rendered = true;
@@ -128,7 +133,7 @@ void TDiagramView::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     painter.save();
     painter.scale(1 / ratio, 1 / ratio);
-    PaintReadoutOnScreen(painter, FReadout, FMarkers, FPageSize, FGrSize);
+    PaintReadoutOnScreen(painter, FReadout, FMarkers, ScreenPage(), FGrSize);
     painter.restore();
   }
   if (rendered) emit Rendered();

@@ -59,6 +59,8 @@ class TDiagramView : public QWidget {
  private:
   // GrSize from the widget's size and pixel density.
   void SetScreenView();
+  // The page laid out on the drawing area, its texts as large as the pixel density asks.
+  TFPoint ScreenPage() const;
   // The read-out at the pointer's last place over the drawn data.
   void UpdateReadout();
   // Only while the image is current: after Invalidate the data it was drawn from may be gone.

@@ -57,6 +57,13 @@ const std::vector<TCircuitFile> kFiles = {
     {"partcount.nwd", Global(51, 1, "2")},
     {"negative-freq.nwd", kLowPass + "[Frequency]\nAutoScale=1\nScaleType=0\nScaleFrom=-99.300\n"
                                      "ScaleTo=900.70\n"},
+    // R 3-4 connects to nothing else.
+    {"floating.nwd", Global(3, 1, "2") + Part(1, 0, 1, 2, 0, "1.0000E3") +
+                         Part(2, 2, 2, 0, 0, "100.00E-9") + Part(3, 0, 3, 4, 0, "10.000E3")},
+    {"descending-amplitude.nwd",
+     kLowPass + "[Amplitude]\nAutoScale=0\nScaleType=2\nScaleFrom=50.000\nScaleTo=6.0200\n"},
+    {"descending-frequency.nwd",
+     kLowPass + "[Frequency]\nAutoScale=1\nScaleType=1\nScaleFrom=200.00E3\nScaleTo=100.00E3\n"},
     {"comma.nwd",
      Global(2, 1, "2") + Part(1, 0, 1, 2, 0, "1,0000E3") + Part(2, 2, 2, 0, 0, "100,00E-9")},
     // The low pass with R1 also 0 (whose arithmetic faults) and 2.2 k.
@@ -151,6 +158,24 @@ const TCliCase kCases[] = {
      1,
      "f_Hz",
      "division by zero (R1) (variant 0)\n"},
+    {"CsvFloatingPart",
+     {"csv", "@floating.nwd"},
+     2,
+     "-",
+     "floating.nwd: Nodes 3 and 4 connect to nothing else.\n"},
+    // Only a diagram needs the limits of its axes readable.
+    {"CsvDescendingAmplitude", {"csv", "@descending-amplitude.nwd"}, 0, "f_Hz", ""},
+    {"PlotDescendingAmplitude",
+     {"plot", "@descending-amplitude.nwd", "-o", "@da.svg"},
+     2,
+     "-",
+     "descending-amplitude.nwd: Amplitude axis, to: must be larger than the lower limit.\n"},
+    {"NyquistDescendingAmplitude",
+     {"plot", "@descending-amplitude.nwd", "--nyquist", "-o", "@da.svg"},
+     0,
+     "-",
+     ""},
+    {"PlotDescendingFrequency", {"plot", "@descending-frequency.nwd", "-o", "@df.svg"}, 0, "-", ""},
     {"CsvCommaFile", {"csv", "@comma.nwd"}, 0, "f_Hz", ""},
     {"CsvUnwritableOutput",
      {"csv", "@lowpass.nwd", "-o", "@no/such/folder/out.csv"},

@@ -476,31 +476,33 @@ const RefusalCase kRefusals[] = {
        c.VarValues = {1e3};
      },
      "The variable values belong to no component of the circuit."},
+    {"FloatingPart", [](TCircuit& c, TScales&) { AddPart(c, MakePart(ptR, 4, 5, 0, 1e4)); },
+     "Nodes 4 and 5 connect to nothing else."},
     {"NotANumberFrequency",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLin, std::nan(""), 1e3};
      },
-     "The frequency limits must be finite numbers."},
+     "Frequency axis, from: the limit must be a finite number."},
     {"InfiniteFrequency",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLog, 10, HUGE_VAL};
      },
-     "The frequency limits must be finite numbers."},
+     "Frequency axis, to: the limit must be a finite number."},
     {"EmptyFrequencyRange",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLin, 50, 50};
      },
-     "The frequency range is empty."},
+     "Frequency axis, to: the two limits of an axis must differ."},
     {"LogFromZero",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLog, 0, 1e3};
      },
-     "A logarithmic frequency axis needs limits above 0."},
+     "Frequency axis, from: a logarithmic axis needs limits above 0."},
     {"LogToNegative",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLog, 10, -1e3};
      },
-     "A logarithmic frequency axis needs limits above 0."},
+     "Frequency axis, to: the frequency must not be negative."},
     {"LinearFromNegative",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLin, -100, 400};
@@ -516,20 +518,18 @@ const RefusalCase kRefusals[] = {
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLog, 1e-320, 1e5};
      },
-     "The limits \"from\" and \"to\" of the frequency axis are too far apart: 9.9999E-321 Hz "
-     "to 100.00E3 Hz."},
+     "Frequency axis, to: the limits lie too far apart."},
     {"HugeLogRange",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLog, 1e-300, 1e300};
      },
-     "The limits \"from\" and \"to\" of the frequency axis are too far apart: 1.0000E-300 Hz "
-     "to 1.0000E300 Hz."},
+     "Frequency axis, to: the limits lie too far apart."},
+    // A linear span beyond the doubles needs a limit below 0 Hz, which is named first.
     {"LinearSpanBeyondDoubles",
      [](TCircuit&, TScales& s) {
        s.ScFreq = {true, scLin, -1e308, 1e308};
      },
-     "The limits \"from\" and \"to\" of the frequency axis are too far apart: -100.00E306 Hz "
-     "to 100.00E306 Hz."},
+     "Frequency axis, from: the frequency must not be negative."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Checks, RefusalTest, ::testing::ValuesIn(kRefusals),
@@ -561,6 +561,28 @@ TEST(CheckScales, NamesTheFieldOfANegativeFrequency) {
   const TScaleProblem problem = CheckScales(s);
   EXPECT_EQ(problem.Field, sfFreqTo);
   EXPECT_EQ(problem.Message, "Frequency axis, to: the frequency must not be negative.");
+}
+
+// A part that connects to neither the input nor node 0 is named by its nodes, each part in
+// a sentence of its own; an amplifier's output holds its part to node 0, its inputs do not.
+TEST(CheckCircuit, NamesThePartsThatConnectToNothingElse) {
+  const struct {
+    std::vector<TPart> added;
+    const char* message;
+  } cases[] = {
+      {{MakePart(ptR, 3, 4, 0, 1e4)}, "Nodes 3 and 4 connect to nothing else."},
+      {{MakePart(ptR, 3, 4, 0, 1e4), MakePart(ptL, 5, 4, 0, 1e-3), MakePart(ptC, 7, 6, 0, 1e-9)},
+       "Nodes 3, 4 and 5 connect to nothing else. Nodes 6 and 7 connect to nothing else."},
+      {{MakePart(ptOP, 3, 0, 4, 1e5, 20)}, "Node 3 connects to nothing else."},
+      {{MakePart(ptOP, 2, 0, 3, 1e5, 20), MakePart(ptR, 3, 4, 0, 1e4)}, ""},
+      // Both pins on one node connect nothing; the node gap is the sweep's to report.
+      {{MakePart(ptR, 3, 3, 0, 1e4)}, ""},
+  };
+  for (const auto& k : cases) {
+    TCircuit c = MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-9}}, 1, {2});
+    for (const TPart& p : k.added) AddPart(c, p);
+    EXPECT_EQ(CheckCircuit(c, TScales{}), k.message) << PartName(k.added.back());
+  }
 }
 
 struct FaultCase {

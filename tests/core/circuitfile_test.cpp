@@ -334,6 +334,30 @@ TEST_F(CircuitFile, LowerPanelKeyOnlyForTheGroupDelay) {
   EXPECT_EQ(back.Lower, lpPhase);
 }
 
+TEST_F(CircuitFile, EqualScaleKeyOnlyWhenSwitchedOn) {
+  TCircuitData d = RcLowPass();
+  d.Scales.EqualScale = true;
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(Path("eq.nwd"), d, message)) << message;
+  const std::string withKey = ReadAll(Path("eq.nwd"));
+  EXPECT_NE(withKey.find("\nEqualScale=1\n\n[ImagPart]"), std::string::npos) << withKey;
+  TCircuitData back;
+  ASSERT_TRUE(LoadCircuit(Path("eq.nwd"), back, message)) << message;
+  EXPECT_EQ(back, d);
+
+  // Switched off, the file is the one written before the key existed.
+  back.Scales.EqualScale = false;
+  ASSERT_TRUE(SaveCircuit(Path("eq.nwd"), back, message)) << message;
+  EXPECT_EQ(ReadAll(Path("eq.nwd")), kRcLowPassFile);
+
+  // A key that is no number refuses the file, as every other key does.
+  std::string other = withKey;
+  other.replace(other.find("EqualScale=1"), 12, "EqualScale=yes");
+  WriteAll(Path("eq.nwd"), other);
+  EXPECT_FALSE(LoadCircuit(Path("eq.nwd"), back, message));
+  EXPECT_NE(message.find("EqualScale"), std::string::npos) << message;
+}
+
 // Both choices are written only when set: files without them are saved byte for byte as they
 // were, and switching them off again gives that file back.
 TEST_F(CircuitFile, ShadesAndPageLabelsOnlyWhenSet) {

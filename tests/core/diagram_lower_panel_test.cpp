@@ -37,16 +37,16 @@ TEST(DiagramLowerPanel, GroupDelayReplacesThePhase) {
   };
 
   DrawDiagram(plot, data);
-  EXPECT_TRUE(has(captions(), "Phase"));
-  EXPECT_FALSE(has(captions(), "Group delay (s)"));
+  EXPECT_TRUE(has(captions(), "Phase / °"));
+  EXPECT_FALSE(has(captions(), "Group delay / s"));
 
   canvas.Clear();
   data.Lower = lpGroupDelay;
   data.GroupDelay = delay.get();
   data.ScDelay = {true, scLin, 0, 4e-3};
   DrawDiagram(plot, data);
-  EXPECT_FALSE(has(captions(), "Phase"));
-  EXPECT_TRUE(has(captions(), "Group delay (s)"));
+  EXPECT_FALSE(has(captions(), "Phase / °"));
+  EXPECT_TRUE(has(captions(), "Group delay / s"));
 
   const TDiagramPanel lower = DiagramPanels(plot.PlotField, data)[1];
   EXPECT_EQ(lower.YBeg, 0);

@@ -11,8 +11,10 @@
 #include <memory>
 #include <numbers>
 #include <regex>
+#include <tuple>
 
 #include "core/env_guard.h"
+#include "env/translate.h"
 #include "plot/recording_canvas.h"
 
 namespace tlm {
@@ -81,10 +83,10 @@ TEST_F(DiagramTest, BodePageOfTheDefaultPaper) {
   EXPECT_TRUE(HasLine({220, 1395}, {220, 300}));
 
   // Alignment 1 puts the top of the cell 0.9 text heights above the given point.
-  const TRecordedText* amplitude = FindText("Amplitude");
+  const TRecordedText* amplitude = FindText("Amplitude / dB");
   ASSERT_NE(amplitude, nullptr);
   EXPECT_EQ(amplitude->Pos, (TIPoint{120, 2727}));
-  const TRecordedText* phase = FindText("Phase");
+  const TRecordedText* phase = FindText("Phase / °");
   ASSERT_NE(phase, nullptr);
   EXPECT_EQ(phase->Pos, (TIPoint{120, 1462}));
   const TRecordedText* version = FindText("Tallowmere (Vers. 4.1)");
@@ -97,10 +99,30 @@ TEST_F(DiagramTest, BodePageOfTheDefaultPaper) {
   EXPECT_EQ(title->Pos.X, 100);
   EXPECT_EQ(title->Font.Height, 50);
 
-  // Both panels get "f/Hz" under the right end of their frequency axis.
+  // Both panels get "f / Hz" under the right end of their frequency axis.
   int units = 0;
-  for (const TRecordedText& t : canvas.Texts) units += t.Text == "f/Hz";
+  for (const TRecordedText& t : canvas.Texts) units += t.Text == "f / Hz";
   EXPECT_EQ(units, 2);
+}
+
+// The captions carry the unit of their axis: decibels, degrees, hertz; a ratio has none.
+TEST_F(DiagramTest, CaptionsNameTheUnitOfTheirAxis) {
+  for (const auto& [mode, caption] :
+       {std::pair{scdB, "Amplitude / dB"}, std::pair{scLin, "Amplitude"},
+        std::pair{scLog, "Amplitude"}}) {
+    data.Scales.ScAmpl.Mode = mode;
+    Draw();
+    EXPECT_NE(FindText(caption), nullptr) << caption;
+  }
+  ASSERT_TRUE(SwitchLanguage("de"));
+  data.Scales.ScAmpl.Mode = scdB;
+  Draw();
+  for (const char* caption : {"Amplitude / dB", "Phase / °", "f / Hz"})
+    EXPECT_NE(FindText(caption), nullptr) << caption;
+  data.Lower = lpGroupDelay;
+  Draw();
+  EXPECT_NE(FindText("Gruppenlaufzeit / s"), nullptr);
+  SwitchLanguage("en");
 }
 
 TEST_F(DiagramTest, FileNameIsShownWithItsUnderscoreAndTheDate) {
@@ -145,6 +167,50 @@ TEST_F(DiagramTest, LongTextsAreShortenedAndStayOnThePage) {
   EXPECT_GE(file->Pos.X, version->Pos.X + 18 * 22 + 50 - 18);
   const int codePoints = static_cast<int>(file->Text.size()) - 2;  // the ellipsis takes 3 bytes
   EXPECT_EQ(file->Pos.X + 18 * codePoints, 1980);                  // right aligned on P.Right - 0.2
+}
+
+// The axis labels on screen in device pixels, drawn on Page stretched onto Area.
+double LabelDevicePixels(const TFPoint& Page, const TIPoint& Area) {
+  TRecordingCanvas canvas;
+  TPlot plot(&canvas);
+  SetPageField(plot, Page);
+  SetScreenView(plot, Area);
+  TDiagramData data;
+  DrawDiagram(plot, data);
+  const auto& t = std::find_if(canvas.Texts.begin(), canvas.Texts.end(),
+                               [](const TRecordedText& x) { return x.Text == "f / Hz"; });
+  if (t == canvas.Texts.end()) return 0;
+  return t->Font.Height *
+         std::fabs(static_cast<double>(canvas.ViewportExt().Y) / canvas.WindowExt().Y);
+}
+
+// The screen's page keeps the labels at least kScreenLabelPixels widget pixels high: at
+// twice the pixel density they are twice as many device pixels high, on a small window as
+// high as the floor; a large drawing area shows the paper itself.
+TEST(ScreenPage, LabelsFollowThePixelRatio) {
+  const TFPoint paper = DefaultPageSize;
+  const TIPoint large{1300, 950}, small{520, 480};
+  EXPECT_EQ(ScreenPageSize(paper, large, 1), paper);
+  const double plain = LabelDevicePixels(paper, large);
+  EXPECT_GT(plain, kScreenLabelPixels);
+  for (const auto& [area, ratio] :
+       {std::pair{large, 2.0}, std::pair{small, 1.0}, std::pair{small, 1.5}}) {
+    const TFPoint page = ScreenPageSize(paper, area, ratio);
+    EXPECT_LT(page.Y, paper.Y);
+    EXPECT_NEAR(page.X / page.Y, paper.X / paper.Y, 1e-12);
+    EXPECT_NEAR(LabelDevicePixels(page, area), kScreenLabelPixels * ratio, 0.6)
+        << area.Y << " at " << ratio;
+  }
+  EXPECT_GT(LabelDevicePixels(ScreenPageSize(paper, large, 2), large), 1.7 * plain);
+  // Never so small that the panels lose their room; a ratio that is no number changes nothing.
+  const TFPoint least = ScreenPageSize(paper, {100, 80}, 2);
+  EXPECT_NEAR(least.Y, kSmallestScreenPage, 1e-12);
+  TPlot plot;
+  SetPageField(plot, least);
+  for (const TDiagramPanel& p : DiagramPanels(plot.PlotField, TDiagramData{}))
+    EXPECT_GT(p.Field.Top - p.Field.Bottom, 1.5);
+  for (double junk : {0.0, -1.0, std::nan("")})
+    EXPECT_EQ(ScreenPageSize(paper, large, junk), paper);
 }
 
 // The short date of the language in use: German as the pages always showed it, English in
@@ -262,6 +328,106 @@ TEST_P(NyquistPlacement, CaptionAndLabelsKeepClearOfTheTitleAndOfEachOther) {
     if (&t != caption) {
       EXPECT_FALSE(TextCell(t).intersects(TextCell(*caption))) << t.Text;
     }
+  }
+}
+
+// Tick labels stand beside their ticks and the captions in a gap of the grid: no line of the
+// frame (axis, tick, grid line, the mark of -1) runs through a text, at either scale.
+TEST_P(NyquistPlacement, LabelsAndCaptionsKeepClearOfEveryLine) {
+  const NyquistCase& c = GetParam();
+  data.Kind = dkNyquist;
+  data.Scales.ScReal = {false, scLin, c.reBeg, c.reEnd};
+  data.Scales.ScImag = {false, scLin, c.imBeg, c.imEnd};
+  for (const bool equal : {false, true}) {
+    data.Scales.EqualScale = equal;
+    Draw();
+    int texts = 0;
+    for (const TRecordedText& t : canvas.Texts) {
+      if (t.Font.Height != 30) continue;  // the title lies above everything
+      ++texts;
+      const QRect cell = TextCell(t).adjusted(1, 1, -1, -1);
+      for (const TRecordedLine& l : canvas.Lines) {
+        if (l.Color != 0) continue;
+        const QRect line = QRect(QPoint(l.From.X, l.From.Y), QPoint(l.To.X, l.To.Y)).normalized();
+        EXPECT_FALSE(cell.intersects(line.adjusted(0, 0, 1, 1)))
+            << t.Text << " and the line from " << l.From.X << "," << l.From.Y << " to " << l.To.X
+            << "," << l.To.Y << (equal ? " at equal scale" : "");
+      }
+    }
+    EXPECT_GT(texts, 6);
+  }
+}
+
+// At equal scale a unit is as long across as up, the limits asked for stay inside, and the
+// axes keep their places and sides: a circle comes out round.
+TEST_P(NyquistPlacement, EqualScaleDrawsACircleRound) {
+  const NyquistCase& c = GetParam();
+  data.Kind = dkNyquist;
+  data.Scales.ScReal = {false, scLin, c.reBeg, c.reEnd};
+  data.Scales.ScImag = {false, scLin, c.imBeg, c.imEnd};
+  data.ONodeCount = 1;
+  const double cx = (c.reBeg + c.reEnd) / 2, cy = (c.imBeg + c.imEnd) / 2;
+  const double radius = std::min(c.reEnd - c.reBeg, c.imEnd - c.imBeg) / 3;
+  for (int i = 0; i <= TResults::NPkt; ++i) {
+    const double a = 2 * std::numbers::pi * i / TResults::NPkt;
+    results->Real[0].Data[i] = cx + radius * std::cos(a);
+    results->Imag[0].Data[i] = cy + radius * std::sin(a);
+  }
+  const TDiagramPanel plain = DiagramPanels(plot.PlotField, data)[0];
+  data.Scales.EqualScale = true;
+  const TDiagramPanel p = DiagramPanels(plot.PlotField, data)[0];
+  EXPECT_EQ(p.Field, plain.Field);
+  const double across = (p.XEnd - p.XBeg) / (p.Field.Right - p.Field.Left);
+  const double up = (p.YEnd - p.YBeg) / (p.Field.Top - p.Field.Bottom);
+  EXPECT_NEAR(across / up, 1, 1e-12);
+  EXPECT_LE(p.XBeg, c.reBeg);
+  EXPECT_GE(p.XEnd, c.reEnd);
+  EXPECT_LE(p.YBeg, c.imBeg);
+  EXPECT_GE(p.YEnd, c.imEnd);
+  // On the page, and on a screen that stretches the page to twice its width.
+  for (const TIPoint area : {TIPoint{0, 0}, TIPoint{1600, 560}}) {
+    if (area.X > 0) {
+      SetScreenView(plot, area);
+      data.PixelAspect = ScreenPixelAspect(DefaultPageSize, area);
+      ASSERT_GT(data.PixelAspect, 2);
+    }
+    Draw();
+    TIPoint lo{1 << 30, 1 << 30}, hi{-(1 << 30), -(1 << 30)};
+    for (const TRecordedLine& l : CurveLines()) {
+      for (const TIPoint& q : {l.From, l.To}) {
+        lo = {std::min(lo.X, q.X), std::min(lo.Y, q.Y)};
+        hi = {std::max(hi.X, q.X), std::max(hi.Y, q.Y)};
+      }
+    }
+    const double sx = std::fabs(static_cast<double>(canvas.ViewportExt().X) / canvas.WindowExt().X);
+    const double sy = std::fabs(static_cast<double>(canvas.ViewportExt().Y) / canvas.WindowExt().Y);
+    EXPECT_NEAR((hi.X - lo.X) * sx, (hi.Y - lo.Y) * sy, 3 * std::max(sx, sy)) << area.X;
+  }
+}
+
+// The point -1 is marked by a small circle on the real axis wherever the panel shows it.
+TEST_F(DiagramTest, NyquistMarksThePointMinusOne) {
+  data.Kind = dkNyquist;
+  auto markSegments = [&] {
+    Draw();
+    const double x = plot.UserScale(1, -1.0), y = plot.UserScale(2, 0.0);
+    int n = 0;
+    for (const TRecordedLine& l : canvas.Lines) {
+      auto onCircle = [&](TIPoint q) {
+        return std::abs(std::hypot(q.X - x * 100, q.Y - y * 100) - 20) < 1.5;
+      };
+      n += l.Color == 0 && onCircle(l.From) && onCircle(l.To);
+    }
+    return n;
+  };
+  for (const auto& [re, im, marked] :
+       {std::tuple{TScale{false, scLin, -2, 1}, TScale{false, scLin, -1, 1}, true},
+        std::tuple{TScale{false, scLin, -1, 1}, TScale{false, scLin, -2, 0}, true},
+        std::tuple{TScale{false, scLin, -0.5, 1}, TScale{false, scLin, -1, 1}, false},
+        std::tuple{TScale{false, scLin, -2, 1}, TScale{false, scLin, 0.5, 1}, false}}) {
+    data.Scales.ScReal = re;
+    data.Scales.ScImag = im;
+    EXPECT_EQ(markSegments() >= 16, marked) << re.SBeg << " " << im.SBeg;
   }
 }
 

@@ -246,7 +246,7 @@ TEST_F(DocumentUndo, EveryFieldOfTheCircuitDataIsUndoableOnItsOwn) {
   EXPECT_EQ(test::FieldCount<TCircuitData>(), 6u);
   EXPECT_EQ(test::FieldCount<TCircuit>(), 9u);
   EXPECT_EQ(test::FieldCount<TPart>(), 9u);
-  EXPECT_EQ(test::FieldCount<TScales>(), 5u);
+  EXPECT_EQ(test::FieldCount<TScales>(), 6u);
   EXPECT_EQ(test::FieldCount<TScale>(), 4u);
   EXPECT_EQ(test::FieldCount<TLineSettings>(), 7u);
   EXPECT_EQ(test::FieldCount<TToleranceSettings>(), 6u);
@@ -285,6 +285,7 @@ TEST_F(DocumentUndo, EveryFieldOfTheCircuitDataIsUndoableOnItsOwn) {
       {"shades of the family", [](TCircuitData& d) { d.Lines.Shades = true; }},
       {"curve labels on the page", [](TCircuitData& d) { d.PageLabels = true; }},
       {"lower panel", [](TCircuitData& d) { d.Lower = lpGroupDelay; }},
+      {"equal scale", [](TCircuitData& d) { d.Scales.EqualScale = true; }},
       {"kind tolerances", [](TCircuitData& d) { d.Tolerances.KindPercent[2] = 2; }},
       {"tolerance method", [](TCircuitData& d) { d.Tolerances.Method = tmWorstCase; }},
       {"deviation law", [](TCircuitData& d) { d.Tolerances.Law = dlGaussian; }},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "env/decimal.h"
+#include "env/translate.h"
 
 namespace tlm {
 namespace {
@@ -40,9 +41,9 @@ TEST(ReadValueText, AcceptsUnitsAndTypingHelps) {
     double value;
   };
   const Case cases[] = {
-      {"2.2 k Ohm", "Ohm", true, 2200}, {"4.7k\u03A9", "Ohm", true, 4700}, {"10u", "F", true, 1e-5},
-      {"10\u03BCF", "F", true, 1e-5},   {"50f", "F", true, 5e-14},         {"2k2", "Ohm", false, 0},
-      {"4,7k", "Ohm", false, 0},        {"4.7kF", "Ohm", false, 0},
+      {"2.2 k Ohm", "Ohm", true, 2200}, {"4.7k\u03A9", "Ohm", true, 4700},
+      {"10u", "F", true, 1e-5},         {"10\u03BCF", "F", true, 1e-5},
+      {"50f", "F", true, 5e-14},        {"4.7kF", "Ohm", false, 0},
   };
   for (const Case& c : cases) {
     double v = -1;
@@ -55,6 +56,88 @@ TEST(ReadValueText, AcceptsUnitsAndTypingHelps) {
   }
   EXPECT_EQ(ApplyTypingHelps("4.7u"), "4.7\u00B5");
   SetDecimalSeparator(0);
+}
+
+// What schematics and the other locale write: K for kilo, the letter as the decimal point,
+// the other separator where it cannot group thousands, the field's unit behind the value.
+TEST(ReadValueText, TakesTheFormsOfSchematicsAndOfTheOtherLocale) {
+  struct Case {
+    char sep;
+    const char* text;
+    TValueKind kind;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {'.', "10K", vkResistance, true, 1e4},
+      {'.', "4k7", vkResistance, true, 4700},
+      {'.', "4K7 Ohm", vkResistance, true, 4700},
+      {'.', "-4k7", vkFrequency, true, -4700},
+      {'.', "2R2", vkResistance, true, 2.2},
+      {'.', "R47", vkResistance, true, 0.47},
+      {'.', "10R", vkResistance, true, 10},
+      {'.', "1M5", vkResistance, true, 1.5e6},
+      {'.', "1m5", vkInductance, true, 1.5e-3},
+      {'.', "4n7", vkCapacitance, true, 4.7e-9},
+      {'.', "4u7F", vkCapacitance, true, 4.7e-6},
+      {'.', "2R2", vkCapacitance, false, 0},  // R is the ohms' letter only
+      {'.', "4k7k", vkResistance, false, 0},
+      {'.', "4k7.5", vkResistance, false, 0},
+      {'.', "k", vkResistance, false, 0},
+      {'.', "1,5k", vkResistance, true, 1500},
+      {'.', "0,500", vkRatio, true, 0.5},
+      {'.', "1,2345", vkRatio, true, 1.2345},
+      {'.', "1,500", vkRatio, false, 0},  // could be 1500
+      {'.', "12,500k", vkResistance, false, 0},
+      {'.', "1,2,3", vkRatio, false, 0},
+      {'.', "1,234.5", vkRatio, false, 0},
+      {',', "4.7k", vkResistance, true, 4700},
+      {',', "4,7k", vkResistance, true, 4700},
+      {',', "1.5E3", vkFrequency, true, 1500},
+      {',', "4.700", vkRatio, false, 0},
+      {'.', "10Hz", vkFrequency, true, 10},
+      {'.', "10 kHz", vkFrequency, true, 1e4},
+      {'.', "-6 dB", vkDecibel, true, -6},
+      {'.', "90\u00B0", vkDegree, true, 90},
+      {'.', "20\u00B5s", vkTime, true, 2e-5},
+      {'.', "5 %", vkPercent, true, 5},
+      {'.', "10Hz", vkDecibel, false, 0},
+      {'.', "1E400", vkRatio, false, 0},
+  };
+  for (const Case& c : cases) {
+    double v = -1;
+    EXPECT_EQ(ReadValueText(c.text, c.kind, v, c.sep), c.ok) << c.text << " " << c.sep;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    } else {
+      EXPECT_EQ(v, -1) << c.text;
+    }
+  }
+}
+
+// Every example that a refusal shows is a value its field takes, under either separator.
+TEST(ValueRefusalText, NamesTheFieldAndShowsWhatItTakes) {
+  EXPECT_EQ(ValueRefusalText("Value", vkResistance, '.'),
+            "Value: cannot read this as a value; type one such as 4.7k, 4k7 or 220 \u03A9.");
+  for (const char sep : {'.', ','}) {
+    for (int k = vkResistance; k <= vkPercent; ++k) {
+      const auto kind = static_cast<TValueKind>(k);
+      std::string examples = ValueExamples(kind, sep);
+      examples.replace(examples.find(" or "), 4, ", ");
+      for (std::size_t at = 0; at <= examples.size();) {
+        const std::size_t end = std::min(examples.find(", ", at), examples.size());
+        const std::string example = examples.substr(at, end - at);
+        double v = 0;
+        EXPECT_TRUE(ReadValueText(example, kind, v, sep)) << example << " " << sep;
+        at = end + 2;
+      }
+    }
+  }
+  ASSERT_TRUE(SwitchLanguage("de"));
+  EXPECT_EQ(ValueRefusalText("Wert", vkCapacitance, ','),
+            "Wert: Das l\u00E4sst sich nicht als Wert lesen; geben Sie einen ein wie 100n, 4n7 "
+            "oder 2,2 \u00B5F.");
+  SwitchLanguage("en");
 }
 
 TEST(ShownValue, ReadsBackTheValueItselfWhileTheTextIsUnchanged) {

@@ -294,12 +294,14 @@ TEST_F(AxisTest, LogarithmicDecadePatterns) {
     double from, to;
     std::size_t coarse, fine, labels;
   } cases[] = {
-      {1, 4, 14, 39, 11},     // 2 < q <= 5: labels every 0.2 up to 3.2; 3.4 ... 3.8 unlabelled
-      {1, 10, 17, 33, 10},    // 5 < q <= 20: labels every 0.5 up to 3, then every 1
-      {1, 50, 12, 40, 8},     // 20 < q < 100, two decades: no labels at 6 ... 9
-      {2, 100, 16, 44, 8},    // the same, starting inside the first decade
-      {1, 100, 17, 122, 17},  // q = 100 walks three decades: the finer pattern, all labelled
-      {1, 1e7, 6, 62, 6},     // q > 500000: only the powers of ten
+      {1, 4, 14, 39, 11},   // 2 < q <= 5: labels every 0.2 up to 3.2; 3.4 ... 3.8 unlabelled
+      {1, 10, 17, 33, 10},  // 5 < q <= 20: labels every 0.5 up to 3, then every 1
+      {1, 50, 12, 40, 8},   // 20 < q < 100, two decades: no labels at 6 ... 9
+      {2, 100, 16, 44, 8},  // the same, starting inside the first decade
+      // q = 100 walks three decades: the finer pattern, all labelled but 8 and 9, which
+      // would run into their neighbours
+      {1, 100, 17, 122, 15},
+      {1, 1e7, 6, 62, 6},  // q > 500000: only the powers of ten
   };
   for (const Case& c : cases) {
     plot.DefUserScale(1, {stLog}, c.from, c.to);
@@ -455,13 +457,71 @@ TEST_F(AxisTest, UnusableScalesDrawNoTicksAndDoNotHang) {
   EXPECT_TRUE(Draw(1, yb, 2, std::numeric_limits<int>::min(), {}).fine.empty());
   // A negative number of parts counts by its magnitude.
   EXPECT_EQ(Draw(1, yb, 2, -5, {}).fine.size(), 20u);
-  plot.DefUserScale(1, {}, 10, 0);  // decreasing: no ticks
-  EXPECT_TRUE(Draw(1, yb, 2, 10, {}).coarse.empty());
   plot.Xsc[0] = TUserScale{false, true, -1, 100, 1, 0};  // logarithmic through 0
   EXPECT_TRUE(Draw(1, yb, 1, 10, {}).coarse.empty());
   canvas.Clear();
   plot.PlotColAxis(9, yb, 1, 10, {}, 0, clAxisColor);
   EXPECT_TRUE(canvas.Lines.empty());
+}
+
+// Labels that would run into each other are left out, the powers of ten kept: a crowded
+// axis (a narrow drawing area, large text) stays readable.
+TEST_F(AxisTest, CrowdedLabelsKeepClearOfEachOtherAndKeepTheirDecades) {
+  for (const double width : {17.55, 6.0, 3.0}) {
+    plot.DefUserField(1, xl, xl + width, yb, yt);
+    plot.DefUserScale(1, {stLog}, 1, 1e5);
+    const TAxisPicture pic = Draw(1, yb, 1, 10, {asPrefix});
+    std::vector<std::pair<int, int>> spans;
+    for (const TRecordedText& t : pic.texts) {
+      const int w = static_cast<int>(
+          std::lround(t.Text.size() * TRecordingCanvas::kCharWidthFactor * t.Font.Height));
+      spans.emplace_back(t.Pos.X, t.Pos.X + w);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+      EXPECT_LT(spans[i - 1].second, spans[i].first) << width << ": " << i;
+    // On 3 cm not even the decades fit side by side; on 6 cm they do, without the fives.
+    if (width < 6) continue;
+    for (const char* decade : {"10", "100", "1,0k", "10k"})
+      EXPECT_NE(Label(pic, decade), nullptr) << width << ": " << decade;
+    EXPECT_EQ(Label(pic, "50") != nullptr, width > 6) << width;
+  }
+}
+
+// A descending scale, which a circuit file may hold for the frequency axis, gets the ticks,
+// grid lines and labels of the ascending one at the mirrored places, and one axis line.
+TEST_F(AxisTest, DescendingScalesAreDrawnAsTheAscendingOnes) {
+  for (const bool logarithmic : {false, true}) {
+    const TScaleTypes type = logarithmic ? TScaleTypes{stLog, stHor} : TScaleTypes{stLin, stHor};
+    const double lo = logarithmic ? 10 : -50, hi = logarithmic ? 1e5 : 10;
+    auto draw = [&](double from, double to) {
+      plot.DefUserScale(1, type, from, to);
+      const double G = plot.GetGrid(1);
+      return Draw(1, yb, G, plot.GetFGrid(1, G), {asGrid, asPrefix});
+    };
+    const TAxisPicture up = draw(lo, hi);
+    const TAxisPicture down = draw(hi, lo);
+    // Within the rounding to logical units.
+    auto mirrored = [](const std::vector<int>& a, std::vector<int> b) {
+      for (int& x : b) x = rnd(xl * 100) + rnd(xr * 100) - x;
+      std::sort(b.begin(), b.end());
+      return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                                [](int x, int y) { return std::abs(x - y) <= 1; });
+    };
+    ASSERT_FALSE(up.coarse.empty()) << logarithmic;
+    EXPECT_TRUE(mirrored(down.coarse, up.coarse)) << logarithmic;
+    EXPECT_TRUE(mirrored(down.fine, up.fine)) << logarithmic;
+    EXPECT_TRUE(mirrored(down.grid, up.grid)) << logarithmic;
+    std::vector<std::string> upLabels = up.labels, downLabels = down.labels;
+    std::sort(upLabels.begin(), upLabels.end());
+    std::sort(downLabels.begin(), downLabels.end());
+    EXPECT_EQ(downLabels, upLabels) << logarithmic;
+    // The pieces of the axis line cover it once, as the ascending ones do.
+    int along = 0;
+    for (const TRecordedLine& l : canvas.Lines)
+      if (l.From.Y == rnd(yb * 100) && l.To.Y == l.From.Y) along += std::abs(l.To.X - l.From.X);
+    EXPECT_EQ(along, rnd(xr * 100) - rnd(xl * 100)) << logarithmic;
+  }
 }
 
 }  // namespace

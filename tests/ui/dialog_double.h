@@ -13,12 +13,13 @@ namespace tlm::test {
 class TDialogDouble : public TDialogService {
  public:
   struct TShown {
-    std::string kind;  // "confirm", "error", "info", "open", "save", "color", ...
+    std::string kind;  // "confirm", "warning", "error", "info", "open", "save", "color", ...
     std::string title;
     std::string text;
   };
 
-  // Answers, taken in order; an empty queue answers No / Cancel.
+  // Answers, taken in order; an empty queue answers No / Cancel. The questions of Confirm and
+  // ConfirmWarning take theirs from `confirms` alike.
   std::deque<bool> confirms;
   std::deque<std::string> files;
   std::deque<std::optional<std::int32_t>> colors;
@@ -42,6 +43,10 @@ class TDialogDouble : public TDialogService {
 
   bool Confirm(const std::string& title, const std::string& text) override {
     shown.push_back({"confirm", title, text});
+    return Take(confirms, false);
+  }
+  bool ConfirmWarning(const std::string& title, const std::string& text) override {
+    shown.push_back({"warning", title, text});
     return Take(confirms, false);
   }
   void Error(const std::string& title, const std::string& text) override {

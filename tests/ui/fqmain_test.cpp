@@ -62,6 +62,46 @@ TEST_F(MainFormTest, ANegativeFrequencyIsRefusedWithTheFocusInItsField) {
   EXPECT_EQ(form->Calculator().Current()->Results->Ampl[0].Data[0], 1.0);
 }
 
+// Limits that give no readable panel are refused by their field before any calculation, and
+// the field gets the focus: a descending amplitude, a Nyquist real axis from 2 to 1, a huge
+// limit, an empty field on a logarithmic axis, a frequency axis starting at 1e-300.
+TEST_F(MainFormTest, UnreadableAxisLimitsAreRefusedByTheirField) {
+  const struct {
+    QWidget* page;
+    QAbstractButton* manual;  // the box to clear, or null
+    QLineEdit* from;
+    const char* fromText;
+    QLineEdit* to;
+    const char* toText;
+    QLineEdit* named;
+    const char* message;
+  } cases[] = {
+      {form->tsFreq, form->cbAmAuto, form->edAmFrom, "50", form->edAmTo, "6.02", form->edAmTo,
+       "Amplitude axis, to: must be larger than the lower limit."},
+      {form->tsFreq, form->cbAmAuto, form->edAmFrom, "-50", form->edAmTo, "1e308", form->edAmTo,
+       "Amplitude axis, to: too large for a readable axis (at most 1E15)."},
+      {form->tsOk, form->cbRtAuto, form->edRtFrom, "2", form->edRtTo, "1", form->edRtTo,
+       "Real axis, to: must be larger than the lower limit."},
+      {form->tsFreq, nullptr, form->edFrFrom, "1e-300", form->edFrTo, "100k", form->edFrFrom,
+       "Frequency axis, from: too small for a readable logarithmic axis (at least 1E-15)."},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.message);
+    form->StartWith(WriteLowPass("a.nwd"));
+    form->pcDiagram->setCurrentWidget(k.page);
+    if (k.manual) QTest::mouseClick(k.manual, Qt::LeftButton);
+    dialogs.shown.clear();
+    const int calculations = form->Calculator().CalculationCount();
+    Type(k.from, k.fromText);
+    Type(k.to, k.toText);
+    QTest::keyClick(k.to, Qt::Key_Return);
+    ASSERT_FALSE(dialogs.Texts("error").empty());
+    EXPECT_EQ(dialogs.Texts("error").front(), k.message);
+    EXPECT_EQ(QApplication::focusWidget(), k.named);
+    EXPECT_EQ(form->Calculator().CalculationCount(), calculations);
+  }
+}
+
 TEST_F(MainFormTest, YesToSaveThatDoesNotCompleteStopsTheCommand) {
   form->StartWith(WriteLowPass("a.nwd"));
   Type(form->edInput, "x");  // the save stops at this field

@@ -177,7 +177,7 @@ TEST_F(PartDialog, RefusesUnreadableValuesAndEqualPinsAndKeepsTheDialogOpen) {
     const char* focus;  // object name of the focused field after the message
   };
   const Case cases[] = {
-      {"comma under a point separator", ptR, "4,7k", nullptr, nullptr,
+      {"comma that could group thousands", ptR, "4,700k", nullptr, nullptr,
        "Error in value specification!", "edValue"},
       {"unit of another kind", ptR, "4.7nF", nullptr, nullptr, "Error in value specification!",
        "edValue"},

@@ -82,7 +82,7 @@ TEST_F(VarValueDialog, ShowsTheComponentAndReturnsTheValuesInAscendingOrder) {
 }
 
 TEST_F(VarValueDialog, AddCustomValue) {
-  Inputs inputs({"1k", "1 k", "2k2", "2.2 k Ohm", "", "   ", nullptr, "4.7u"});
+  Inputs inputs({"1k", "1 k", "2x2", "2.2 k Ohm", "", "   ", nullptr, "4.7u"});
   MessageLog log;
   TVarArr values;
   QStringList afterRefused, shown;
