@@ -84,13 +84,6 @@ std::unique_ptr<TGroupDelay> GroupDelayOf(const TCalculation& calculation) {
   return delay;
 }
 
-TMeasureTable MeasurementsOf(const TCalculation& calculation, const TToleranceBand* band) {
-  if (!calculation.Results) return {};
-  const TCircuit& circuit = calculation.Circuit;
-  return MakeMeasureTable(circuit, calculation.Scales,
-                          Measure(circuit, *calculation.Results, calculation.Solved), band);
-}
-
 TBandOutcome BandOf(const TCalculation& calculation, const TToleranceSettings& settings,
                     TToleranceBand& band, std::string& message, const TToleranceControl& control) {
   return CalculateBand(calculation.Circuit, calculation.Scales, settings, band, message, control);

@@ -87,10 +87,6 @@ struct TGroupDelay {
 };
 std::unique_ptr<TGroupDelay> GroupDelayOf(const TCalculation& calculation);
 
-// The measurements of every output and variant solved, with their spread over `band` when
-// one is given.
-TMeasureTable MeasurementsOf(const TCalculation& calculation, const TToleranceBand* band);
-
 // The tolerance band of the calculation's fixed value (CalculateBand).
 TBandOutcome BandOf(const TCalculation& calculation, const TToleranceSettings& settings,
                     TToleranceBand& band, std::string& message,
