@@ -10,7 +10,12 @@ namespace tlm {
 TMeasureController::TMeasureController(const TControllerContext& context, QWidget* owner,
                                        std::function<const TToleranceBand*()> band, QObject* parent)
     : QObject(parent), FContext(context), FOwner(owner), FBand(std::move(band)) {
-  connect(&FRunner, &TMeasureRunner::Finished, this, &TMeasureController::Measured);
+  // Handed over from the event loop, so the barrier is here.
+  connect(&FRunner, &TMeasureRunner::Finished, this,
+          [this](const TCalculationPtr& calculation,
+                 const std::shared_ptr<const TMeasurementSet>& set) {
+            GuardedCall([&] { Measured(calculation, set); });
+          });
   // Slow work follows the settled calculation; a tuning step keeps what is shown until then.
   connect(&context.Events, &TDocumentEvents::Settled, this, [this] {
     if (IsOpen()) Measure();
@@ -53,6 +58,11 @@ void TMeasureController::Measured(const TCalculationPtr& calculation,
                                   const std::shared_ptr<const TMeasurementSet>& set) {
   // A later calculation is measured after this one, or nothing is shown any more.
   if (calculation != FContext.Calculator.Current()) return;
+  if (!set) {
+    // The fault was shown; the window keeps what it has.
+    if (TMeasureWindow* window = Window()) window->SetMeasuring(false);
+    return;
+  }
   FFor = calculation;
   FSet = set;
   Show();

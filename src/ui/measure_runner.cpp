@@ -68,15 +68,20 @@ void TMeasureRunner::Launch(TCalculationPtr calculation) {
 
 void TMeasureRunner::Complete(int serial) {
   if (!FWork || serial != FSerial) return;
-  GuardedCall([this] {
-    const std::unique_ptr<TBackgroundWork> work = std::move(FWork);
-    const TCalculationPtr calculation = std::move(FRunning);
-    const std::shared_ptr<const TMeasurementSet> result = std::move(FResult);
-    const bool wanted = FWanted;
+  const std::unique_ptr<TBackgroundWork> work = std::move(FWork);
+  const TCalculationPtr calculation = std::move(FRunning);
+  std::shared_ptr<const TMeasurementSet> result = std::move(FResult);
+  const bool wanted = FWanted;
+  // A fault of the measurement is shown here, and nothing is handed over for it.
+  GuardedCall([&] {
     if (FWaiting) Launch(std::exchange(FWaiting, nullptr));
-    work->Wait();  // a fault of the measurement is shown here
-    if (wanted) emit Finished(calculation, result);
   });
+  bool measured = false;
+  GuardedCall([&] {
+    work->Wait();
+    measured = true;
+  });
+  if (wanted) emit Finished(calculation, measured ? result : nullptr);
 }
 
 }  // namespace tlm

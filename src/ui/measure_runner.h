@@ -35,6 +35,7 @@ class TMeasureRunner : public QObject {
   int Started() const { return FStarted; }
 
  signals:
+  // The measurements of the calculation; null when they failed (the fault was shown).
   void Finished(const tlm::TCalculationPtr& calculation,
                 const std::shared_ptr<const tlm::TMeasurementSet>& set);
 

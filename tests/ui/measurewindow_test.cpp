@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -241,6 +242,19 @@ TEST_F(MeasureWindowTest, TheSallenKeysLargestSensitivitiesAndTheirWords) {
   ASSERT_EQ(sens.Names[4], "OP1.gain");
   for (const auto& c : cases)
     EXPECT_EQ(SensitivityInWords(w.Table(), sens, c.quantity, c.param, c.value), c.words);
+
+  // The component list: an amplifier's row has both its values, each said in its tooltip; a
+  // quantity the curve does not have leaves a dash on every row.
+  const TSensitivityColumn corner = SensitivityColumnOf(w.Content(), 0, 6);
+  ASSERT_EQ(corner.Cells.size(), 5u);
+  EXPECT_TRUE(QString::fromStdString(corner.Cells.at(5))
+                  .contains(QRegularExpression("^gain .+, corner .+$")))
+      << corner.Cells.at(5);
+  EXPECT_EQ(std::count(corner.Tips.at(5).begin(), corner.Tips.at(5).end(), '\n'), 1);
+  ASSERT_FALSE(row.Sensitivity[5].has_value()) << "no lower corner";
+  const TSensitivityColumn none = SensitivityColumnOf(w.Content(), 0, 5);
+  for (const auto& [place, text] : none.Cells) EXPECT_EQ(text, "\u2014") << place;
+  EXPECT_TRUE(SensitivityColumnOf(w.Content(), 0, -1).Header.empty());
 }
 
 TEST(LinearEstimate, IsMarkedWhereTheRunsLeaveItByMoreThanATenthOfItsWidth) {
