@@ -5,8 +5,9 @@
 #include <numbers>
 #include <span>
 
-#include "analysis/polezero.h"
 #include "analysis/shared_work.h"
+#include "analysis/solver.h"
+#include "analysis/transfer_limits.h"
 
 namespace tlm {
 
@@ -382,17 +383,12 @@ bool TSweepMeasurer::Extremum(int Index, const TComplex* H, const double* Ampl, 
 }
 
 std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Results,
-                                  const TSolvedVariants& Solved,
-                                  std::vector<TVariantTransfer>* Transfers) {
+                                  const TSolvedVariants& Solved) {
   const int variants = std::clamp(Circuit.VarCount, 0, MaxVarValues);
   const int outputs = std::clamp(Circuit.ONodeCount, 0, MaxOutNodes);
   std::vector<TMeasurement> all;
   for (int k = 1; k <= outputs; ++k) {
     for (int v = 0; v <= variants; ++v) all.push_back(Unmeasured(v, k));
-  }
-  if (Transfers != nullptr) {
-    Transfers->assign(static_cast<std::size_t>(variants) + 1, TVariantTransfer{});
-    for (int v = 0; v <= variants; ++v) (*Transfers)[v].Variant = v;
   }
   const bool descending = Results.Freq[NPkt] < Results.Freq[0];
   const std::vector<double> freq = Ascending(Results.Freq, descending);
@@ -411,21 +407,20 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
                    all[(k - 1) * (variants + 1) + v]);
     }
     // Anything else a variant throws reaches the calling thread through RunShared.
-    TVariantTransfer transfer;
+    std::optional<std::vector<TTransferLimits>> limits;
     try {
-      transfer = VariantTransfer(Circuit, v);
+      limits = VariantLimits(Circuit, v);
     } catch (const EArithmeticFault&) {
       return;  // the solver above would not have been valid either
     }
-    if (!transfer.Solved) return;
+    if (!limits) return;
     for (int k = 1; k <= outputs; ++k) {
-      const TTransferLimits limits = TransferLimits(transfer, k - 1);
+      const TTransferLimits& l = (*limits)[k - 1];
       TMeasurement& m = all[(k - 1) * (variants + 1) + v];
-      m.DcGain = limits.DcGain;
-      m.HighFreqGain = limits.HighFreqGain;
-      m.HighFreqSlope = limits.HighFreqSlope;
+      m.DcGain = l.DcGain;
+      m.HighFreqGain = l.HighFreqGain;
+      m.HighFreqSlope = l.HighFreqSlope;
     }
-    if (Transfers != nullptr) (*Transfers)[v] = std::move(transfer);
   };
   RunShared(WorkThreads(PointSolverThreads), variants + 1, [&](TSharedItems& items) {
     for (int v; (v = items.Next()) >= 0;) variant(v);

@@ -62,16 +62,11 @@ struct TMeasureSpread {
   void Merge(const TMeasureSpread& Other);
 };
 
-struct TVariantTransfer;
-
 // Measures variants 0 ... Circuit.VarCount (as set by the calculation) and outputs
 // 1 ... ONodeCount, output by output and within each output variant by variant. Variants not
-// in Solved, or with points that were never calculated, have only empty quantities. The
-// transfer functions that the DC and high-frequency gains come from go into Transfers when it
-// is given, one per variant (not Solved where a variant has none).
+// in Solved, or with points that were never calculated, have only empty quantities.
 std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Results,
-                                  const TSolvedVariants& Solved = {},
-                                  std::vector<TVariantTransfer>* Transfers = nullptr);
+                                  const TSolvedVariants& Solved = {});
 
 // Measures sweeps over the frequencies Freq as Measure does, but refined on the polynomial
 // through the six nearest points instead of new solutions of the network, which would cost

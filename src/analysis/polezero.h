@@ -41,9 +41,6 @@ struct TOutputTransfer {
   // Places (from 0) in the variant's poles that a zero of this output cancels: this output's
   // H has the variant's poles without these.
   std::vector<int> CancelledPoles;
-  // H(0) as the network solved at 0 Hz gives it, where H has neither a pole nor a zero there:
-  // the DC gain without the rounding of the products.
-  std::optional<double> AtZero;
   bool operator==(const TOutputTransfer&) const = default;
 };
 
@@ -75,14 +72,5 @@ TVariantTransfer VariantTransfer(const TCircuit& Circuit, int Variant);
 // helper threads; the first EArithmeticFault (in variant order) is thrown once all have
 // ended.
 std::vector<TVariantTransfer> CircuitTransfer(const TCircuit& Circuit);
-
-// H at 0 Hz and beyond the axis, from k and the degrees of numerator and denominator.
-struct TTransferLimits {
-  std::optional<double> DcGain;        // |H(0)|; empty where H has a pole at 0
-  std::optional<double> HighFreqGain;  // |H| as f goes to infinity; empty where it grows
-  int HighFreqSlope = 0;               // dB per decade far above the highest root
-  bool operator==(const TTransferLimits&) const = default;
-};
-TTransferLimits TransferLimits(const TVariantTransfer& Variant, int Place);
 
 }  // namespace tlm

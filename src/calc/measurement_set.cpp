@@ -7,13 +7,11 @@ TMeasurementSet MeasureCalculation(const TCalculation& Calculation,
   TMeasurementSet set;
   if (!Calculation.Results) return set;
   const TCircuit& circuit = Calculation.Circuit;
-  std::vector<TVariantTransfer> transfers;
-  set.Measurements = Measure(circuit, *Calculation.Results, Calculation.Solved,
-                             Request.Transfers ? &transfers : nullptr);
-  if (Request.Transfers) set.Transfers = std::move(transfers);
+  set.Measurements = Measure(circuit, *Calculation.Results, Calculation.Solved);
   if (Request.Sensitivities)
     set.Sensitivities =
         CalculateSensitivities(circuit, Calculation.Results->Freq, set.Measurements);
+  if (Request.Transfers) set.Transfers = TransfersOf(Calculation);
   return set;
 }
 

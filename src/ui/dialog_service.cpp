@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <filesystem>
 
+#include "ui/fitdlg.h"
 #include "ui/inputstring.h"
 #include "ui/msgdialogs.h"
 #include "ui/partdlg.h"
@@ -190,6 +191,11 @@ bool TQtDialogService::EditVarValues(const TPart& part, TVarArr& values) {
 bool TQtDialogService::EditTolerances(TToleranceSettings& settings) {
   TToleranceDialog dialog(Parent());
   return dialog.Execute(settings);
+}
+
+void TQtDialogService::FindValues(TFitController& fit) {
+  TFitDialog dialog(fit, Parent());
+  dialog.exec();
 }
 
 }  // namespace tlm

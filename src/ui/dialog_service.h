@@ -24,6 +24,8 @@ class QWidget;
 
 namespace tlm {
 
+class TFitController;
+
 // A file dialog as it is to be shown.
 struct TFileDialogRequest {
   std::string title;
@@ -74,6 +76,8 @@ class TDialogService {
   virtual bool PrinterSetup(QPrinter& printer) = 0;
   // The tolerances dialog on `settings`; true (with the edited settings) for OK.
   virtual bool EditTolerances(TToleranceSettings& settings) = 0;
+  // The dialog "Values for a target" over the search of `fit`, until it is closed.
+  virtual void FindValues(TFitController& fit) = 0;
   // The series last chosen for the kind in the standard values dialog, which the window's
   // tuning steps through.
   virtual TSeries TuningSeries(TPartType typ) {
@@ -118,6 +122,7 @@ class TQtDialogService : public TDialogService {
   bool PrintDialog(QPrinter& printer) override;
   bool PrinterSetup(QPrinter& printer) override;
   bool EditTolerances(TToleranceSettings& settings) override;
+  void FindValues(TFitController& fit) override;
   TSeries TuningSeries(TPartType typ) override;
   ~TQtDialogService() override;
 

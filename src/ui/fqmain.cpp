@@ -29,6 +29,7 @@
 #include "ui/clock.h"
 #include "ui/dialog_service.h"
 #include "ui/field_table.h"
+#include "ui/fit_controller.h"
 #include "ui/fqmain_diagram.h"
 #include "ui/fqmain_recent.h"
 #include "ui/guarded.h"
@@ -167,6 +168,8 @@ void TMainForm::CreateControllers() {
       PrtName, TOutputControls{GrafikFeld, StatusText, ItemPrint, ItemPrintSetup},
       [this] { return OutputData(); });
   FImport = std::make_unique<TImportController>(context, [this] { return AskToSave(); });
+  FFit = std::make_unique<TFitController>(
+      context, [this] { return SelectedPart(); }, [this] { return ReadControls(); });
 
   // The controls follow the document; the drawing area follows everything it draws.
   const TDocumentEvents* events = FEvents.get();
@@ -196,6 +199,9 @@ void TMainForm::CreateControllers() {
   connect(FTuning.get(), &TTuningController::PartStepped, this,
           [this](int place) { FParts->ShowRow(place); });
   connect(FTuning.get(), &TTuningController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
+  connect(FFit.get(), &TFitController::PartChanged, this,
+          [this](int place) { FParts->ShowRow(place); });
+  connect(FFit.get(), &TFitController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
 }
 
 void TMainForm::Guarded(const std::function<void()>& handler) { GuardedCall(handler); }
@@ -248,6 +254,7 @@ void TMainForm::CreateActions() {
   ItemMeasure = action("ItemMeasure", "&Measurements", {QKeySequence(Qt::CTRL | Qt::Key_M)},
                        &TMainForm::ItemMeasureClick);
   ItemMeasure->setShortcutContext(Qt::WindowShortcut);
+  ItemFit = action("ItemFit", "Values for a &target …", {}, &TMainForm::ItemFitClick);
   // Printing waits for the list of printers (fqmain_output.cpp).
   for (QAction* a : {ItemPrint, ItemPrintSetup}) a->setEnabled(false);
   for (QAction* a : {ItemNew, ItemLoad, ItemSave, ItemSaveAs, ItemQuit, ItemShow, ItemCopy,
@@ -269,6 +276,10 @@ void TMainForm::CreateMenus() {
   circuit->addSeparator();
   circuit->addAction(ItemQuit);
   CreateEditMenu();
+
+  QMenu* components = menuBar()->addMenu(T("&Components"));
+  components->setObjectName(QStringLiteral("miComponents"));
+  components->addAction(ItemFit);
 
   QMenu* diagram = menuBar()->addMenu(T("&Diagram"));
   diagram->setObjectName(QStringLiteral("miDiagram"));
@@ -367,7 +378,8 @@ TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
   data.Description = edDescription->text().toStdString();
   data.SchName = FDocument.TitleName();
   data.Kind = DiagramKindOfPage(pcDiagram->currentIndex());
-  if (const TCalculationPtr& ghost = FTuning->Ghost()) data.Ghost = ghost->Results.get();
+  const TCalculationPtr& ghost = FTuning->HasGhost() ? FTuning->Ghost() : FFit->Ghost();
+  if (ghost) data.Ghost = ghost->Results.get();
   data.Lines = FDocument.Data().Lines;
   // The group delay is worked out when the lower panel first shows it; without one the panel
   // keeps the phase.
@@ -582,7 +594,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 bool TMainForm::TuningEvent(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) return FTuning->Escape();
+    if (key->key() == Qt::Key_Escape) return FTuning->Escape() || FFit->Escape();
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if ((key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) ||
         !(mods == Qt::AltModifier || mods == (Qt::AltModifier | Qt::ControlModifier)))
@@ -601,5 +613,7 @@ bool TMainForm::TuningEvent(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::TuneSelected(int steps, bool decade) { FTuning->Step(steps, decade); }
+
+void TMainForm::ItemFitClick() { FFit->Open(); }
 
 }  // namespace tlm

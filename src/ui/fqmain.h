@@ -13,6 +13,7 @@
 //   TMeasureController the measurements window and the component list's sensitivity column
 //   TOutputController  printer, page, copy, export and print
 //   TImportController  a SPICE netlist opened as a new circuit
+//   TFitController     values for a target: the search, its dialog and the change it applies
 // Its code: fqmain.cpp the shell (menus, tool bar, commands, keys, wiring), fqmain_parts.cpp
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
 // fqmain_undo.cpp the "Edit" menu, fqmain_band.cpp the band's menu items and status bar,
@@ -56,6 +57,7 @@ class TClock;
 class TDiagramView;
 class TDocumentEvents;
 class TFieldTable;
+class TFitController;
 class TFloatRangeEdit;
 class THistoryController;
 class TImportController;
@@ -116,6 +118,7 @@ class TMainForm : public QMainWindow {
   TReadoutController& Readout() { return *FReadout; }
   TMeasureController& Measurements() { return *FMeasure; }
   TOutputController& Output() { return *FOutput; }
+  TFitController& Fit() { return *FFit; }
 
   // The start: the named circuit is loaded and calculated; an empty name, or a load that
   // fails (its message is shown), gives the empty circuit.
@@ -188,6 +191,7 @@ class TMainForm : public QMainWindow {
   // group (description, nodes, each axis); a typed field that cannot be read stays as typed.
   void CommitFields();
   void ItemTolerancesClick();
+  void ItemFitClick();
   void ItemShowBandClick();
 
   QAction* ItemTolerances = nullptr;
@@ -221,6 +225,7 @@ class TMainForm : public QMainWindow {
   QAction* ItemShowHelp;
   QAction* ItemInfo;
   QAction* ItemMeasure;
+  QAction* ItemFit;
 
   QToolBar* pnlTools;
   QAction* btnNewCirc;
@@ -349,6 +354,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TMeasureController> FMeasure;
   std::unique_ptr<TOutputController> FOutput;
   std::unique_ptr<TImportController> FImport;
+  std::unique_ptr<TFitController> FFit;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;

@@ -26,7 +26,7 @@ class TMeasureRunner : public QObject {
   void Start(TCalculationPtr calculation);
   // Whether a calculation is measured at once: variants times components up to 60 (a
   // five-component Sallen-Key takes 0.04 ms, the 50 components of the largest circuit without
-  // variable values 2.5 ms, with 19 of them 25 ms on two cores).
+  // variable values 2.9 ms, with 19 of them 29 ms on two cores).
   static bool MeasuredAtOnce(const TCalculation& calculation);
   // Forgets the calculation waiting; the one running ends by itself and is not handed over.
   void Cancel();

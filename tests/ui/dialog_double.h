@@ -29,6 +29,8 @@ class TDialogDouble : public TDialogService {
   std::deque<std::function<bool(TVarArr&)>> varEdits;
   std::deque<std::string> folders;  // an empty answer cancels
   std::deque<std::function<bool(TToleranceSettings&)>> toleranceEdits;
+  // "Values for a target": each answer works the search as the dialog would.
+  std::deque<std::function<void(TFitController&)>> fitSessions;
 
   std::vector<TShown> shown;
   std::vector<TFileDialogRequest> fileRequests;
@@ -107,6 +109,13 @@ class TDialogDouble : public TDialogService {
     auto edit = std::move(toleranceEdits.front());
     toleranceEdits.pop_front();
     return edit(settings);
+  }
+  void FindValues(TFitController& fit) override {
+    shown.push_back({"fit", {}, {}});
+    if (fitSessions.empty()) return;
+    auto session = std::move(fitSessions.front());
+    fitSessions.pop_front();
+    session(fit);
   }
   bool EditVarValues(const TPart& part, TVarArr& values) override {
     shown.push_back({"var", {}, PartName(part)});
