@@ -351,6 +351,10 @@ std::string MeasureByValueTabText(const TMeasureByValue& ByValue, char DecSep) {
   return text;
 }
 
+std::string SignificantText(double Value, int Digits, char DecSep) {
+  return NumberText(Value, Digits, DecSep);
+}
+
 std::string MeasureCellText(const std::optional<double>& Value, char DecSep) {
   return Value ? NumberText(*Value, 10, DecSep) : kMissing;
 }

@@ -144,6 +144,9 @@ std::string MeasureByValueTabText(const TMeasureByValue& ByValue, char DecSep);
 // "R2 (Ω)": the variable component and its unit, the caption of its values.
 std::string ValueCaption(const TMeasureByValue& ByValue);
 
+// Value with so many significant digits and DecSep: "-0.5", "1.23e-05".
+std::string SignificantText(double Value, int Digits, char DecSep);
+
 // "—" for a quantity that does not exist; else 10 significant digits with DecSep.
 std::string MeasureCellText(const std::optional<double>& Value, char DecSep);
 

@@ -31,12 +31,7 @@ QString T(const char* text) { return Q(Tr(text)); }
 
 // A number with so many significant digits and the user's decimal separator.
 std::string Number(double value, int digits) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
-  std::string text(buffer, result.ptr);
-  std::replace(text.begin(), text.end(), '.', DecimalSeparator());
-  return text;
+  return SignificantText(value, digits, DecimalSeparator());
 }
 
 // "+0.50", "-0.043", "+1.2e-05": two decimals, or two significant digits below them.
