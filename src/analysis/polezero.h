@@ -7,6 +7,7 @@
 // pencil with an output's column replaced by the input couplings (Cramer's rule) are that
 // output's zeros; k follows from H solved at one frequency.
 #include <complex>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct TRoot {
   double Im = 0.0;
   bool operator==(const TRoot&) const = default;
 };
+
+// The axes of a map of poles and zeros: s / 2π in hertz, or s in rad/s.
+enum TPoleUnit : std::uint8_t { puHertz = 0, puRadPerSecond = 1 };
 
 // f = |p| / 2π in hertz.
 double NaturalFrequency(const TRoot& Root);

@@ -9,6 +9,7 @@
 #include "env/numtext.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
+#include "plot/polezero_map.h"
 #include "plot/recording_canvas.h"
 
 namespace tlm {
@@ -87,17 +88,13 @@ std::string PhaseRangeText(double lo, double hi) {
   return FixedText(lo, 1) + " \u2026 " + FixedText(hi, 1) + "\u00B0";
 }
 
-struct TBoxLine {
-  bool Sample = false;
-  TColor Color = 0;
-  std::string Text;
-};
-
 std::vector<TBoxLine> BoxLines(const TReadout& R) {
   std::vector<TBoxLine> lines;
   const std::vector<std::string> texts = ReadoutLines(R);
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    lines.push_back({i > 0, i > 0 ? R.Curves[i - 1].Color : kBlack, texts[i]});
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const bool curve = i > 0 && i <= R.Curves.size();
+    lines.push_back({curve, curve ? R.Curves[i - 1].Color : kBlack, texts[i]});
+  }
   return lines;
 }
 
@@ -106,6 +103,8 @@ void DrawCross(TPlot& Plot, const TFPoint& At, TColor Color, TPenStyle Style) {
   Plot.CScale(At.X, At.Y, c.X, c.Y);
   Plot.PlotCrosshair(c, Color, Style, pmCopy);
 }
+
+}  // namespace
 
 void DrawBox(TPlot& Plot, const TFPoint& At, std::vector<TBoxLine> Lines) {
   if (Lines.empty()) return;
@@ -148,8 +147,6 @@ void DrawBox(TPlot& Plot, const TFPoint& At, std::vector<TBoxLine> Lines) {
   }
 }
 
-}  // namespace
-
 TReadout FindReadout(const TCircuit& Circuit, const TDiagramData& Data, const TFRect& PlotField,
                      const TFPoint& Where) {
   TReadout r;
@@ -158,8 +155,8 @@ TReadout FindReadout(const TCircuit& Circuit, const TDiagramData& Data, const TF
   const TResults& res = *Data.Results;
   const std::vector<TDiagramPanel> panels = DiagramPanels(PlotField, Data);
   if (Data.Kind == dkBode) {
-    const bool over = std::any_of(panels.begin(), panels.end(),
-                                  [&](const TDiagramPanel& p) { return Inside(p, Where); });
+    // The map of poles and zeros has no frequency axis: it has a read-out of its own.
+    const bool over = Inside(panels[0], Where) || (!ShowsPoleMap(Data) && Inside(panels[1], Where));
     if (!over) return r;
     double best = std::numeric_limits<double>::infinity();
     for (int i = 0; i <= NPkt; ++i) {
@@ -274,6 +271,7 @@ std::vector<std::string> ReadoutLines(const TReadout& R) {
     }
     lines.push_back(text);
   }
+  if (!R.Note.empty()) lines.push_back(R.Note);
   return lines;
 }
 

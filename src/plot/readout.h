@@ -36,6 +36,7 @@ struct TReadout {
   double Freq = 0;                    // Hz
   TFPoint Cross;                      // centre of the cross-hair, plot units
   std::vector<TReadoutCurve> Curves;  // Bode: every curve; Nyquist: the nearest one
+  std::string Note;                   // a line of its own below the curves' (the nearest pole)
 };
 
 // The read-out at the pointer Where (plot units, as TPlot::InvCScale gives them) on the page
@@ -72,14 +73,23 @@ class TMarkers {
   std::vector<TReadout> FPinned;
 };
 
-// Texts of the read-out box, in order: the frequency line, then a line per curve; a curve
-// with a band gives the band's range beside its value.
+// Texts of the read-out box, in order: the frequency line, then a line per curve (a curve
+// with a band gives the band's range beside its value), then the note.
 std::vector<std::string> ReadoutLines(const TReadout& R);
 std::vector<std::string> MarkerDeltaLines(const TReadout& First, const TReadout& Second);
 
 // The plot coordinates of the device pixel Pixel on a drawing area of Size pixels that shows
 // the page's plot field stretched as SetScreenView stretches it.
 TFPoint ScreenPointToPlot(const TIPoint& Pixel, const TFPoint& PageSize, const TIPoint& Size);
+
+// A line of a read-out's box, after a sample of Color when Sample is set.
+struct TBoxLine {
+  bool Sample = false;
+  TColor Color = 0;
+  std::string Text;
+};
+// The box of Lines beside At (plot units), turned over where the page ends.
+void DrawBox(TPlot& Plot, const TFPoint& At, std::vector<TBoxLine> Lines);
 
 // Draws the cross-hair of R, each pinned marker's cross-hair and the box near R's centre (or,
 // without a valid R, the markers' box) through the engine's current canvas and page.

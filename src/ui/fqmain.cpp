@@ -42,6 +42,7 @@
 #include "ui/numberedit.h"
 #include "ui/output_controller.h"
 #include "ui/parts_controller.h"
+#include "ui/polezero_controller.h"
 #include "ui/qtext.h"
 #include "ui/readout_controller.h"
 #include "ui/tuning_controller.h"
@@ -167,6 +168,8 @@ void TMainForm::CreateControllers() {
   FOutput = std::make_unique<TOutputController>(
       PrtName, TOutputControls{GrafikFeld, StatusText, ItemPrint, ItemPrintSetup},
       [this] { return OutputData(); });
+  FPoles = std::make_unique<TPoleZeroController>(
+      context, TPoleZeroControls{ItemCopyTransfer, ItemCopyLatex});
   FImport = std::make_unique<TImportController>(context, [this] { return AskToSave(); });
   FFit = std::make_unique<TFitController>(
       context, [this] { return SelectedPart(); }, [this] { return ReadControls(); });
@@ -199,6 +202,7 @@ void TMainForm::CreateControllers() {
   connect(FTuning.get(), &TTuningController::PartStepped, this,
           [this](int place) { FParts->ShowRow(place); });
   connect(FTuning.get(), &TTuningController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
+  connect(FPoles.get(), &TPoleZeroController::Changed, GrafikFeld, &TDiagramView::Invalidate);
   connect(FFit.get(), &TFitController::PartChanged, this,
           [this](int place) { FParts->ShowRow(place); });
   connect(FFit.get(), &TFitController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
@@ -254,6 +258,12 @@ void TMainForm::CreateActions() {
   ItemMeasure = action("ItemMeasure", "&Measurements", {QKeySequence(Qt::CTRL | Qt::Key_M)},
                        &TMainForm::ItemMeasureClick);
   ItemMeasure->setShortcutContext(Qt::WindowShortcut);
+  ItemCopyTransfer =
+      action("ItemCopyTransfer", "Copy &H(s)", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
+             &TMainForm::ItemCopyTransferClick);
+  ItemCopyLatex =
+      action("ItemCopyLatex", "Copy H(s) as &LaTeX", {}, &TMainForm::ItemCopyLatexClick);
+  ItemCopyTransfer->setShortcutContext(Qt::WindowShortcut);
   ItemFit = action("ItemFit", "Values for a &target …", {}, &TMainForm::ItemFitClick);
   // Printing waits for the list of printers (fqmain_output.cpp).
   for (QAction* a : {ItemPrint, ItemPrintSetup}) a->setEnabled(false);
@@ -289,6 +299,9 @@ void TMainForm::CreateMenus() {
   diagram->addAction(ItemCopy);
   diagram->addAction(ItemExport);
   diagram->addAction(ItemPrint);
+  diagram->addSeparator();
+  diagram->addAction(ItemCopyTransfer);
+  diagram->addAction(ItemCopyLatex);
 
   QMenu* settings = menuBar()->addMenu(T("&Settings"));
   settings->setObjectName(QStringLiteral("miSettings"));
@@ -370,7 +383,7 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
   FHistory->UpdateItems();
 }
 
-TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
+TCalculationPtr TMainForm::FillDiagram(TDiagramData& data, bool whole) const {
   const TCalculationPtr& shown = FCalculator.Current();
   if (!shown) return nullptr;
   data = DiagramDataOf(*shown);
@@ -390,6 +403,7 @@ TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
       data.ScDelay = delay->Scale;
     }
   }
+  FPoles->FillMap(data, *shown, FTuning->Ghost().get(), whole);
   data.Band = FTolerance->Shown();
   return shown;
 }

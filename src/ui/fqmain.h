@@ -14,6 +14,7 @@
 //   TOutputController  printer, page, copy, export and print
 //   TImportController  a SPICE netlist opened as a new circuit
 //   TFitController     values for a target: the search, its dialog and the change it applies
+//   TPoleZeroController the map of poles and zeros in the lower panel, Copy H(s)
 // Its code: fqmain.cpp the shell (menus, tool bar, commands, keys, wiring), fqmain_parts.cpp
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
 // fqmain_undo.cpp the "Edit" menu, fqmain_band.cpp the band's menu items and status bar,
@@ -66,6 +67,7 @@ class TMeasureController;
 class TNumUpDown;
 class TOutputController;
 class TPartsController;
+class TPoleZeroController;
 class TReadoutController;
 class TRecentFilesMenu;
 class TTuningController;
@@ -118,6 +120,7 @@ class TMainForm : public QMainWindow {
   TReadoutController& Readout() { return *FReadout; }
   TMeasureController& Measurements() { return *FMeasure; }
   TOutputController& Output() { return *FOutput; }
+  TPoleZeroController& Poles() { return *FPoles; }
   TFitController& Fit() { return *FFit; }
 
   // The start: the named circuit is loaded and calculated; an empty name, or a load that
@@ -181,6 +184,8 @@ class TMainForm : public QMainWindow {
   void edLwFixChange();
   void edLwVarChange();
   void ItemMeasureClick();
+  void ItemCopyTransferClick();
+  void ItemCopyLatexClick();
   void rbLowerClick();
   void ItemUndoClick();
   void ItemRedoClick();
@@ -225,6 +230,8 @@ class TMainForm : public QMainWindow {
   QAction* ItemShowHelp;
   QAction* ItemInfo;
   QAction* ItemMeasure;
+  QAction* ItemCopyTransfer = nullptr;  // Copy H(s)
+  QAction* ItemCopyLatex = nullptr;     // Copy H(s) as LaTeX
   QAction* ItemFit;
 
   QToolBar* pnlTools;
@@ -275,6 +282,9 @@ class TMainForm : public QMainWindow {
   QLabel* laDegTo;
   QRadioButton* rbLowPhase;
   QRadioButton* rbLowDelay;
+  QRadioButton* rbLowPoles = nullptr;
+  QRadioButton* rbPoleHz = nullptr;  // the map's axes
+  QRadioButton* rbPoleRad = nullptr;
   QCheckBox* cbRtAuto;
   QLineEdit* edRtFrom;
   QLineEdit* edRtTo;
@@ -330,8 +340,9 @@ class TMainForm : public QMainWindow {
   void DocumentChanged(const TDocumentChange& change);
   void UpdateTitle();
   void ConnectAutoBox(QCheckBox* box, QLineEdit* from, QLineEdit* to);
-  // What the drawing area draws, and the calculation it comes from; null without one.
-  TCalculationPtr FillDiagram(TDiagramData& data) const;
+  // What the drawing area draws, and the calculation it comes from; null without one. `whole`
+  // (copy, export, print) waits for what the screen may draw when it arrives.
+  TCalculationPtr FillDiagram(TDiagramData& data, bool whole = false) const;
   // Whether a key or wheel event is a tuning step or Esc for the ghost curves (taken).
   bool TuningEvent(QObject* watched, QEvent* event);
 
@@ -353,6 +364,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TReadoutController> FReadout;
   std::unique_ptr<TMeasureController> FMeasure;
   std::unique_ptr<TOutputController> FOutput;
+  std::unique_ptr<TPoleZeroController> FPoles;
   std::unique_ptr<TImportController> FImport;
   std::unique_ptr<TFitController> FFit;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;

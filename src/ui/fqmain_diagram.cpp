@@ -20,17 +20,24 @@ TDiagramView::TDiagramView(QWidget* parent) : QWidget(parent) {
 
 void TDiagramView::ClearMarkers() {
   FMarkers.Clear();
+  FOverlay.Selected.reset();
   update();
 }
 
 void TDiagramView::UpdateReadout() {
   FReadout = TReadout{};
+  FOverlay.Hover.reset();
+  FOverlay.Nearest.reset();
   if (!FPointer || !HasData()) return;
   const qreal ratio = devicePixelRatioF();
   const TIPoint pixel{static_cast<int>(std::lround(FPointer->x() * ratio)),
                       static_cast<int>(std::lround(FPointer->y() * ratio))};
   const TFPoint at = ScreenPointToPlot(pixel, ScreenPage(), {FGrSize.width(), FGrSize.height()});
   FReadout = FindReadout(FCalculation->Circuit, FData, FPlotField, at);
+  FOverlay.Hover = FindRoot(FData, FPlotField, at);
+  // The other way round: the read-out of a frequency names the pole nearest to it.
+  if (FReadout.Valid) FOverlay.Nearest = NearestPole(FData, FPlotField, FReadout.Freq);
+  if (FOverlay.Nearest) FReadout.Note = NearestPoleLine(*FOverlay.Nearest);
 }
 
 void TDiagramView::mouseMoveEvent(QMouseEvent* event) {
@@ -46,12 +53,16 @@ void TDiagramView::mousePressEvent(QMouseEvent* event) {
   FPointer = event->position();
   UpdateReadout();
   if (FReadout.Valid) FMarkers.Pin(FReadout);
+  // A click on the map selects the root under it, or none.
+  if (ShowsPoleMap(FData)) FOverlay.Selected = FOverlay.Hover;
   update();
 }
 
 void TDiagramView::leaveEvent(QEvent* event) {
   FPointer.reset();
   FReadout = TReadout{};
+  FOverlay.Hover.reset();
+  FOverlay.Nearest.reset();
   update();
   QWidget::leaveEvent(event);
 }
@@ -63,7 +74,7 @@ void TDiagramView::keyPressEvent(QKeyEvent* event) {
       update();
       return;
     }
-    if (event->key() == Qt::Key_Escape && !FMarkers.Pinned().empty()) {
+    if (event->key() == Qt::Key_Escape && (!FMarkers.Pinned().empty() || FOverlay.Selected)) {
       ClearMarkers();
       return;
     }
@@ -128,11 +139,14 @@ void TDiagramView::paintEvent(QPaintEvent*) {
     return;
   }
   painter.drawImage(QPoint(0, 0), FImage);
-  if (FReadout.Valid || !FMarkers.Pinned().empty()) {
+  if (FReadout.Valid || !FMarkers.Pinned().empty() || !FOverlay.Empty()) {
     // The overlay is drawn in device pixels, as the image was.
     const qreal ratio = devicePixelRatioF();
     painter.save();
     painter.scale(1 / ratio, 1 / ratio);
+    if (!FOverlay.Empty() && HasData())
+      PaintMapOverlayOnScreen(painter, FCalculation->Circuit, FData, FOverlay, ScreenPage(),
+                              FGrSize);
     PaintReadoutOnScreen(painter, FReadout, FMarkers, ScreenPage(), FGrSize);
     painter.restore();
   }

@@ -29,7 +29,7 @@ void TMainForm::ShowPrinterStatus() { FOutput->ShowPrinterStatus(); }
 
 TDiagramData TMainForm::OutputData() const {
   TDiagramData data;
-  if (FillDiagram(data)) return data;
+  if (FillDiagram(data, true)) return data;
   data.Description = edDescription->text().toStdString();
   data.SchName = FDocument.TitleName();
   data.Kind = DiagramKindOfPage(pcDiagram->currentIndex());

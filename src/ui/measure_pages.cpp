@@ -69,8 +69,9 @@ void Emphasise(QTableWidgetItem* item, bool bold, bool italic, const QColor& bac
   item->setBackground(background);
 }
 
+// The file names, as the CSV inside, are in the machine's words, not the user's language.
 std::string Stem(const TMeasureContent& content) {
-  return content.FileStem.empty() ? Tr("circuit") : content.FileStem;
+  return content.FileStem.empty() ? "circuit" : content.FileStem;
 }
 
 // The quantity as a sentence names it.
@@ -212,7 +213,7 @@ std::string TValuesPage::Csv(const TMeasureContent& Content) const {
 }
 
 std::string TValuesPage::FileName(const TMeasureContent& Content) const {
-  return Stem(Content) + "-" + Tr("measurements") + ".csv";
+  return Stem(Content) + "-measurements.csv";
 }
 
 // ---- the sensitivities ----
@@ -367,7 +368,7 @@ std::string TSensitivityPage::Csv(const TMeasureContent& Content) const {
 }
 
 std::string TSensitivityPage::FileName(const TMeasureContent& Content) const {
-  return Stem(Content) + "-" + Tr("measurements") + ".csv";
+  return Stem(Content) + "-measurements.csv";
 }
 
 TSensitivityColumn SensitivityColumnOf(const TMeasureContent& Content, int Row, int Quantity) {
@@ -693,7 +694,7 @@ std::string TPolesPage::Csv(const TMeasureContent& Content) const {
 }
 
 std::string TPolesPage::FileName(const TMeasureContent& Content) const {
-  return Stem(Content) + "-" + Tr("poles") + ".csv";
+  return Stem(Content) + "-poles.csv";
 }
 
 }  // namespace tlm

@@ -150,15 +150,9 @@ TEST(PoleZero, PassiveSectionsAgreeWithTheirClosedForms) {
 // The unloaded twin-T: (s^2 + w0^2) / (s^2 + 4 w0 s + w0^2), w0 = 1 / RC. Its third natural
 // frequency is neither seen at the output nor excited from the input: it cancels.
 TEST(PoleZero, TwinTNotchHasItsZerosOnTheAxis) {
-  const double r = 10e3, c = 10e-9, w0 = 1 / (r * c);
+  const double w0 = 1 / (10e3 * 10e-9);
   const TClosedForm notch{"twin-T",
-                          MakeCircuit({{ptR, 1, 2, 0, r},
-                                       {ptR, 2, 4, 0, r},
-                                       {ptC, 2, 0, 0, 2 * c},
-                                       {ptC, 1, 3, 0, c},
-                                       {ptC, 3, 4, 0, c},
-                                       {ptR, 3, 0, 0, r / 2}},
-                                      1, {4}),
+                          test::TwinTNotchCircuit(),
                           {w0 * (std::sqrt(3.0) - 2), -w0 * (2 + std::sqrt(3.0))},
                           {{0, w0}, {0, -w0}},
                           1.0,
@@ -171,19 +165,11 @@ TEST(PoleZero, TwinTNotchHasItsZerosOnTheAxis) {
   }
 }
 
-// Doubly terminated, 1 kΩ, 1 kHz: g_k = 2 sin((2k - 1) π / 10), shunt C first. The poles lie on
-// the circle of radius wc at the angles π/2 + (2k - 1) π / 10; H(0) = 1/2.
+// Doubly terminated, 1 kΩ, 1 kHz: the poles lie on the circle of radius wc at the angles
+// π/2 + (2k - 1) π / 10; H(0) = 1/2.
 TEST(PoleZero, ButterworthLadderHasItsPolesOnTheCircle) {
-  const double r0 = 1e3, wc = 2 * kPi * 1e3;
-  auto g = [](int k) { return 2 * std::sin((2 * k - 1) * kPi / 10); };
-  const TCircuit ladder = MakeCircuit({{ptR, 1, 2, 0, r0},
-                                       {ptC, 2, 0, 0, g(1) / (r0 * wc)},
-                                       {ptL, 2, 3, 0, g(2) * r0 / wc},
-                                       {ptC, 3, 0, 0, g(3) / (r0 * wc)},
-                                       {ptL, 3, 4, 0, g(4) * r0 / wc},
-                                       {ptC, 4, 0, 0, g(5) / (r0 * wc)},
-                                       {ptR, 4, 0, 0, r0}},
-                                      1, {4});
+  const double wc = 2 * kPi * 1e3;
+  const TCircuit ladder = test::ButterworthLadderCircuit();
   // All at one natural frequency: listed by Im from the top.
   std::vector<Cx> poles;
   for (int k = 1; k <= 5; ++k) poles.push_back(std::polar(wc, kPi / 2 + (2 * k - 1) * kPi / 10));
