@@ -11,11 +11,14 @@
 //   TBandController    the tolerance band, its progress, Esc and the axes holding it
 //   TReadoutController the group delay, the measurements window and the markers
 //   TOutputController  printer, page, copy, export and print
+//   TViewOptionsController  the Diagram menu's Equal scale and Curve labels on the page
+//   TZoomController    zoom and pan of the diagram, back to the automatic limits
 // Its code: fqmain.cpp the shell (menus, tool bar, commands, keys, wiring), fqmain_parts.cpp
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
 // fqmain_undo.cpp the "Edit" menu, fqmain_band.cpp the band's menu items and status bar,
 // fqmain_readout.cpp the lower panel's box, fqmain_output.cpp the output commands,
-// fqmain_settings.cpp the settings; the drawing area is TDiagramView (fqmain_diagram.h).
+// fqmain_view.cpp the Diagram menu's view items, fqmain_settings.cpp the settings; the drawing
+// area is TDiagramView (fqmain_diagram.h).
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
@@ -42,6 +45,7 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
@@ -63,6 +67,8 @@ class TPartsController;
 class TReadoutController;
 class TRecentFilesMenu;
 class TTuningController;
+class TViewOptionsController;
+class TZoomController;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -111,6 +117,8 @@ class TMainForm : public QMainWindow {
   TBandController& Band() { return *FTolerance; }
   TReadoutController& Readout() { return *FReadout; }
   TOutputController& Output() { return *FOutput; }
+  TViewOptionsController& ViewOptions() { return *FViewOptions; }
+  TZoomController& Zoom() { return *FZoom; }
 
   // The start: the named circuit is loaded and calculated; an empty name, or a load that
   // fails (its message is shown), gives the empty circuit.
@@ -181,6 +189,9 @@ class TMainForm : public QMainWindow {
   void CommitFields();
   void ItemTolerancesClick();
   void ItemShowBandClick();
+  void ItemEqualScaleClick();
+  void ItemPageLabelsClick();
+  void ItemResetZoomClick();
 
   QAction* ItemTolerances = nullptr;
   QAction* ItemShowBand = nullptr;  // checkable: the band on and off without the dialog
@@ -212,6 +223,9 @@ class TMainForm : public QMainWindow {
   QAction* ItemShowHelp;
   QAction* ItemInfo;
   QAction* ItemMeasure;
+  QAction* ItemEqualScale = nullptr;  // checkable, as the next one
+  QAction* ItemPageLabels = nullptr;
+  QAction* ItemResetZoom = nullptr;  // Home over the diagram
 
   QToolBar* pnlTools;
   QAction* btnNewCirc;
@@ -223,6 +237,7 @@ class TMainForm : public QMainWindow {
   QAction* btnDraw;
   QAction* btnExit;
 
+  QSplitter* spMain;  // between the drawing area and the data panel
   TDiagramView* GrafikFeld;
   QLabel* StatusText;
 
@@ -280,6 +295,7 @@ class TMainForm : public QMainWindow {
   QRadioButton* rbVarSolid;
   QRadioButton* rbVarDashed;
   QRadioButton* rbVarDotted;
+  QCheckBox* cbShades;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -297,6 +313,7 @@ class TMainForm : public QMainWindow {
   QWidget* CreateLinesPage();
   QWidget* CreateLowerPanelBox(QWidget* parent);
   void CreateBandControls();
+  void CreateViewItems();
   // The controllers over the controls, and how they are connected.
   void CreateControllers();
   // The one table of the fields and buttons (fqmain_mapping.cpp).
@@ -335,6 +352,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TBandController> FTolerance;
   std::unique_ptr<TReadoutController> FReadout;
   std::unique_ptr<TOutputController> FOutput;
+  std::unique_ptr<TViewOptionsController> FViewOptions;
+  std::unique_ptr<TZoomController> FZoom;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;
