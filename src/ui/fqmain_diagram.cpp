@@ -161,6 +161,11 @@ void TDiagramView::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+QPoint TDiagramView::DevicePixelOf(const TFPoint& at) const {
+  const TIPoint d = PlotToScreenPoint(at, ScreenPage(), {FGrSize.width(), FGrSize.height()});
+  return {d.X, d.Y};
+}
+
 QRect TDiagramView::BoxInPixels() const {
   if (!FPress || !FPointer || FBoxPanel < 0) return {};
   const TFRect field = Panels()[FBoxPanel].Field;
@@ -168,8 +173,7 @@ QRect TDiagramView::BoxInPixels() const {
     TFPoint p = PlotAt(at);
     p.X = std::clamp(p.X, field.Left, field.Right);
     p.Y = std::clamp(p.Y, field.Bottom, field.Top);
-    const TIPoint d = PlotToScreenPoint(p, ScreenPage(), {FGrSize.width(), FGrSize.height()});
-    return QPoint(d.X, d.Y);
+    return DevicePixelOf(p);
   };
   return QRect(clipped(*FPress), clipped(*FPointer)).normalized();
 }

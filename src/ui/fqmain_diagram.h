@@ -47,6 +47,12 @@ class TDiagramView : public QWidget {
   const TMarkers& Markers() const { return FMarkers; }
   // Markers hold the values they were pinned on: dropped after a new calculation or page.
   void ClearMarkers();
+  // What the image was drawn from, and its panels in plot units.
+  const TDiagramData& Data() const { return FData; }
+  std::vector<TDiagramPanel> Panels() const { return DiagramPanels(FPlotField, FData); }
+  // The plot point under a place of the widget, and the device pixel of a plot point.
+  TFPoint PlotAt(const QPointF& at) const;
+  QPoint DevicePixelOf(const TFPoint& at) const;
 
  signals:
   // A diagram was rendered and painted.
@@ -77,9 +83,6 @@ class TDiagramView : public QWidget {
   TFPoint ScreenPage() const;
   // The read-out at the pointer's last place over the drawn data.
   void UpdateReadout();
-  // The plot point under a place of the widget.
-  TFPoint PlotAt(const QPointF& at) const;
-  std::vector<TDiagramPanel> Panels() const { return DiagramPanels(FPlotField, FData); }
   // The box being dragged, in device pixels, clipped to its panel.
   QRect BoxInPixels() const;
   // Only while the image is current: after Invalidate the data it was drawn from may be gone.
