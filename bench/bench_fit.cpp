@@ -4,9 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <thread>
 
 #include "analysis/fit.h"
 #include "analysis/measure.h"
@@ -96,6 +99,33 @@ void BM_FitSallenKeyFourE12(benchmark::State& state) {
   RunFit(state, test::SallenKeyCircuit({4}), r);
 }
 
+// Esc in the window's dialog: the time from the cancel flag to the search's return, which the
+// window waits for, once a search of three components in E96 (7.2 million combinations) on the
+// worst case is under way (its first progress), run from a thread of its own as the window
+// runs it.
+void BM_FitStopWorstCaseThreeE96(benchmark::State& state) {
+  const TFitRequest request = PeakRequest(3, 96);
+  for (auto _ : state) {
+    std::atomic<bool> cancel{false}, going{false};
+    TFitControl control;
+    control.Threads = 2;
+    control.Cancel = &cancel;
+    control.Progress = [&](std::int64_t, std::int64_t, const std::vector<TFitResult>&) {
+      going = true;
+    };
+    std::vector<TFitResult> results;
+    std::string message;
+    std::thread search(
+        [&] { FitValues(WorstCase().Circuit, TScales{}, request, results, message, control); });
+    while (!going) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto from = std::chrono::steady_clock::now();
+    cancel = true;
+    search.join();
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+  }
+}
+
 // Every measured quantity of the 80 curves of the worst case to every component value.
 void BM_SensitivitiesWorstCase(benchmark::State& state) {
   const TWorstCase& w = WorstCase();
@@ -108,4 +138,8 @@ void BM_SensitivitiesWorstCase(benchmark::State& state) {
 BENCHMARK(BM_FitWorstCaseTwoE96)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FitWorstCaseThreeE24)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FitSallenKeyFourE12)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FitStopWorstCaseThreeE96)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 BENCHMARK(BM_SensitivitiesWorstCase)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -189,8 +189,6 @@ bool FindParts(const TCircuit& circuit, const std::vector<std::string>& names,
   return true;
 }
 
-std::string PartUnit(TPartType typ) { return typ == ptR ? "\u03A9" : typ == ptL ? "H" : "F"; }
-
 std::string ResultsText(const TFitRequest& request, const TCircuit& circuit,
                         const std::vector<std::string>& names,
                         const std::vector<TFitResult>& results) {

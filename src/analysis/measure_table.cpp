@@ -180,6 +180,19 @@ std::string ValueWithUnit(double Value, const std::string& Unit) {
   return mantissa + " " + std::string(PrefixLetter(prefix)) + Unit;
 }
 
+const char* PartUnit(TPartType Typ) {
+  switch (Typ) {
+    case ptR:
+      return "\u03A9";
+    case ptL:
+      return "H";
+    case ptC:
+      return "F";
+    default:
+      return "";
+  }
+}
+
 std::string VariantText(const TCircuit& Circuit, int Variant) {
   if (Circuit.VarValues.empty() || Circuit.VarNdx < 1 || Circuit.VarNdx > Circuit.PartCount)
     return {};
@@ -188,8 +201,7 @@ std::string VariantText(const TCircuit& Circuit, int Variant) {
   const double value = Variant > 0 && Variant <= static_cast<int>(Circuit.VarValues.size())
                            ? Circuit.VarValues[Variant - 1]
                            : part.Value;
-  static constexpr const char* kUnits[] = {"\u03A9", "H", "F"};
-  return PartName(part) + " = " + ValueWithUnit(value, kUnits[part.Typ]);
+  return PartName(part) + " = " + ValueWithUnit(value, PartUnit(part.Typ));
 }
 
 std::string CurveText(const TCircuit& Circuit, int Variant, int Output) {

@@ -86,6 +86,9 @@ struct TMeasureTable {
 // decimal separator, a prefix letter and the unit.
 std::string ValueWithUnit(double Value, const std::string& Unit);
 
+// The unit of a component's value: "Ω", "H", "F"; empty for an amplifier.
+const char* PartUnit(TPartType Typ);
+
 // "R2 = 330 Ω" for variant v of a circuit with a variable component; empty without one.
 std::string VariantText(const TCircuit& Circuit, int Variant);
 

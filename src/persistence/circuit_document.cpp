@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "env/outputfile.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
 
@@ -91,15 +92,28 @@ void TCircuitDocument::ClearModified() {
 void TCircuitDocument::New() {
   FData = TCircuitData{};
   FSchName.clear();
+  FSource.clear();
+  FStamp.reset();
   FDataModified = false;
   FHistory.Clear();
+  Notify(EventOnly(deReplaced));
+}
+
+void TCircuitDocument::NewFrom(TCircuitData data, const std::string& source) {
+  FData = std::move(data);
+  FSchName.clear();
+  FSource = source;
+  FStamp.reset();
+  FDataModified = true;
+  FHistory.ClearUnsaved();
   Notify(EventOnly(deReplaced));
 }
 
 bool TCircuitDocument::Load(const std::string& fileName, bool addToRecent, std::string& message) {
   TCircuitData data;
   bool notFound = false;
-  if (!LoadCircuit(fileName, data, message, &notFound)) {
+  std::optional<TFileStamp> stamp;
+  if (!LoadCircuit(fileName, data, message, &notFound, &stamp)) {
     if (notFound) {
       FFileList.RemString(fileName);
       FFileList.SelectMenuItem(FSchName);
@@ -108,6 +122,8 @@ bool TCircuitDocument::Load(const std::string& fileName, bool addToRecent, std::
   }
   FData = std::move(data);
   FSchName = fileName;
+  FSource.clear();
+  FStamp = std::move(stamp);
   FDataModified = false;
   FHistory.Clear();
   if (addToRecent) FFileList.AddString(fileName);
@@ -117,15 +133,23 @@ bool TCircuitDocument::Load(const std::string& fileName, bool addToRecent, std::
 }
 
 bool TCircuitDocument::Save(const std::string& fileName, bool addToRecent, std::string& message) {
-  if (!SaveCircuit(fileName, FData, message)) return false;
+  std::optional<TFileStamp> stamp;
+  if (!SaveCircuit(fileName, FData, message, &stamp)) return false;
   const bool renamed = fileName != FSchName;
   FSchName = fileName;
+  FSource.clear();
+  FStamp = std::move(stamp);
   if (addToRecent) FFileList.AddString(fileName);
   FFileList.SelectMenuItem(fileName);
   FHistory.MarkSaved();
   SetDataModified(false);
   if (renamed) Notify(EventOnly(deFileName));
   return true;
+}
+
+bool TCircuitDocument::OverwritesChange(const std::string& fileName) const {
+  if (!FStamp || (fileName != FSchName && !IsSameFile(fileName, FSchName))) return false;
+  return ChangedSinceStamp(FSchName, *FStamp);
 }
 
 std::string DocumentTitle(const std::string& schName, const std::string& verName) {

@@ -5,6 +5,7 @@
 // a name ("Edit R1") and the whole data before and after it, so that it can be undone later.
 // The results of calculations are not kept here: TCalculator (calc/calculator.h) makes them.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "env/notifier.h"
@@ -38,6 +39,8 @@ class TCircuitDocument {
 
   const TCircuitData& Data() const { return FData; }
   const std::string& SchName() const { return FSchName; }
+  // The name the window's title shows: the file, else where a new circuit was taken from.
+  const std::string& TitleName() const { return FSchName.empty() ? FSource : FSchName; }
   bool DataModified() const { return FDataModified; }
   THistoryList& FileList() { return FFileList; }
   const THistoryList& FileList() const { return FFileList; }
@@ -85,6 +88,9 @@ class TCircuitDocument {
 
   // The empty circuit; no file name.
   void New();
+  // A circuit from elsewhere (an imported netlist) as a new one: no file name, changed, and a
+  // history of its own in which no state is the saved one. `source` names where it came from.
+  void NewFrom(TCircuitData data, const std::string& source);
   // Reads the file. On success the data is replaced, SchName becomes the name, the circuit is
   // unchanged, and with addToRecent the name goes to the top of the recent-files list. On
   // failure nothing changes but the list: a missing file is removed from it. False with the
@@ -93,6 +99,10 @@ class TCircuitDocument {
   // Writes the file. On success SchName becomes the name and the circuit is unchanged; with
   // addToRecent the name goes to the top of the list. On failure nothing changes.
   bool Save(const std::string& fileName, bool addToRecent, std::string& message);
+  // Whether saving under `fileName` would write over changes that another program made
+  // since this document loaded or last saved that file (also reached by another name): the
+  // file holds other bytes now. False for any other file, and when the file is gone.
+  bool OverwritesChange(const std::string& fileName) const;
 
  private:
   void Notify(const TDocumentChange& change) const { FListeners.Notify(change); }
@@ -101,6 +111,8 @@ class TCircuitDocument {
 
   TCircuitData FData;
   std::string FSchName;
+  std::string FSource;               // of a circuit taken in by NewFrom
+  std::optional<TFileStamp> FStamp;  // of SchName as last loaded or saved
   bool FDataModified = false;
   THistoryList FFileList;
   TNotifier<const TDocumentChange&> FListeners;

@@ -395,7 +395,7 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
 }
 
 bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& Message,
-                 bool* NotFound) {
+                 bool* NotFound, std::optional<TFileStamp>* Stamp) {
   if (NotFound) *NotFound = false;
   try {
     std::error_code ec;
@@ -409,16 +409,21 @@ bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& M
       if (NotFound) *NotFound = true;
       return false;
     }
+    std::string bytes;
+    if (!ReadTextFileBytes(FileName, bytes, Message)) return false;
     TIniFile ini(FileName);
-    if (!ini.Load(Message)) return false;
-    return ReadCircuit(ini, Data, Message);
+    ini.SetBytes(bytes);
+    if (!ReadCircuit(ini, Data, Message)) return false;
+    if (Stamp) *Stamp = StampFile(FileName, bytes);
+    return true;
   } catch (const std::exception& e) {
     Message = CannotReadMessage(FileName, e.what());
     return false;
   }
 }
 
-bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::string& Message) {
+bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::string& Message,
+                 std::optional<TFileStamp>* Stamp) {
   try {
     TIniFile ini(FileName);
     if (!ini.Load(Message)) return false;
@@ -426,7 +431,9 @@ bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::str
     // The main window accepts any number in its node fields.
     TCircuitData check;
     if (!ReadCircuitFor(ini, check, Message, TReadPurpose::rpSaveCheck)) return false;
-    return ini.UpdateFile(Message);
+    if (!ini.UpdateFile(Message)) return false;
+    if (Stamp) *Stamp = StampFile(FileName, ini.Bytes());
+    return true;
   } catch (const std::exception& e) {
     Message = CannotWriteMessage(FileName, e.what());
     return false;

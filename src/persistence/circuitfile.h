@@ -2,6 +2,7 @@
 // Circuit files (".nwd"): the circuit, its note text, the five axis scalings and the line
 // settings of the curves in an ini-style text file. Results are not stored; a loaded
 // circuit is calculated again by the caller.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "analysis/line_settings.h"
 #include "analysis/results.h"
 #include "analysis/tolerance.h"
+#include "persistence/file_stamp.h"
 
 namespace tlm {
 
@@ -36,16 +38,19 @@ struct TCircuitData {
 // drop the name from its recent-files list). Floats are read with the user's decimal
 // separator, "." or ",". A key that is present but does not read as its number or integer
 // refuses the file, as does a missing component section or one of its four essential keys,
-// or a missing variable value; other missing keys keep their defaults.
+// or a missing variable value; other missing keys keep their defaults. With `Stamp`, a load
+// also gives the stamp of the bytes it read.
 bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& Message,
-                 bool* NotFound = nullptr);
+                 bool* NotFound = nullptr, std::optional<TFileStamp>* Stamp = nullptr);
 
 // Writes `Data` into the file. An existing file is read first so that sections and keys
 // written by others stay in place, and it is replaced atomically. False (with the system's
 // error text in `Message`) when the file could not be read or written, and (with the key and
 // value named) when `Data` holds a value that LoadCircuit would refuse; the file is then as
-// it was and the caller keeps the circuit marked as changed.
-bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::string& Message);
+// it was and the caller keeps the circuit marked as changed. With `Stamp`, a save also gives
+// the stamp of the bytes it wrote.
+bool SaveCircuit(const std::string& FileName, const TCircuitData& Data, std::string& Message,
+                 std::optional<TFileStamp>* Stamp = nullptr);
 
 // The same on an ini object in memory; ReadCircuit names Ini.FileName() in its messages.
 bool ReadCircuit(const TIniFile& Ini, TCircuitData& Data, std::string& Message);

@@ -27,6 +27,11 @@ void TUndoHistory::Clear() {
   FMayMerge = false;
 }
 
+void TUndoHistory::ClearUnsaved() {
+  Clear();
+  FSaved = -1;
+}
+
 void TUndoHistory::Record(TChangeRecord record, TClock::time_point now) {
   if (FPos < FEntries.size()) {
     if (FSaved > static_cast<std::ptrdiff_t>(FPos)) FSaved = -1;

@@ -37,6 +37,8 @@ class TUndoHistory {
 
   // No entries; the present state counts as saved.
   void Clear();
+  // No entries, and no state reached from here is the one in a file.
+  void ClearUnsaved();
   // A change that was made. The entries that could have been redone are dropped.
   void Record(TChangeRecord record, TClock::time_point now = TClock::now());
 

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <filesystem>
 
+#include "ui/fitdlg.h"
 #include "ui/inputstring.h"
 #include "ui/msgdialogs.h"
 #include "ui/partdlg.h"
@@ -65,6 +66,10 @@ std::string WithDefaultExtension(const std::string& name, const std::string& ext
 
 bool TQtDialogService::Confirm(const std::string& title, const std::string& text) {
   return ShowMessageText(title, text, mtConfirmation, mbYes | mbNo, mbYes) == mrYes;
+}
+
+bool TQtDialogService::ConfirmWarning(const std::string& title, const std::string& text) {
+  return ShowMessageText(title, text, mtWarning, mbYes | mbNo, mbNo) == mrYes;
 }
 
 void TQtDialogService::Error(const std::string& title, const std::string& text) {
@@ -186,6 +191,11 @@ bool TQtDialogService::EditVarValues(const TPart& part, TVarArr& values) {
 bool TQtDialogService::EditTolerances(TToleranceSettings& settings) {
   TToleranceDialog dialog(Parent());
   return dialog.Execute(settings);
+}
+
+void TQtDialogService::FindValues(TFitController& fit) {
+  TFitDialog dialog(fit, Parent());
+  dialog.exec();
 }
 
 }  // namespace tlm

@@ -24,6 +24,8 @@ class QWidget;
 
 namespace tlm {
 
+class TFitController;
+
 // A file dialog as it is to be shown.
 struct TFileDialogRequest {
   std::string title;
@@ -42,6 +44,11 @@ class TDialogService {
 
   // Message boxes; the text is shown whole (a "|" in it is no title mark).
   virtual bool Confirm(const std::string& title, const std::string& text) = 0;
+  // A question whose Yes gives something up (another program's changes to a file): a warning
+  // whose default is No, so that Enter, Esc and closing the box keep what is there.
+  virtual bool ConfirmWarning(const std::string& title, const std::string& text) {
+    return Confirm(title, text);
+  }
   virtual void Error(const std::string& title, const std::string& text) = 0;
   virtual void Info(const std::string& title, const std::string& text) = 0;
   // AText changes only when the user confirms.
@@ -69,6 +76,8 @@ class TDialogService {
   virtual bool PrinterSetup(QPrinter& printer) = 0;
   // The tolerances dialog on `settings`; true (with the edited settings) for OK.
   virtual bool EditTolerances(TToleranceSettings& settings) = 0;
+  // The dialog "Values for a target" over the search of `fit`, until it is closed.
+  virtual void FindValues(TFitController& fit) = 0;
   // The series last chosen for the kind in the standard values dialog, which the window's
   // tuning steps through.
   virtual TSeries TuningSeries(TPartType typ) {
@@ -97,6 +106,7 @@ class TScopedDialogService {
 class TQtDialogService : public TDialogService {
  public:
   bool Confirm(const std::string& title, const std::string& text) override;
+  bool ConfirmWarning(const std::string& title, const std::string& text) override;
   void Error(const std::string& title, const std::string& text) override;
   void Info(const std::string& title, const std::string& text) override;
   bool InputText(const std::string& title, const std::string& desc, const std::string& suffix,
@@ -112,6 +122,7 @@ class TQtDialogService : public TDialogService {
   bool PrintDialog(QPrinter& printer) override;
   bool PrinterSetup(QPrinter& printer) override;
   bool EditTolerances(TToleranceSettings& settings) override;
+  void FindValues(TFitController& fit) override;
   TSeries TuningSeries(TPartType typ) override;
   ~TQtDialogService() override;
 

@@ -22,6 +22,7 @@
 #include <filesystem>
 
 #include "env/paths.h"
+#include "env/safeformat.h"
 #include "env/translate.h"
 #include "env/version.h"
 #include "qt/document_events.h"
@@ -29,11 +30,13 @@
 #include "ui/clock.h"
 #include "ui/dialog_service.h"
 #include "ui/field_table.h"
+#include "ui/fit_controller.h"
 #include "ui/fqmain_diagram.h"
 #include "ui/fqmain_recent.h"
 #include "ui/guarded.h"
 #include "ui/helpwindow.h"
 #include "ui/history_controller.h"
+#include "ui/import_controller.h"
 #include "ui/lines_controller.h"
 #include "ui/msgdialogs.h"
 #include "ui/numberedit.h"
@@ -172,6 +175,9 @@ void TMainForm::CreateControllers() {
   FViewOptions = std::make_unique<TViewOptionsController>(
       FDocument, *FEvents, TViewOptionsControls{ItemEqualScale, ItemPageLabels});
   FZoom = std::make_unique<TZoomController>(context, [this] { CommitFields(); });
+  FImport = std::make_unique<TImportController>(context, [this] { return AskToSave(); });
+  FFit = std::make_unique<TFitController>(
+      context, [this] { return SelectedPart(); }, [this] { return ReadControls(); });
 
   // The controls follow the document; the drawing area follows everything it draws.
   const TDocumentEvents* events = FEvents.get();
@@ -223,6 +229,9 @@ void TMainForm::CreateControllers() {
   connect(FZoom.get(), &TZoomController::AxesChanged, this,
           [this](const TCircuitData& was) { FFields->ShowChanged(was); });
   connect(FZoom.get(), &TZoomController::StatusChanged, StatusText, &QLabel::setText);
+  connect(FFit.get(), &TFitController::PartChanged, this,
+          [this](int place) { FParts->ShowRow(place); });
+  connect(FFit.get(), &TFitController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
 }
 
 void TMainForm::Guarded(const std::function<void()>& handler) { GuardedCall(handler); }
@@ -249,6 +258,7 @@ void TMainForm::CreateActions() {
   ItemNew = action("ItemNew", "&New ..", {QKeySequence::New}, &TMainForm::ItemNewClick);
   ItemLoad =
       action("ItemLoad", "&Load ..", {Qt::Key_F3, QKeySequence::Open}, &TMainForm::ItemLoadClick);
+  ItemImport = action("ItemImport", "&Import netlist ..", {}, &TMainForm::ItemImportClick);
   ItemSave = new QAction(T("&Save .."), this);
   ItemSave->setObjectName(QStringLiteral("ItemSave"));
   ItemSave->setShortcuts({Qt::Key_F2, QKeySequence::Save});
@@ -274,6 +284,7 @@ void TMainForm::CreateActions() {
   ItemMeasure = action("ItemMeasure", "&Measurements", {QKeySequence(Qt::CTRL | Qt::Key_M)},
                        &TMainForm::ItemMeasureClick);
   ItemMeasure->setShortcutContext(Qt::WindowShortcut);
+  ItemFit = action("ItemFit", "Values for a &target …", {}, &TMainForm::ItemFitClick);
   // Printing waits for the list of printers (fqmain_output.cpp).
   for (QAction* a : {ItemPrint, ItemPrintSetup}) a->setEnabled(false);
   for (QAction* a : {ItemNew, ItemLoad, ItemSave, ItemSaveAs, ItemQuit, ItemShow, ItemCopy,
@@ -286,6 +297,7 @@ void TMainForm::CreateMenus() {
   circuit->setObjectName(QStringLiteral("miCircuit"));
   circuit->addAction(ItemNew);
   circuit->addAction(ItemLoad);
+  circuit->addAction(ItemImport);
   circuit->addAction(ItemSave);
   circuit->addAction(ItemSaveAs);
   circuit->addSeparator();
@@ -294,6 +306,10 @@ void TMainForm::CreateMenus() {
   circuit->addSeparator();
   circuit->addAction(ItemQuit);
   CreateEditMenu();
+
+  QMenu* components = menuBar()->addMenu(T("&Components"));
+  components->setObjectName(QStringLiteral("miComponents"));
+  components->addAction(ItemFit);
 
   QMenu* diagram = menuBar()->addMenu(T("&Diagram"));
   diagram->setObjectName(QStringLiteral("miDiagram"));
@@ -351,18 +367,20 @@ void TMainForm::CreateToolBar() {
 }
 
 void TMainForm::UpdateTitle() {
-  setWindowTitle(Q(DocumentTitle(FDocument.SchName(), VerName)) + QStringLiteral("[*]"));
+  setWindowTitle(Q(DocumentTitle(FDocument.TitleName(), VerName)) + QStringLiteral("[*]"));
   setWindowModified(FDocument.DataModified());
   FHistory->UpdateItems();
 }
 
 void TMainForm::DocumentReplaced() {
-  ClearModified();  // so that the node fields take the new circuit's nodes
+  // So that the node fields take the new circuit's nodes; whether the circuit counts as changed
+  // is the document's (a netlist taken in does).
+  ClearFieldMarks();
   FFields->ShowAll();
   ShowParts();
   ShowLineSettings();
   ItemShowBand->setChecked(FDocument.Data().Tolerances.ShowBand);
-  ClearModified();
+  ClearFieldMarks();
   UpdateTitle();
 }
 
@@ -392,9 +410,10 @@ TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
   // The screen names the family's curves; the page does so when the circuit asks for it.
   data.CurveLabels = data.Legend = true;
   data.Description = edDescription->text().toStdString();
-  data.SchName = FDocument.SchName();
+  data.SchName = FDocument.TitleName();
   data.Kind = DiagramKindOfPage(pcDiagram->currentIndex());
-  if (const TCalculationPtr& ghost = FTuning->Ghost()) data.Ghost = ghost->Results.get();
+  const TCalculationPtr& ghost = FTuning->HasGhost() ? FTuning->Ghost() : FFit->Ghost();
+  if (ghost) data.Ghost = ghost->Results.get();
   data.Lines = FDocument.Data().Lines;
   // The group delay is worked out when the lower panel first shows it; without one the panel
   // keeps the phase.
@@ -454,6 +473,8 @@ void TMainForm::ItemLoadClick() {
   LoadFile(name, true);
 }
 
+void TMainForm::ItemImportClick() { FImport->Import(DataPath); }
+
 void TMainForm::FileListClick(const std::string& fileName) {
   if (!AskToSave()) return;
   LoadFile(fileName, false);
@@ -464,11 +485,18 @@ void TMainForm::ReportSaveFailure(const std::string& message) {
   FDocument.SetModified();
 }
 
-bool TMainForm::ItemSaveClick() {
-  if (!ReadControls()) return false;
-  if (FDocument.SchName().empty()) return ItemSaveAsClick();
+bool TMainForm::SaveTo(const std::string& fileName, bool addToRecent) {
+  // Another window or program may have saved the file since: its work is not written over
+  // unasked.
+  if (FDocument.OverwritesChange(fileName) &&
+      !Dialogs().ConfirmWarning(
+          kAppTitle, SafeFormat(Tr("The file \"%s\" was changed by another program since it "
+                                   "was loaded or saved here. Save anyway and replace those "
+                                   "changes?"),
+                                {fileName})))
+    return false;
   std::string message;
-  if (!FDocument.Save(FDocument.SchName(), false, message)) {
+  if (!FDocument.Save(fileName, addToRecent, message)) {
     ReportSaveFailure(message);
     return false;
   }
@@ -476,23 +504,23 @@ bool TMainForm::ItemSaveClick() {
   return true;
 }
 
+bool TMainForm::ItemSaveClick() {
+  if (!ReadControls()) return false;
+  if (FDocument.SchName().empty()) return ItemSaveAsClick();
+  return SaveTo(FDocument.SchName(), false);
+}
+
 bool TMainForm::ItemSaveAsClick() {
   if (!ReadControls()) return false;
   TFileDialogRequest request;
   request.title = Tr("Save circuit");
   request.folder = DataPath;
-  request.name = std::filesystem::path(FDocument.SchName()).stem().string();
+  request.name = std::filesystem::path(FDocument.TitleName()).stem().string();
   request.defaultExt = "nwd";
   request.filters = {Tr("Circuits") + " (*.nwd)", Tr("all") + " (*)"};
   const std::string chosen = Dialogs().SaveFileName(request);
   if (chosen.empty()) return false;
-  const std::string name = WithDefaultExtension(chosen, "nwd");
-  std::string message;
-  if (!FDocument.Save(name, true, message)) {
-    ReportSaveFailure(message);
-    return false;
-  }
-  ClearModified();
+  if (!SaveTo(WithDefaultExtension(chosen, "nwd"), true)) return false;
   UpdateTitle();
   return true;
 }
@@ -601,7 +629,7 @@ bool TMainForm::TuningEvent(QObject*, QEvent* event) {
   };
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) return FTuning->Escape();
+    if (key->key() == Qt::Key_Escape) return FTuning->Escape() || FFit->Escape();
     if ((key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) || !tuning(key->modifiers()))
       return false;
     TuneSelected(key->key() == Qt::Key_Up ? 1 : -1, key->modifiers() & Qt::ControlModifier);
@@ -620,5 +648,7 @@ bool TMainForm::TuningEvent(QObject*, QEvent* event) {
 }
 
 void TMainForm::TuneSelected(int steps, bool decade) { FTuning->Step(steps, decade); }
+
+void TMainForm::ItemFitClick() { FFit->Open(); }
 
 }  // namespace tlm

@@ -13,6 +13,8 @@
 //   TOutputController  printer, page, copy, export and print
 //   TViewOptionsController  the Diagram menu's Equal scale and Curve labels on the page
 //   TZoomController    zoom and pan of the diagram, back to the automatic limits
+//   TImportController  a SPICE netlist opened as a new circuit
+//   TFitController     values for a target: the search, its dialog and the change it applies
 // Its code: fqmain.cpp the shell (menus, tool bar, commands, keys, wiring), fqmain_parts.cpp
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
 // fqmain_undo.cpp the "Edit" menu, fqmain_band.cpp the band's menu items and status bar,
@@ -58,8 +60,10 @@ class TClock;
 class TDiagramView;
 class TDocumentEvents;
 class TFieldTable;
+class TFitController;
 class TFloatRangeEdit;
 class THistoryController;
+class TImportController;
 class TLinesController;
 class TNumUpDown;
 class TOutputController;
@@ -119,6 +123,7 @@ class TMainForm : public QMainWindow {
   TOutputController& Output() { return *FOutput; }
   TViewOptionsController& ViewOptions() { return *FViewOptions; }
   TZoomController& Zoom() { return *FZoom; }
+  TFitController& Fit() { return *FFit; }
 
   // The start: the named circuit is loaded and calculated; an empty name, or a load that
   // fails (its message is shown), gives the empty circuit.
@@ -139,6 +144,8 @@ class TMainForm : public QMainWindow {
   // Whether the circuit or any field was changed; DataModified stays as it is.
   bool CircuitModified();
   void ClearModified();
+  // The typed marks of the fields alone.
+  void ClearFieldMarks();
   void UpdateView();
   void ShowLineSettings();
   void ReadLineSettings();
@@ -151,6 +158,7 @@ class TMainForm : public QMainWindow {
   // ---- handlers ----
   void ItemNewClick();
   void ItemLoadClick();
+  void ItemImportClick();
   bool ItemSaveClick();
   bool ItemSaveAsClick();
   void FileListClick(const std::string& fileName);
@@ -188,6 +196,7 @@ class TMainForm : public QMainWindow {
   // group (description, nodes, each axis); a typed field that cannot be read stays as typed.
   void CommitFields();
   void ItemTolerancesClick();
+  void ItemFitClick();
   void ItemShowBandClick();
   void ItemEqualScaleClick();
   void ItemPageLabelsClick();
@@ -208,6 +217,7 @@ class TMainForm : public QMainWindow {
   // ---- controls ----
   QAction* ItemNew;
   QAction* ItemLoad;
+  QAction* ItemImport;
   QAction* ItemSave;
   QAction* ItemSaveAs;
   QMenu* ItemFileList;
@@ -226,6 +236,7 @@ class TMainForm : public QMainWindow {
   QAction* ItemEqualScale = nullptr;  // checkable, as the next one
   QAction* ItemPageLabels = nullptr;
   QAction* ItemResetZoom = nullptr;  // Home over the diagram
+  QAction* ItemFit;
 
   QToolBar* pnlTools;
   QAction* btnNewCirc;
@@ -325,6 +336,9 @@ class TMainForm : public QMainWindow {
   // Loads and calculates; false (after the message) when the file was not loaded.
   bool LoadFile(const std::string& fileName, bool addToRecent);
   void ReportSaveFailure(const std::string& message);
+  // Saves under the name, after asking when that would write over another program's change;
+  // false when nothing was saved.
+  bool SaveTo(const std::string& fileName, bool addToRecent);
   // The controls follow a change of the document.
   void DocumentReplaced();
   void DocumentChanged(const TDocumentChange& change);
@@ -354,6 +368,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TOutputController> FOutput;
   std::unique_ptr<TViewOptionsController> FViewOptions;
   std::unique_ptr<TZoomController> FZoom;
+  std::unique_ptr<TImportController> FImport;
+  std::unique_ptr<TFitController> FFit;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;
   QButtonGroup* FFixStyles = nullptr;
   QButtonGroup* FVarStyles = nullptr;

@@ -117,10 +117,14 @@ bool TMainForm::CircuitModified() {
   return FDocument.DataModified();
 }
 
-void TMainForm::ClearModified() {
+void TMainForm::ClearFieldMarks() {
   for (QLineEdit* field : FFields->Fields()) field->setModified(false);
   edLwFix->setModified(false);
   edLwVar->setModified(false);
+}
+
+void TMainForm::ClearModified() {
+  ClearFieldMarks();
   FDocument.ClearModified();
   setWindowModified(false);
 }

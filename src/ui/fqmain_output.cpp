@@ -34,7 +34,7 @@ TDiagramData TMainForm::OutputData() const {
     return data;
   }
   data.Description = edDescription->text().toStdString();
-  data.SchName = FDocument.SchName();
+  data.SchName = FDocument.TitleName();
   data.Kind = DiagramKindOfPage(pcDiagram->currentIndex());
   data.Scales = FDocument.Data().Scales;
   data.Lines = FDocument.Data().Lines;
@@ -50,7 +50,7 @@ void TMainForm::btnCopyClick() {
   FOutput->Copy();
 }
 
-void TMainForm::btnExportClick() { FOutput->Export(DataPath, FDocument.SchName()); }
+void TMainForm::btnExportClick() { FOutput->Export(DataPath, FDocument.TitleName()); }
 
 void TMainForm::btnPrintClick() { FOutput->Print(); }
 

@@ -13,12 +13,13 @@ namespace tlm::test {
 class TDialogDouble : public TDialogService {
  public:
   struct TShown {
-    std::string kind;  // "confirm", "error", "info", "open", "save", "color", ...
+    std::string kind;  // "confirm", "warning", "error", "info", "open", "save", "color", ...
     std::string title;
     std::string text;
   };
 
-  // Answers, taken in order; an empty queue answers No / Cancel.
+  // Answers, taken in order; an empty queue answers No / Cancel. The questions of Confirm and
+  // ConfirmWarning take theirs from `confirms` alike.
   std::deque<bool> confirms;
   std::deque<std::string> files;
   std::deque<std::optional<std::int32_t>> colors;
@@ -28,6 +29,8 @@ class TDialogDouble : public TDialogService {
   std::deque<std::function<bool(TVarArr&)>> varEdits;
   std::deque<std::string> folders;  // an empty answer cancels
   std::deque<std::function<bool(TToleranceSettings&)>> toleranceEdits;
+  // "Values for a target": each answer works the search as the dialog would.
+  std::deque<std::function<void(TFitController&)>> fitSessions;
 
   std::vector<TShown> shown;
   std::vector<TFileDialogRequest> fileRequests;
@@ -42,6 +45,10 @@ class TDialogDouble : public TDialogService {
 
   bool Confirm(const std::string& title, const std::string& text) override {
     shown.push_back({"confirm", title, text});
+    return Take(confirms, false);
+  }
+  bool ConfirmWarning(const std::string& title, const std::string& text) override {
+    shown.push_back({"warning", title, text});
     return Take(confirms, false);
   }
   void Error(const std::string& title, const std::string& text) override {
@@ -102,6 +109,13 @@ class TDialogDouble : public TDialogService {
     auto edit = std::move(toleranceEdits.front());
     toleranceEdits.pop_front();
     return edit(settings);
+  }
+  void FindValues(TFitController& fit) override {
+    shown.push_back({"fit", {}, {}});
+    if (fitSessions.empty()) return;
+    auto session = std::move(fitSessions.front());
+    fitSessions.pop_front();
+    session(fit);
   }
   bool EditVarValues(const TPart& part, TVarArr& values) override {
     shown.push_back({"var", {}, PartName(part)});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "modal_driver.h"
+#include "ui/dialog_service.h"
 
 namespace tlm {
 namespace {
@@ -250,6 +251,35 @@ TEST(MessageBox, ConfirmAnsweredByUser) {
     EXPECT_EQ(text, "Delete the part?") << c.name;
     EXPECT_EQ(yes, "&Yes") << c.name;
     EXPECT_TRUE(onTop) << c.name;
+  }
+}
+
+// Only a deliberate Yes gives something up: Enter, Esc and the close box keep it.
+TEST(MessageBox, AWarningQuestionIsYesOnlyWhenYesIsChosen) {
+  const struct {
+    const char* name;
+    std::function<void(QMessageBox*)> answer;
+    bool expected;
+  } cases[] = {
+      {"Enter takes the default No", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); },
+       false},
+      {"Esc is No", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+      {"close box is No", [](QMessageBox* box) { box->close(); }, false},
+      {"Yes button",
+       [](QMessageBox* box) { QTest::keyClick(box->button(QMessageBox::Yes), Qt::Key_Space); },
+       true},
+  };
+  TQtDialogService dialogs;
+  for (const auto& c : cases) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    test::WhenModalOpens([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      icon = box->icon();
+      c.answer(box);
+    });
+    EXPECT_EQ(dialogs.ConfirmWarning("Tallowmere", "Save anyway?"), c.expected) << c.name;
+    EXPECT_EQ(icon, QMessageBox::Warning) << c.name;
   }
 }
 
