@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -99,7 +101,17 @@ TMainForm::TMainForm(TClock& clock, QWidget* parent) : QMainWindow(parent), FClo
   GrafikFeld->setObjectName(QStringLiteral("GrafikFeld"));
   GrafikFeld->SetSource([this](TDiagramData& data) { return FillDiagram(data); });
   spMain->addWidget(GrafikFeld);
-  spMain->addWidget(CreateDataPanel());
+  // On a screen too low for the whole panel it scrolls, rather than the window leaving the
+  // screen.
+  auto* panelArea = new QScrollArea(spMain);
+  panelArea->setObjectName(QStringLiteral("saData"));
+  panelArea->setFrameShape(QFrame::NoFrame);
+  panelArea->setWidgetResizable(true);
+  panelArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  panelArea->setWidget(CreateDataPanel());
+  panelArea->setMinimumWidth(pnlData->minimumSizeHint().width() +
+                             panelArea->verticalScrollBar()->sizeHint().width());
+  spMain->addWidget(panelArea);
   // The diagram takes what the window gains; the data panel keeps its width.
   spMain->setStretchFactor(0, 1);
   spMain->setStretchFactor(1, 0);

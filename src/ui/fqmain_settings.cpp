@@ -64,13 +64,13 @@ void TMainForm::FirstShow(const TStartArguments& args) {
   // The frame is not known before the window manager has drawn it; an estimate is close
   // enough to keep it on the screen.
   const QMargins frame = EstimatedFrame(this);
-  const QSize minSize = kMinClientSize.expandedTo(minimumSizeHint());
   // A first start fits the window to the screen it opens on rather than to a fixed size.
   const QScreen* primary = QGuiApplication::primaryScreen();
   const TSettings start = FSettings ? FSettings->Start : TSettings{};
   // The settings hold the screen's own pixels: the same size whatever the scale factor.
   const std::vector<TScreenScale> screens = ScreenScales();
   const TFormPos saved = PosOf(FromDevicePixels(RectOf(start.FormPos), screens));
+  const QSize minSize = kMinClientSize.expandedTo(minimumSizeHint());
   if (start.PlaceSaved || primary == nullptr)
     setGeometry(RestoredClientRect(saved, areas, minSize, frame));
   else
@@ -79,12 +79,14 @@ void TMainForm::FirstShow(const TStartArguments& args) {
     showMaximized();
   else
     show();
-  if (start.PanelWidth > 0) {
-    // The splitter knows its width once the window is laid out; the diagram takes the rest.
-    centralWidget()->layout()->activate();
-    const int panel = static_cast<int>(std::lround(start.PanelWidth / devicePixelRatioF()));
-    spMain->setSizes({std::max(1, spMain->width() - spMain->handleWidth() - panel), panel});
-  }
+  // The data panel as wide as it was left, else wide enough for its pages; the splitter knows
+  // its width once the window is laid out, and the diagram takes the rest.
+  const int panel = start.PanelWidth > 0
+                        ? static_cast<int>(std::lround(start.PanelWidth / devicePixelRatioF()))
+                        : std::max(pnlData->minimumSizeHint().width(),
+                                   pnlData->fontMetrics().averageCharWidth() * 46);
+  centralWidget()->layout()->activate();
+  spMain->setSizes({std::max(1, spMain->width() - spMain->handleWidth() - panel), panel});
   FOutput->ListPrinters();
   const std::string circuit = args.Circuits.empty() ? start.SchName : args.LastCircuit();
   Command([&] { StartWith(circuit); });
