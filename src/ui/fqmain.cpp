@@ -223,7 +223,9 @@ void TMainForm::CreateControllers() {
   connect(FTuning.get(), &TTuningController::PartStepped, this,
           [this](int place) { FParts->ShowRow(place); });
   connect(FTuning.get(), &TTuningController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
-  // A row chosen by the user is the moment to say how to tune it.
+  // A row chosen by the user, with the mouse or the keys, is the moment to say how to tune it.
+  connect(lvParts, &QTreeWidget::itemPressed, FTuning.get(),
+          [this] { FTuning->OfferHint(SelectedPart()); });
   connect(lvParts, &QTreeWidget::itemSelectionChanged, FTuning.get(), [this] {
     if (lvParts->hasFocus()) FTuning->OfferHint(SelectedPart());
   });
@@ -419,8 +421,10 @@ TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
   data.Scales = FTolerance->Scales(*shown);
   // How the page is drawn is no part of the calculation: the choice takes effect at once.
   data.Scales.EqualScale = FDocument.Data().Scales.EqualScale;
-  // The screen names the family's curves; the page does so when the circuit asks for it.
-  data.CurveLabels = data.Legend = true;
+  // The screen names the family's curves, and the outputs where there is more than one curve;
+  // the page does so when the circuit asks for it.
+  data.CurveLabels = true;
+  data.Legend = data.ONodeCount > 1 || data.VarCount > 0;
   data.Description = edDescription->text().toStdString();
   data.SchName = FDocument.TitleName();
   data.Kind = DiagramKindOfPage(pcDiagram->currentIndex());
