@@ -416,15 +416,26 @@ std::vector<std::string> MarkerDeltaLines(const TReadout& First, const TReadout&
   return lines;
 }
 
+namespace {
+
+// The screen's page on a drawing area of Size pixels, for its mapping alone: a recording
+// canvas keeps it without drawing.
+struct TScreenMapping {
+  TScreenMapping(const TFPoint& PageSize, const TIPoint& Size) : Plot(&Canvas) {
+    SetPageField(Plot, PageSize);
+    SetScreenView(Plot, Size);
+  }
+  TRecordingCanvas Canvas;
+  TPlot Plot;
+};
+
+}  // namespace
+
 TFPoint ScreenPointToPlot(const TIPoint& Pixel, const TFPoint& PageSize, const TIPoint& Size) {
-  // The mapping alone is wanted; a recording canvas keeps it without drawing.
-  TRecordingCanvas canvas;
-  TPlot plot(&canvas);
-  SetPageField(plot, PageSize);
-  SetScreenView(plot, Size);
-  const TIPoint logical = canvas.DPtoLP(Pixel);
+  TScreenMapping m(PageSize, Size);
+  const TIPoint logical = m.Canvas.DPtoLP(Pixel);
   TFPoint at;
-  plot.InvCScale(logical.X, logical.Y, at.X, at.Y);
+  m.Plot.InvCScale(logical.X, logical.Y, at.X, at.Y);
   return at;
 }
 
@@ -439,13 +450,10 @@ std::vector<std::string> ReadoutBoxLines(const TReadout& R, const TMarkers& Mark
 }
 
 TIPoint PlotToScreenPoint(const TFPoint& At, const TFPoint& PageSize, const TIPoint& Size) {
-  TRecordingCanvas canvas;
-  TPlot plot(&canvas);
-  SetPageField(plot, PageSize);
-  SetScreenView(plot, Size);
+  TScreenMapping m(PageSize, Size);
   TIPoint logical;
-  plot.CScale(At.X, At.Y, logical.X, logical.Y);
-  return canvas.LPtoDP(logical);
+  m.Plot.CScale(At.X, At.Y, logical.X, logical.Y);
+  return m.Canvas.LPtoDP(logical);
 }
 
 void DrawReadout(TPlot& Plot, const TReadout& R, const TMarkers& Markers) {

@@ -41,17 +41,9 @@ class ReadoutWindowTest : public test::WindowTest {
     data.Circuit = MakeCircuit({{ptR, 1, 2, 0, kR}, {ptC, 2, 0, 0, kC}}, 1, {2});
     std::string message;
     ASSERT_TRUE(SaveCircuit(File("rc.nwd"), data, message)) << message;
-    form->StartWith(File("rc.nwd"));
-    ASSERT_TRUE(form->Calculator().Calculated());
-    Drawn();
+    ASSERT_NO_FATAL_FAILURE(StartDrawn(File("rc.nwd")));
   }
   TDiagramView* View() const { return form->GrafikFeld; }
-  // Lets the view paint what is pending.
-  void Drawn() {
-    View()->repaint();
-    QApplication::processEvents();
-    ASSERT_FALSE(View()->Image().isNull());
-  }
   // A point of the view given as fractions of its size.
   QPoint At(double x, double y) const {
     return {static_cast<int>(View()->width() * x), static_cast<int>(View()->height() * y)};

@@ -32,16 +32,9 @@ class FamilyWindowTest : public test::WindowTest {
     data.Circuit.VarValues = {4.7e3, 330};
     std::string message;
     ASSERT_TRUE(SaveCircuit(File("family.nwd"), data, message)) << message;
-    form->StartWith(File("family.nwd"));
-    ASSERT_TRUE(form->Calculator().Calculated());
-    Drawn();
+    ASSERT_NO_FATAL_FAILURE(StartDrawn(File("family.nwd")));
   }
   TDiagramView* View() const { return form->GrafikFeld; }
-  void Drawn() {
-    View()->repaint();
-    QApplication::processEvents();
-    View()->repaint();
-  }
   // Triggers a Diagram menu item as a click in the menu does.
   void Choose(QAction* item) {
     ASSERT_TRUE(form->findChild<QMenu*>("miDiagram")->actions().contains(item));

@@ -28,17 +28,9 @@ class ZoomWindowTest : public test::WindowTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
-    form->StartWith(WriteLowPass("rc.nwd"));
-    ASSERT_TRUE(form->Calculator().Calculated());
-    Drawn();
+    ASSERT_NO_FATAL_FAILURE(StartDrawn(WriteLowPass("rc.nwd")));
   }
   TDiagramView* View() const { return form->GrafikFeld; }
-  void Drawn() {
-    View()->repaint();
-    QApplication::processEvents();
-    QApplication::processEvents();
-    View()->repaint();
-  }
   QPoint At(double x, double y) const {
     return {static_cast<int>(View()->width() * x), static_cast<int>(View()->height() * y)};
   }
