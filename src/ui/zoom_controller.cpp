@@ -37,7 +37,7 @@ TZoomController::TZoomController(const TControllerContext& context,
   });
   // An undone or redone zoom is shown as the zoom was.
   connect(&context.Events, &TDocumentEvents::Changed, this, [this](const TDocumentChange& change) {
-    if (change.Event != deRestored) return;
+    if (change.Event != deRestored || !FContext.Calculator.Calculated()) return;
     if (change.Name != ZoomName() && change.Name != PanName() && change.Name != ResetName()) return;
     Show(FContext.Document.Data().Scales);
   });
