@@ -1,6 +1,7 @@
 // The main window on the worst-case circuit (25 nodes, 50 components, 19 variable values):
 // Enter in a field to the repainted diagram, repaints of a resized drawing area with
-// 80 curves, and pointer moves with the read-out over the kept image.
+// 80 curves, pointer moves with the read-out over the kept image, tuning steps with and
+// without the map of poles and zeros.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include "core/analysis_helpers.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/polezero_controller.h"
 
 namespace {
 
@@ -93,12 +95,47 @@ BENCHMARK(BM_PointerMoveRepaint)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A pointer move over the map of poles and zeros of the worst case (20 variants, thousands of
+// roots) to the repainted overlay: the root under the pointer, its ring, box and the mark on
+// the amplitude panel, over the kept image.
+void BM_PointerMoveOverPoleMap(benchmark::State& state) {
+  auto form = WorstCaseForm();
+  form->Document().Change("Lower panel", chView, [](TCircuitData& d) {
+    d.Lower = lpPoles;
+    return true;
+  });
+  form->btnShowClick();
+  TDiagramView* view = form->GrafikFeld;
+  view->repaint();
+  while (!form->Poles().Complete()) QApplication::processEvents();
+  view->repaint();
+  const int renders = view->RenderCount();
+  int step = 0;
+  for (auto _ : state) {
+    const int x = view->width() * (20 + step++ % 60) / 100;
+    QTest::mouseMove(view, QPoint(x, view->height() * 3 / 4));
+    view->repaint();
+  }
+  if (view->RenderCount() != renders) state.SkipWithError("the diagram was rendered again");
+  state.counters["moves/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PointerMoveOverPoleMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One tuning step, from the key to the repainted diagram: the value stepped, the circuit
 // calculated and the diagram rendered. Arg 0: the worst case, with the variable resistor
 // selected (only its fixed value's curves change); arg 1: a Sallen-Key low pass of five
 // components; arg 2: the worst case with another resistor selected (all 20 variants change).
-void BM_TuningStepToRepaint(benchmark::State& state) {
+// With `poleMap` the lower panel shows the map of poles and zeros, every variant's roots
+// there before the first step.
+void TuningSteps(benchmark::State& state, bool poleMap) {
   auto form = WorstCaseForm();
+  if (poleMap) {
+    form->Document().Change("Lower panel", chView, [](TCircuitData& d) {
+      d.Lower = lpPoles;
+      return true;
+    });
+  }
   if (state.range(0) == 1) {
     form->Document().Change("Sallen-Key", chCircuit, [](TCircuitData& d) {
       d.Circuit = test::MakeCircuit({{ptR, 1, 2, 0, 10e3},
@@ -123,6 +160,8 @@ void BM_TuningStepToRepaint(benchmark::State& state) {
       form->lvParts->setCurrentItem(form->lvParts->topLevelItem(i));
   form->lvParts->setFocus();
   QApplication::processEvents();
+  form->GrafikFeld->repaint();
+  while (poleMap && !form->Poles().Complete()) QApplication::processEvents();
   bool up = true;
   const TDiagramView* view = form->GrafikFeld;
   const int renders = view->RenderCount();
@@ -138,12 +177,43 @@ void BM_TuningStepToRepaint(benchmark::State& state) {
   const int steps = view->RenderCount() - renders;
   state.counters["frames/step"] =
       steps > 0 ? static_cast<double>(view->FrameRenderCount() - frames) / steps : 0.0;
+  if (poleMap && !ShowsPoleMap(*view->DrawnData())) state.SkipWithError("no map");
 }
+
+void BM_TuningStepToRepaint(benchmark::State& state) { TuningSteps(state, false); }
 BENCHMARK(BM_TuningStepToRepaint)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The same with the map of poles and zeros as the lower panel: the step's roots are worked
+// out with it (the fixed value's, and for arg 0 the variable values' kept).
+void BM_TuningStepWithPoleMap(benchmark::State& state) { TuningSteps(state, true); }
+BENCHMARK(BM_TuningStepWithPoleMap)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A settled calculation of the worst case with the map shown, to every variant's roots on
+// the map: the calculation, the page with the fixed value's roots, the helper's 20 variants
+// and the page again.
+void BM_ShowToWholePoleMap(benchmark::State& state) {
+  auto form = WorstCaseForm();
+  form->Document().Change("Lower panel", chView, [](TCircuitData& d) {
+    d.Lower = lpPoles;
+    return true;
+  });
+  for (auto _ : state) {
+    form->btnShowClick();
+    form->GrafikFeld->repaint();
+    while (!form->Poles().Complete()) QApplication::processEvents();
+    form->GrafikFeld->repaint();
+  }
+}
+BENCHMARK(BM_ShowToWholePoleMap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

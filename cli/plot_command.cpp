@@ -5,6 +5,7 @@
 #include <charconv>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/band_limits.h"
 #include "analysis/scale_check.h"
@@ -131,6 +132,13 @@ int RunPlotChecked(const Args& args) {
     data.ScDelay = delay->Scale;
     data.Lower = lpGroupDelay;
     data.GroupDelay = &delay->Delay;
+  }
+  std::vector<TVariantTransfer> transfers;
+  if (loaded.Lower == lpPoles && data.Kind == dkBode) {
+    transfers = TransfersOf(calculated);
+    data.Lower = lpPoles;
+    data.PoleUnit = loaded.PoleUnit;
+    data.Transfers = &transfers;
   }
 
   const auto app = MakeGuiApplication();

@@ -8,8 +8,9 @@
 
 namespace tlm {
 
-// What the lower panel of the Bode page shows.
-enum TLowerPanel : std::uint8_t { lpPhase = 0, lpGroupDelay = 1 };
+// What the lower panel of the Bode page shows: the phase, the group delay, or the map of the
+// poles and zeros in the s-plane.
+enum TLowerPanel : std::uint8_t { lpPhase = 0, lpGroupDelay = 1, lpPoles = 2 };
 
 // Group delay in seconds of H at f, given H and dH/df there.
 double GroupDelayOf(const TComplex& H, const TComplex& Slope);

@@ -5,8 +5,9 @@
 #include <numbers>
 #include <span>
 
-#include "analysis/polezero.h"
 #include "analysis/shared_work.h"
+#include "analysis/solver.h"
+#include "analysis/transfer_limits.h"
 
 namespace tlm {
 
@@ -406,19 +407,19 @@ std::vector<TMeasurement> Measure(const TCircuit& Circuit, const TResults& Resul
                    all[(k - 1) * (variants + 1) + v]);
     }
     // Anything else a variant throws reaches the calling thread through RunShared.
-    TVariantTransfer transfer;
+    std::optional<std::vector<TTransferLimits>> limits;
     try {
-      transfer = VariantTransfer(Circuit, v);
+      limits = VariantLimits(Circuit, v);
     } catch (const EArithmeticFault&) {
       return;  // the solver above would not have been valid either
     }
-    if (!transfer.Solved) return;
+    if (!limits) return;
     for (int k = 1; k <= outputs; ++k) {
-      const TTransferLimits limits = TransferLimits(transfer, k - 1);
+      const TTransferLimits& l = (*limits)[k - 1];
       TMeasurement& m = all[(k - 1) * (variants + 1) + v];
-      m.DcGain = limits.DcGain;
-      m.HighFreqGain = limits.HighFreqGain;
-      m.HighFreqSlope = limits.HighFreqSlope;
+      m.DcGain = l.DcGain;
+      m.HighFreqGain = l.HighFreqGain;
+      m.HighFreqSlope = l.HighFreqSlope;
     }
   };
   RunShared(WorkThreads(PointSolverThreads), variants + 1, [&](TSharedItems& items) {

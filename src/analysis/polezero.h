@@ -7,6 +7,7 @@
 // pencil with an output's column replaced by the input couplings (Cramer's rule) are that
 // output's zeros; k follows from H solved at one frequency.
 #include <complex>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct TRoot {
   double Im = 0.0;
   bool operator==(const TRoot&) const = default;
 };
+
+// The axes of a map of poles and zeros: s / 2π in hertz, or s in rad/s.
+enum TPoleUnit : std::uint8_t { puHertz = 0, puRadPerSecond = 1 };
 
 // f = |p| / 2π in hertz.
 double NaturalFrequency(const TRoot& Root);
@@ -41,9 +45,6 @@ struct TOutputTransfer {
   // Places (from 0) in the variant's poles that a zero of this output cancels: this output's
   // H has the variant's poles without these.
   std::vector<int> CancelledPoles;
-  // H(0) as the network solved at 0 Hz gives it, where H has neither a pole nor a zero there:
-  // the DC gain without the rounding of the products.
-  std::optional<double> AtZero;
   bool operator==(const TOutputTransfer&) const = default;
 };
 
@@ -75,14 +76,5 @@ TVariantTransfer VariantTransfer(const TCircuit& Circuit, int Variant);
 // helper threads; the first EArithmeticFault (in variant order) is thrown once all have
 // ended.
 std::vector<TVariantTransfer> CircuitTransfer(const TCircuit& Circuit);
-
-// H at 0 Hz and beyond the axis, from k and the degrees of numerator and denominator.
-struct TTransferLimits {
-  std::optional<double> DcGain;        // |H(0)|; empty where H has a pole at 0
-  std::optional<double> HighFreqGain;  // |H| as f goes to infinity; empty where it grows
-  int HighFreqSlope = 0;               // dB per decade far above the highest root
-  bool operator==(const TTransferLimits&) const = default;
-};
-TTransferLimits TransferLimits(const TVariantTransfer& Variant, int Place);
 
 }  // namespace tlm

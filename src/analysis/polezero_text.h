@@ -24,4 +24,14 @@ std::string TransferJson(const TCircuit& Circuit, const std::vector<TVariantTran
 // with 10 significant digits and "—" for a quantity that does not exist.
 std::string TransferText(const TCircuit& Circuit, const std::vector<TVariantTransfer>& All);
 
+// The factored form for a LaTeX document (amsmath), one align* per variant, H subscripted with
+// the output's node, real roots as (s + a), complex pairs as (s^{2} + b\,s + c), repeated
+// factors as powers; numbers with 10 significant digits and ".", large and small ones as
+// m\cdot 10^{e}:
+//   % variant 1 (R2 = 1 kΩ)
+//   \begin{align*}
+//   H_{2}(s) &= 1000\,\frac{s}{(s + 1000)\,(s^{2} + 200\,s + 1\cdot 10^{8})}
+//   \end{align*}
+std::string TransferLatex(const TCircuit& Circuit, const std::vector<TVariantTransfer>& All);
+
 }  // namespace tlm

@@ -111,12 +111,39 @@ class TWorkerPool {
   void Grow(int idle) {
     while (FIdle < idle && FThreads.size() < MaxThreads) {
       try {
-        FThreads.emplace_back([this] { Loop(); });
+        FThreads.emplace_back([this, index = FThreads.size(), from = sched_getcpu()] {
+          StartElsewhere(static_cast<int>(index), from);
+          Loop();
+        });
       } catch (const std::system_error&) {
         return;  // the threads there are do the rest
       }
       ++FIdle;
     }
+  }
+
+  // A new thread starts on the core of the thread that made it, and the scheduler moves it
+  // only where that evens out the load: with as many threads as cores and other work on the
+  // other cores, a helper would share its maker's core for the whole call (two cores given,
+  // the worst case's csv took 42 ms instead of 30). So helper number `index` first goes to
+  // a core of its mask other than its maker's (`from`), helpers in turn to the cores after it,
+  // and is then free to go anywhere in the mask again.
+  static void StartElsewhere(int index, int from) {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (from < 0 || sched_getaffinity(0, sizeof(mask), &mask) != 0 || !CPU_ISSET(from, &mask))
+      return;
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &mask)) cores.push_back(c);
+    if (cores.size() < 2) return;
+    const auto at = std::find(cores.begin(), cores.end(), from) - cores.begin();
+    const auto step = static_cast<std::ptrdiff_t>(index) % (std::ssize(cores) - 1) + 1;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cores[static_cast<std::size_t>((at + step) % std::ssize(cores))], &one);
+    // Should the second call fail, the helper stays on that core, which still works.
+    if (sched_setaffinity(0, sizeof(one), &one) == 0) sched_setaffinity(0, sizeof(mask), &mask);
   }
 
   void Work(TJob& job) {

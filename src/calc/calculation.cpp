@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "analysis/band_limits.h"
+#include "analysis/shared_work.h"
+#include "analysis/solver.h"
 
 namespace tlm {
 
@@ -90,6 +92,47 @@ TMeasureTable MeasurementsOf(const TCalculation& calculation, const TToleranceBa
   const TCircuit& circuit = calculation.Circuit;
   return MakeMeasureTable(circuit, calculation.Scales,
                           Measure(circuit, *calculation.Results, calculation.Solved), band);
+}
+
+namespace {
+
+// Variant v of the calculation; unsolved where the calculation did not solve it or its
+// values fault.
+TVariantTransfer SolvedTransfer(const TCalculation& calculation, int v) {
+  TVariantTransfer unsolved;
+  unsolved.Variant = v;
+  if (!IsSolved(calculation.Solved, v)) return unsolved;
+  try {
+    return VariantTransfer(calculation.Circuit, v);
+  } catch (const EArithmeticFault&) {
+    return unsolved;
+  }
+}
+
+}  // namespace
+
+std::vector<TVariantTransfer> TransfersOf(const TCalculation& calculation) {
+  const int count = std::max(calculation.Circuit.VarCount, 0) + 1;
+  std::vector<TVariantTransfer> all(count);
+  RunShared(std::min(WorkThreads(8), static_cast<unsigned>(count)), count,
+            [&](TSharedItems& items) {
+              for (int v; (v = items.Next()) >= 0;) all[v] = SolvedTransfer(calculation, v);
+            });
+  return all;
+}
+
+std::vector<TVariantTransfer> StepTransfersOf(const TCalculation& calculation, const TCircuit& was,
+                                              const std::vector<TVariantTransfer>& before,
+                                              bool& complete) {
+  const int count = std::max(calculation.Circuit.VarCount, 0) + 1;
+  std::vector<TVariantTransfer> all(count);
+  for (int v = 0; v < count; ++v) all[v].Variant = v;
+  all[0] = SolvedTransfer(calculation, 0);
+  const bool reuse =
+      static_cast<int>(before.size()) == count && OnlyFixedValueDiffers(was, calculation.Circuit);
+  complete = reuse || count == 1;
+  if (reuse) std::copy(before.begin() + 1, before.end(), all.begin() + 1);
+  return all;
 }
 
 TBandOutcome BandOf(const TCalculation& calculation, const TToleranceSettings& settings,

@@ -10,6 +10,7 @@
 
 #include "analysis/group_delay.h"
 #include "analysis/measure_table.h"
+#include "analysis/polezero.h"
 #include "analysis/response.h"
 #include "analysis/sweep.h"
 #include "analysis/tolerance.h"
@@ -91,6 +92,19 @@ std::unique_ptr<TGroupDelay> GroupDelayOf(const TCalculation& calculation);
 // The measurements of every output and variant solved, with their spread over `band` when
 // one is given.
 TMeasureTable MeasurementsOf(const TCalculation& calculation, const TToleranceBand* band);
+
+// The transfer functions of the calculation's variants in factored form, by variant, side by
+// side on the helper threads. A variant that was not solved, or whose values make the
+// arithmetic fault, is left unsolved (Solved false).
+std::vector<TVariantTransfer> TransfersOf(const TCalculation& calculation);
+
+// What of them a tuning step can have at once: the fixed value's, worked out now, and the
+// variable values' of `before` (the transfers of the circuit `was`) when nothing but the
+// variable component's own value differs, since they cannot have changed. The variants left
+// are unsolved and `complete` is false.
+std::vector<TVariantTransfer> StepTransfersOf(const TCalculation& calculation, const TCircuit& was,
+                                              const std::vector<TVariantTransfer>& before,
+                                              bool& complete);
 
 // The tolerance band of the calculation's fixed value (CalculateBand).
 TBandOutcome BandOf(const TCalculation& calculation, const TToleranceSettings& settings,

@@ -25,6 +25,7 @@ constexpr const char* kFixLine = "FixLine";
 constexpr const char* kVarLine = "VarLine";
 constexpr const char* kLowerSection = "Phase";
 constexpr const char* kLowerKey = "LowerPanel";
+constexpr const char* kPoleUnitKey = "PoleUnit";
 constexpr const char* kEqualScaleSection = "RealPart";
 constexpr const char* kEqualScaleKey = "EqualScale";
 constexpr const char* kTolerance = "Tolerance";
@@ -294,7 +295,10 @@ bool ReadCircuitFor(const TIniFile& Ini, TCircuitData& Data, std::string& Messag
   d.Lines.Shades = r.Integer(kVarLine, kShadesKey, 0) != 0;
   d.PageLabels = r.Integer(kDiagram, kPageLabelsKey, 0) != 0;
   // A number this program does not know, from a later one, shows the phase.
-  d.Lower = r.Integer(kLowerSection, kLowerKey, lpPhase) == lpGroupDelay ? lpGroupDelay : lpPhase;
+  const int lower = r.Integer(kLowerSection, kLowerKey, lpPhase);
+  d.Lower = lower == lpGroupDelay || lower == lpPoles ? static_cast<TLowerPanel>(lower) : lpPhase;
+  d.PoleUnit =
+      r.Integer(kLowerSection, kPoleUnitKey, puHertz) == puRadPerSecond ? puRadPerSecond : puHertz;
   d.Scales.EqualScale = r.Integer(kEqualScaleSection, kEqualScaleKey, 0) != 0;
   RequireComplete(r, d.Circuit);
   if (r.Failed()) return false;
@@ -383,10 +387,14 @@ void WriteCircuit(TIniFile& Ini, const TCircuitData& Data) {
     if (Ini.SectionKeys(kDiagram).empty()) Ini.EraseSection(kDiagram);
   }
   // Only written when it differs from what a file without it means.
-  if (Data.Lower == lpGroupDelay)
-    Ini.WriteInteger(kLowerSection, kLowerKey, lpGroupDelay);
+  if (Data.Lower != lpPhase)
+    Ini.WriteInteger(kLowerSection, kLowerKey, Data.Lower);
   else
     Ini.DeleteKey(kLowerSection, kLowerKey);
+  if (Data.PoleUnit != puHertz)
+    Ini.WriteInteger(kLowerSection, kPoleUnitKey, Data.PoleUnit);
+  else
+    Ini.DeleteKey(kLowerSection, kPoleUnitKey);
   if (Data.Scales.EqualScale)
     Ini.WriteInteger(kEqualScaleSection, kEqualScaleKey, 1);
   else

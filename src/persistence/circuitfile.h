@@ -9,6 +9,7 @@
 #include "analysis/circuit.h"
 #include "analysis/group_delay.h"
 #include "analysis/line_settings.h"
+#include "analysis/polezero.h"
 #include "analysis/results.h"
 #include "analysis/tolerance.h"
 #include "persistence/file_stamp.h"
@@ -22,7 +23,9 @@ struct TCircuitData {
   TCircuit Circuit;  // Description is the note text
   TScales Scales;
   TLineSettings Lines;
-  TLowerPanel Lower = lpPhase;  // "LowerPanel" in [Phase]; 1 is the group delay
+  TLowerPanel Lower = lpPhase;  // "LowerPanel" in [Phase]; 1 the group delay, 2 the poles
+  // "PoleUnit" in [Phase], written only for rad/s (1): the axes of the map of poles and zeros.
+  TPoleUnit PoleUnit = puHertz;
   // Section "Tolerance", written only when it differs from the defaults; the components'
   // own tolerances are the key "Tolerance" of their sections.
   TToleranceSettings Tolerances;

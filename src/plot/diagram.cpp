@@ -16,6 +16,7 @@
 #include "env/translate.h"
 #include "env/version.h"
 #include "plot/curve_marks.h"
+#include "plot/polezero_map.h"
 
 namespace tlm {
 
@@ -95,16 +96,6 @@ struct TCurveSet {
   const TDataMatrix* GhostY = nullptr;
 };
 
-// A colour two thirds of the way to white: the curves of a state the user moves away from.
-TColor Faint(TColor color) {
-  TColor mixed = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int c = (color >> shift) & 0xFF;
-    mixed |= ((c + 2 * 255) / 3) << shift;
-  }
-  return mixed;
-}
-
 // The frequency axis of a panel, the same for every curve drawn from one frequency array.
 struct TFreqColumn {
   std::array<double, TResults::NPkt + 1> X, S, Xd;
@@ -145,7 +136,7 @@ void DrawCurveFamily(TPlot& Plot, TClipBox& Box, const TDiagramData& D, const TC
     for (int k = variants; k >= 0; --k) {
       const TColor color = CurveColor(D, o, k);
       Plot.SetLineStyle(k == 0 ? L.CvFixStyle : L.CvVarStyle);
-      Plot.PenColor(Ghost ? Faint(color) : color);
+      Plot.PenColor(Ghost ? FaintColor(color) : color);
       Plot.SetLineWidth(CurveWidth(k == 0 ? L.CvFixWidth : L.CvVarWidth));
       const int c = CurveIndex(k, o);
       const TFreqArr& ys = (*Set.Y)[c].Data;
@@ -434,7 +425,11 @@ void DrawBode(TPlot& Plot, const TDiagramData& D, TDiagramLayers Layers) {
   panel(frame.ya, am.Mode == scdB ? Tr("Amplitude / dB") : Tr("Amplitude"), am, am.Mode == scLog,
         false, {nullptr, R ? &R->Ampl : nullptr, am.Mode == scdB, nullptr, G ? &G->Ampl : nullptr},
         beAmplitude);
-  if (D.Lower == lpGroupDelay) {
+  if (ShowsPoleMap(D)) {
+    Layers = all;
+    if (Layers.Panel >= 0 && Layers.Panel != 1) Layers.Ghost = Layers.Curves = Layers.Marks = false;
+    DrawPoleMap(Plot, D, TFRect{xl, frame.yp + h, xr, frame.yp}, Layers);
+  } else if (D.Lower == lpGroupDelay) {
     panel(frame.yp, Tr("Group delay / s"), LowerScale(D), false, false,
           {nullptr, R ? D.GroupDelay : nullptr, false}, beNone);
   } else {
@@ -707,7 +702,8 @@ void ForFrameArrays(const TDiagramData& D, TVisit Visit) {
       matrix(g->Imag);
     } else {
       matrix(g->Ampl);
-      if (D.Lower == lpPhase) matrix(g->Phase);
+      // The lower panel draws the phase unless it shows the group delay or the map.
+      if (D.Lower != lpGroupDelay && !ShowsPoleMap(D)) matrix(g->Phase);
     }
   }
   if (const TToleranceBand* b = D.Band) {
@@ -727,8 +723,15 @@ TDiagramFrameKey::TFrame TDiagramFrameKey::FrameOf(const TDiagramData& Data) {
                  std::bit_cast<std::uint64_t>(s.SEnd)};
   };
   const TScales& s = Data.Scales;
+  std::optional<TPoleMapExtentBits> map;
+  if (ShowsPoleMap(Data)) {
+    const TPoleMapExtent e = PoleMapExtent(Data);
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    map = TPoleMapExtentBits{Data.PoleUnit, bits(e.H), bits(e.Lo), bits(e.Hi), bits(e.Im)};
+  }
   return TFrame{Data.Kind,
                 Data.Lower,
+                map,
                 Data.ONodeCount,
                 Data.VarCount,
                 Data.Results != nullptr,
@@ -780,6 +783,15 @@ TDiagramFamily DiagramFamilyOf(const TCircuit& Circuit) {
     f.Values = Circuit.VarValues;
   }
   return f;
+}
+
+TColor FaintColor(TColor Color) {
+  TColor mixed = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int c = (Color >> shift) & 0xFF;
+    mixed |= ((c + 2 * 255) / 3) << shift;
+  }
+  return mixed;
 }
 
 TColor FamilyShade(TColor Base, int Rank, int Count) {
@@ -889,7 +901,11 @@ std::vector<TDiagramPanel> DiagramPanels(const TFRect& P, const TDiagramData& D)
         {{f.xl, y0 + f.h, f.xr, y0}, fr.SBeg, fr.SEnd, Sc.SBeg, Sc.SEnd, freqLog, Logarithmic});
   };
   add(f.ya, D.Scales.ScAmpl, D.Scales.ScAmpl.Mode == scLog);
-  add(f.yp, LowerScale(D), false);
+  if (ShowsPoleMap(D)) {
+    panels.push_back(PoleMapPanel({f.xl, f.yp + f.h, f.xr, f.yp}, D));
+  } else {
+    add(f.yp, LowerScale(D), false);
+  }
   return panels;
 }
 

@@ -13,6 +13,7 @@
 #include "analysis/circuit.h"
 #include "analysis/group_delay.h"
 #include "analysis/line_settings.h"
+#include "analysis/polezero.h"
 #include "analysis/results.h"
 #include "analysis/tolerance.h"
 #include "plot/winplot.h"
@@ -65,6 +66,12 @@ struct TDiagramData {
   TLowerPanel Lower = lpPhase;
   const TDataMatrix* GroupDelay = nullptr;
   TScale ScDelay{true, scLin, 0.0, 1e-3};
+  // The lower panel's map of poles and zeros (lpPoles) draws the transfer functions of the
+  // variants in Transfers (by variant; those not Solved are left out), faintly beneath them
+  // those of GhostTransfers (from before a value was turned), on axes in PoleUnit.
+  const std::vector<TVariantTransfer>* Transfers = nullptr;
+  const std::vector<TVariantTransfer>* GhostTransfers = nullptr;
+  TPoleUnit PoleUnit = puHertz;
   TDiagramFamily Family;
   // Each curve of the family named at its right end (the Bode panels then leave room for the
   // names on their right), and a legend naming the outputs with samples of their lines.
@@ -131,6 +138,12 @@ class TDiagramFrameKey {
   bool Matches(const TDiagramData& Data) const;
 
  private:
+  // The map's unit and extent, bit for bit.
+  struct TPoleMapExtentBits {
+    TPoleUnit Unit = puHertz;
+    std::uint64_t H = 0, Lo = 0, Hi = 0, Im = 0;
+    friend bool operator==(const TPoleMapExtentBits&, const TPoleMapExtentBits&) = default;
+  };
   // An axis as the frame draws it: its mode and the bits of its limits.
   struct TAxis {
     TScaleMode Mode = scLin;
@@ -141,6 +154,7 @@ class TDiagramFrameKey {
   struct TFrame {
     TDiagramKind Kind = dkBode;
     TLowerPanel Lower = lpPhase;
+    std::optional<TPoleMapExtentBits> Map;  // the axes of the map of poles and zeros
     int ONodeCount = 0, VarCount = 0;
     bool HasResults = false, HasGhost = false, HasBand = false;
     int BandOutputs = 0;
@@ -201,6 +215,10 @@ inline double CurveDecibels(double a) {
 // of the family, the variable values' curves go from light to dark in the order of their
 // values.
 TColor CurveColor(const TDiagramData& Data, int Output, int Variant);
+
+// A colour two thirds of the way to white: the curves (and roots) of a state the user moves
+// away from.
+TColor FaintColor(TColor Color);
 
 // Base mixed with white for the low ranks and with black for the high ones, from Rank 0
 // (lightest) to Count - 1 (darkest); the middle rank keeps Base.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plot/polezero_map.h"
+
 namespace tlm {
 
 namespace {
@@ -63,6 +65,8 @@ TPanelAxes PanelAxes(const TDiagramData& Data, int Panel) {
   if (Data.Kind == dkNyquist)
     return Panel == 0 ? TPanelAxes{&TScales::ScReal, &TScales::ScImag} : TPanelAxes{};
   if (Panel == 0) return {&TScales::ScFreq, &TScales::ScAmpl};
+  // The map of poles and zeros has axes of its own, which follow the roots.
+  if (Panel == 1 && ShowsPoleMap(Data)) return {};
   if (Panel == 1)
     return {&TScales::ScFreq, Data.Lower == lpGroupDelay ? nullptr : &TScales::ScPhase};
   return {};

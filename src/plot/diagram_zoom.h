@@ -11,7 +11,7 @@
 namespace tlm {
 
 // The page's scales that a panel shows across and up; null where the panel's axis is none of
-// them (the group delay's own axis).
+// them (the group delay's own axis, the map of poles and zeros).
 struct TPanelAxes {
   TScale TScales::*X = nullptr;
   TScale TScales::*Y = nullptr;

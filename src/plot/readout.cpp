@@ -11,6 +11,7 @@
 #include "env/safeformat.h"
 #include "env/translate.h"
 #include "plot/curve_marks.h"
+#include "plot/polezero_map.h"
 #include "plot/recording_canvas.h"
 
 namespace tlm {
@@ -76,7 +77,9 @@ void FillCurves(const TCircuit& Circuit, const TDiagramData& D,
         rc.Dot = Panels[0].ToPlot(rc.Real, rc.Imag);
       } else {
         rc.Dot = Panels[0].ToPlot(R.Freq, rc.Amplitude);
-        rc.LowerDot = Panels[1].ToPlot(R.Freq, R.ShowDelay ? rc.Delay : rc.Phase);
+        // The map of poles and zeros has no frequency axis to read a curve on.
+        if (!ShowsPoleMap(D))
+          rc.LowerDot = Panels[1].ToPlot(R.Freq, R.ShowDelay ? rc.Delay : rc.Phase);
       }
     }
   }
@@ -150,17 +153,13 @@ std::string PhaseRangeText(double lo, double hi) {
   return FixedText(lo, 1) + " \u2026 " + FixedText(hi, 1) + "\u00B0";
 }
 
-struct TBoxLine {
-  bool Sample = false;
-  TColor Color = 0;
-  std::string Text;
-};
-
 std::vector<TBoxLine> BoxLines(const TReadout& R) {
   std::vector<TBoxLine> lines;
   const std::vector<std::string> texts = ReadoutLines(R);
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    lines.push_back({i > 0, i > 0 ? R.Curves[i - 1].Color : kBlack, texts[i]});
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const bool curve = i > 0 && i <= R.Curves.size();
+    lines.push_back({curve, curve ? R.Curves[i - 1].Color : kBlack, texts[i]});
+  }
   return lines;
 }
 
@@ -169,6 +168,8 @@ void DrawCross(TPlot& Plot, const TFPoint& At, TColor Color, TPenStyle Style) {
   Plot.CScale(At.X, At.Y, c.X, c.Y);
   Plot.PlotCrosshair(c, Color, Style, pmCopy);
 }
+
+}  // namespace
 
 void DrawBox(TPlot& Plot, const TFPoint& At, std::vector<TBoxLine> Lines) {
   if (Lines.empty()) return;
@@ -210,6 +211,8 @@ void DrawBox(TPlot& Plot, const TFPoint& At, std::vector<TBoxLine> Lines) {
     y -= kLine;
   }
 }
+
+namespace {
 
 // A dot on every curve that R reads, ringed in Ring; the curve under the pointer larger.
 void DrawDots(TPlot& Plot, const TReadout& R, TColor Ring) {
@@ -261,8 +264,8 @@ TReadout FindReadout(const TCircuit& Circuit, const TDiagramData& Data, const TF
   const TResults& res = *Data.Results;
   const std::vector<TDiagramPanel> panels = DiagramPanels(PlotField, Data);
   if (Data.Kind == dkBode) {
-    const bool over = std::any_of(panels.begin(), panels.end(),
-                                  [&](const TDiagramPanel& p) { return Inside(p, Where); });
+    // The map of poles and zeros has no frequency axis: it has a read-out of its own.
+    const bool over = Inside(panels[0], Where) || (!ShowsPoleMap(Data) && Inside(panels[1], Where));
     if (!over) return r;
     double best = std::numeric_limits<double>::infinity();
     for (int i = 0; i <= NPkt; ++i) {
@@ -402,6 +405,7 @@ std::vector<std::string> ReadoutLines(const TReadout& R) {
     }
     lines.push_back(text);
   }
+  if (!R.Note.empty()) lines.push_back(R.Note);
   return lines;
 }
 

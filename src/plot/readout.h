@@ -46,6 +46,7 @@ struct TReadout {
   std::vector<TReadoutCurve> Curves;  // Bode: every curve; Nyquist: the nearest one
   int Panel = 0;                      // Bode: the panel the pointer was over
   int Nearest = -1;                   // the curve under the pointer, of Curves; -1 without one
+  std::string Note;                   // a line of its own below the curves' (the nearest pole)
 };
 
 // The read-out at the pointer Where (plot units, as TPlot::InvCScale gives them) on the page
@@ -91,8 +92,8 @@ class TMarkers {
 };
 
 // Texts of the read-out box, in order: the frequency line (naming the curve under the
-// pointer by its value in the family), then a line per curve; a curve with a band gives the
-// band's range beside its value.
+// pointer by its value in the family), then a line per curve (a curve with a band gives the
+// band's range beside its value), then the note.
 std::vector<std::string> ReadoutLines(const TReadout& R);
 // The read-out the box shows: the last marker while one is pinned, else the pointer's.
 const TReadout& BoxReadout(const TReadout& R, const TMarkers& Markers);
@@ -106,6 +107,15 @@ std::vector<std::string> MarkerDeltaLines(const TReadout& First, const TReadout&
 TFPoint ScreenPointToPlot(const TIPoint& Pixel, const TFPoint& PageSize, const TIPoint& Size);
 // And back: the device pixel of the plot point At.
 TIPoint PlotToScreenPoint(const TFPoint& At, const TFPoint& PageSize, const TIPoint& Size);
+
+// A line of a read-out's box, after a sample of Color when Sample is set.
+struct TBoxLine {
+  bool Sample = false;
+  TColor Color = 0;
+  std::string Text;
+};
+// The box of Lines beside At (plot units), turned over where the page ends.
+void DrawBox(TPlot& Plot, const TFPoint& At, std::vector<TBoxLine> Lines);
 
 // Draws the cross-hair of R, each pinned marker's cross-hair, a dot on every curve each of
 // them reads and the box (BoxReadout's, near its centre) through the engine's current canvas

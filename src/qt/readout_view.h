@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QSize>
 
+#include "plot/polezero_map.h"
 #include "plot/readout.h"
 
 namespace tlm {
@@ -11,5 +12,10 @@ namespace tlm {
 // PaintDiagramOnScreen (or RenderDiagramImage) drew from the same page.
 void PaintReadoutOnScreen(QPainter& Painter, const TReadout& R, const TMarkers& Markers,
                           const TFPoint& PageSize, const QSize& Size);
+
+// The same for the marks over the map of poles and zeros of Data.
+void PaintMapOverlayOnScreen(QPainter& Painter, const TCircuit& Circuit, const TDiagramData& Data,
+                             const TMapOverlay& Overlay, const TFPoint& PageSize,
+                             const QSize& Size);
 
 }  // namespace tlm

@@ -44,6 +44,7 @@
 #include "ui/numberedit.h"
 #include "ui/output_controller.h"
 #include "ui/parts_controller.h"
+#include "ui/polezero_controller.h"
 #include "ui/qtext.h"
 #include "ui/readout_controller.h"
 #include "ui/tuning_controller.h"
@@ -187,6 +188,8 @@ void TMainForm::CreateControllers() {
   FViewOptions = std::make_unique<TViewOptionsController>(
       FDocument, *FEvents, TViewOptionsControls{ItemEqualScale, ItemPageLabels});
   FZoom = std::make_unique<TZoomController>(context, [this] { CommitFields(); });
+  FPoles = std::make_unique<TPoleZeroController>(
+      context, TPoleZeroControls{ItemCopyTransfer, ItemCopyLatex});
   FImport = std::make_unique<TImportController>(context, [this] { return AskToSave(); });
   FFit = std::make_unique<TFitController>(
       context, [this] { return SelectedPart(); }, [this] { return ReadControls(); });
@@ -243,6 +246,7 @@ void TMainForm::CreateControllers() {
   connect(FZoom.get(), &TZoomController::AxesChanged, this,
           [this](const TCircuitData& was) { FFields->ShowChanged(was); });
   connect(FZoom.get(), &TZoomController::StatusChanged, StatusText, &QLabel::setText);
+  connect(FPoles.get(), &TPoleZeroController::Changed, GrafikFeld, &TDiagramView::Invalidate);
   connect(FFit.get(), &TFitController::PartChanged, this,
           [this](int place) { FParts->ShowRow(place); });
   connect(FFit.get(), &TFitController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
@@ -298,6 +302,12 @@ void TMainForm::CreateActions() {
   ItemMeasure = action("ItemMeasure", "&Measurements", {QKeySequence(Qt::CTRL | Qt::Key_M)},
                        &TMainForm::ItemMeasureClick);
   ItemMeasure->setShortcutContext(Qt::WindowShortcut);
+  ItemCopyTransfer =
+      action("ItemCopyTransfer", "Copy &H(s)", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
+             &TMainForm::ItemCopyTransferClick);
+  ItemCopyLatex =
+      action("ItemCopyLatex", "Copy H(s) as &LaTeX", {}, &TMainForm::ItemCopyLatexClick);
+  ItemCopyTransfer->setShortcutContext(Qt::WindowShortcut);
   ItemFit = action("ItemFit", "Values for a &target …", {}, &TMainForm::ItemFitClick);
   // Printing waits for the list of printers (fqmain_output.cpp).
   for (QAction* a : {ItemPrint, ItemPrintSetup}) a->setEnabled(false);
@@ -333,6 +343,9 @@ void TMainForm::CreateMenus() {
   diagram->addAction(ItemCopy);
   diagram->addAction(ItemExport);
   diagram->addAction(ItemPrint);
+  diagram->addSeparator();
+  diagram->addAction(ItemCopyTransfer);
+  diagram->addAction(ItemCopyLatex);
 
   QMenu* settings = menuBar()->addMenu(T("&Settings"));
   settings->setObjectName(QStringLiteral("miSettings"));
@@ -414,7 +427,7 @@ void TMainForm::DocumentChanged(const TDocumentChange& change) {
   FHistory->UpdateItems();
 }
 
-TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
+TCalculationPtr TMainForm::FillDiagram(TDiagramData& data, bool whole) const {
   const TCalculationPtr& shown = FCalculator.Current();
   if (!shown) return nullptr;
   data = DiagramDataOf(*shown);
@@ -440,6 +453,7 @@ TCalculationPtr TMainForm::FillDiagram(TDiagramData& data) const {
       data.ScDelay = delay->Scale;
     }
   }
+  FPoles->FillMap(data, *shown, FTuning->Ghost().get(), whole);
   data.Band = FTolerance->Shown();
   return shown;
 }

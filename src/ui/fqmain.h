@@ -15,6 +15,7 @@
 //   TZoomController    zoom and pan of the diagram, back to the automatic limits
 //   TImportController  a SPICE netlist opened as a new circuit
 //   TFitController     values for a target: the search, its dialog and the change it applies
+//   TPoleZeroController the map of poles and zeros in the lower panel, Copy H(s)
 // Its code: fqmain.cpp the shell (menus, tool bar, commands, keys, wiring), fqmain_parts.cpp
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
 // fqmain_undo.cpp the "Edit" menu, fqmain_band.cpp the band's menu items and status bar,
@@ -68,6 +69,7 @@ class TLinesController;
 class TNumUpDown;
 class TOutputController;
 class TPartsController;
+class TPoleZeroController;
 class TReadoutController;
 class TRecentFilesMenu;
 class TTuningController;
@@ -123,6 +125,7 @@ class TMainForm : public QMainWindow {
   TOutputController& Output() { return *FOutput; }
   TViewOptionsController& ViewOptions() { return *FViewOptions; }
   TZoomController& Zoom() { return *FZoom; }
+  TPoleZeroController& Poles() { return *FPoles; }
   TFitController& Fit() { return *FFit; }
 
   // The start: the named circuit is loaded and calculated; an empty name, or a load that
@@ -186,6 +189,8 @@ class TMainForm : public QMainWindow {
   void edLwFixChange();
   void edLwVarChange();
   void ItemMeasureClick();
+  void ItemCopyTransferClick();
+  void ItemCopyLatexClick();
   void rbLowerClick();
   void ItemUndoClick();
   void ItemRedoClick();
@@ -235,7 +240,9 @@ class TMainForm : public QMainWindow {
   QAction* ItemMeasure;
   QAction* ItemEqualScale = nullptr;  // checkable, as the next one
   QAction* ItemPageLabels = nullptr;
-  QAction* ItemResetZoom = nullptr;  // Home over the diagram
+  QAction* ItemResetZoom = nullptr;     // Home over the diagram
+  QAction* ItemCopyTransfer = nullptr;  // Copy H(s)
+  QAction* ItemCopyLatex = nullptr;     // Copy H(s) as LaTeX
   QAction* ItemFit;
 
   QToolBar* pnlTools;
@@ -287,6 +294,9 @@ class TMainForm : public QMainWindow {
   QLabel* laDegTo;
   QRadioButton* rbLowPhase;
   QRadioButton* rbLowDelay;
+  QRadioButton* rbLowPoles = nullptr;
+  QRadioButton* rbPoleHz = nullptr;  // the map's axes
+  QRadioButton* rbPoleRad = nullptr;
   QCheckBox* cbRtAuto;
   QLineEdit* edRtFrom;
   QLineEdit* edRtTo;
@@ -344,8 +354,9 @@ class TMainForm : public QMainWindow {
   void DocumentChanged(const TDocumentChange& change);
   void UpdateTitle();
   void ConnectAutoBox(QCheckBox* box, QLineEdit* from, QLineEdit* to);
-  // What the drawing area draws, and the calculation it comes from; null without one.
-  TCalculationPtr FillDiagram(TDiagramData& data) const;
+  // What the drawing area draws, and the calculation it comes from; null without one. `whole`
+  // (copy, export, print) waits for what the screen may draw when it arrives.
+  TCalculationPtr FillDiagram(TDiagramData& data, bool whole = false) const;
   // Whether a key or wheel event is a tuning step or Esc for the ghost curves (taken).
   bool TuningEvent(QObject* watched, QEvent* event);
 
@@ -368,6 +379,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TOutputController> FOutput;
   std::unique_ptr<TViewOptionsController> FViewOptions;
   std::unique_ptr<TZoomController> FZoom;
+  std::unique_ptr<TPoleZeroController> FPoles;
   std::unique_ptr<TImportController> FImport;
   std::unique_ptr<TFitController> FFit;
   std::unique_ptr<TRecentFilesMenu> FRecentMenu;

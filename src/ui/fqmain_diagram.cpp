@@ -24,6 +24,7 @@ TDiagramView::TDiagramView(QWidget* parent) : QWidget(parent) {
 
 void TDiagramView::ClearMarkers() {
   FMarkers.Clear();
+  FOverlay.Selected.reset();
   update();
 }
 
@@ -36,8 +37,15 @@ TFPoint TDiagramView::PlotAt(const QPointF& at) const {
 
 void TDiagramView::UpdateReadout() {
   FReadout = TReadout{};
+  FOverlay.Hover.reset();
+  FOverlay.Nearest.reset();
   if (!FPointer || !HasData()) return;
-  FReadout = FindReadout(FCalculation->Circuit, FData, FPlotField, PlotAt(*FPointer));
+  const TFPoint at = PlotAt(*FPointer);
+  FReadout = FindReadout(FCalculation->Circuit, FData, FPlotField, at);
+  FOverlay.Hover = FindRoot(FData, FPlotField, at);
+  // The other way round: the read-out of a frequency names the pole nearest to it.
+  if (FReadout.Valid) FOverlay.Nearest = NearestPole(FData, FPlotField, FReadout.Freq);
+  if (FOverlay.Nearest) FReadout.Note = NearestPoleLine(*FOverlay.Nearest);
 }
 
 void TDiagramView::mouseMoveEvent(QMouseEvent* event) {
@@ -57,7 +65,9 @@ void TDiagramView::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
   if (!HasData()) return;
   const TFPoint at = PlotAt(event->position());
-  const int panel = PanelAt(Panels(), at);
+  // Only a panel with axes to set zooms and pans.
+  const TPanelAxes axes = PanelAxes(FData, PanelAt(Panels(), at));
+  const int panel = axes.X || axes.Y ? PanelAt(Panels(), at) : -1;
   if (event->button() == Qt::LeftButton) {
     FPress = event->position();
     FBoxPanel = panel;
@@ -100,12 +110,15 @@ void TDiagramView::mouseReleaseEvent(QMouseEvent* event) {
   UpdateReadout();
   FMarkersBeforeClick = FMarkers;
   if (FReadout.Valid) FMarkers.Pin(FReadout);
+  // A click on the map selects the root under it, or none.
+  if (ShowsPoleMap(FData)) FOverlay.Selected = FOverlay.Hover;
   update();
 }
 
 void TDiagramView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !HasData()) return;
-  if (PanelAt(Panels(), PlotAt(event->position())) < 0) return;
+  const TPanelAxes axes = PanelAxes(FData, PanelAt(Panels(), PlotAt(event->position())));
+  if (!axes.X && !axes.Y) return;
   // The first click of the two pinned a marker that was not meant.
   FMarkers = FMarkersBeforeClick;
   update();
@@ -135,6 +148,8 @@ void TDiagramView::wheelEvent(QWheelEvent* event) {
 void TDiagramView::leaveEvent(QEvent* event) {
   FPointer.reset();
   FReadout = TReadout{};
+  FOverlay.Hover.reset();
+  FOverlay.Nearest.reset();
   update();
   QWidget::leaveEvent(event);
 }
@@ -153,7 +168,7 @@ void TDiagramView::keyPressEvent(QKeyEvent* event) {
       update();
       return;
     }
-    if (key == Qt::Key_Escape && !FMarkers.Pinned().empty()) {
+    if (key == Qt::Key_Escape && (!FMarkers.Pinned().empty() || FOverlay.Selected)) {
       ClearMarkers();
       return;
     }
@@ -235,11 +250,14 @@ void TDiagramView::paintEvent(QPaintEvent*) {
     return;
   }
   painter.drawImage(QPoint(0, 0), FImage);
-  if (FReadout.Valid || !FMarkers.Pinned().empty()) {
+  if (FReadout.Valid || !FMarkers.Pinned().empty() || !FOverlay.Empty()) {
     // The overlay is drawn in device pixels, as the image was.
     const qreal ratio = devicePixelRatioF();
     painter.save();
     painter.scale(1 / ratio, 1 / ratio);
+    if (!FOverlay.Empty() && HasData())
+      PaintMapOverlayOnScreen(painter, FCalculation->Circuit, FData, FOverlay, ScreenPage(),
+                              FGrSize);
     PaintReadoutOnScreen(painter, FReadout, FMarkers, ScreenPage(), FGrSize);
     painter.restore();
   }

@@ -1,11 +1,12 @@
 #pragma once
 // The drawing area of the main window: the diagram rendered once into an image at the
 // screen's pixel density and kept until the data, the page, the line settings or the size
-// change. Over it the read-out follows the pointer and pinned markers stay; they are drawn
-// on the kept image on every move, nothing is calculated again. The mouse zooms (a box
-// dragged over a panel, Ctrl+wheel), pans (the middle button) and a double click or Home
-// asks for the automatic limits again; the view says what it was asked and the window's
-// zoom controller changes the axes.
+// change. Over it the read-out follows the pointer and pinned markers stay; over the map of
+// poles and zeros the root under the pointer and the one clicked show their f and Q. They
+// are drawn on the kept image on every move, nothing is calculated again. The mouse zooms (a
+// box dragged over a panel, Ctrl+wheel), pans (the middle button) and a double click or Home
+// asks for the automatic limits again; the view says what it was asked and the window's zoom
+// controller changes the axes.
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "calc/calculation.h"
 #include "plot/diagram.h"
 #include "plot/diagram_zoom.h"
+#include "plot/polezero_map.h"
 #include "plot/readout.h"
 #include "qt/diagram_renderer.h"
 
@@ -41,11 +43,16 @@ class TDiagramView : public QWidget {
   int FrameRenderCount() const { return FRenderer.FrameRenders(); }
   // The image as painted last; null while nothing is drawn.
   const QImage& Image() const { return FImage; }
+  // What the image was drawn from, while it is current.
+  const TDiagramData* DrawnData() const { return HasData() ? &FData : nullptr; }
 
   // The read-out under the pointer; not Valid away from the panels.
   const TReadout& Readout() const { return FReadout; }
   const TMarkers& Markers() const { return FMarkers; }
-  // Markers hold the values they were pinned on: dropped after a new calculation or page.
+  // The roots of the map under the pointer and clicked, and the pole the read-out names.
+  const TMapOverlay& MapOverlay() const { return FOverlay; }
+  // Markers and the clicked root hold the values they were pinned on: dropped after a new
+  // calculation or page.
   void ClearMarkers();
   // What the image was drawn from, and its panels in plot units.
   const TDiagramData& Data() const { return FData; }
@@ -118,6 +125,7 @@ class TDiagramView : public QWidget {
     TFPoint From;
   };
   std::optional<TPanStart> FPan;
+  TMapOverlay FOverlay;
 };
 
 }  // namespace tlm

@@ -90,6 +90,13 @@ void TMainForm::BindFields() {
   };
   panel(rbLowPhase, lpPhase);
   panel(rbLowDelay, lpGroupDelay);
+  panel(rbLowPoles, lpPoles);
+  for (const auto& [button, unit] :
+       {std::pair{rbPoleHz, puHertz}, std::pair{rbPoleRad, puRadPerSecond}}) {
+    t.AddButton(
+        lower, button, [unit](const TCircuitData& d) { return d.PoleUnit == unit; },
+        [unit](bool, TCircuitData& d) { d.PoleUnit = unit; });
+  }
 }
 
 void TMainForm::ShowScales() { FFields->ShowAxes(); }

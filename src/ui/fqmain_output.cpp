@@ -29,7 +29,7 @@ void TMainForm::ShowPrinterStatus() { FOutput->ShowPrinterStatus(); }
 
 TDiagramData TMainForm::OutputData() const {
   TDiagramData data;
-  if (FillDiagram(data)) {
+  if (FillDiagram(data, true)) {
     data.CurveLabels = data.Legend = FDocument.Data().PageLabels;
     return data;
   }

@@ -1,13 +1,17 @@
-// The Bode page's choice between phase and group delay in the lower panel, and the
-// measurements command, forwarded to TReadoutController.
+// The Bode page's choice of the lower panel (phase, group delay, the map of poles and zeros
+// with its axes' unit), the measurements command, forwarded to TReadoutController, and Copy
+// H(s), forwarded to TPoleZeroController.
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRadioButton>
 
 #include "env/translate.h"
 #include "ui/band_controller.h"
 #include "ui/fqmain.h"
+#include "ui/polezero_controller.h"
 #include "ui/qtext.h"
 #include "ui/readout_controller.h"
 
@@ -20,19 +24,42 @@ QString T(const char* text) { return Q(Tr(text)); }
 QWidget* TMainForm::CreateLowerPanelBox(QWidget* parent) {
   auto* box = new QGroupBox(T("Lower panel"), parent);
   box->setObjectName(QStringLiteral("gbLower"));
-  auto* row = new QHBoxLayout(box);
-  rbLowPhase = new QRadioButton(T("Phase"), box);
-  rbLowPhase->setObjectName(QStringLiteral("rbLowPhase"));
-  rbLowDelay = new QRadioButton(T("Group delay"), box);
-  rbLowDelay->setObjectName(QStringLiteral("rbLowDelay"));
+  auto* grid = new QGridLayout(box);
+  const auto radio = [box](const char* name, const char* caption) {
+    auto* b = new QRadioButton(T(caption), box);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+  };
+  rbLowPhase = radio("rbLowPhase", "Phase");
+  rbLowDelay = radio("rbLowDelay", "Group delay");
+  rbLowPoles = radio("rbLowPoles", "Poles and zeros");
   auto* group = new QButtonGroup(box);
-  for (QRadioButton* b : {rbLowPhase, rbLowDelay}) {
-    group->addButton(b);
-    row->addWidget(b);
+  for (QRadioButton* b : {rbLowPhase, rbLowDelay, rbLowPoles}) group->addButton(b);
+  // The map's unit has buttons of its own beside its choice.
+  rbPoleHz = radio("rbPoleHz", "Hz");
+  rbPoleRad = radio("rbPoleRad", "rad/s");
+  auto* units = new QButtonGroup(box);
+  for (QRadioButton* b : {rbPoleHz, rbPoleRad}) units->addButton(b);
+  for (QRadioButton* b : {rbLowPhase, rbLowDelay, rbLowPoles, rbPoleHz, rbPoleRad})
     connect(b, &QRadioButton::clicked, this, [this] { Command([this] { rbLowerClick(); }); });
+  grid->addWidget(rbLowPhase, 0, 0);
+  grid->addWidget(rbLowDelay, 0, 1);
+  grid->addWidget(rbLowPoles, 1, 0);
+  auto* axes = new QHBoxLayout;
+  auto* axesLabel = new QLabel(T("Axes:"), box);
+  axes->addWidget(axesLabel);
+  axes->addWidget(rbPoleHz);
+  axes->addWidget(rbPoleRad);
+  axes->addStretch(1);
+  grid->addLayout(axes, 1, 1);
+  grid->setColumnStretch(2, 1);
+  // The unit belongs to the map: offered while the map is chosen.
+  for (QWidget* w : std::initializer_list<QWidget*>{axesLabel, rbPoleHz, rbPoleRad}) {
+    w->setEnabled(false);
+    connect(rbLowPoles, &QRadioButton::toggled, w, &QWidget::setEnabled);
   }
-  row->addStretch(1);
   rbLowPhase->setChecked(true);
+  rbPoleHz->setChecked(true);
   return box;
 }
 
@@ -43,5 +70,9 @@ void TMainForm::rbLowerClick() {
 }
 
 void TMainForm::ItemMeasureClick() { FReadout->OpenMeasurements(FTolerance->Shown()); }
+
+void TMainForm::ItemCopyTransferClick() { FPoles->Copy(false); }
+
+void TMainForm::ItemCopyLatexClick() { FPoles->Copy(true); }
 
 }  // namespace tlm

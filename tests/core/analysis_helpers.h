@@ -167,6 +167,36 @@ inline TCircuit SallenKeyCircuit(std::initializer_list<int> outputs) {
                      1, outputs);
 }
 
+// 5th-order Butterworth LC ladder, doubly terminated in 1 kΩ, 1 kHz: g_k = 2 sin((2k - 1) π /
+// 10), shunt C first. Its poles lie on the circle of 2π · 1 kHz at the angles
+// π/2 + (2k - 1) π / 10; H(0) = 1/2.
+inline TCircuit ButterworthLadderCircuit() {
+  constexpr double kPi = 3.14159265358979323846;
+  const double r0 = 1e3, wc = 2 * kPi * 1e3;
+  auto g = [](int k) { return 2 * std::sin((2 * k - 1) * kPi / 10); };
+  return MakeCircuit({{ptR, 1, 2, 0, r0},
+                      {ptC, 2, 0, 0, g(1) / (r0 * wc)},
+                      {ptL, 2, 3, 0, g(2) * r0 / wc},
+                      {ptC, 3, 0, 0, g(3) / (r0 * wc)},
+                      {ptL, 3, 4, 0, g(4) * r0 / wc},
+                      {ptC, 4, 0, 0, g(5) / (r0 * wc)},
+                      {ptR, 4, 0, 0, r0}},
+                     1, {4});
+}
+
+// The unloaded twin-T notch, R 10 k and C 10 n: (s^2 + w0^2) / (s^2 + 4 w0 s + w0^2) with
+// w0 = 1 / RC (1.59 kHz), its zeros on the jω axis, its poles at (-2 ± √3) w0.
+inline TCircuit TwinTNotchCircuit() {
+  const double r = 10e3, c = 10e-9;
+  return MakeCircuit({{ptR, 1, 2, 0, r},
+                      {ptR, 2, 4, 0, r},
+                      {ptC, 2, 0, 0, 2 * c},
+                      {ptC, 1, 3, 0, c},
+                      {ptC, 3, 4, 0, c},
+                      {ptR, 3, 0, 0, r / 2}},
+                     1, {4});
+}
+
 // A ladder of 24 sections (series R or L, shunt C) with two followers inside it.
 inline TCircuit LadderCircuit() {
   TCircuit c;

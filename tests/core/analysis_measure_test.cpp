@@ -111,14 +111,7 @@ TEST(Measure, ButterworthCutoffAndRlcBandPass) {
 
 TEST(Measure, TwinTNotchMinimum) {
   const double r = 10e3, cap = 10e-9;
-  TCircuit notch = MakeCircuit({{ptR, 1, 2, 0, r},
-                                {ptR, 2, 4, 0, r},
-                                {ptC, 2, 0, 0, 2 * cap},
-                                {ptC, 1, 3, 0, cap},
-                                {ptC, 3, 4, 0, cap},
-                                {ptR, 3, 0, 0, r / 2}},
-                               1, {4});
-  const Calculated c = CalculateOver(notch, LogAxis(10, 1e5));
+  const Calculated c = CalculateOver(test::TwinTNotchCircuit(), LogAxis(10, 1e5));
   const TMeasurement m = Measure(c.Circuit, *c.Results)[0];
   ExpectRelative(m.MinFreq, 1 / (2 * kPi * r * cap), 1e-9);
   ASSERT_TRUE(m.MinValue);

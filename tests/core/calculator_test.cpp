@@ -44,6 +44,14 @@ class CalculatorTest : public ::testing::Test {
   static TCircuit LowPass() {
     return MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptC, 2, 0, 0, 1e-7}}, 1, {2});
   }
+  // Variant 1 (the capacitor at 0) leaves node 3 without an equation.
+  static TCircuit WithUnsolvableVariant() {
+    TCircuit circuit =
+        MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
+    circuit.VarNdx = 3;
+    circuit.VarValues = {0.0, 2e-9};
+    return circuit;
+  }
 
   TCircuitDocument doc;
   TCalculator calc{doc};
@@ -54,12 +62,7 @@ class CalculatorTest : public ::testing::Test {
 };
 
 TEST_F(CalculatorTest, TheCalculationKeepsWhatWasCalculatedAndHidesUnsolvedVariants) {
-  // Variant 1 (the capacitor at 0) leaves node 3 without an equation.
-  TCircuit circuit =
-      MakeCircuit({{ptR, 1, 2, 0, 1e3}, {ptR, 2, 0, 0, 1e3}, {ptC, 2, 3, 0, 1e-9}}, 1, {2});
-  circuit.VarNdx = 3;
-  circuit.VarValues = {0.0, 2e-9};
-  SetCircuit(circuit);
+  SetCircuit(WithUnsolvableVariant());
   ASSERT_TRUE(calc.Calculate(reporter));
   EXPECT_EQ(reporter.Unsolved, std::vector<int>{1});
   const TResults& r = *calc.Current()->Results;
@@ -79,6 +82,58 @@ TEST_F(CalculatorTest, TheCalculationKeepsWhatWasCalculatedAndHidesUnsolvedVaria
   EXPECT_EQ(calc.Current()->Scales.ScAmpl.SBeg, drawn.ScAmpl.SBeg);
   EXPECT_EQ(calc.Current()->Circuit.ONodeCount, 1);
   EXPECT_FALSE(Describes(*calc.Current(), doc.Data().Circuit, doc.Data().Scales.ScFreq));
+}
+
+// The transfer functions of a calculation: every variant it solved, the others (a capacitor
+// of 0 leaves a node without an equation; an inductor of 0 faults) unsolved without taking the
+// rest with them.
+TEST_F(CalculatorTest, TransfersOfEverySolvedVariant) {
+  SetCircuit(WithUnsolvableVariant());
+  ASSERT_TRUE(calc.Calculate(reporter));
+  std::vector<TVariantTransfer> all = TransfersOf(*calc.Current());
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_TRUE(all[0].Solved);
+  EXPECT_FALSE(all[1].Solved);
+  EXPECT_EQ(all[1].Variant, 1);
+  EXPECT_EQ(all[2], VariantTransfer(calc.Current()->Circuit, 2));
+
+  // A calculation that the sweep solved but whose pencil faults keeps its other variants.
+  TCalculation faulting = *calc.Current();
+  faulting.Circuit.Parts[3] = test::MakePart(ptL, 2, 3, 0, 0.0);
+  faulting.Solved = {true, true, true};
+  all = TransfersOf(faulting);
+  EXPECT_FALSE(all[0].Solved);
+  EXPECT_TRUE(all[2].Solved);
+}
+
+// A step of the variable component keeps the variable values' transfers, which cannot have
+// changed; a step of another component has only the fixed value's at once.
+TEST_F(CalculatorTest, StepTransfersKeepWhatCannotHaveChanged) {
+  TCircuit circuit = LowPass();
+  circuit.VarNdx = 1;
+  circuit.VarValues = {2.2e3, 4.7e3};
+  SetCircuit(circuit);
+  ASSERT_TRUE(calc.Calculate(reporter));
+  const TCircuit was = calc.Current()->Circuit;
+  const std::vector<TVariantTransfer> before = TransfersOf(*calc.Current());
+
+  Tune(1, 1.2e3);
+  ASSERT_TRUE(calc.Step(reporter));
+  bool complete = false;
+  std::vector<TVariantTransfer> step = StepTransfersOf(*calc.Current(), was, before, complete);
+  EXPECT_TRUE(complete);
+  EXPECT_EQ(step[0], VariantTransfer(calc.Current()->Circuit, 0));
+  EXPECT_NE(step[0], before[0]);
+  EXPECT_EQ(step[1], before[1]);
+  EXPECT_EQ(step[2], before[2]);
+
+  Tune(2, 220e-9);
+  ASSERT_TRUE(calc.Step(reporter));
+  step = StepTransfersOf(*calc.Current(), was, before, complete);
+  EXPECT_FALSE(complete);
+  EXPECT_EQ(step[0], VariantTransfer(calc.Current()->Circuit, 0));
+  EXPECT_FALSE(step[1].Solved);
+  EXPECT_EQ(step[2].Variant, 2);
 }
 
 TEST_F(CalculatorTest, AnEmptyCircuitIsRefusedAndNotCalculated) {

@@ -334,6 +334,35 @@ TEST_F(CircuitFile, LowerPanelKeyOnlyForTheGroupDelay) {
   EXPECT_EQ(back.Lower, lpPhase);
 }
 
+// The map of poles and zeros and its unit: written only when chosen, read back, and a file
+// without them is the one written before they existed; a unit this program does not know is
+// hertz.
+TEST_F(CircuitFile, PoleMapAndItsUnitOnlyWhenChosen) {
+  TCircuitData d = RcLowPass();
+  d.Lower = lpPoles;
+  d.PoleUnit = puRadPerSecond;
+  std::string message;
+  ASSERT_TRUE(SaveCircuit(Path("pz.nwd"), d, message)) << message;
+  const std::string text = ReadAll(Path("pz.nwd"));
+  EXPECT_NE(text.find("ScaleTo=80.000\nLowerPanel=2\nPoleUnit=1\n\n[RealPart]"), std::string::npos)
+      << text;
+  TCircuitData back;
+  ASSERT_TRUE(LoadCircuit(Path("pz.nwd"), back, message)) << message;
+  EXPECT_EQ(back, d);
+
+  back.Lower = lpPhase;
+  back.PoleUnit = puHertz;
+  ASSERT_TRUE(SaveCircuit(Path("pz.nwd"), back, message)) << message;
+  EXPECT_EQ(ReadAll(Path("pz.nwd")), kRcLowPassFile);
+
+  std::string other = text;
+  other.replace(other.find("PoleUnit=1"), 10, "PoleUnit=9");
+  WriteAll(Path("pz.nwd"), other);
+  ASSERT_TRUE(LoadCircuit(Path("pz.nwd"), back, message)) << message;
+  EXPECT_EQ(back.Lower, lpPoles);
+  EXPECT_EQ(back.PoleUnit, puHertz);
+}
+
 TEST_F(CircuitFile, EqualScaleKeyOnlyWhenSwitchedOn) {
   TCircuitData d = RcLowPass();
   d.Scales.EqualScale = true;

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "analysis/transfer_limits.h"
 #include "core/analysis_helpers.h"
-#include "persistence/circuitfile.h"
+#include "core/circuit_files.h"
 
 namespace tlm {
 namespace {
@@ -66,7 +66,9 @@ void ExpectClosedForm(const TClosedForm& c, double tol) {
   ExpectRoots(t.Outputs[0].Zeros, c.Zeros, tol);
   EXPECT_TRUE(t.Outputs[0].CancelledPoles.empty());
   ExpectRelative(t.Outputs[0].K, c.K, tol);
-  const TTransferLimits l = TransferLimits(t, 0);
+  const auto limits = VariantLimits(c.Circuit, 0);
+  ASSERT_TRUE(limits.has_value());
+  const TTransferLimits& l = limits->at(0);
   EXPECT_EQ(l.HighFreqSlope, c.Limits.HighFreqSlope);
   for (auto gain : {&TTransferLimits::DcGain, &TTransferLimits::HighFreqGain}) {
     ASSERT_EQ((l.*gain).has_value(), (c.Limits.*gain).has_value());
@@ -148,15 +150,9 @@ TEST(PoleZero, PassiveSectionsAgreeWithTheirClosedForms) {
 // The unloaded twin-T: (s^2 + w0^2) / (s^2 + 4 w0 s + w0^2), w0 = 1 / RC. Its third natural
 // frequency is neither seen at the output nor excited from the input: it cancels.
 TEST(PoleZero, TwinTNotchHasItsZerosOnTheAxis) {
-  const double r = 10e3, c = 10e-9, w0 = 1 / (r * c);
+  const double w0 = 1 / (10e3 * 10e-9);
   const TClosedForm notch{"twin-T",
-                          MakeCircuit({{ptR, 1, 2, 0, r},
-                                       {ptR, 2, 4, 0, r},
-                                       {ptC, 2, 0, 0, 2 * c},
-                                       {ptC, 1, 3, 0, c},
-                                       {ptC, 3, 4, 0, c},
-                                       {ptR, 3, 0, 0, r / 2}},
-                                      1, {4}),
+                          test::TwinTNotchCircuit(),
                           {w0 * (std::sqrt(3.0) - 2), -w0 * (2 + std::sqrt(3.0))},
                           {{0, w0}, {0, -w0}},
                           1.0,
@@ -169,19 +165,11 @@ TEST(PoleZero, TwinTNotchHasItsZerosOnTheAxis) {
   }
 }
 
-// Doubly terminated, 1 kΩ, 1 kHz: g_k = 2 sin((2k - 1) π / 10), shunt C first. The poles lie on
-// the circle of radius wc at the angles π/2 + (2k - 1) π / 10; H(0) = 1/2.
+// Doubly terminated, 1 kΩ, 1 kHz: the poles lie on the circle of radius wc at the angles
+// π/2 + (2k - 1) π / 10; H(0) = 1/2.
 TEST(PoleZero, ButterworthLadderHasItsPolesOnTheCircle) {
-  const double r0 = 1e3, wc = 2 * kPi * 1e3;
-  auto g = [](int k) { return 2 * std::sin((2 * k - 1) * kPi / 10); };
-  const TCircuit ladder = MakeCircuit({{ptR, 1, 2, 0, r0},
-                                       {ptC, 2, 0, 0, g(1) / (r0 * wc)},
-                                       {ptL, 2, 3, 0, g(2) * r0 / wc},
-                                       {ptC, 3, 0, 0, g(3) / (r0 * wc)},
-                                       {ptL, 3, 4, 0, g(4) * r0 / wc},
-                                       {ptC, 4, 0, 0, g(5) / (r0 * wc)},
-                                       {ptR, 4, 0, 0, r0}},
-                                      1, {4});
+  const double wc = 2 * kPi * 1e3;
+  const TCircuit ladder = test::ButterworthLadderCircuit();
   // All at one natural frequency: listed by Im from the top.
   std::vector<Cx> poles;
   for (int k = 1; k <= 5; ++k) poles.push_back(std::polar(wc, kPi / 2 + (2 * k - 1) * kPi / 10));
@@ -302,20 +290,23 @@ TEST(PoleZero, CancelledAndDegenerateTransfers) {
   ExpectRelative(buffered.Outputs[1].K, a * a * 2 * kPi * 10 * 1e5, 1e-12);
 
   // Node 3 hangs on nothing but ground: H = 0 at every frequency.
-  const TVariantTransfer dead = VariantTransfer(
-      MakeCircuit({{ptR, 1, 2, 0, R}, {ptC, 2, 0, 0, C}, {ptR, 3, 0, 0, R}}, 1, {3}), 0);
+  const TCircuit deadCircuit =
+      MakeCircuit({{ptR, 1, 2, 0, R}, {ptC, 2, 0, 0, C}, {ptR, 3, 0, 0, R}}, 1, {3});
+  const TVariantTransfer dead = VariantTransfer(deadCircuit, 0);
   ASSERT_TRUE(dead.Solved);
   EXPECT_EQ(dead.Outputs[0].K, 0.0);
   EXPECT_TRUE(dead.Outputs[0].Zeros.empty());
-  EXPECT_EQ(TransferLimits(dead, 0), (TTransferLimits{0.0, 0.0, 0}));
+  EXPECT_EQ(VariantLimits(deadCircuit, 0), (std::vector<TTransferLimits>{{0.0, 0.0, 0}}));
   EXPECT_EQ(EvaluateTransfer(dead, 0, {0, 1000}), 0.0);
 
   // No component at node 3: no network to solve, as the sweep finds.
-  const TVariantTransfer gap = VariantTransfer(
-      MakeCircuit({{ptR, 1, 2, 0, R}, {ptC, 2, 4, 0, C}, {ptR, 4, 0, 0, R}}, 1, {2}), 0);
+  const TCircuit gapCircuit =
+      MakeCircuit({{ptR, 1, 2, 0, R}, {ptC, 2, 4, 0, C}, {ptR, 4, 0, 0, R}}, 1, {2});
+  const TVariantTransfer gap = VariantTransfer(gapCircuit, 0);
   EXPECT_FALSE(gap.Solved);
   EXPECT_TRUE(gap.Poles.empty());
   EXPECT_TRUE(gap.Outputs.empty());
+  EXPECT_EQ(VariantLimits(gapCircuit, 0), std::nullopt);
 }
 
 TEST(PoleZero, ValuesThatFaultAreNamedAsTheSweepNamesThem) {
@@ -360,19 +351,8 @@ void ExpectFactoredFormEqualsSweep(TCircuit circuit, TScales scales, const std::
 }
 
 TEST(PoleZero, FactoredFormEqualsTheSweepOfEveryExampleAndTestCircuit) {
-  int files = 0;
-  for (const char* folder : {"/examples", "/tests/cli/circuits", "/bench"}) {
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(TALLOWMERE_SOURCE_DIR) + folder)) {
-      if (entry.path().extension() != ".nwd") continue;
-      TCircuitData data;
-      std::string message;
-      ASSERT_TRUE(LoadCircuit(entry.path().string(), data, message)) << message;
-      ExpectFactoredFormEqualsSweep(data.Circuit, data.Scales, entry.path().filename().string());
-      ++files;
-    }
-  }
-  EXPECT_GE(files, 10);
+  for (const test::TCircuitFile& file : test::ExampleAndTestCircuitFiles())
+    ExpectFactoredFormEqualsSweep(file.Data.Circuit, file.Data.Scales, file.Name);
   ExpectFactoredFormEqualsSweep(test::SallenKeyCircuit({2, 3, 4}), {}, "Sallen-Key");
   ExpectFactoredFormEqualsSweep(test::LadderCircuit(), {}, "ladder");
   ExpectFactoredFormEqualsSweep(test::WorstCaseCircuit(), {}, "mesh");

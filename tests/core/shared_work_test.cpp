@@ -135,6 +135,59 @@ TEST(SharedWork, ThreadCountsFollowTheAffinityMask) {
   }
 }
 
+// With as many threads as cores, a helper that started beside its caller would stay there
+// while other work holds the other core: it starts on another core of its mask, and that mask
+// is its own again once it runs. The other work is a thread of the test kept on the second
+// core. Needs the helper to be started by this test: ctest runs each test in a process of its
+// own.
+TEST(SharedWork, AHelperStartsOnAnotherCoreThanItsCaller) {
+  cpu_set_t own;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
+  std::vector<int> cores;
+  for (int c = 0; c < CPU_SETSIZE && cores.size() < 2; ++c)
+    if (CPU_ISSET(c, &own)) cores.push_back(c);
+  if (cores.size() < 2) GTEST_SKIP() << "a single core";
+  auto maskOf = [](std::initializer_list<int> list) {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    for (int c : list) CPU_SET(c, &mask);
+    return mask;
+  };
+  const cpu_set_t first = maskOf({cores[0]}), second = maskOf({cores[1]}),
+                  both = maskOf({cores[0], cores[1]});
+  std::atomic<bool> stop{false};
+  std::thread other([&] {
+    sched_setaffinity(0, sizeof(second), &second);
+    while (!stop) {
+    }
+  });
+  ASSERT_EQ(sched_setaffinity(0, sizeof(first), &first), 0);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(both), &both), 0);
+  std::atomic<int> helperCore{-1};
+  int callerCore = -1;
+  cpu_set_t helperMask;
+  CPU_ZERO(&helperMask);
+  const std::thread::id caller = std::this_thread::get_id();
+  RunShared(2, 2, [&](TSharedItems& items) {
+    if (items.Next() < 0) return;
+    if (std::this_thread::get_id() != caller) {
+      sched_getaffinity(0, sizeof(helperMask), &helperMask);
+      helperCore = sched_getcpu();
+      return;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (helperCore < 0 && std::chrono::steady_clock::now() < end) {
+    }
+    callerCore = sched_getcpu();
+  });
+  stop = true;
+  other.join();
+  ASSERT_EQ(sched_setaffinity(0, sizeof(own), &own), 0);
+  ASSERT_GE(helperCore.load(), 0) << "no helper ran beside the caller";
+  if (!CPU_EQUAL(&helperMask, &both)) GTEST_SKIP() << "a helper of an earlier test took part";
+  EXPECT_NE(helperCore.load(), callerCore);
+}
+
 TEST(BackgroundWork, RunsWhileTheCallerGoesOnAndIsWaitedFor) {
   std::mutex lock;
   std::condition_variable changed;

@@ -243,7 +243,7 @@ TEST_F(DocumentUndo, OnlyRealChangesAreRecordedAndNewOrLoadStartAFreshHistory) {
 // makes again; what a calculation sets is left out on purpose and makes no step. The counts
 // fail when a field is added to the data: give it its row.
 TEST_F(DocumentUndo, EveryFieldOfTheCircuitDataIsUndoableOnItsOwn) {
-  EXPECT_EQ(test::FieldCount<TCircuitData>(), 6u);
+  EXPECT_EQ(test::FieldCount<TCircuitData>(), 7u);
   EXPECT_EQ(test::FieldCount<TCircuit>(), 9u);
   EXPECT_EQ(test::FieldCount<TPart>(), 9u);
   EXPECT_EQ(test::FieldCount<TScales>(), 6u);
@@ -285,6 +285,7 @@ TEST_F(DocumentUndo, EveryFieldOfTheCircuitDataIsUndoableOnItsOwn) {
       {"shades of the family", [](TCircuitData& d) { d.Lines.Shades = true; }},
       {"curve labels on the page", [](TCircuitData& d) { d.PageLabels = true; }},
       {"lower panel", [](TCircuitData& d) { d.Lower = lpGroupDelay; }},
+      {"unit of the map's axes", [](TCircuitData& d) { d.PoleUnit = puRadPerSecond; }},
       {"equal scale", [](TCircuitData& d) { d.Scales.EqualScale = true; }},
       {"kind tolerances", [](TCircuitData& d) { d.Tolerances.KindPercent[2] = 2; }},
       {"tolerance method", [](TCircuitData& d) { d.Tolerances.Method = tmWorstCase; }},

@@ -16,6 +16,8 @@ set(expected
   share/tallowmere/help/fq-help-e.html
   share/tallowmere/help/fq-help-d.html
   share/tallowmere/help/images/bode.png
+  share/tallowmere/help/images/poles.png
+  share/tallowmere/help/images/poles-de.png
   share/tallowmere/help/images/window.png
   share/tallowmere/help/images/window-de.png
   share/tallowmere/examples/rc-lowpass.nwd

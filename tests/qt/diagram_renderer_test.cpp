@@ -26,6 +26,20 @@ TDiagramFamily Family() {
   return f;
 }
 
+// Poles near 1 kHz for the variants of FillFamily's curves, each output with a zero; Shift moves
+// them by a few per cent.
+std::vector<TVariantTransfer> Transfers(double Shift) {
+  std::vector<TVariantTransfer> all;
+  for (int v = 0; v <= 7; ++v) {
+    const double w = 6283.2 * (1 + 0.05 * v) * Shift;
+    TVariantTransfer t{v, true, {{-0.3 * w, w}, {-0.3 * w, -w}, {-2 * w, 0}}, {}};
+    for (int o = 1; o <= 2; ++o)
+      t.Outputs.push_back({o, o == 1 ? 2 : 5, 1e3, {{-0.5 * w * o, 0}}, {}});
+    all.push_back(t);
+  }
+  return all;
+}
+
 // Public, for the changes of a table to reach.
 class DiagramRendererTest : public ::testing::Test {
  public:
@@ -59,6 +73,8 @@ class DiagramRendererTest : public ::testing::Test {
   std::unique_ptr<TResults> after = std::make_unique<TResults>();
   std::unique_ptr<TResults> ghost = std::make_unique<TResults>();
   std::unique_ptr<TToleranceBand> band = std::make_unique<TToleranceBand>();
+  std::vector<TVariantTransfer> roots = Transfers(1.0), movedRoots = Transfers(1.02),
+                                ghostRoots = Transfers(0.97);
   TDiagramData data;
   TDiagramRenderer renderer;
   QImage image;
@@ -86,6 +102,8 @@ TEST_F(DiagramRendererTest, KeptFrameGivesThePixelsOfTheWholePage) {
       {"Bode, widest pens", dkBode, true, false, true, false, lpPhase, 7},
       {"Bode, antialiased", dkBode, true, true, false, true, lpPhase, 7},
       {"Bode, group delay", dkBode, true, false, false, false, lpGroupDelay, 7},
+      {"Bode, poles and zeros", dkBode, true, false, false, false, lpPoles, 7},
+      {"Bode, poles and zeros, one curve", dkBode, false, false, true, true, lpPoles, 0},
       {"Nyquist", dkNyquist, false, false, false, false, lpPhase, 2},
       {"Nyquist, ghost and band", dkNyquist, true, true, false, false, lpPhase, 7},
       {"Nyquist, widest pens", dkNyquist, true, false, true, false, lpPhase, 7},
@@ -100,14 +118,17 @@ TEST_F(DiagramRendererTest, KeptFrameGivesThePixelsOfTheWholePage) {
     data.Lower = c.lower;
     data.GroupDelay = c.lower == lpGroupDelay ? &after->Phase : nullptr;
     data.ScDelay = {false, scLin, -200, 20};
+    data.GhostTransfers = c.lower == lpPoles && c.ghost ? &ghostRoots : nullptr;
     antialiased = c.antialiased;
     // The widest pen reaches furthest out of its panel.
     data.Lines.CvFixWidth = c.thick ? kMaxCurveWidth : 2;
     data.Lines.CvVarWidth = c.thick ? kMaxCurveWidth : 1;
     data.Family = c.marks ? Family() : TDiagramFamily{};
     data.CurveLabels = data.Legend = data.Lines.Shades = c.marks;
+    // The roots move with the results, as a turned value moves them.
     for (const TResults* r : {before.get(), after.get(), before.get(), after.get()}) {
       data.Results = r;
+      data.Transfers = c.lower != lpPoles ? nullptr : r == before.get() ? &roots : &movedRoots;
       ExpectAsWhole(c.name);
     }
     EXPECT_TRUE(renderer.KeepsFrame());
@@ -131,6 +152,13 @@ TEST_F(DiagramRendererTest, ChangedFrameIsDrawnAfresh) {
       {"band in place", [](DiagramRendererTest& t) { t.band->Out[2].PhaseMax[100] += 20; }},
       {"no ghost", [](DiagramRendererTest& t) { t.data.Ghost = nullptr; }},
       {"line colour", [](DiagramRendererTest& t) { t.data.Lines.CvVarColors[1] = 0x00FF00; }},
+      {"map of poles and zeros",
+       [](DiagramRendererTest& t) {
+         t.data.Lower = lpPoles;
+         t.data.Transfers = &t.roots;
+       }},
+      {"map in rad/s", [](DiagramRendererTest& t) { t.data.PoleUnit = puRadPerSecond; }},
+      {"map's root far out", [](DiagramRendererTest& t) { t.roots[0].Poles[2].Re *= 10; }},
       {"Nyquist page", [](DiagramRendererTest& t) { t.data.Kind = dkNyquist; }},
       {"size", [](DiagramRendererTest& t) { t.size = QSize(641, 899); }},
       {"odd size", [](DiagramRendererTest& t) { t.size = QSize(333, 1001); }},
