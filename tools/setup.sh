@@ -12,8 +12,9 @@ TALLOWMERE_PACKAGES=(
   clang libclang-rt-dev clang-format clang-tidy
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream poppler-utils xvfb x11-utils
-  # tools/random-input.sh sends its keys and clicks with it.
-  xdotool
+  # tools/random-input.sh sends its keys and clicks with it; the window is looked at with and
+  # without a window manager.
+  xdotool openbox
   # One compiler cache for every build folder (tallowmere_configure).
   ccache
 )

@@ -12,6 +12,8 @@
 //   TReadoutController the group delay and the markers
 //   TMeasureController the measurements window and the component list's sensitivity column
 //   TOutputController  printer, page, copy, export and print
+//   TViewOptionsController  the Diagram menu's Equal scale and Curve labels on the page
+//   TZoomController    zoom and pan of the diagram, back to the automatic limits
 //   TImportController  a SPICE netlist opened as a new circuit
 //   TFitController     values for a target: the search, its dialog and the change it applies
 //   TPoleZeroController the map of poles and zeros in the lower panel, Copy H(s)
@@ -19,7 +21,8 @@
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
 // fqmain_undo.cpp the "Edit" menu, fqmain_band.cpp the band's menu items and status bar,
 // fqmain_readout.cpp the lower panel's box, fqmain_output.cpp the output commands,
-// fqmain_settings.cpp the settings; the drawing area is TDiagramView (fqmain_diagram.h).
+// fqmain_view.cpp the Diagram menu's view items, fqmain_settings.cpp the settings; the drawing
+// area is TDiagramView (fqmain_diagram.h).
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
@@ -46,6 +49,7 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
@@ -71,6 +75,8 @@ class TPoleZeroController;
 class TReadoutController;
 class TRecentFilesMenu;
 class TTuningController;
+class TViewOptionsController;
+class TZoomController;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -120,6 +126,8 @@ class TMainForm : public QMainWindow {
   TReadoutController& Readout() { return *FReadout; }
   TMeasureController& Measurements() { return *FMeasure; }
   TOutputController& Output() { return *FOutput; }
+  TViewOptionsController& ViewOptions() { return *FViewOptions; }
+  TZoomController& Zoom() { return *FZoom; }
   TPoleZeroController& Poles() { return *FPoles; }
   TFitController& Fit() { return *FFit; }
 
@@ -198,6 +206,9 @@ class TMainForm : public QMainWindow {
   void ItemTolerancesClick();
   void ItemFitClick();
   void ItemShowBandClick();
+  void ItemEqualScaleClick();
+  void ItemPageLabelsClick();
+  void ItemResetZoomClick();
 
   QAction* ItemTolerances = nullptr;
   QAction* ItemShowBand = nullptr;  // checkable: the band on and off without the dialog
@@ -230,6 +241,9 @@ class TMainForm : public QMainWindow {
   QAction* ItemShowHelp;
   QAction* ItemInfo;
   QAction* ItemMeasure;
+  QAction* ItemEqualScale = nullptr;  // checkable, as the next one
+  QAction* ItemPageLabels = nullptr;
+  QAction* ItemResetZoom = nullptr;     // Home over the diagram
   QAction* ItemCopyTransfer = nullptr;  // Copy H(s)
   QAction* ItemCopyLatex = nullptr;     // Copy H(s) as LaTeX
   QAction* ItemFit;
@@ -244,6 +258,7 @@ class TMainForm : public QMainWindow {
   QAction* btnDraw;
   QAction* btnExit;
 
+  QSplitter* spMain;  // between the drawing area and the data panel
   TDiagramView* GrafikFeld;
   QLabel* StatusText;
 
@@ -304,6 +319,7 @@ class TMainForm : public QMainWindow {
   QRadioButton* rbVarSolid;
   QRadioButton* rbVarDashed;
   QRadioButton* rbVarDotted;
+  QCheckBox* cbShades;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -321,6 +337,7 @@ class TMainForm : public QMainWindow {
   QWidget* CreateLinesPage();
   QWidget* CreateLowerPanelBox(QWidget* parent);
   void CreateBandControls();
+  void CreateViewItems();
   // The controllers over the controls, and how they are connected.
   void CreateControllers();
   // The one table of the fields and buttons (fqmain_mapping.cpp).
@@ -364,6 +381,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TReadoutController> FReadout;
   std::unique_ptr<TMeasureController> FMeasure;
   std::unique_ptr<TOutputController> FOutput;
+  std::unique_ptr<TViewOptionsController> FViewOptions;
+  std::unique_ptr<TZoomController> FZoom;
   std::unique_ptr<TPoleZeroController> FPoles;
   std::unique_ptr<TImportController> FImport;
   std::unique_ptr<TFitController> FFit;

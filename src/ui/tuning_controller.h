@@ -36,6 +36,10 @@ class TTuningController : public QObject {
   // the calculation announced as settled; a failure is told in the status bar.
   void Settle();
 
+  // The component at `place` was selected: until the first step the status bar says how to
+  // tune it.
+  void OfferHint(int place);
+
   bool HasGhost() const { return FGhost != nullptr; }
   // The calculation shown when the gesture began; null without a gesture.
   const TCalculationPtr& Ghost() const { return FGhost; }
@@ -69,6 +73,7 @@ class TTuningController : public QObject {
   TClock::TTime FLast{};
   TCalculationPtr FGhost;
   bool FStepping = false;  // the document's change is this step's own
+  bool FStepped = false;   // a step was made: the hint is known
   std::unique_ptr<TTimer> FSettle;
 };
 
