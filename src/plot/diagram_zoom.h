@@ -15,6 +15,7 @@ namespace tlm {
 struct TPanelAxes {
   TScale TScales::*X = nullptr;
   TScale TScales::*Y = nullptr;
+  bool operator==(const TPanelAxes&) const = default;
 };
 TPanelAxes PanelAxes(const TDiagramData& Data, int Panel);
 
