@@ -40,6 +40,7 @@
 #include "ui/history_controller.h"
 #include "ui/import_controller.h"
 #include "ui/lines_controller.h"
+#include "ui/measure_controller.h"
 #include "ui/msgdialogs.h"
 #include "ui/numberedit.h"
 #include "ui/output_controller.h"
@@ -181,7 +182,9 @@ void TMainForm::CreateControllers() {
   FTuning = std::make_unique<TTuningController>(
       context, [this] { return SelectedPart(); }, [this] { CommitFields(); });
   FTolerance = std::make_unique<TBandController>(context, TBandControls{pbBand, laBand, this});
-  FReadout = std::make_unique<TReadoutController>(context, GrafikFeld, this);
+  FReadout = std::make_unique<TReadoutController>(context, GrafikFeld);
+  FMeasure =
+      std::make_unique<TMeasureController>(context, this, [this] { return FTolerance->Shown(); });
   FOutput = std::make_unique<TOutputController>(
       PrtName, TOutputControls{GrafikFeld, StatusText, ItemPrint, ItemPrintSetup},
       [this] { return OutputData(); });
@@ -203,19 +206,15 @@ void TMainForm::CreateControllers() {
     connect(events, signal, GrafikFeld, &TDiagramView::Invalidate);
   connect(events, &TDocumentEvents::Changed, GrafikFeld, &TDiagramView::Invalidate);
   connect(events, &TDocumentEvents::Calculated, GrafikFeld, &TDiagramView::Invalidate);
-  // What follows slowly follows the settled calculation: the automatic axes' fields (during a
-  // gesture their numbers are in the diagram; repainting the fields is a good part of a small
-  // step) and the open measurements window.
-  connect(events, &TDocumentEvents::Settled, this, [this] {
-    ShowAutoLimits();
-    FReadout->RefreshMeasurements(FTolerance->Shown());
-  });
-  connect(events, &TDocumentEvents::Dropped, this,
-          [this] { FReadout->RefreshMeasurements(nullptr); });
+  // The automatic axes' fields follow the settled calculation: during a gesture their numbers
+  // are in the diagram, and repainting the fields is a good part of a small step.
+  connect(events, &TDocumentEvents::Settled, this, &TMainForm::ShowAutoLimits);
   connect(FTolerance.get(), &TBandController::BandChanged, this, [this] {
-    FReadout->RefreshMeasurements(FTolerance->Shown());
+    FMeasure->BandChanged();
     GrafikFeld->Invalidate();
   });
+  connect(FMeasure.get(), &TMeasureController::ListColumnChanged, this,
+          [this](const TSensitivityColumn& column) { FParts->ShowSensitivity(column); });
   connect(FTolerance.get(), &TBandController::AxesChanged, this, [this] {
     ShowAutoLimits();
     // Pinned markers sit where the old axes put them.

@@ -9,7 +9,8 @@
 //   THistoryController undo and redo
 //   TTuningController  instant tuning, its gesture, ghost curves and pause
 //   TBandController    the tolerance band, its progress, Esc and the axes holding it
-//   TReadoutController the group delay, the measurements window and the markers
+//   TReadoutController the group delay and the markers
+//   TMeasureController the measurements window and the component list's sensitivity column
 //   TOutputController  printer, page, copy, export and print
 //   TViewOptionsController  the Diagram menu's Equal scale and Curve labels on the page
 //   TZoomController    zoom and pan of the diagram, back to the automatic limits
@@ -66,6 +67,7 @@ class TFloatRangeEdit;
 class THistoryController;
 class TImportController;
 class TLinesController;
+class TMeasureController;
 class TNumUpDown;
 class TOutputController;
 class TPartsController;
@@ -122,6 +124,7 @@ class TMainForm : public QMainWindow {
   TTuningController& Tuning() { return *FTuning; }
   TBandController& Band() { return *FTolerance; }
   TReadoutController& Readout() { return *FReadout; }
+  TMeasureController& Measurements() { return *FMeasure; }
   TOutputController& Output() { return *FOutput; }
   TViewOptionsController& ViewOptions() { return *FViewOptions; }
   TZoomController& Zoom() { return *FZoom; }
@@ -376,6 +379,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TTuningController> FTuning;
   std::unique_ptr<TBandController> FTolerance;
   std::unique_ptr<TReadoutController> FReadout;
+  std::unique_ptr<TMeasureController> FMeasure;
   std::unique_ptr<TOutputController> FOutput;
   std::unique_ptr<TViewOptionsController> FViewOptions;
   std::unique_ptr<TZoomController> FZoom;

@@ -3,6 +3,8 @@
 // then in the order of the circuit), the buttons that apply to the selected row, and New,
 // Edit, Delete and Variable through the dialog service as named changes.
 #include <QObject>
+#include <map>
+#include <string>
 
 #include "persistence/circuit_document.h"
 
@@ -16,6 +18,16 @@ struct TPartsControls {
   QPushButton* Edit = nullptr;
   QPushButton* Delete = nullptr;
   QPushButton* Variable = nullptr;
+};
+
+// A column of the list beside the values: the sensitivity of one measured quantity to each
+// component's value. No column without a header.
+struct TSensitivityColumn {
+  std::string Header;
+  std::string HeaderTip;             // which quantity of which curve
+  std::map<int, std::string> Cells;  // by place in the circuit
+  std::map<int, std::string> Tips;   // the same in words
+  bool operator==(const TSensitivityColumn&) const = default;
 };
 
 class TPartsController : public QObject {
@@ -32,6 +44,10 @@ class TPartsController : public QObject {
   int Selected() const;
   // Edit, Delete and Variable for the selected row.
   void UpdateButtons();
+  // The sensitivity column after the values, kept while the list is shown anew; an empty one
+  // takes it away.
+  void ShowSensitivity(const TSensitivityColumn& column);
+  const TSensitivityColumn& Sensitivity() const { return FSensitivity; }
 
   // The commands, each on the selected row but New: true when the list is to be shown anew
   // (the command went to the document; Edit and Variable: it changed the circuit).
@@ -41,8 +57,11 @@ class TPartsController : public QObject {
   bool Variable();
 
  private:
+  void FillSensitivity();
+
   TCircuitDocument& FDocument;
   TPartsControls FControls;
+  TSensitivityColumn FSensitivity;
 };
 
 }  // namespace tlm

@@ -348,44 +348,5 @@ TEST(ReadoutWindowGerman, TheNewCommandsAndTheReadOutSpeakGerman) {
   SwitchLanguage("en");
 }
 
-// The controller over a document of its own: the measurements window waits while a step is
-// not settled, and the group delay is the calculation's.
-TEST(ReadoutController, MeasurementsWaitForTheSettledCalculation) {
-  SetDecimalSeparator('.');
-  test::TManualClock clock;
-  TCircuitDocument document;
-  TCalculator calculator(document);
-  TDocumentEvents events(document, calculator);
-  QWidget owner;
-  TDiagramView view(&owner);
-  TReadoutController readout({document, calculator, events, clock}, &view, &owner);
-  document.Change("Circuit", chCircuit, [](TCircuitData& d) {
-    d.Circuit = MakeCircuit({{ptR, 1, 2, 0, kR}, {ptC, 2, 0, 0, kC}}, 1, {2});
-    return true;
-  });
-  test::RecordingReporter reporter;
-  ASSERT_TRUE(calculator.Calculate(reporter));
-  readout.OpenMeasurements(nullptr);
-  auto* window = owner.findChild<TMeasureWindow*>();
-  ASSERT_NE(window, nullptr);
-  const auto before = window->Table().Rows.at(0).Cells;
-  const TGroupDelay* delay = readout.GroupDelay(*calculator.Current());
-  ASSERT_NE(delay, nullptr);
-  const auto expected = GroupDelayOf(*calculator.Current());
-  EXPECT_EQ(delay->Delay[CurveIndex(0, 1)].Data, expected->Delay[CurveIndex(0, 1)].Data);
-
-  document.Change("Tune C1", chView,
-                  [](TCircuitData& d) { return d.Circuit.Parts[2].Value = 2 * kC, true; });
-  ASSERT_TRUE(calculator.Step(reporter));
-  readout.RefreshMeasurements(nullptr);
-  EXPECT_EQ(window->Table().Rows.at(0).Cells, before) << "the step is not settled yet";
-  ASSERT_TRUE(calculator.Settle(reporter));
-  readout.RefreshMeasurements(nullptr);
-  EXPECT_NE(window->Table().Rows.at(0).Cells, before);
-  EXPECT_NE(readout.GroupDelay(*calculator.Current())->Delay[CurveIndex(0, 1)].Data[0],
-            expected->Delay[CurveIndex(0, 1)].Data[0]);
-  SetDecimalSeparator(0);
-}
-
 }  // namespace
 }  // namespace tlm
