@@ -10,6 +10,7 @@
 
 #include "analysis/group_delay.h"
 #include "analysis/measure.h"
+#include "calc/measurement_set.h"
 #include "core/analysis_helpers.h"
 #include "plot/readout.h"
 #include "qt/diagram_export.h"
@@ -37,6 +38,23 @@ const TWorstCase& WorstCase() {
 void BM_MeasureWorstCase(benchmark::State& state) {
   const TWorstCase& w = WorstCase();
   for (auto _ : state) benchmark::DoNotOptimize(Measure(w.Circuit, *w.Results));
+}
+
+// What the measurements window works out on its helper thread: the measurements, their
+// sensitivities and the transfer functions, of the worst case (0), the worst case without its
+// variable values (1), a ladder of 24 sections with 19 variable values (2) and a Sallen-Key (3).
+void BM_MeasurementSet(benchmark::State& state) {
+  TCircuit circuit = state.range(0) == 3   ? test::SallenKeyCircuit({4})
+                     : state.range(0) == 2 ? test::LadderCircuit()
+                                           : test::WorstCaseCircuit();
+  if (state.range(0) == 1) circuit.VarValues.clear();
+  test::RecordingReporter reporter;
+  const auto calculation = CalculateInFull(circuit, TScales{}, reporter);
+  if (!calculation) {
+    state.SkipWithError("not calculated");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(MeasureCalculation(*calculation));
 }
 
 void BM_GroupDelayWorstCase(benchmark::State& state) {
@@ -86,6 +104,7 @@ void BM_ReadoutMoveNyquist(benchmark::State& state) { ReadoutMove(state, dkNyqui
 }  // namespace
 
 BENCHMARK(BM_MeasureWorstCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasurementSet)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupDelayWorstCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadoutMoveBode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadoutMoveNyquist)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // The main window on the worst-case circuit (25 nodes, 50 components, 19 variable values):
 // Enter in a field to the repainted diagram, repaints of a resized drawing area with
 // 80 curves, pointer moves with the read-out over the kept image, tuning steps with and
-// without the map of poles and zeros.
+// without the map of poles and zeros, and the measurements window taking what was measured.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +14,7 @@
 #include "core/analysis_helpers.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
+#include "ui/measurewindow.h"
 #include "ui/polezero_controller.h"
 
 namespace {
@@ -188,6 +189,31 @@ BENCHMARK(BM_TuningStepToRepaint)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// What the measurements window does on the GUI thread once the worst case is measured: the
+// table made with the sensitivities and the pages filled (arg 0), and the poles page filled
+// when it is first shown (arg 1: 20 variants of 27 poles, 4 outputs with their zeros).
+void BM_MeasureWindowContent(benchmark::State& state) {
+  App();
+  test::RecordingReporter reporter;
+  const TCalculationPtr calculation =
+      CalculateInFull(test::WorstCaseCircuit(), TScales{}, reporter);
+  if (!calculation) {
+    state.SkipWithError("not calculated");
+    return;
+  }
+  const auto set = std::make_shared<const TMeasurementSet>(MeasureCalculation(*calculation));
+  TMeasureWindow window;
+  window.show();
+  if (state.range(0) == 1) window.Pages()->setCurrentIndex(TMeasureWindow::piPoles);
+  for (auto _ : state) {
+    TMeasureContent content;
+    content.Calculation = calculation;
+    content.Set = set;
+    content.Table = MeasurementTable(*calculation, *set, nullptr, {}, true);
+    window.SetContent(std::move(content));
+  }
+}
+BENCHMARK(BM_MeasureWindowContent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same with the map of poles and zeros as the lower panel: the step's roots are worked
 // out with it (the fixed value's, and for arg 0 the variable values' kept).
 void BM_TuningStepWithPoleMap(benchmark::State& state) { TuningSteps(state, true); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/measure_table.h"
+#include "calc/measurement_set.h"
 #include "cli_support.h"
 #include "commands.h"
 #include "env/decimal.h"
@@ -144,19 +145,11 @@ int RunMeasureChecked(const Args& args) {
   // The variable values in the curves' names are numbers of the output too.
   SetDecimalSeparator('.');
   const TCalculation& calculated = *calc.Calc;
-  const std::vector<TMeasurement> measured =
-      Measure(calculated.Circuit, *calculated.Results, calculated.Solved);
-  TMeasureTable table =
-      MakeMeasureTable(calculated.Circuit, calculated.Scales, measured, band.get());
-  if (withSensitivity || band) {
-    TSensitivities sens =
-        CalculateSensitivities(calculated.Circuit, calculated.Results->Freq, measured);
-    if (withSensitivity) AddSensitivities(table, sens);
-    if (band) {
-      AddLinearWorstCase(sens, calculated.Circuit, loaded.Tolerances);
-      AddLinearWorstCase(table, sens);
-    }
-  }
+  // The band's linearised worst case comes from the sensitivities as well.
+  const TMeasurementSet set = MeasureCalculation(
+      calculated, {.Sensitivities = withSensitivity || band != nullptr, .Transfers = false});
+  const TMeasureTable table =
+      MeasurementTable(calculated, set, band.get(), loaded.Tolerances, withSensitivity);
   std::string text;
   if (byValue) {
     if (!ByValueText(table, calc, *byValue, output, text, error)) return Refuse(error);

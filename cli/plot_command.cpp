@@ -110,7 +110,6 @@ int RunPlotChecked(const Args& args) {
   data.SchName = calc.Name;
   data.Kind = parsed.Nyquist ? dkNyquist : dkBode;
   data.Lines = loaded.Lines;
-  data.Family = DiagramFamilyOf(loaded.Circuit);
   // The page as print and export show it: labels and legend only when the file asks.
   data.CurveLabels = data.Legend = loaded.PageLabels;
   // The band as the window shows it when the file switches it on; without it the diagram

@@ -12,10 +12,9 @@ TALLOWMERE_PACKAGES=(
   clang libclang-rt-dev clang-format clang-tidy
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream poppler-utils xvfb x11-utils
-  # tools/random-input.sh sends its keys and clicks with it.
-  xdotool
-  # Looking at the window under Xvfb: screenshots, and a window manager to see it framed.
-  imagemagick openbox
+  # tools/random-input.sh sends its keys and clicks with it; the window is looked at with and
+  # without a window manager, and its screenshots are taken with imagemagick.
+  xdotool openbox imagemagick
   # One compiler cache for every build folder (tallowmere_configure).
   ccache
 )

@@ -239,7 +239,12 @@ TMeasureTable MakeMeasureTable(const TCircuit& Circuit, const TScales& Scales,
   t.Columns.push_back({TransferKeys[0], Tr("DC gain") + amp, t.Decibels});
   t.Columns.push_back({TransferKeys[1], Tr("High-frequency gain") + amp, t.Decibels});
   t.Columns.push_back({TransferKeys[2], Tr("HF slope") + " (" + Tr("dB/decade") + ")", true});
-  if (!VariantText(Circuit, 0).empty()) t.VariablePart = PartName(Circuit.Parts[Circuit.VarNdx]);
+  if (!VariantText(Circuit, 0).empty()) {
+    const TPart& part = Circuit.Parts[Circuit.VarNdx];
+    t.VariablePart = PartName(part);
+    static constexpr const char* kUnits[] = {"\u03A9", "H", "F"};
+    t.VariableUnit = kUnits[part.Typ];
+  }
   for (const TMeasurement& m : Measurements) {
     TMeasureRow& r = t.Rows.emplace_back();
     r.Output = m.Output;
@@ -289,6 +294,7 @@ std::optional<TMeasureByValue> MeasureByValue(const TMeasureTable& Table, std::s
   b.Column = *column;
   b.Output = Output;
   b.Part = Table.VariablePart;
+  b.Unit = Table.VariableUnit;
   for (const TMeasureRow& r : Table.Rows)
     if (r.Output == Output && r.VariableValue)
       b.Points.push_back({*r.VariableValue, r.Cells[index], r.Variant == 0});
@@ -334,6 +340,21 @@ std::string MeasureByValueCsv(const TMeasureByValue& ByValue) {
   return text;
 }
 
+std::string ValueCaption(const TMeasureByValue& ByValue) {
+  return ByValue.Part + " (" + ByValue.Unit + ")";
+}
+
+std::string MeasureByValueTabText(const TMeasureByValue& ByValue, char DecSep) {
+  std::string text = ValueCaption(ByValue) + '\t' + ByValue.Column.Header + '\n';
+  for (const TValuePoint& p : ByValue.Points)
+    text += MeasureCellText(p.Value, DecSep) + '\t' + MeasureCellText(p.Quantity, DecSep) + '\n';
+  return text;
+}
+
+std::string SignificantText(double Value, int Digits, char DecSep) {
+  return NumberText(Value, Digits, DecSep);
+}
+
 std::string MeasureCellText(const std::optional<double>& Value, char DecSep) {
   return Value ? NumberText(*Value, 10, DecSep) : kMissing;
 }
@@ -365,6 +386,15 @@ std::string MeasureLinearText(const TMeasureSpreadCell& Cell, char DecSep) {
 
 std::string SpreadCurveText(const TMeasureRow& Row) {
   return FormatText(Tr("%1 (tolerance band)"), {Row.Curve});
+}
+
+std::string LinearCurveText(const TMeasureRow& Row) {
+  return FormatText(Tr("%1 (linear worst case)"), {Row.Curve});
+}
+
+bool HasSensitivities(const TMeasureTable& Table) {
+  return std::any_of(Table.Rows.begin(), Table.Rows.end(),
+                     [](const TMeasureRow& r) { return !r.Sensitivity.empty(); });
 }
 
 namespace {
@@ -438,6 +468,32 @@ std::string MeasureTableTabText(const TMeasureTable& Table, char DecSep) {
     text += SpreadCurveText(r);
     for (const auto& cell : r.Spread) text += '\t' + MeasureSpreadText(cell, DecSep);
     text += '\n';
+    if (!Table.HasLinear) continue;
+    text += LinearCurveText(r);
+    for (const auto& cell : r.Spread) {
+      const std::string linear = MeasureLinearText(cell, DecSep);
+      text += '\t' + (linear.empty() ? std::string(kMissing) : linear);
+    }
+    text += '\n';
+  }
+  if (!HasSensitivities(Table)) return text;
+  text += '\n' + Tr("Sensitivities: (x / m) dm/dx, or x dm/dx for quantities in dB or °") + '\n';
+  for (const TMeasureRow& r : Table.Rows) text += SensitivityTabText(Table, r, DecSep);
+  return text;
+}
+
+std::string SensitivityTabText(const TMeasureTable& Table, const TMeasureRow& Row, char DecSep) {
+  if (Row.Sensitivity.empty()) return {};
+  std::string text = Row.Curve;
+  for (const std::string& name : Table.SensitivityNames) text += '\t' + name;
+  text += '\n';
+  for (std::size_t q = 0; q < Row.Sensitivity.size() && q < Table.Columns.size(); ++q) {
+    text += Table.Columns[q].Header;
+    const auto& s = Row.Sensitivity[q];
+    for (std::size_t p = 0; p < Table.SensitivityNames.size(); ++p)
+      text += '\t' +
+              MeasureCellText(s && p < s->size() ? std::optional((*s)[p]) : std::nullopt, DecSep);
+    text += '\n';
   }
   return text;
 }
@@ -450,6 +506,16 @@ std::string MeasureTableCsv(const TMeasureTable& Table) {
     for (std::size_t i = 0; i < MeasuredQuantityCount; ++i) {
       const std::string& key = Table.Columns[i].Key;
       text += ',' + key + "_min," + key + "_max," + key + "_found";
+      if (Table.HasLinear) text += ',' + key + "_linear_min," + key + "_linear_max";
+    }
+  }
+  const bool sensitivities = HasSensitivities(Table);
+  const std::size_t quantities = std::min(MeasuredQuantityCount, Table.Columns.size());
+  if (sensitivities) {
+    for (std::size_t i = 0; i < quantities; ++i) {
+      const TMeasureColumn& c = Table.Columns[i];
+      const std::string prefix = c.Key + (c.Absolute ? "_sensitivity_abs_" : "_sensitivity_");
+      for (const std::string& name : Table.SensitivityNames) text += ',' + prefix + name;
     }
   }
   text += '\n';
@@ -467,9 +533,17 @@ std::string MeasureTableCsv(const TMeasureTable& Table) {
         if (i < r.Spread.size()) {
           const TMeasureSpreadCell& c = r.Spread[i];
           text += ',' + number(c.Min) + ',' + number(c.Max) + ',' + std::to_string(c.Found);
+          if (Table.HasLinear) text += ',' + number(c.LinearMin) + ',' + number(c.LinearMax);
         } else {
-          text += ",,,";
+          text += Table.HasLinear ? ",,,,," : ",,,";
         }
+      }
+    }
+    if (sensitivities) {
+      for (std::size_t i = 0; i < quantities; ++i) {
+        const auto* s = i < r.Sensitivity.size() && r.Sensitivity[i] ? &*r.Sensitivity[i] : nullptr;
+        for (std::size_t p = 0; p < Table.SensitivityNames.size(); ++p)
+          text += ',' + (s && p < s->size() ? number((*s)[p]) : std::string());
       }
     }
     text += '\n';

@@ -75,6 +75,7 @@ struct TMeasureRow {
 struct TMeasureTable {
   bool Decibels = false;                // amplitudes in dB, else as ratios
   std::string VariablePart;             // "R2"; empty without a variable component
+  std::string VariableUnit;             // its unit: "Ω", "H" or "F"
   std::vector<TMeasureColumn> Columns;  // the value columns, after the curve's name
   std::vector<TMeasureRow> Rows;
   bool HasSpread = false;                     // the fixed value's rows carry the band's spread
@@ -119,6 +120,7 @@ struct TMeasureByValue {
   TMeasureColumn Column;  // the quantity
   int Output = 1;
   std::string Part;                 // "R2"
+  std::string Unit;                 // "Ω"
   std::vector<TValuePoint> Points;  // every variant, in the order of the values
   bool LogValues = false;           // the values suggest a logarithmic axis
 };
@@ -136,6 +138,14 @@ bool SuggestsLogAxis(const std::vector<double>& Values);
 // "variable_value,KEY" and a line per point, "." and 17 significant digits; a missing
 // quantity is an empty cell.
 std::string MeasureByValueCsv(const TMeasureByValue& ByValue);
+// "R2 (Ω)" and the quantity's header, then a line per point, tab-separated with DecSep and 10
+// significant digits; "—" for a missing quantity.
+std::string MeasureByValueTabText(const TMeasureByValue& ByValue, char DecSep);
+// "R2 (Ω)": the variable component and its unit, the caption of its values.
+std::string ValueCaption(const TMeasureByValue& ByValue);
+
+// Value with so many significant digits and DecSep: "-0.5", "1.23e-05".
+std::string SignificantText(double Value, int Digits, char DecSep);
 
 // "—" for a quantity that does not exist; else 10 significant digits with DecSep.
 std::string MeasureCellText(const std::optional<double>& Value, char DecSep);
@@ -156,15 +166,28 @@ std::string MeasureLinearText(const TMeasureSpreadCell& Cell, char DecSep);
 
 // "Output 1 (tolerance band)": the name of a row's spread where it has a line of its own.
 std::string SpreadCurveText(const TMeasureRow& Row);
+// "Output 1 (linear worst case)": the same for the linearised worst case below it.
+std::string LinearCurveText(const TMeasureRow& Row);
+
+// Whether some row of the table has its sensitivities.
+bool HasSensitivities(const TMeasureTable& Table);
+// The sensitivities of one row, tab-separated with DecSep: the row's name and the parameters'
+// names, then a line per quantity; nothing for a row without them.
+std::string SensitivityTabText(const TMeasureTable& Table, const TMeasureRow& Row, char DecSep);
 
 // A block per row with one aligned line per quantity, for reading; the spread and the
 // linearised worst case follow the value, the sensitivities the block.
 std::string MeasureTableText(const TMeasureTable& Table);
 // Header line and one line per row, cells separated by tabs, numbers with DecSep: pastes
-// into a spreadsheet of the user's language. A row's spread is a line of its own below it.
+// into a spreadsheet of the user's language. A row's spread is a line of its own below it,
+// and its linearised worst case one below that. The sensitivities follow the rows as a block
+// per row: its name and the parameters' names, then a line per quantity.
 std::string MeasureTableTabText(const TMeasureTable& Table, char DecSep);
 // The same with commas, "." and 17 significant digits; a missing quantity is an empty cell.
-// With a spread, the columns band_runs and per quantity KEY_min, KEY_max, KEY_found follow.
+// With a spread, the columns band_runs and per quantity KEY_min, KEY_max, KEY_found follow,
+// with the linearised worst case KEY_linear_min and KEY_linear_max after each KEY_found.
+// With sensitivities, a column per quantity and parameter comes last: KEY_sensitivity_NAME,
+// or KEY_sensitivity_abs_NAME for the quantities in dB or degrees (as the JSON's members).
 std::string MeasureTableCsv(const TMeasureTable& Table);
 // {"amplitude_unit": ..., "rows": [{...}, ...]}; a missing quantity is null. A row with a
 // spread has "band": {"runs": N, KEY: {"min": ..., "max": ..., "found": n}, ...}, with

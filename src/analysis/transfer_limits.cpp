@@ -133,7 +133,7 @@ bool Deflate(TMatrix& X, TMatrix& Y, int& Size, TMagnitude& Factor, TMagnitude& 
     z.assign(static_cast<std::size_t>(c) * rank, 0.0);
     for (int a = 0; a < c; ++a) {
       const double* l = &w[static_cast<std::size_t>(rank + a) * n];
-      double* za = &z[static_cast<std::size_t>(a) * rank];
+      double* za = z.data() + static_cast<std::size_t>(a) * rank;
       for (int j = rank - 1; j >= 0; --j) {
         double v = l[j];
         for (int i = j + 1; i < rank; ++i) v -= za[i] * w[static_cast<std::size_t>(i) * n + j];
@@ -142,7 +142,7 @@ bool Deflate(TMatrix& X, TMatrix& Y, int& Size, TMagnitude& Factor, TMagnitude& 
     }
     k.resize(static_cast<std::size_t>(c) * n);
     for (int a = 0; a < c; ++a) {
-      const double* za = &z[static_cast<std::size_t>(a) * rank];
+      const double* za = z.data() + static_cast<std::size_t>(a) * rank;
       double* ka = &k[static_cast<std::size_t>(a) * n];
       for (int col = 0; col < n; ++col) ka[col] = X(rowOf[rank + a], col);
       for (int j = 0; j < rank; ++j) {

@@ -73,6 +73,7 @@ TDiagramData DiagramDataOf(const TCalculation& calculation) {
   data.ONodeCount = calculation.Circuit.ONodeCount;
   data.VarCount = calculation.Circuit.VarCount;
   data.Results = calculation.Results.get();
+  data.Family = DiagramFamilyOf(calculation.Circuit);
   return data;
 }
 

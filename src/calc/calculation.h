@@ -76,8 +76,9 @@ bool Describes(const TCalculation& calculation, const TCircuit& circuit, const T
 TScales ScalesHoldingBand(const TCalculation& calculation, const TScales& now,
                           const TToleranceBand* band);
 
-// What a diagram of the calculation draws from it: axes, counts and results. The caller adds
-// the page's texts, the line settings and what else it shows.
+// What a diagram of the calculation draws from it: axes, counts, results and the family its
+// curves belong to. The caller adds the page's texts, the line settings and what else it
+// shows.
 TDiagramData DiagramDataOf(const TCalculation& calculation);
 
 // The group delay of every output and variant of the calculation, with the automatic limits

@@ -132,6 +132,31 @@ bool TCalculator::StepFromKeptSolutions() {
   return true;
 }
 
+bool TCalculator::Rescale(const TScales& scales, TCalcReporter& reporter) {
+  if (!FCurrent) return false;
+  ++FCalculations;
+  // Quick results are no calculation's own: they are replaced here as Settle would.
+  if (FCurrent->Quick || !(scales.ScFreq == FCurrent->Scales.ScFreq)) {
+    auto calculation = CalculateInFull(FCurrent->Circuit, scales, reporter, Store());
+    if (!calculation) return false;
+    Publish(std::move(calculation), true);
+    return true;
+  }
+  auto calculation = std::make_shared<TCalculation>(*FCurrent);
+  calculation->Scales = scales;
+  const TResults& results = *calculation->Results;
+  const TCircuit& circuit = calculation->Circuit;
+  const auto fit = [&](TScale& scale, const TDataMatrix& data) {
+    AutoRange(scale, data, circuit.VarCount, circuit.ONodeCount);
+  };
+  fit(calculation->Scales.ScReal, results.Real);
+  fit(calculation->Scales.ScImag, results.Imag);
+  fit(calculation->Scales.ScAmpl, results.Ampl);
+  fit(calculation->Scales.ScPhase, results.Phase);
+  Publish(std::move(calculation), true);
+  return true;
+}
+
 bool TCalculator::Settle(TCalcReporter& reporter) {
   if (!FCurrent || FSettled) return true;
   if (!FCurrent->Quick) {

@@ -67,6 +67,11 @@ class TCalculator {
   // of the circuit they show, and the calculation shown is announced as settled. True when
   // nothing had to be done or the calculation went through; after a failure nothing is shown.
   bool Settle(TCalcReporter& reporter);
+  // The calculation shown on other axes (a zoom, a pan): the same circuit, calculated anew
+  // only when the frequency axis changed, else the same results with the limits of the
+  // automatic axes worked out from them again. Settled. False, with the calculation shown
+  // kept, when there is none or the new one failed (reported).
+  bool Rescale(const TScales& scales, TCalcReporter& reporter);
   // Nothing is shown any more (a Show that failed before its calculation).
   void Drop();
 

@@ -103,6 +103,7 @@ TSettings LoadSettings(const TSettingsLocation& Where, std::string& error) {
   s.PlaceSaved = ini.ValueExists(kForm, "Width") && ini.ValueExists(kForm, "Height");
   s.State = ini.ReadInteger(kForm, "State", s.State);
   s.Page = ini.ReadString(kForm, "Page", "");
+  s.PanelWidth = std::max(0, ini.ReadInteger(kForm, "Panel", 0));
   s.PrtName = ini.ReadString(kPrinter, "Name", "");
   // The preset beside the executable gives its defaults, never somebody's recent files.
   if (Where.ReadName == Where.IniName) {
@@ -144,6 +145,7 @@ bool SaveSettings(const TSettingsLocation& Where, const TSettings& Settings, std
   ini.WriteInteger(kForm, "Height", Settings.FormPos.Height);
   ini.WriteInteger(kForm, "State", Settings.State);
   ini.WriteString(kForm, "Page", Storable(Settings.Page));
+  if (Settings.PanelWidth > 0) ini.WriteInteger(kForm, "Panel", Settings.PanelWidth);
   ini.WriteString(kPrinter, "Name", Storable(Settings.PrtName));
   std::vector<std::string> history;
   std::copy_if(Settings.History.begin(), Settings.History.end(), std::back_inserter(history),
@@ -206,6 +208,38 @@ QRect FirstStartClientRect(const QRect& WorkArea, const QSize& MinSize, const QM
   const QPoint frameTopLeft(WorkArea.left() + (WorkArea.width() - outer.width()) / 2,
                             WorkArea.top() + (WorkArea.height() - outer.height()) / 2);
   return {frameTopLeft + QPoint(Frame.left(), Frame.top()), size};
+}
+
+namespace {
+
+// The screen of the rectangle's centre, with the centre given in its own or in device pixels.
+const TScreenScale* ScreenOf(const QRect& Rect, const std::vector<TScreenScale>& Screens,
+                             bool Device) {
+  for (const TScreenScale& s : Screens) {
+    QRect area = s.Geometry;
+    if (Device) area.setSize(area.size() * s.Ratio);
+    if (area.contains(Rect.center())) return &s;
+  }
+  return Screens.empty() ? nullptr : &Screens.front();
+}
+
+QRect Scaled(const QRect& Rect, const TScreenScale* Screen, double By) {
+  if (Screen == nullptr) return Rect;
+  const QPointF origin = Screen->Geometry.topLeft();
+  const QPointF corner = origin + (QPointF(Rect.topLeft()) - origin) * By;
+  return {corner.toPoint(), (QSizeF(Rect.size()) * By).toSize()};
+}
+
+}  // namespace
+
+QRect ToDevicePixels(const QRect& Rect, const std::vector<TScreenScale>& Screens) {
+  const TScreenScale* screen = ScreenOf(Rect, Screens, false);
+  return Scaled(Rect, screen, screen ? screen->Ratio : 1);
+}
+
+QRect FromDevicePixels(const QRect& Rect, const std::vector<TScreenScale>& Screens) {
+  const TScreenScale* screen = ScreenOf(Rect, Screens, true);
+  return Scaled(Rect, screen, screen && screen->Ratio > 0 ? 1 / screen->Ratio : 1);
 }
 
 TFormPos FormPosToSave(TWindowState State, const QRect& ClientGeometry,

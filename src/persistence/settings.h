@@ -19,7 +19,8 @@ inline constexpr const char* kVendorFolder = "Brackenlore";
 
 enum TWindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 
-// Left, top, client width and client height in screen pixels.
+// Left, top, client width and client height in the screen's own pixels (device pixels), so
+// that a window comes back as large whatever scale factor the next start runs with.
 struct TFormPos {
   int Left = 25;
   int Top = 25;
@@ -36,7 +37,8 @@ struct TSettings {
   // "Form"/"Page": the page of the data panel shown last, by the page's object name (a page
   // added later does not move the others); empty for the first.
   std::string Page;
-  std::string PrtName;               // "Printer"/"Name"
+  int PanelWidth = 0;  // "Form"/"Panel": the data panel's width in device pixels; 0 unknown
+  std::string PrtName;  // "Printer"/"Name"
   std::vector<std::string> History;  // "Files"/"History0" ...: most recent first
   // The file gave the window's width and height; a first start has no place of its own.
   bool PlaceSaved = false;
@@ -101,6 +103,17 @@ QRect FirstStartClientRect(const QRect& WorkArea, const QSize& MinSize, const QM
 // next start opens a normal window of the size the user gave it.
 TFormPos FormPosToSave(TWindowState State, const QRect& ClientGeometry,
                        const QRect& NormalGeometry);
+
+// A screen as Qt lays it out: its geometry in device-independent pixels, whose top left
+// corner is also where it starts in device pixels, and its device pixel ratio.
+struct TScreenScale {
+  QRect Geometry;
+  double Ratio = 1;
+};
+// A rectangle of device-independent pixels in device pixels, and back, by the ratio of the
+// screen it lies on (the one that holds its centre, else the first one).
+QRect ToDevicePixels(const QRect& Rect, const std::vector<TScreenScale>& Screens);
+QRect FromDevicePixels(const QRect& Rect, const std::vector<TScreenScale>& Screens);
 
 // The printer to select: the installed one named Saved, else the default printer, else
 // the first installed one; empty when none is installed.

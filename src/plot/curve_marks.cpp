@@ -129,8 +129,8 @@ std::optional<TFPoint> EndAnchor(TCurvePoints& Points, int Curve, const TFRect& 
   return p;
 }
 
-// The variants of a family in the order of their values (variant 0 with the component's own
-// value); in the order of the variants where values are missing.
+}  // namespace
+
 std::vector<int> ValueOrder(const TDiagramData& D) {
   const int n = Variants(D);
   std::vector<int> order(static_cast<std::size_t>(n) + 1);
@@ -142,6 +142,8 @@ std::vector<int> ValueOrder(const TDiagramData& D) {
   });
   return order;
 }
+
+namespace {
 
 // Nyquist: the sample at which the curves of output o, in the order of their values, lie
 // farthest apart from one to the next, all of them inside the panel; -1 when there is none.

@@ -15,6 +15,10 @@ namespace tlm {
 // variable component or without a value for the variant.
 std::string CurveLabelText(const TDiagramFamily& Family, int Variant);
 
+// The variants of the page's family in the order of their values (variant 0 with the
+// component's own value); in the order of the variants where values are missing.
+std::vector<int> ValueOrder(const TDiagramData& Data);
+
 // "Output 2 (node 4)"; "Output 2" when the family names no node for it.
 std::string LegendText(const TDiagramFamily& Family, int Output);
 

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <numbers>
 
 #include "analysis/measure_table.h"
 #include "env/numtext.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
+#include "plot/curve_marks.h"
 #include "plot/polezero_map.h"
 #include "plot/recording_canvas.h"
 
@@ -42,8 +44,10 @@ void FillBand(const TDiagramData& D, const TReadout& R, TReadoutCurve& C) {
   C.PhaseMax = b.PhaseMax[i];
 }
 
-// Fills the curves' values at R.Point; Only >= 0 keeps just that curve (Nyquist).
-void FillCurves(const TCircuit& Circuit, const TDiagramData& D, TReadout& R, int OnlyCurve) {
+// Fills the curves' values and their dots at R.Point; Only >= 0 keeps just that curve
+// (Nyquist).
+void FillCurves(const TCircuit& Circuit, const TDiagramData& D,
+                const std::vector<TDiagramPanel>& Panels, TReadout& R, int OnlyCurve) {
   const TResults& res = *D.Results;
   const int outputs = std::clamp(D.ONodeCount, 0, MaxOutNodes);
   const int variants = std::clamp(D.VarCount, 0, MaxVarValues);
@@ -60,6 +64,7 @@ void FillCurves(const TCircuit& Circuit, const TDiagramData& D, TReadout& R, int
       rc.Output = k;
       rc.Color = v == 0 ? D.Lines.CvFixColors[k] : D.Lines.CvVarColors[k];
       rc.Label = CurveText(Circuit, v, k);
+      rc.Name = CurveLabelText(D.Family, v);
       const double a = res.Ampl[c].Data[R.Point];
       rc.Amplitude = R.Decibels && !std::isnan(a) ? DecibelOf(a) : a;
       rc.Phase = res.Phase[c].Data[R.Point];
@@ -68,8 +73,68 @@ void FillCurves(const TCircuit& Circuit, const TDiagramData& D, TReadout& R, int
       rc.Real = res.Real[c].Data[R.Point];
       rc.Imag = res.Imag[c].Data[R.Point];
       if (v == 0) FillBand(D, R, rc);
+      if (D.Kind == dkNyquist) {
+        rc.Dot = Panels[0].ToPlot(rc.Real, rc.Imag);
+      } else {
+        rc.Dot = Panels[0].ToPlot(R.Freq, rc.Amplitude);
+        // The map of poles and zeros has no frequency axis to read a curve on.
+        if (!ShowsPoleMap(D))
+          rc.LowerDot = Panels[1].ToPlot(R.Freq, R.ShowDelay ? rc.Delay : rc.Phase);
+      }
     }
   }
+}
+
+// The dot of a curve in the panel of the read-out.
+TFPoint DotIn(const TReadout& R, const TReadoutCurve& C) {
+  return R.Panel == 0 ? C.Dot : C.LowerDot;
+}
+
+bool Shown(const TDiagramPanel& Panel, const TFPoint& Dot) {
+  return std::isfinite(Dot.X) && std::isfinite(Dot.Y) && Inside(Panel, Dot);
+}
+
+// The curve nearest to the height Y among those shown in the read-out's panel; the
+// cross-hair's level on it, else at Y.
+void Level(TReadout& R, const std::vector<TDiagramPanel>& Panels, double Y) {
+  R.Nearest = -1;
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < R.Curves.size(); ++i) {
+    const TFPoint dot = DotIn(R, R.Curves[i]);
+    if (!Shown(Panels[R.Panel], dot) || std::fabs(dot.Y - Y) >= best) continue;
+    best = std::fabs(dot.Y - Y);
+    R.Nearest = static_cast<int>(i);
+  }
+  R.Cross.Y = R.Nearest >= 0 ? DotIn(R, R.Curves[R.Nearest]).Y : Y;
+}
+
+// The place in Curves of the curve of this output and variant; -1 without it.
+int CurveOf(const TReadout& R, int Output, int Variant) {
+  for (std::size_t i = 0; i < R.Curves.size(); ++i)
+    if (R.Curves[i].Output == Output && R.Curves[i].Variant == Variant) return static_cast<int>(i);
+  return -1;
+}
+
+// The read-out of the curves of From at its point, the cross-hair on the curve of Output and
+// Variant where it is shown.
+TReadout Reread(const TCircuit& Circuit, const TDiagramData& Data,
+                const std::vector<TDiagramPanel>& Panels, const TReadout& From, int Output,
+                int Variant) {
+  TReadout r = From;
+  if (Data.Kind == dkBode) {
+    r.Cross.X = Panels[0].ToPlot(Data.Results->Freq[r.Point], Panels[0].YBeg).X;
+    FillCurves(Circuit, Data, Panels, r, -1);
+    r.Nearest = CurveOf(r, Output, Variant);
+    if (r.Nearest >= 0 && Shown(Panels[r.Panel], DotIn(r, r.Curves[r.Nearest])))
+      r.Cross.Y = DotIn(r, r.Curves[r.Nearest]).Y;
+  } else {
+    const int c = CurveIndex(Variant, Output);
+    r.Cross =
+        Panels[0].ToPlot(Data.Results->Real[c].Data[r.Point], Data.Results->Imag[c].Data[r.Point]);
+    FillCurves(Circuit, Data, Panels, r, c);
+    r.Nearest = r.Curves.empty() ? -1 : 0;
+  }
+  return r;
 }
 
 std::string FreqText(double f) { return ValueWithUnit(f, "Hz"); }
@@ -147,6 +212,50 @@ void DrawBox(TPlot& Plot, const TFPoint& At, std::vector<TBoxLine> Lines) {
   }
 }
 
+namespace {
+
+// A dot on every curve that R reads, ringed in Ring; the curve under the pointer larger.
+void DrawDots(TPlot& Plot, const TReadout& R, TColor Ring) {
+  constexpr int kSides = 12;
+  const auto disc = [&](const TFPoint& at, double r, TColor color) {
+    std::vector<TFPoint> points;
+    for (int i = 0; i < kSides; ++i) {
+      const double a = 2 * std::numbers::pi * i / kSides;
+      points.push_back({at.X + r * std::cos(a), at.Y + r * std::sin(a)});
+    }
+    Plot.PlotPoly(points, color);
+  };
+  const TFRect& P = Plot.PlotField;
+  for (std::size_t i = 0; i < R.Curves.size(); ++i) {
+    const TReadoutCurve& c = R.Curves[i];
+    const double r = static_cast<int>(i) == R.Nearest ? 0.09 : 0.06;
+    for (const TFPoint& at : {c.Dot, c.LowerDot}) {
+      if (!std::isfinite(at.X) || !std::isfinite(at.Y) || at.X < P.Left || at.X > P.Right ||
+          at.Y < P.Bottom || at.Y > P.Top)
+        continue;
+      disc(at, r + 0.03, Ring);
+      disc(at, r, c.Color);
+    }
+  }
+}
+
+// The box's lines: the read-out it shows, and the differences of two markers.
+std::vector<TBoxLine> BoxAndDeltaLines(const TReadout& R, const TMarkers& Markers) {
+  const std::vector<TReadout>& pinned = Markers.Pinned();
+  const TReadout& shown = BoxReadout(R, Markers);
+  std::vector<TBoxLine> lines = shown.Valid ? BoxLines(shown) : std::vector<TBoxLine>{};
+  if (pinned.size() == 2) {
+    const std::vector<std::string> delta = MarkerDeltaLines(pinned[0], pinned[1]);
+    for (std::size_t i = 0; i < delta.size(); ++i) {
+      const bool sample = i > 0 && i - 1 < pinned[1].Curves.size();
+      lines.push_back({sample, sample ? pinned[1].Curves[i - 1].Color : kBlack, delta[i]});
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
 TReadout FindReadout(const TCircuit& Circuit, const TDiagramData& Data, const TFRect& PlotField,
                      const TFPoint& Where) {
   TReadout r;
@@ -169,7 +278,9 @@ TReadout FindReadout(const TCircuit& Circuit, const TDiagramData& Data, const TF
       }
     }
     if (!std::isfinite(best)) return r;
-    FillCurves(Circuit, Data, r, -1);
+    r.Panel = Inside(panels[0], Where) ? 0 : 1;
+    FillCurves(Circuit, Data, panels, r, -1);
+    Level(r, panels, Where.Y);
   } else {
     if (!Inside(panels[0], Where)) return r;
     const int outputs = std::clamp(Data.ONodeCount, 0, MaxOutNodes);
@@ -192,7 +303,8 @@ TReadout FindReadout(const TCircuit& Circuit, const TDiagramData& Data, const TF
       }
     }
     if (curve < 0) return r;
-    FillCurves(Circuit, Data, r, curve);
+    FillCurves(Circuit, Data, panels, r, curve);
+    r.Nearest = 0;
   }
   r.Valid = !r.Curves.empty();
   return r;
@@ -200,21 +312,25 @@ TReadout FindReadout(const TCircuit& Circuit, const TDiagramData& Data, const TF
 
 TReadout ReadoutAtPoint(const TCircuit& Circuit, const TDiagramData& Data, const TFRect& PlotField,
                         const TReadout& From, int Point) {
+  if (!From.Valid || Data.Results == nullptr || From.Curves.empty()) return From;
   TReadout r = From;
-  if (!From.Valid || Data.Results == nullptr) return r;
   r.Point = std::clamp(Point, 0, NPkt);
-  const std::vector<TDiagramPanel> panels = DiagramPanels(PlotField, Data);
-  if (Data.Kind == dkBode) {
-    r.Cross.X = panels[0].ToPlot(Data.Results->Freq[r.Point], panels[0].YBeg).X;
-    FillCurves(Circuit, Data, r, -1);
-  } else {
-    const TReadoutCurve& c0 = From.Curves.front();
-    const int c = CurveIndex(c0.Variant, c0.Output);
-    r.Cross =
-        panels[0].ToPlot(Data.Results->Real[c].Data[r.Point], Data.Results->Imag[c].Data[r.Point]);
-    FillCurves(Circuit, Data, r, c);
-  }
-  return r;
+  const TReadoutCurve& on = From.Curves[From.Nearest >= 0 ? From.Nearest : 0];
+  return Reread(Circuit, Data, DiagramPanels(PlotField, Data), r, on.Output, on.Variant);
+}
+
+TReadout ReadoutOnCurve(const TCircuit& Circuit, const TDiagramData& Data, const TFRect& PlotField,
+                        const TReadout& From, int Step) {
+  if (!From.Valid || Data.Results == nullptr || From.Nearest < 0 ||
+      From.Nearest >= static_cast<int>(From.Curves.size()))
+    return From;
+  const TReadoutCurve& on = From.Curves[From.Nearest];
+  const std::vector<int> order = ValueOrder(Data);
+  const auto at = std::find(order.begin(), order.end(), on.Variant);
+  if (at == order.end()) return From;
+  const auto place = (at - order.begin()) + Step;
+  if (place < 0 || place >= static_cast<std::ptrdiff_t>(order.size())) return From;
+  return Reread(Circuit, Data, DiagramPanels(PlotField, Data), From, on.Output, order[place]);
 }
 
 TMarkerDelta MarkerDelta(const TReadout& First, const TReadout& Second) {
@@ -245,10 +361,28 @@ bool TMarkers::Move(const TCircuit& Circuit, const TDiagramData& Data, const TFR
   return true;
 }
 
+bool TMarkers::MoveInFamily(const TCircuit& Circuit, const TDiagramData& Data,
+                            const TFRect& PlotField, int Step) {
+  if (FPinned.empty() || Data.VarCount <= 0) return false;
+  TReadout& last = FPinned.back();
+  last = ReadoutOnCurve(Circuit, Data, PlotField, last, Step);
+  return true;
+}
+
 std::vector<std::string> ReadoutLines(const TReadout& R) {
   std::vector<std::string> lines;
   if (!R.Valid) return lines;
-  lines.push_back("f = " + FreqText(R.Freq));
+  std::string head = "f = " + FreqText(R.Freq);
+  if (R.Nearest >= 0 && R.Nearest < static_cast<int>(R.Curves.size())) {
+    const TReadoutCurve& on = R.Curves[R.Nearest];
+    const bool outputs = std::any_of(R.Curves.begin(), R.Curves.end(),
+                                     [&](const TReadoutCurve& c) { return c.Output != on.Output; });
+    if (!on.Name.empty())
+      head += "   \u25B8 " + on.Name +
+              (outputs ? " (" + FormatText(Tr("Output %1"), {std::to_string(on.Output)}) + ")"
+                       : std::string());
+  }
+  lines.push_back(head);
   for (const TReadoutCurve& c : R.Curves) {
     std::string text = c.Label + ": ";
     // A point that a failed variant never reached.
@@ -286,39 +420,58 @@ std::vector<std::string> MarkerDeltaLines(const TReadout& First, const TReadout&
   return lines;
 }
 
+namespace {
+
+// The screen's page on a drawing area of Size pixels, for its mapping alone: a recording
+// canvas keeps it without drawing.
+struct TScreenMapping {
+  TScreenMapping(const TFPoint& PageSize, const TIPoint& Size) : Plot(&Canvas) {
+    SetPageField(Plot, PageSize);
+    SetScreenView(Plot, Size);
+  }
+  TRecordingCanvas Canvas;
+  TPlot Plot;
+};
+
+}  // namespace
+
 TFPoint ScreenPointToPlot(const TIPoint& Pixel, const TFPoint& PageSize, const TIPoint& Size) {
-  // The mapping alone is wanted; a recording canvas keeps it without drawing.
-  TRecordingCanvas canvas;
-  TPlot plot(&canvas);
-  SetPageField(plot, PageSize);
-  SetScreenView(plot, Size);
-  const TIPoint logical = canvas.DPtoLP(Pixel);
+  TScreenMapping m(PageSize, Size);
+  const TIPoint logical = m.Canvas.DPtoLP(Pixel);
   TFPoint at;
-  plot.InvCScale(logical.X, logical.Y, at.X, at.Y);
+  m.Plot.InvCScale(logical.X, logical.Y, at.X, at.Y);
   return at;
+}
+
+const TReadout& BoxReadout(const TReadout& R, const TMarkers& Markers) {
+  return Markers.Pinned().empty() ? R : Markers.Pinned().back();
+}
+
+std::vector<std::string> ReadoutBoxLines(const TReadout& R, const TMarkers& Markers) {
+  std::vector<std::string> lines;
+  for (const TBoxLine& l : BoxAndDeltaLines(R, Markers)) lines.push_back(l.Text);
+  return lines;
+}
+
+TIPoint PlotToScreenPoint(const TFPoint& At, const TFPoint& PageSize, const TIPoint& Size) {
+  TScreenMapping m(PageSize, Size);
+  TIPoint logical;
+  m.Plot.CScale(At.X, At.Y, logical.X, logical.Y);
+  return m.Canvas.LPtoDP(logical);
 }
 
 void DrawReadout(TPlot& Plot, const TReadout& R, const TMarkers& Markers) {
   const std::vector<TReadout>& pinned = Markers.Pinned();
-  for (const TReadout& m : pinned) DrawCross(Plot, m.Cross, kMarkerColor, psSolid);
-  std::vector<TBoxLine> lines;
-  TFPoint at;
+  for (const TReadout& m : pinned) {
+    DrawCross(Plot, m.Cross, kMarkerColor, psSolid);
+    DrawDots(Plot, m, kMarkerColor);
+  }
   if (R.Valid) {
     DrawCross(Plot, R.Cross, kCrossColor, psDot);
-    lines = BoxLines(R);
-    at = R.Cross;
-  } else if (!pinned.empty()) {
-    lines = BoxLines(pinned.back());
-    at = pinned.back().Cross;
+    DrawDots(Plot, R, kCrossColor);
   }
-  if (pinned.size() == 2) {
-    const std::vector<std::string> delta = MarkerDeltaLines(pinned[0], pinned[1]);
-    for (std::size_t i = 0; i < delta.size(); ++i) {
-      const bool sample = i > 0 && i - 1 < pinned[1].Curves.size();
-      lines.push_back({sample, sample ? pinned[1].Curves[i - 1].Color : kBlack, delta[i]});
-    }
-  }
-  DrawBox(Plot, at, lines);
+  const TReadout& box = BoxReadout(R, Markers);
+  if (box.Valid) DrawBox(Plot, box.Cross, BoxAndDeltaLines(R, Markers));
 }
 
 }  // namespace tlm

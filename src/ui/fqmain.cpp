@@ -11,6 +11,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -38,6 +41,7 @@
 #include "ui/history_controller.h"
 #include "ui/import_controller.h"
 #include "ui/lines_controller.h"
+#include "ui/measure_controller.h"
 #include "ui/msgdialogs.h"
 #include "ui/numberedit.h"
 #include "ui/output_controller.h"
@@ -46,6 +50,8 @@
 #include "ui/qtext.h"
 #include "ui/readout_controller.h"
 #include "ui/tuning_controller.h"
+#include "ui/view_options_controller.h"
+#include "ui/zoom_controller.h"
 
 namespace tlm {
 
@@ -121,14 +127,28 @@ TMainForm::TMainForm(TClock& clock, QWidget* parent) : QMainWindow(parent), FClo
   auto* central = new QWidget(this);
   auto* layout = new QHBoxLayout(central);
   layout->setContentsMargins(4, 4, 4, 4);
-  GrafikFeld = new TDiagramView(central);
+  spMain = new QSplitter(Qt::Horizontal, central);
+  spMain->setObjectName(QStringLiteral("spMain"));
+  spMain->setChildrenCollapsible(false);
+  GrafikFeld = new TDiagramView(spMain);
   GrafikFeld->setObjectName(QStringLiteral("GrafikFeld"));
   GrafikFeld->SetSource([this](TDiagramData& data) { return FillDiagram(data); });
-  layout->addWidget(GrafikFeld, 1);
-  layout->addWidget(CreateDataPanel(), 0);
-  // Wide enough for its pages; the diagram takes the rest.
-  pnlData->setMaximumWidth(
-      std::max(pnlData->minimumSizeHint().width(), pnlData->fontMetrics().averageCharWidth() * 46));
+  spMain->addWidget(GrafikFeld);
+  // On a screen too low for the whole panel it scrolls, rather than the window leaving the
+  // screen.
+  auto* panelArea = new QScrollArea(spMain);
+  panelArea->setObjectName(QStringLiteral("saData"));
+  panelArea->setFrameShape(QFrame::NoFrame);
+  panelArea->setWidgetResizable(true);
+  panelArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  panelArea->setWidget(CreateDataPanel());
+  panelArea->setMinimumWidth(pnlData->minimumSizeHint().width() +
+                             panelArea->verticalScrollBar()->sizeHint().width());
+  spMain->addWidget(panelArea);
+  // The diagram takes what the window gains; the data panel keeps its width.
+  spMain->setStretchFactor(0, 1);
+  spMain->setStretchFactor(1, 0);
+  layout->addWidget(spMain);
   setCentralWidget(central);
 
   StatusText = new QLabel(this);
@@ -136,6 +156,7 @@ TMainForm::TMainForm(TClock& clock, QWidget* parent) : QMainWindow(parent), FClo
   statusBar()->addWidget(StatusText, 1);
 
   CreateBandControls();
+  CreateViewItems();
   CreateControllers();
 
   FRecentMenu = std::make_unique<TRecentFilesMenu>(ItemFileList, FDocument.FileList());
@@ -188,15 +209,20 @@ void TMainForm::CreateControllers() {
       TPartsControls{lvParts, btnEdit, btnDel, btnVar, ItemPartEdit, ItemPartDelete, ItemPartVar});
   FLines = std::make_unique<TLinesController>(
       FDocument, TLinesControls{sbFix, sbVar, edLwFix, edLwVar, rbFixSolid, rbFixDashed,
-                                rbFixDotted, rbVarSolid, rbVarDashed, rbVarDotted});
+                                rbFixDotted, rbVarSolid, rbVarDashed, rbVarDotted, cbShades});
   FHistory = std::make_unique<THistoryController>(FDocument, FCalculator, ItemUndo, ItemRedo);
   FTuning = std::make_unique<TTuningController>(
       context, [this] { return SelectedPart(); }, [this] { CommitFields(); });
   FTolerance = std::make_unique<TBandController>(context, TBandControls{pbBand, laBand, this});
-  FReadout = std::make_unique<TReadoutController>(context, GrafikFeld, this);
+  FReadout = std::make_unique<TReadoutController>(context, GrafikFeld);
+  FMeasure =
+      std::make_unique<TMeasureController>(context, this, [this] { return FTolerance->Shown(); });
   FOutput = std::make_unique<TOutputController>(
       PrtName, TOutputControls{GrafikFeld, StatusText, ItemPrint, ItemPrintSetup},
       [this] { return OutputData(); });
+  FViewOptions = std::make_unique<TViewOptionsController>(
+      FDocument, *FEvents, TViewOptionsControls{ItemEqualScale, ItemPageLabels});
+  FZoom = std::make_unique<TZoomController>(context, [this] { CommitFields(); });
   FPoles = std::make_unique<TPoleZeroController>(
       context, TPoleZeroControls{ItemCopyTransfer, ItemCopyLatex});
   FImport = std::make_unique<TImportController>(context, [this] { return AskToSave(); });
@@ -212,19 +238,15 @@ void TMainForm::CreateControllers() {
     connect(events, signal, GrafikFeld, &TDiagramView::Invalidate);
   connect(events, &TDocumentEvents::Changed, GrafikFeld, &TDiagramView::Invalidate);
   connect(events, &TDocumentEvents::Calculated, GrafikFeld, &TDiagramView::Invalidate);
-  // What follows slowly follows the settled calculation: the automatic axes' fields (during a
-  // gesture their numbers are in the diagram; repainting the fields is a good part of a small
-  // step) and the open measurements window.
-  connect(events, &TDocumentEvents::Settled, this, [this] {
-    ShowAutoLimits();
-    FReadout->RefreshMeasurements(FTolerance->Shown());
-  });
-  connect(events, &TDocumentEvents::Dropped, this,
-          [this] { FReadout->RefreshMeasurements(nullptr); });
+  // The automatic axes' fields follow the settled calculation: during a gesture their numbers
+  // are in the diagram, and repainting the fields is a good part of a small step.
+  connect(events, &TDocumentEvents::Settled, this, &TMainForm::ShowAutoLimits);
   connect(FTolerance.get(), &TBandController::BandChanged, this, [this] {
-    FReadout->RefreshMeasurements(FTolerance->Shown());
+    FMeasure->BandChanged();
     GrafikFeld->Invalidate();
   });
+  connect(FMeasure.get(), &TMeasureController::ListColumnChanged, this,
+          [this](const TSensitivityColumn& column) { FParts->ShowSensitivity(column); });
   connect(FTolerance.get(), &TBandController::AxesChanged, this, [this] {
     ShowAutoLimits();
     // Pinned markers sit where the old axes put them.
@@ -241,6 +263,26 @@ void TMainForm::CreateControllers() {
   connect(FTuning.get(), &TTuningController::PartStepped, this,
           [this](int place) { FParts->ShowRow(place); });
   connect(FTuning.get(), &TTuningController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
+  // A row chosen by the user, with the mouse or the keys, is the moment to say how to tune it.
+  connect(lvParts, &QTreeWidget::itemPressed, FTuning.get(),
+          [this] { FTuning->OfferHint(SelectedPart()); });
+  connect(lvParts, &QTreeWidget::itemSelectionChanged, FTuning.get(), [this] {
+    if (lvParts->hasFocus()) FTuning->OfferHint(SelectedPart());
+  });
+
+  // The mouse over the diagram zooms and pans; the axes' fields follow.
+  connect(
+      GrafikFeld, &TDiagramView::ZoomRequested, this,
+      [this](const TPanelZoom& zoom, bool wheel) { Command([&] { FZoom->Zoom(zoom, wheel); }); });
+  connect(GrafikFeld, &TDiagramView::PanRequested, this,
+          [this](const TPanelZoom& zoom) { Command([&] { FZoom->Pan(zoom); }); });
+  connect(GrafikFeld, &TDiagramView::PanEnded, this,
+          [this] { Command([this] { FZoom->EndPan(); }); });
+  connect(GrafikFeld, &TDiagramView::ResetRequested, this,
+          [this] { Command([this] { ItemResetZoomClick(); }); });
+  connect(FZoom.get(), &TZoomController::AxesChanged, this,
+          [this](const TCircuitData& was) { FFields->ShowChanged(was); });
+  connect(FZoom.get(), &TZoomController::StatusChanged, StatusText, &QLabel::setText);
   connect(FPoles.get(), &TPoleZeroController::Changed, GrafikFeld, &TDiagramView::Invalidate);
   connect(FFit.get(), &TFitController::PartChanged, this,
           [this](int place) { FParts->ShowRow(place); });
@@ -442,6 +484,12 @@ TCalculationPtr TMainForm::FillDiagram(TDiagramData& data, bool whole) const {
   if (!shown) return nullptr;
   data = DiagramDataOf(*shown);
   data.Scales = FTolerance->Scales(*shown);
+  // How the page is drawn is no part of the calculation: the choice takes effect at once.
+  data.Scales.EqualScale = FDocument.Data().Scales.EqualScale;
+  // The screen names the family's curves, and the outputs where there is more than one curve;
+  // the page does so when the circuit asks for it.
+  data.CurveLabels = true;
+  data.Legend = data.ONodeCount > 1 || data.VarCount > 0;
   data.Description = edDescription->text().toStdString();
   data.SchName = FDocument.TitleName();
   data.Kind = DiagramKindOfPage(pcDiagram->currentIndex());
@@ -638,20 +686,17 @@ void TMainForm::pcDiagramChange() {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lvParts && event->type() == QEvent::FocusOut) Guarded([this] { lvPartsExit(); });
-  if (event->type() == QEvent::Wheel && watched == lvParts->viewport()) {
-    bool taken = false;
-    Guarded([&] { taken = TuningEvent(watched, event); });
-    if (taken) return true;
-  }
-  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride &&
+      event->type() != QEvent::Wheel)
     return QMainWindow::eventFilter(watched, event);
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this || QApplication::activeModalWidget())
     return QMainWindow::eventFilter(watched, event);
-  if (event->type() == QEvent::KeyPress) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel) {
     bool taken = false;
     Guarded([&] { taken = TuningEvent(watched, event); });
     if (taken) return true;
+    if (event->type() == QEvent::Wheel) return QMainWindow::eventFilter(watched, event);
   }
   auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -688,24 +733,28 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-// Alt+Up / Alt+Down anywhere in the window, or the wheel over the selected row, step the
-// selected component (Ctrl: by decades); Esc takes the ghost curves away.
-bool TMainForm::TuningEvent(QObject* watched, QEvent* event) {
+// Alt+Up / Alt+Down and Alt+wheel anywhere in the window step the selected component (Ctrl:
+// by decades); Esc takes the ghost curves away. The wheel without Alt scrolls, as everywhere.
+bool TMainForm::TuningEvent(QObject*, QEvent* event) {
+  const auto tuning = [](Qt::KeyboardModifiers mods) {
+    mods &= ~Qt::KeypadModifier;
+    return mods == Qt::AltModifier || mods == (Qt::AltModifier | Qt::ControlModifier);
+  };
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape) return FTuning->Escape() || FFit->Escape();
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    if ((key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) ||
-        !(mods == Qt::AltModifier || mods == (Qt::AltModifier | Qt::ControlModifier)))
+    if ((key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) || !tuning(key->modifiers()))
       return false;
-    TuneSelected(key->key() == Qt::Key_Up ? 1 : -1, mods & Qt::ControlModifier);
+    TuneSelected(key->key() == Qt::Key_Up ? 1 : -1, key->modifiers() & Qt::ControlModifier);
     return true;
   }
-  if (event->type() == QEvent::Wheel && watched == lvParts->viewport()) {
+  if (event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
-    const QTreeWidgetItem* row = lvParts->itemAt(wheel->position().toPoint());
-    if (!row || !row->isSelected()) return false;
-    FTuning->Wheel(wheel->angleDelta().y(), wheel->modifiers() & Qt::ControlModifier);
+    if (!tuning(wheel->modifiers()) || SelectedPart() <= 0) return false;
+    // The X server turns the wheel sideways while Alt is held.
+    const QPoint delta = wheel->angleDelta();
+    FTuning->Wheel(delta.y() != 0 ? delta.y() : delta.x(),
+                   wheel->modifiers() & Qt::ControlModifier);
     return true;
   }
   return false;

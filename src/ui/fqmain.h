@@ -9,8 +9,11 @@
 //   THistoryController undo and redo
 //   TTuningController  instant tuning, its gesture, ghost curves and pause
 //   TBandController    the tolerance band, its progress, Esc and the axes holding it
-//   TReadoutController the group delay, the measurements window and the markers
+//   TReadoutController the group delay and the markers
+//   TMeasureController the measurements window and the component list's sensitivity column
 //   TOutputController  printer, page, copy, export and print
+//   TViewOptionsController  the Diagram menu's Equal scale and Curve labels on the page
+//   TZoomController    zoom and pan of the diagram, back to the automatic limits
 //   TImportController  a SPICE netlist opened as a new circuit
 //   TFitController     values for a target: the search, its dialog and the change it applies
 //   TPoleZeroController the map of poles and zeros in the lower panel, Copy H(s)
@@ -18,7 +21,8 @@
 // the data panel, fqmain_axes.cpp the axis pages, fqmain_lines.cpp the "Lines" page,
 // fqmain_undo.cpp the "Edit" menu, fqmain_band.cpp the band's menu items and status bar,
 // fqmain_readout.cpp the lower panel's box, fqmain_output.cpp the output commands,
-// fqmain_settings.cpp the settings; the drawing area is TDiagramView (fqmain_diagram.h).
+// fqmain_view.cpp the Diagram menu's view items, fqmain_settings.cpp the settings; the drawing
+// area is TDiagramView (fqmain_diagram.h).
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
@@ -45,6 +49,7 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
@@ -62,6 +67,7 @@ class TFloatRangeEdit;
 class THistoryController;
 class TImportController;
 class TLinesController;
+class TMeasureController;
 class TNumUpDown;
 class TOutputController;
 class TPartsController;
@@ -69,6 +75,8 @@ class TPoleZeroController;
 class TReadoutController;
 class TRecentFilesMenu;
 class TTuningController;
+class TViewOptionsController;
+class TZoomController;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -116,7 +124,10 @@ class TMainForm : public QMainWindow {
   TTuningController& Tuning() { return *FTuning; }
   TBandController& Band() { return *FTolerance; }
   TReadoutController& Readout() { return *FReadout; }
+  TMeasureController& Measurements() { return *FMeasure; }
   TOutputController& Output() { return *FOutput; }
+  TViewOptionsController& ViewOptions() { return *FViewOptions; }
+  TZoomController& Zoom() { return *FZoom; }
   TPoleZeroController& Poles() { return *FPoles; }
   TFitController& Fit() { return *FFit; }
 
@@ -195,6 +206,9 @@ class TMainForm : public QMainWindow {
   void ItemTolerancesClick();
   void ItemFitClick();
   void ItemShowBandClick();
+  void ItemEqualScaleClick();
+  void ItemPageLabelsClick();
+  void ItemResetZoomClick();
 
   QAction* ItemTolerances = nullptr;
   QAction* ItemShowBand = nullptr;  // checkable: the band on and off without the dialog
@@ -227,6 +241,9 @@ class TMainForm : public QMainWindow {
   QAction* ItemShowHelp;
   QAction* ItemInfo;
   QAction* ItemMeasure;
+  QAction* ItemEqualScale = nullptr;  // checkable, as the next one
+  QAction* ItemPageLabels = nullptr;
+  QAction* ItemResetZoom = nullptr;     // Home over the diagram
   QAction* ItemCopyTransfer = nullptr;  // Copy H(s)
   QAction* ItemCopyLatex = nullptr;     // Copy H(s) as LaTeX
   QAction* ItemFit;
@@ -246,6 +263,7 @@ class TMainForm : public QMainWindow {
   QAction* btnDraw;
   QAction* btnExit;
 
+  QSplitter* spMain;  // between the drawing area and the data panel
   TDiagramView* GrafikFeld;
   QLabel* StatusText;
 
@@ -306,6 +324,7 @@ class TMainForm : public QMainWindow {
   QRadioButton* rbVarSolid;
   QRadioButton* rbVarDashed;
   QRadioButton* rbVarDotted;
+  QCheckBox* cbShades;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -323,6 +342,7 @@ class TMainForm : public QMainWindow {
   QWidget* CreateLinesPage();
   QWidget* CreateLowerPanelBox(QWidget* parent);
   void CreateBandControls();
+  void CreateViewItems();
   // The controllers over the controls, and how they are connected.
   void CreateControllers();
   // The one table of the fields and buttons (fqmain_mapping.cpp).
@@ -371,7 +391,10 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TTuningController> FTuning;
   std::unique_ptr<TBandController> FTolerance;
   std::unique_ptr<TReadoutController> FReadout;
+  std::unique_ptr<TMeasureController> FMeasure;
   std::unique_ptr<TOutputController> FOutput;
+  std::unique_ptr<TViewOptionsController> FViewOptions;
+  std::unique_ptr<TZoomController> FZoom;
   std::unique_ptr<TPoleZeroController> FPoles;
   std::unique_ptr<TImportController> FImport;
   std::unique_ptr<TFitController> FFit;

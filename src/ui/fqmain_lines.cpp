@@ -1,5 +1,6 @@
 // The "Lines" page of the main window: colour, width and style of the curves.
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,6 +125,14 @@ QWidget* TMainForm::CreateLinesPage() {
   };
   styles("rbFix", rbFixSolid, rbFixDashed, rbFixDotted, FFixStyles, 1);
   styles("rbVar", rbVarSolid, rbVarDashed, rbVarDotted, FVarStyles, 2);
+
+  cbShades = new QCheckBox(T("Shades of the family"), page);
+  cbShades->setObjectName(QStringLiteral("cbShades"));
+  cbShades->setToolTip(
+      T("The variable values' curves from light to dark in the order of their values"));
+  grid->addWidget(cbShades, 7, 1, 1, 2);
+  connect(cbShades, &QCheckBox::clicked, this,
+          [this] { Command([this] { DataModifiedClick(); }); });
   return page;
 }
 

@@ -110,8 +110,8 @@ void TMainForm::BindFields() {
   for (const auto& [button, unit] :
        {std::pair{rbPoleHz, puHertz}, std::pair{rbPoleRad, puRadPerSecond}}) {
     t.AddButton(
-        lower, button, [unit](const TCircuitData& d) { return d.PoleUnit == unit; },
-        [unit](bool, TCircuitData& d) { d.PoleUnit = unit; });
+        lower, button, [unit = unit](const TCircuitData& d) { return d.PoleUnit == unit; },
+        [unit = unit](bool, TCircuitData& d) { d.PoleUnit = unit; });
   }
 }
 

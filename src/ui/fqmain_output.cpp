@@ -29,7 +29,10 @@ void TMainForm::ShowPrinterStatus() { FOutput->ShowPrinterStatus(); }
 
 TDiagramData TMainForm::OutputData() const {
   TDiagramData data;
-  if (FillDiagram(data, true)) return data;
+  if (FillDiagram(data, true)) {
+    data.CurveLabels = data.Legend = FDocument.Data().PageLabels;
+    return data;
+  }
   data.Description = edDescription->text().toStdString();
   data.SchName = FDocument.TitleName();
   data.Kind = DiagramKindOfPage(pcDiagram->currentIndex());

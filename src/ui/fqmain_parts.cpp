@@ -67,6 +67,14 @@ QWidget* TMainForm::CreateDataPanel() {
   lvParts->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   lvParts->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   partsLabel->setBuddy(lvParts);
+  // Room for eight rows at least, measured on a row of the list's own font and style.
+  {
+    auto* probe = new QTreeWidgetItem(lvParts, {QStringLiteral("R1")});
+    const int row = lvParts->sizeHintForRow(0);
+    delete probe;
+    lvParts->setMinimumHeight(lvParts->header()->sizeHint().height() + 8 * row +
+                              2 * lvParts->frameWidth());
+  }
   circuit->addWidget(lvParts, 1);
   connect(lvParts, &QTreeWidget::itemSelectionChanged, this,
           [this] { Guarded([this] { lvPartsClick(); }); });

@@ -1,6 +1,6 @@
 // The Bode page's choice of the lower panel (phase, group delay, the map of poles and zeros
-// with its axes' unit), the measurements command, forwarded to TReadoutController, and Copy
-// H(s), forwarded to TPoleZeroController.
+// with its axes' unit), forwarded to TReadoutController; the measurements command, forwarded
+// to TMeasureController; and Copy H(s), forwarded to TPoleZeroController.
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,8 +9,8 @@
 #include <QRadioButton>
 
 #include "env/translate.h"
-#include "ui/band_controller.h"
 #include "ui/fqmain.h"
+#include "ui/measure_controller.h"
 #include "ui/polezero_controller.h"
 #include "ui/qtext.h"
 #include "ui/readout_controller.h"
@@ -69,7 +69,7 @@ void TMainForm::rbLowerClick() {
   if (FDocument.Data().Lower != before) FReadout->DropMarkers();
 }
 
-void TMainForm::ItemMeasureClick() { FReadout->OpenMeasurements(FTolerance->Shown()); }
+void TMainForm::ItemMeasureClick() { FMeasure->Open(); }
 
 void TMainForm::ItemCopyTransferClick() { FPoles->Copy(false); }
 

@@ -1,5 +1,6 @@
 #include "ui/lines_controller.h"
 
+#include <QCheckBox>
 #include <QPainter>
 #include <QRadioButton>
 #include <QToolButton>
@@ -43,6 +44,7 @@ void TLinesController::Show() {
   };
   style(lines.CvFixStyle, c.FixSolid, c.FixDashed, c.FixDotted);
   style(lines.CvVarStyle, c.VarSolid, c.VarDashed, c.VarDotted);
+  c.Shades->setChecked(lines.Shades);
   for (int k = 1; k <= 4; ++k) {
     c.FixColors[k]->setIcon(QIcon(ColorSample(lines.CvFixColors[k])));
     c.VarColors[k]->setIcon(QIcon(ColorSample(lines.CvVarColors[k])));
@@ -66,6 +68,7 @@ void TLinesController::Read() {
   lines.CvVarStyle = style(c.VarDashed, c.VarDotted);
   lines.CvFixWidth = width(c.FixWidth);
   lines.CvVarWidth = width(c.VarWidth);
+  lines.Shades = c.Shades->isChecked();
   if (lines == FDocument.Data().Lines) return;
   // Quick steps of the widths and styles are one undo entry.
   FDocument.Change(

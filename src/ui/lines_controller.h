@@ -9,6 +9,7 @@
 
 #include "persistence/circuit_document.h"
 
+class QCheckBox;
 class QRadioButton;
 class QToolButton;
 
@@ -28,6 +29,7 @@ struct TLinesControls {
   QRadioButton* VarSolid = nullptr;
   QRadioButton* VarDashed = nullptr;
   QRadioButton* VarDotted = nullptr;
+  QCheckBox* Shades = nullptr;  // the variable values' curves from light to dark
 };
 
 class TLinesController : public QObject {
@@ -38,8 +40,8 @@ class TLinesController : public QObject {
 
   // The document's line settings into the controls.
   void Show();
-  // The widths and styles of the controls into the document, as the change "Lines" when they
-  // differ; nothing while the controls are being shown.
+  // The widths, styles and shades of the controls into the document, as the change "Lines"
+  // when they differ; nothing while the controls are being shown.
   void Read();
   // The default settings, as a change, shown.
   void SetDefault();

@@ -2,21 +2,20 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
-#include <QTableWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
-#include <string>
-#include <vector>
 
 #include "env/decimal.h"
+#include "env/outputfile.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
+#include "ui/dialog_service.h"
+#include "ui/measure_pages.h"
 #include "ui/msgdialogs.h"
 #include "ui/qtext.h"
 
@@ -24,119 +23,140 @@ namespace tlm {
 
 namespace {
 
-TMeasureWindow::TFileNameHook& FileNameHook() {
-  static TMeasureWindow::TFileNameHook hook;
-  return hook;
-}
-
 constexpr const char* kWindowName = "tallowmereMeasureWindow";
+
+QString T(const char* text) { return Q(Tr(text)); }
 
 }  // namespace
 
-TMeasureWindow::TFileNameHook TMeasureWindow::SetFileNameHook(TFileNameHook Hook) {
-  TFileNameHook previous = std::move(FileNameHook());
-  FileNameHook() = std::move(Hook);
-  return previous;
-}
-
-TMeasureWindow::TMeasureWindow(QWidget* Parent) : QWidget(Parent, Qt::Window) {
+TMeasureWindow::TMeasureWindow(QWidget* Parent)
+    : QWidget(Parent, Qt::Window), FContent(std::make_unique<TMeasureContent>()) {
   setObjectName(kWindowName);
-  setWindowTitle(Q(Tr("Measurements")));
-  FGrid = new QTableWidget(this);
-  FGrid->setObjectName("grid");
-  FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FGrid->verticalHeader()->hide();
-  auto* copy = new QPushButton(Q(Tr("&Copy")), this);
+  setWindowTitle(T("Measurements"));
+  FPages = new QTabWidget(this);
+  FPages->setObjectName("pages");
+  FPageList = {new TValuesPage(FPages), new TSensitivityPage(FPages), new TByValuePage(FPages),
+               new TPolesPage(FPages)};
+  FPages->addTab(FPageList[piValues], T("&Table"));
+  FPages->addTab(FPageList[piSensitivities], T("&Sensitivities"));
+  FPages->addTab(FPageList[piByValue], T("&Against the variable value"));
+  FPages->addTab(FPageList[piPoles], T("&Poles and zeros"));
+  connect(FPages, &QTabWidget::currentChanged, this, [this] { FillShownPage(); });
+  for (TMeasurePage* page : FPageList) {
+    connect(page, &TMeasurePage::ChoiceChanged, this, [this, page] {
+      page->Fill(*FContent);
+      if (page == FPageList[piSensitivities]) emit ListColumnChanged();
+    });
+  }
+
+  FStatus = new QLabel(this);
+  FStatus->setObjectName("status");
+  auto* copy = new QPushButton(T("&Copy"), this);
   copy->setObjectName("copy");
-  auto* save = new QPushButton(Q(Tr("Save as CS&V...")), this);
+  auto* save = new QPushButton(T("Save as CS&V..."), this);
   save->setObjectName("save");
-  auto* close = new QPushButton(Q(Tr("C&lose")), this);
+  auto* close = new QPushButton(T("C&lose"), this);
   close->setObjectName("close");
-  connect(copy, &QPushButton::clicked, this, &TMeasureWindow::CopyTable);
+  connect(copy, &QPushButton::clicked, this, &TMeasureWindow::CopyPage);
   connect(save, &QPushButton::clicked, this, &TMeasureWindow::SaveCsvAs);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
-  // Ctrl+C copies the whole table, as a spreadsheet user expects of this window.
+  // Ctrl+C copies the whole page, as a spreadsheet user expects of this window.
   auto* shortcut = new QShortcut(QKeySequence::Copy, this);
-  connect(shortcut, &QShortcut::activated, this, &TMeasureWindow::CopyTable);
+  connect(shortcut, &QShortcut::activated, this, &TMeasureWindow::CopyPage);
 
   auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
+  buttons->addWidget(FStatus, 1);
   buttons->addWidget(copy);
   buttons->addWidget(save);
   buttons->addWidget(close);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(FGrid);
+  layout->addWidget(FPages);
   layout->addLayout(buttons);
-  resize(960, 320);
+  resize(980, 440);
 }
 
-void TMeasureWindow::SetTable(const TMeasureTable& Table) {
-  FTable = Table;
-  FGrid->clear();
-  FGrid->setColumnCount(static_cast<int>(Table.Columns.size()) + 1);
-  QStringList headers{Q(Tr("Curve"))};
-  for (const TMeasureColumn& c : Table.Columns) headers << Q(c.Header);
-  FGrid->setHorizontalHeaderLabels(headers);
-  const char sep = DecimalSeparator();
-  // A row's spread over the tolerance band is a line of its own below it, as in the copy.
-  int lines = 0;
-  for (const TMeasureRow& row : Table.Rows) lines += row.Spread.empty() ? 1 : 2;
-  FGrid->setRowCount(lines);
-  auto fill = [&](int line, const std::string& curve, const std::vector<std::string>& cells) {
-    FGrid->setItem(line, 0, new QTableWidgetItem(Q(curve)));
-    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
-      auto* item = new QTableWidgetItem(Q(cells[c]));
-      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      FGrid->setItem(line, c + 1, item);
+TMeasureWindow::~TMeasureWindow() = default;
+
+TMeasurePage* TMeasureWindow::Page(TPageIndex Index) const { return FPageList[Index]; }
+
+void TMeasureWindow::SetContent(TMeasureContent Content) {
+  *FContent = std::move(Content);
+  const bool variable = !FContent->Table.VariablePart.empty();
+  FPages->setTabEnabled(piByValue, variable || !FContent->Calculation);
+  FPages->setTabToolTip(piByValue,
+                        variable ? QString() : T("The circuit has no variable component."));
+  for (std::size_t i = 0; i < FPageList.size(); ++i) {
+    FStale[i] = true;
+    if (!FPageList[i]->Costly()) {
+      FPageList[i]->Fill(*FContent);
+      FStale[i] = false;
     }
-  };
-  int line = 0;
-  for (const TMeasureRow& row : Table.Rows) {
-    std::vector<std::string> cells;
-    for (std::size_t c = 0; c < row.Cells.size() && c < Table.Columns.size(); ++c)
-      cells.push_back(MeasureShownText(Table.Columns[c], row.Cells[c], sep));
-    fill(line++, row.Curve, cells);
-    if (row.Spread.empty()) continue;
-    cells.clear();
-    for (const auto& cell : row.Spread) cells.push_back(MeasureSpreadText(cell, sep));
-    fill(line++, SpreadCurveText(row), cells);
   }
-  FGrid->resizeColumnsToContents();
+  FillShownPage();
+  emit ListColumnChanged();
 }
 
-void TMeasureWindow::CopyTable() {
-  QApplication::clipboard()->setText(Q(MeasureTableTabText(FTable, DecimalSeparator())));
+void TMeasureWindow::Clear() { SetContent({}); }
+
+void TMeasureWindow::SetMeasuring(bool Measuring) {
+  FStatus->setText(Measuring ? T("Measuring \u2026") : QString());
 }
 
-bool TMeasureWindow::SaveCsv(const QString& FileName, std::string& Error) const {
-  QSaveFile file(FileName);
-  const QByteArray bytes = QByteArray::fromStdString(MeasureTableCsv(FTable));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    Error = file.errorString().toStdString();
-    return false;
-  }
-  return true;
+void TMeasureWindow::FillShownPage() {
+  const int shown = FPages->currentIndex();
+  if (shown < 0 || !FStale[shown]) return;
+  FPageList[shown]->Fill(*FContent);
+  FStale[shown] = false;
+}
+
+TSensitivityColumn TMeasureWindow::ListColumn() const {
+  if (!isVisible()) return {};
+  const auto* page = static_cast<const TSensitivityPage*>(FPageList[piSensitivities]);
+  return SensitivityColumnOf(*FContent, page->Row(), page->ListQuantity());
+}
+
+void TMeasureWindow::CopyPage() {
+  const TMeasurePage* page = FPageList[FPages->currentIndex()];
+  QApplication::clipboard()->setText(Q(page->TabText(*FContent, DecimalSeparator())));
+}
+
+bool TMeasureWindow::SaveCsv(const std::string& FileName, std::string& Error) const {
+  const TMeasurePage* page = FPageList[FPages->currentIndex()];
+  // Results are measured again at any time: they need not wait for the disk.
+  return WriteOutputFile(FileName, page->Csv(*FContent), Error, TOutputSync::osNone);
 }
 
 void TMeasureWindow::SaveCsvAs() {
-  const QString name = FileNameHook()
-                           ? FileNameHook()(this)
-                           : QFileDialog::getSaveFileName(this, Q(Tr("Save measurements")),
-                                                          QString(), Q(Tr("CSV files (*.csv)")));
-  if (name.isEmpty()) return;
+  const TMeasurePage* page = FPageList[FPages->currentIndex()];
+  TFileDialogRequest request;
+  request.title = Tr("Save measurements");
+  request.name = page->FileName(*FContent);
+  request.defaultExt = "csv";
+  request.filters = {Tr("CSV files (*.csv)")};
+  const std::string name = Dialogs().SaveFileName(request);
+  if (name.empty()) return;
   std::string error;
   if (!SaveCsv(name, error))
-    ErrorDialog(FormatText(Tr("The measurements could not be saved in \"%1\": %2"),
-                           {name.toStdString(), error}));
+    Dialogs().Error(
+        "", FormatText(Tr("The measurements could not be saved in \"%1\": %2"), {name, error}));
 }
 
-TMeasureWindow* ShowMeasureWindow(QWidget* Owner, const TMeasureTable& Table) {
+void TMeasureWindow::showEvent(QShowEvent* Event) {
+  QWidget::showEvent(Event);
+  emit ListColumnChanged();
+}
+
+void TMeasureWindow::hideEvent(QHideEvent* Event) {
+  QWidget::hideEvent(Event);
+  emit ListColumnChanged();
+}
+
+TMeasureWindow* ShowMeasureWindow(QWidget* Owner) {
   auto* window = Owner != nullptr ? Owner->findChild<TMeasureWindow*>(kWindowName) : nullptr;
   if (window == nullptr) {
     window = new TMeasureWindow(Owner);
     MoveBesideOwner(window, Owner);
   }
-  window->SetTable(Table);
   window->show();
   window->raise();
   window->activateWindow();

@@ -89,12 +89,39 @@ void TPartsController::Show(int place) {
       if (!wasName.isEmpty() && columns[0] == wasName) sameName = row;
     }
   }
+  FillSensitivity();
   list->setUpdatesEnabled(true);
   const int count = list->topLevelItemCount();
   if (!select) select = sameName;
   if (!select && count > 0) select = list->topLevelItem(std::clamp(wasRow, 0, count - 1));
   if (select) list->setCurrentItem(select);
   UpdateButtons();
+}
+
+void TPartsController::ShowSensitivity(const TSensitivityColumn& column) {
+  if (column == FSensitivity) return;
+  FSensitivity = column;
+  FillSensitivity();
+}
+
+void TPartsController::FillSensitivity() {
+  constexpr int kColumn = 3;
+  QTreeWidget* list = FControls.List;
+  const bool shown = !FSensitivity.Header.empty();
+  if (list->columnCount() <= kColumn) list->setColumnCount(kColumn + 1);
+  list->headerItem()->setText(kColumn, Q(FSensitivity.Header));
+  list->headerItem()->setToolTip(kColumn, Q(FSensitivity.HeaderTip));
+  list->setColumnHidden(kColumn, !shown);
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = list->topLevelItem(i);
+    const int place = row->data(0, Qt::UserRole).toInt();
+    const auto cell = FSensitivity.Cells.find(place);
+    const auto tip = FSensitivity.Tips.find(place);
+    row->setText(kColumn, cell != FSensitivity.Cells.end() ? Q(cell->second) : QString());
+    row->setToolTip(kColumn, tip != FSensitivity.Tips.end() ? Q(tip->second) : QString());
+    row->setTextAlignment(kColumn, Qt::AlignRight | Qt::AlignVCenter);
+  }
+  if (shown) list->resizeColumnToContents(kColumn);
 }
 
 void TPartsController::UpdateButtons() {

@@ -3,6 +3,8 @@
 // then in the order of the circuit), the buttons that apply to the selected row, and New,
 // Edit, Delete and Variable through the dialog service as named changes.
 #include <QObject>
+#include <map>
+#include <string>
 
 #include "persistence/circuit_document.h"
 
@@ -23,6 +25,16 @@ struct TPartsControls {
   QAction* VariableItem = nullptr;
 };
 
+// A column of the list beside the values: the sensitivity of one measured quantity to each
+// component's value. No column without a header.
+struct TSensitivityColumn {
+  std::string Header;
+  std::string HeaderTip;             // which quantity of which curve
+  std::map<int, std::string> Cells;  // by place in the circuit
+  std::map<int, std::string> Tips;   // the same in words
+  bool operator==(const TSensitivityColumn&) const = default;
+};
+
 class TPartsController : public QObject {
   Q_OBJECT
  public:
@@ -38,6 +50,10 @@ class TPartsController : public QObject {
   int Selected() const;
   // Edit, Delete and Variable for the selected row.
   void UpdateButtons();
+  // The sensitivity column after the values, kept while the list is shown anew; an empty one
+  // takes it away.
+  void ShowSensitivity(const TSensitivityColumn& column);
+  const TSensitivityColumn& Sensitivity() const { return FSensitivity; }
 
   // The commands, each on the selected row but New: true when the command went to the
   // document (Edit and Variable: it changed the circuit). The list is then shown anew, the
@@ -48,8 +64,11 @@ class TPartsController : public QObject {
   bool Variable();
 
  private:
+  void FillSensitivity();
+
   TCircuitDocument& FDocument;
   TPartsControls FControls;
+  TSensitivityColumn FSensitivity;
 };
 
 }  // namespace tlm

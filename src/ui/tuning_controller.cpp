@@ -4,10 +4,12 @@
 
 #include "analysis/tuning.h"
 #include "env/numtext.h"
+#include "env/safeformat.h"
 #include "env/translate.h"
 #include "ui/dialog_service.h"
 #include "ui/guarded.h"
 #include "ui/qtext.h"
+#include "ui/status_reporter.h"
 
 namespace tlm {
 
@@ -25,18 +27,6 @@ std::string ShortValueText(double value) {
   if (cut == sep + 1) cut = sep;
   return text.substr(0, cut) + text.substr(end);
 }
-
-// Collects what a step's calculation reports, for the status bar instead of message boxes.
-class TStatusReporter : public TCalcReporter {
- public:
-  void Report(TCalcReportKind, const std::string& message) override {
-    if (Message.empty()) Message = message;
-  }
-  std::string Text() const {
-    return Message.empty() ? Tr("Error during data processing!") : Message;
-  }
-  std::string Message;
-};
 
 constexpr int kWheelNotch = 120;
 
@@ -78,6 +68,13 @@ bool TTuningController::Escape() {
   if (!FGhost) return false;
   EndGesture();
   return true;
+}
+
+void TTuningController::OfferHint(int place) {
+  const TCircuit& circuit = FContext.Document.Data().Circuit;
+  if (FStepped || place <= 0 || place > std::min<int>(circuit.PartCount, MaxParts)) return;
+  emit StatusChanged(Q(FormatText(Tr("Alt+wheel or Alt+Up/Down tunes %1; with Ctrl by decades."),
+                                  {PartName(circuit.Parts[place])})));
 }
 
 void TTuningController::Wheel(int delta, bool decade) {
@@ -134,6 +131,7 @@ void TTuningController::ApplySteps() {
       },
       "tune:" + name);
   FStepping = false;
+  FStepped = true;
   emit PartStepped(place);
   // The calculation shown stays until the new one is there, so a step that cannot be
   // calculated leaves the previous diagram up.

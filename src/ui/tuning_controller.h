@@ -39,6 +39,9 @@ class TTuningController : public QObject {
   // The curves of `before` beneath those of a command's calculation until the next change,
   // as those from before a gesture.
   void HoldGhost(const TCalculationPtr& before);
+  // The component at `place` was selected: until the first step the status bar says how to
+  // tune it.
+  void OfferHint(int place);
 
   bool HasGhost() const { return FGhost != nullptr; }
   // The calculation shown when the gesture began; null without a gesture.
@@ -75,6 +78,7 @@ class TTuningController : public QObject {
   TCalculationPtr FGhost;
   bool FStepping = false;     // the document's change is this step's own
   bool FStatusShown = false;  // the status bar names a step of this controller's
+  bool FStepped = false;      // a step was made: the hint is known
   std::unique_ptr<TTimer> FSettle;
 };
 

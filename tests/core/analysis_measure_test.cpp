@@ -395,11 +395,14 @@ TEST(MeasureTable, QuantityAgainstTheVariableValue) {
   const std::string csv = MeasureByValueCsv(*b);
   EXPECT_EQ(csv.rfind("variable_value,cutoff_high_hz\n330,482.4", 0), 0u) << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
+  const std::string tab = MeasureByValueTabText(*b, ',');
+  EXPECT_EQ(tab.rfind("R1 (\u03A9)\t-3 dB above maximum (Hz)\n330\t482,4", 0), 0u) << tab;
   // A quantity missing in a variant is an empty cell.
   const std::optional<TMeasureByValue> low = MeasureByValue(t, "cutoff_low_hz", 1);
   ASSERT_TRUE(low.has_value());
   EXPECT_FALSE(low->Points[0].Quantity.has_value());
   EXPECT_NE(MeasureByValueCsv(*low).find("\n330,\n"), std::string::npos);
+  EXPECT_NE(MeasureByValueTabText(*low, '.').find("\n330\t\u2014\n"), std::string::npos);
 
   EXPECT_FALSE(MeasureByValue(t, "nothing", 1).has_value());
   EXPECT_FALSE(MeasureByValue(t, "max", 2).has_value());

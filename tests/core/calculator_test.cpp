@@ -219,6 +219,37 @@ TEST_F(CalculatorTest, SettlingCalculatesWhatIsShown) {
   EXPECT_FALSE(Describes(*calc.Current(), doc.Data().Circuit, doc.Data().Scales.ScFreq));
 }
 
+// A zoom shows the calculation shown on other axes: the same results while the frequency axis
+// stays, the automatic limits as a calculation sets them, and the shown circuit even where
+// the document's has changed since.
+TEST_F(CalculatorTest, RescaleShowsTheSameCircuitOnOtherAxes) {
+  SetCircuit(LowPass());
+  ASSERT_TRUE(calc.Calculate(reporter));
+  const TCalculationPtr first = calc.Current();
+  Tune(1, 2e3);  // not shown yet
+  TScales scales = first->Scales;
+  scales.ScAmpl = {false, scdB, -30, -10};
+  events.clear();
+  ASSERT_TRUE(calc.Rescale(scales, reporter));
+  EXPECT_EQ(events, (std::vector<TCalcEvent>{ceCalculated, ceSettled}));
+  EXPECT_EQ(calc.Current()->Results, first->Results) << "nothing calculated anew";
+  EXPECT_EQ(calc.Current()->Scales.ScAmpl, scales.ScAmpl);
+  EXPECT_EQ(calc.Current()->Circuit, first->Circuit);
+  EXPECT_EQ(first->Scales.ScAmpl.Auto, true) << "the earlier calculation stays as it was";
+  // Back on automatic scaling: the limits of a calculation.
+  scales.ScAmpl.Auto = true;
+  ASSERT_TRUE(calc.Rescale(scales, reporter));
+  EXPECT_EQ(calc.Current()->Scales.ScAmpl, first->Scales.ScAmpl);
+  // Another frequency axis is calculated, still the circuit shown.
+  scales.ScFreq.SEnd = 1e3;
+  ASSERT_TRUE(calc.Rescale(scales, reporter));
+  EXPECT_NE(calc.Current()->Results, first->Results);
+  EXPECT_NEAR(calc.Current()->Results->Freq[NPkt], 1e3, 1e-9);
+  EXPECT_EQ(calc.Current()->Circuit.Parts[1].Value, 1e3);
+  calc.Drop();
+  EXPECT_FALSE(calc.Rescale(scales, reporter));
+}
+
 TEST(CalculatorStep, AStepThatCannotBeCalculatedKeepsThePreviousResults) {
   SetDecimalSeparator('.');
   struct TCollect : TCalcReporter {

@@ -116,14 +116,22 @@ std::vector<const TRecordedText*> Labels(const TDrawn& d) {
 struct TPageSize {
   const char* name;
   TFPoint size;
+  bool everyName = true;  // a small screen's page leaves names out rather than crowd them
 };
 
-// The tool's page, the window's page without a printer and the printable areas of the
-// papers a printer offers, in portrait order.
+// The tool's page, the window's page without a printer, the printable areas of the papers a
+// printer offers, in portrait order, and the smaller pages the screen lays out on the drawing
+// area of an 800 x 600 screen and of a 1600 x 1000 one at a scale factor of 2.
 const TPageSize kPages[] = {
-    {"tool", DefaultPageSize}, {"no printer", {21.0, 29.48}}, {"A4", {20.0, 28.7}},
-    {"Letter", {20.9, 26.9}},  {"Legal", {20.9, 34.5}},       {"A5", {14.0, 20.2}},
+    {"tool", DefaultPageSize},
+    {"no printer", {21.0, 29.48}},
+    {"A4", {20.0, 28.7}},
+    {"Letter", {20.9, 26.9}},
+    {"Legal", {20.9, 34.5}},
+    {"A5", {14.0, 20.2}},
     {"A3", {28.7, 41.0}},
+    {"screen of 800 x 600", ScreenPageSize({21.0, 29.48}, {370, 470}, 1), false},
+    {"screen at twice the pixels", ScreenPageSize({21.0, 29.48}, {1100, 1440}, 2), false},
 };
 
 struct TFamilySize {
@@ -146,8 +154,13 @@ TEST(DiagramMarks, NamesKeepClearOnEveryPageAndFamily) {
         DrawPage(family.Data, page.size, d);
         const std::vector<const TRecordedText*> labels = Labels(d);
         // Every curve named in every panel.
-        EXPECT_EQ(labels.size(),
-                  static_cast<std::size_t>(fs.outputs * (fs.values + 1)) * d.Panels.size());
+        const std::size_t curves =
+            static_cast<std::size_t>(fs.outputs * (fs.values + 1)) * d.Panels.size();
+        if (page.everyName) {
+          EXPECT_EQ(labels.size(), curves);
+        } else {
+          EXPECT_GE(labels.size(), curves / 2);
+        }
         std::vector<QRect> panels;
         for (const TDiagramPanel& p : d.Panels) panels.push_back(Logical(p.Field));
         const QRect field = Logical(d.PlotField);

@@ -10,6 +10,7 @@
 #include "core/analysis_helpers.h"
 #include "env/decimal.h"
 #include "env/numtext.h"
+#include "plot/curve_marks.h"
 #include "plot/recording_canvas.h"
 
 namespace tlm {
@@ -95,11 +96,98 @@ TEST_F(ReadoutTest, TextsAndDrawing) {
     EXPECT_TRUE(std::any_of(canvas.Texts.begin(), canvas.Texts.end(), [&](const TRecordedText& t) {
       return t.Text == line;
     })) << line;
-  // A colour sample in each curve's colour, inside the white box.
+  // A colour sample in each curve's colour, inside the white box, which lies over the dots.
   for (TColor colour : {data.Lines.CvFixColors[1], data.Lines.CvVarColors[1]})
     EXPECT_TRUE(std::any_of(canvas.Fills.begin(), canvas.Fills.end(),
                             [&](const TRecordedFill& f) { return f.Color == colour; }));
-  EXPECT_EQ(canvas.Fills.front().Color, 0xFFFFFF);
+  const auto box = std::find_if(canvas.Fills.begin(), canvas.Fills.end(),
+                                [](const TRecordedFill& f) { return f.Color == 0xFFFFFF; });
+  ASSERT_NE(box, canvas.Fills.end());
+  EXPECT_TRUE(std::none_of(box, canvas.Fills.end(), [](const TRecordedFill& f) {
+    return f.Color == 0x808080;  // the dots' rings
+  }));
+}
+
+// The cross-hair sits on the curve nearest to the pointer, a dot on every curve at the read
+// point; a marker moved by keys stays on its curve. Up and down go through the family in the
+// order of the values (330 < 1k < 4.7k, listed 4.7k, 330), and the box's first line names the
+// curve by its value.
+TEST_F(ReadoutTest, TheCrossHairAndTheDotsSitOnTheCurves) {
+  circuit.VarValues = {4.7e3, 330};
+  RecordingReporter reporter;
+  ASSERT_TRUE(Calculate(circuit, data.Scales, *results, reporter));
+  data.VarCount = circuit.VarCount;
+  data.Family = DiagramFamilyOf(circuit);
+  const TDiagramPanel amp = DiagramPanels(plot.PlotField, data)[0];
+  const TDiagramPanel lower = DiagramPanels(plot.PlotField, data)[1];
+  const auto y = [&](int variant, int i) {
+    return amp.ToPlot(results->Freq[i], DecibelOf(results->Ampl[CurveIndex(variant, 1)].Data[i])).Y;
+  };
+  // Just above the 330 Ω curve, which stays highest.
+  const TFPoint at{Over(0, 300).X, y(2, 300) + 0.05};
+  const TReadout r = FindReadout(circuit, data, plot.PlotField, at);
+  ASSERT_TRUE(r.Valid);
+  ASSERT_EQ(r.Nearest, 2);
+  EXPECT_NEAR(r.Cross.Y, y(2, 300), 1e-12) << "on the curve, not at the pointer";
+  for (int v = 0; v <= 2; ++v) {
+    EXPECT_NEAR(r.Curves[v].Dot.Y, y(v, 300), 1e-12) << v;
+    EXPECT_NEAR(r.Curves[v].LowerDot.Y,
+                lower.ToPlot(results->Freq[300], results->Phase[CurveIndex(v, 1)].Data[300]).Y,
+                1e-12);
+  }
+  EXPECT_EQ(ReadoutLines(r)[0], "f = " + ValueWithUnit(results->Freq[300], "Hz") + "   \u25B8 330");
+
+  TMarkers markers;
+  markers.Pin(r);
+  ASSERT_TRUE(markers.Move(circuit, data, plot.PlotField, 40));
+  EXPECT_EQ(markers.Pinned().back().Nearest, 2);
+  EXPECT_NEAR(markers.Pinned().back().Cross.Y, y(2, 340), 1e-12);
+  const auto on = [&] {
+    const TReadout& m = markers.Pinned().back();
+    return std::pair{m.Curves[m.Nearest].Variant, m.Cross.Y};
+  };
+  ASSERT_TRUE(markers.MoveInFamily(circuit, data, plot.PlotField, 1));
+  EXPECT_EQ(on(), std::pair(0, y(0, 340))) << "330 -> 1k, the fixed value";
+  ASSERT_TRUE(markers.MoveInFamily(circuit, data, plot.PlotField, 1));
+  EXPECT_EQ(on(), std::pair(1, y(1, 340))) << "1k -> 4.7k";
+  ASSERT_TRUE(markers.MoveInFamily(circuit, data, plot.PlotField, 1));
+  EXPECT_EQ(on().first, 1) << "the family ends at 4.7k";
+  EXPECT_EQ(ReadoutLines(markers.Pinned().back())[0].substr(ReadoutLines(r)[0].size() - 3), "4.7k");
+  ASSERT_TRUE(markers.MoveInFamily(circuit, data, plot.PlotField, -2));
+  EXPECT_EQ(on().first, 2);
+
+  // On the Nyquist page the marker changes its curve at the same frequency.
+  data.Kind = dkNyquist;
+  const TDiagramPanel ny = DiagramPanels(plot.PlotField, data)[0];
+  const int c = CurveIndex(0, 1);
+  TMarkers nyquist;
+  nyquist.Pin(FindReadout(circuit, data, plot.PlotField,
+                          ny.ToPlot(results->Real[c].Data[200], results->Imag[c].Data[200])));
+  ASSERT_EQ(nyquist.Pinned().back().Curves.at(0).Variant, 0);
+  ASSERT_TRUE(nyquist.MoveInFamily(circuit, data, plot.PlotField, -1));
+  const TReadout& moved = nyquist.Pinned().back();
+  ASSERT_EQ(moved.Curves.size(), 1u);
+  EXPECT_EQ(moved.Curves[0].Variant, 2);
+  EXPECT_EQ(moved.Point, 200);
+  EXPECT_EQ(moved.Cross, ny.ToPlot(results->Real[CurveIndex(2, 1)].Data[200],
+                                   results->Imag[CurveIndex(2, 1)].Data[200]));
+}
+
+// While a marker is pinned the box shows it, wherever the pointer is.
+TEST_F(ReadoutTest, TheBoxShowsThePinnedMarker) {
+  TMarkers markers;
+  markers.Pin(FindReadout(circuit, data, plot.PlotField, Over(0, 100)));
+  const TReadout pointer = FindReadout(circuit, data, plot.PlotField, Over(1, 400));
+  EXPECT_EQ(ReadoutBoxLines(pointer, markers), ReadoutLines(markers.Pinned()[0]));
+  EXPECT_EQ(ReadoutBoxLines(pointer, TMarkers{}), ReadoutLines(pointer));
+  canvas.Clear();
+  DrawReadout(plot, pointer, markers);
+  EXPECT_TRUE(std::any_of(canvas.Texts.begin(), canvas.Texts.end(), [&](const TRecordedText& t) {
+    return t.Text == ReadoutLines(markers.Pinned()[0])[0];
+  }));
+  EXPECT_TRUE(std::none_of(canvas.Texts.begin(), canvas.Texts.end(), [&](const TRecordedText& t) {
+    return t.Text == ReadoutLines(pointer)[0];
+  }));
 }
 
 // Eighty curves do not fit on the page: the box ends with the count of those left out and

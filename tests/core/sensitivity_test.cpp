@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -290,6 +291,43 @@ TEST(Sensitivity, TableFormsNamesAndLinearWorstCase) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("(linear "), std::string::npos);
+
+  // CSV: the linearised worst case after each quantity's spread, then a column per quantity
+  // and parameter, each line as wide as the header and each number read back exactly.
+  const std::string csv = MeasureTableCsv(t);
+  std::vector<std::vector<std::string>> cells;
+  for (std::size_t at = 0, next; (next = csv.find('\n', at)) != std::string::npos; at = next + 1) {
+    std::vector<std::string>& line = cells.emplace_back();
+    std::size_t from = at;
+    for (std::size_t comma; (comma = csv.find(',', from)) < next; from = comma + 1)
+      line.push_back(csv.substr(from, comma - from));
+    line.push_back(csv.substr(from, next - from));
+  }
+  ASSERT_EQ(cells.size(), t.Rows.size() + 1);
+  for (const auto& line : cells) EXPECT_EQ(line.size(), cells[0].size());
+  auto column = [&](const std::string& key) {
+    const auto it = std::find(cells[0].begin(), cells[0].end(), key);
+    EXPECT_NE(it, cells[0].end()) << key;
+    return static_cast<std::size_t>(it - cells[0].begin());
+  };
+  const std::size_t found = column("cutoff_high_hz_found");
+  EXPECT_EQ(cells[0][found + 1], "cutoff_high_hz_linear_min");
+  EXPECT_EQ(cells[0][found + 2], "cutoff_high_hz_linear_max");
+  EXPECT_EQ(std::stod(cells[1][found + 2]), *row.Spread[6].LinearMax);
+  EXPECT_EQ(std::stod(cells[1][column("cutoff_high_hz_sensitivity_C2")]),
+            row.Sensitivity[6]->at(3));
+  EXPECT_EQ(std::stod(cells[1][column("max_sensitivity_abs_C1")]), row.Sensitivity[1]->at(2));
+  EXPECT_EQ(cells[1][column("cutoff_low_hz_sensitivity_R1#1")], "");
+  EXPECT_EQ(cells[0].back(), "gain_margin_db_sensitivity_abs_OP1.fg");
+
+  // Copied text: the linearised worst case is a line of its own under the spread, and the
+  // sensitivities a block per row after the table.
+  const std::string tab = MeasureTableTabText(t, ',');
+  const std::string linearLine = "\n" + LinearCurveText(row) + "\t";
+  ASSERT_NE(tab.find(linearLine), std::string::npos) << tab;
+  EXPECT_GT(tab.find(linearLine), tab.find(SpreadCurveText(row)));
+  EXPECT_NE(tab.find("\nOutput 1\tR1#1\tR1#2\tC1\tC2\tOP1.gain\tOP1.fg\n"), std::string::npos);
+  EXPECT_NE(tab.find("\n-3 dB below maximum (Hz)\t\u2014\t"), std::string::npos);
 }
 
 }  // namespace

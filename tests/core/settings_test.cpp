@@ -62,6 +62,7 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaultsAndWritesTheUserFile) {
   s.State = tlm::wsMaximized;
   s.Page = "tsOk";
   s.PrtName = "Office | 2nd floor";
+  s.PanelWidth = 310;
   s.History = {Docs() + "/filter.nwd", "/elsewhere/ä b.nwd"};
   EXPECT_FALSE(s.PlaceSaved);
   ASSERT_TRUE(tlm::SaveSettings(where, s, error)) << error;
@@ -76,7 +77,7 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaultsAndWritesTheUserFile) {
   EXPECT_EQ(ReadAll(UserIni()), first);
   for (const char* key :
        {"[Config]", "WorkDir=", "Last=", "[Form]", "Left=25", "Top=25", "Width=750", "Height=550",
-        "State=2", "Page=tsOk", "[Printer]", "[Files]"})
+        "State=2", "Page=tsOk", "Panel=310", "[Printer]", "[Files]"})
     EXPECT_NE(first.find(key), std::string::npos) << key << "\n" << first;
 }
 
@@ -254,6 +255,30 @@ TEST(SettingsWindowPlace, NormalGeometryIsSavedWhileMaximisedOrMinimised) {
             (tlm::TFormPos{1, 2, 3, 4}));
   EXPECT_EQ(tlm::StartWindowState(tlm::wsMaximized), tlm::wsMaximized);
   EXPECT_EQ(tlm::StartWindowState(7), tlm::wsNormal);
+}
+
+// A window on a screen scaled by 2 is stored in the screen's own pixels, so that a start
+// without the scale factor opens it as large; a second screen of ratio 1 beside it keeps its
+// places as they are.
+TEST(SettingsWindowPlace, TheStoredPlaceIsInDevicePixels) {
+  const std::vector<tlm::TScreenScale> scaled{{QRect(0, 0, 800, 500), 2},
+                                              {QRect(1600, 0, 1280, 1024), 1}};
+  struct {
+    const char* name;
+    QRect logical, device;
+  } cases[] = {
+      {"ScaledScreen", QRect(100, 50, 700, 400), QRect(200, 100, 1400, 800)},
+      {"SecondScreen", QRect(1700, 100, 800, 600), QRect(1700, 100, 800, 600)},
+      {"OnNoScreenTakesTheFirst", QRect(-900, -900, 100, 100), QRect(-1800, -1800, 200, 200)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tlm::ToDevicePixels(c.logical, scaled), c.device) << c.name;
+    EXPECT_EQ(tlm::FromDevicePixels(c.device, scaled), c.logical) << c.name;
+  }
+  // The next start without the scale factor reads the same numbers as its own.
+  EXPECT_EQ(tlm::FromDevicePixels(QRect(200, 100, 1400, 800), {{QRect(0, 0, 1600, 1000), 1}}),
+            QRect(200, 100, 1400, 800));
+  EXPECT_EQ(tlm::ToDevicePixels(QRect(1, 2, 3, 4), {}), QRect(1, 2, 3, 4));
 }
 
 TEST(SettingsPrinter, SavedByNameDefaultAsFallbackKeptWhileNoneIsInstalled) {

@@ -303,13 +303,14 @@ TEST_F(DocumentUndo, EveryFieldOfTheCircuitDataIsUndoableOnItsOwn) {
     // The frequency axis has no automatic limits: its box has no effect.
     if (axis != &TScales::ScFreq)
       fields.emplace_back(axisName + " automatic",
-                          [axis](TCircuitData& d) { (d.Scales.*axis).Auto = true; });
-    fields.emplace_back(axisName + " mode", [axis](TCircuitData& d) {
+                          [axis = axis](TCircuitData& d) { (d.Scales.*axis).Auto = true; });
+    fields.emplace_back(axisName + " mode", [axis = axis](TCircuitData& d) {
       (d.Scales.*axis).Mode = (d.Scales.*axis).Mode == scLog ? scLin : scLog;
     });
     fields.emplace_back(axisName + " from",
-                        [axis](TCircuitData& d) { (d.Scales.*axis).SBeg -= 1; });
-    fields.emplace_back(axisName + " to", [axis](TCircuitData& d) { (d.Scales.*axis).SEnd += 1; });
+                        [axis = axis](TCircuitData& d) { (d.Scales.*axis).SBeg -= 1; });
+    fields.emplace_back(axisName + " to",
+                        [axis = axis](TCircuitData& d) { (d.Scales.*axis).SEnd += 1; });
   }
   const auto change = [&](const TCircuitData& from, const TEdit& edit) {
     doc.Replace("Start", chCircuit, from);

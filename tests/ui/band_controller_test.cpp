@@ -29,6 +29,7 @@
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
 #include "ui/manual_clock.h"
+#include "ui/measure_controller.h"
 #include "ui/measurewindow.h"
 #include "ui/window_fixture.h"
 
@@ -207,16 +208,25 @@ TEST_F(MainFormBandTest, MeasurementsAndReadOutShowTheSpreadOfTheBand) {
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
   auto* window = form->findChild<TMeasureWindow*>();
   ASSERT_NE(window, nullptr);
+  const int measured = form->Measurements().Runner().Started();
   ASSERT_TRUE(test::Eventually([&] { return form->Band().Shown() != nullptr; }));
   ASSERT_TRUE(test::Eventually([&] { return window->Table().HasSpread; }));
   ASSERT_EQ(window->Table().Rows.size(), 1u);
   EXPECT_EQ(window->Table().Rows[0].Spread.at(0).Runs, 4);
+  EXPECT_EQ(form->Measurements().Runner().Started(), measured) << "the band's own measurements";
   auto* grid = window->findChild<QTableWidget*>("grid");
   ASSERT_NE(grid, nullptr);
-  ASSERT_EQ(grid->rowCount(), 2);
+  ASSERT_EQ(grid->rowCount(), 3);
   EXPECT_EQ(grid->item(1, 0)->text(), "Output 1 (tolerance band)");
   EXPECT_TRUE(grid->item(1, 7)->text().contains(QString::fromUtf8("\u2026")))
       << grid->item(1, 7)->text().toStdString();
+  // Beside the runs, the linearised worst case: S(fc, R) = S(fc, C) = -1, so the corner moves
+  // by R's and C's tolerances added, 1 % and 5 %.
+  EXPECT_EQ(grid->item(2, 0)->text(), "Output 1 (linear worst case)");
+  const double fc = *window->Table().Rows[0].Cells.at(6);
+  const TMeasureSpreadCell& corner = window->Table().Rows[0].Spread.at(6);
+  EXPECT_NEAR(*corner.LinearMax, fc * 1.06, 1e-4 * fc);
+  EXPECT_NEAR(*corner.LinearMin, fc * 0.94, 1e-4 * fc);
 
   TDiagramView* view = form->GrafikFeld;
   view->repaint();

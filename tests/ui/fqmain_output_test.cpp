@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -153,7 +154,7 @@ TEST_F(WindowOutputTest, TheCircuitPlaceAndRecentFilesComeBack) {
   dialogs.folders = {Path("work/")};
   QDir().mkpath(QString::fromStdString(Path("work")));
   form->ItemDir->trigger();
-  form->setGeometry(110, 120, 600, 500);
+  form->setGeometry(110, 120, 600, 560);
   QTabBar* tabs = form->pcDiagram->tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   form.reset();
@@ -164,7 +165,7 @@ TEST_F(WindowOutputTest, TheCircuitPlaceAndRecentFilesComeBack) {
   EXPECT_EQ(form->Document().SchName(), lowpass);
   EXPECT_TRUE(form->Calculator().Calculated());
   EXPECT_EQ(form->DataPath, Path("work/"));
-  EXPECT_EQ(form->geometry(), QRect(110, 120, 600, 500));
+  EXPECT_EQ(form->geometry(), QRect(110, 120, 600, 560));
   EXPECT_EQ(form->Document().FileList().Items(), std::vector<std::string>{lowpass});
   EXPECT_TRUE(dialogs.Texts("error").empty());
   form.reset();
@@ -174,6 +175,45 @@ TEST_F(WindowOutputTest, TheCircuitPlaceAndRecentFilesComeBack) {
   Start(args);
   EXPECT_EQ(form->Document().SchName(), Path("other.nwd"));
   EXPECT_TRUE(dialogs.Texts("error").empty());
+}
+
+// The splitter between diagram and data panel comes back as the user left it; the component
+// list of a first start has room for eight rows.
+TEST_F(WindowOutputTest, TheSplitterIsRememberedAndTheListHasRoomForEightRows) {
+  const std::string lowpass = WriteLowPass("lowpass.nwd");
+  TStartArguments args;
+  args.Circuits = {lowpass};
+  Start(args);
+  ASSERT_GT(form->lvParts->topLevelItemCount(), 0);
+  EXPECT_GE(form->lvParts->viewport()->height(), 8 * form->lvParts->sizeHintForRow(0));
+  const int total = form->spMain->sizes()[0] + form->spMain->sizes()[1];
+  const int panel = form->pnlData->minimumSizeHint().width() + 60;
+  form->spMain->setSizes({total - panel, panel});
+  EXPECT_EQ(form->CurrentSettings().PanelWidth, panel);
+  form.reset();
+  where.ReadName = where.IniName;
+  Start();
+  EXPECT_EQ(form->spMain->sizes()[1], panel);
+}
+
+// At a scale factor of two the settings hold the screen's own pixels, so that a start at
+// another factor opens the window as large (ui.window_place_at_scale_two runs it).
+TEST_F(WindowOutputTest, OnAScaledScreenThePlaceIsInTheScreensPixels) {
+  if (QGuiApplication::primaryScreen()->devicePixelRatio() < 2)
+    GTEST_SKIP() << "needs QT_SCALE_FACTOR=2";
+  WriteIni("[Form]\nLeft=200\nTop=200\nWidth=1400\nHeight=1200\nState=0\nPanel=800\n");
+  Start();
+  EXPECT_EQ(form->geometry(), QRect(100, 100, 700, 600));
+  EXPECT_EQ(form->spMain->sizes()[1], 400);
+  form->resize(800, 640);
+  form.reset();
+  TIniFile ini(where.IniName);
+  std::string message;
+  ASSERT_TRUE(ini.Load(message)) << message;
+  EXPECT_EQ(ini.ReadInteger("Form", "Left", -1), 200);
+  EXPECT_EQ(ini.ReadInteger("Form", "Width", -1), 1600);
+  EXPECT_EQ(ini.ReadInteger("Form", "Height", -1), 1280);
+  EXPECT_EQ(ini.ReadInteger("Form", "Panel", -1), 800);
 }
 
 TEST_F(WindowOutputTest, WindowStatesAtTheStartAndTheNormalPlaceKeptWhileMaximised) {

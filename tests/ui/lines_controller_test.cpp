@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -56,6 +57,7 @@ TEST(LinesController, ShowingIsNoChangeAndQuickStepsAreOneEntry) {
   for (QRadioButton** b :
        {&c.FixSolid, &c.FixDashed, &c.FixDotted, &c.VarSolid, &c.VarDashed, &c.VarDotted})
     *b = new QRadioButton(&page);
+  c.Shades = new QCheckBox(&page);
   for (TFloatRangeEdit* w : {c.FixWidth, c.VarWidth}) {
     w->SetMinValue(0.1L);
     w->SetMaxValue(10.0L);

@@ -41,17 +41,9 @@ class ReadoutWindowTest : public test::WindowTest {
     data.Circuit = MakeCircuit({{ptR, 1, 2, 0, kR}, {ptC, 2, 0, 0, kC}}, 1, {2});
     std::string message;
     ASSERT_TRUE(SaveCircuit(File("rc.nwd"), data, message)) << message;
-    form->StartWith(File("rc.nwd"));
-    ASSERT_TRUE(form->Calculator().Calculated());
-    Drawn();
+    ASSERT_NO_FATAL_FAILURE(StartDrawn(File("rc.nwd")));
   }
   TDiagramView* View() const { return form->GrafikFeld; }
-  // Lets the view paint what is pending.
-  void Drawn() {
-    View()->repaint();
-    QApplication::processEvents();
-    ASSERT_FALSE(View()->Image().isNull());
-  }
   // A point of the view given as fractions of its size.
   QPoint At(double x, double y) const {
     return {static_cast<int>(View()->width() * x), static_cast<int>(View()->height() * y)};
@@ -128,6 +120,42 @@ TEST_F(ReadoutWindowTest, ClicksPinMarkersThatKeysMoveAndEscapeClears) {
   QTest::mouseClick(View(), Qt::LeftButton, {}, At(0.5, 0.25));
   form->pcDiagram->setCurrentIndex(1);
   EXPECT_TRUE(View()->Markers().Pinned().empty());
+}
+
+// Pinned low under the curve, the marker's cross-hair and dot sit on the curve; keys move it
+// along the curve, and while it is pinned the box shows the marker, not the pointer.
+TEST_F(ReadoutWindowTest, TheMarkerSitsOnTheCurveAndTheBoxShowsIt) {
+  const QPoint click = At(0.6, 0.42);
+  QTest::mouseClick(View(), Qt::LeftButton, {}, click);
+  ASSERT_EQ(View()->Markers().Pinned().size(), 1u);
+  const auto onCurve = [&](const TReadout& m) {
+    const TDiagramPanel amp = View()->Panels()[0];
+    return amp.ToPlot(Results().Freq[m.Point], DecibelOf(Results().Ampl[0].Data[m.Point])).Y;
+  };
+  const TReadout& pinned = View()->Markers().Pinned()[0];
+  EXPECT_NEAR(pinned.Cross.Y, onCurve(pinned), 1e-9);
+  EXPECT_GT(std::fabs(pinned.Cross.Y - View()->PlotAt(click).Y), 1) << "not at the pointer";
+  for (int i = 0; i < 40; ++i) QTest::keyClick(View(), Qt::Key_Right);
+  const TReadout& moved = View()->Markers().Pinned()[0];
+  EXPECT_NEAR(moved.Cross.Y, onCurve(moved), 1e-9);
+  EXPECT_NEAR(moved.Curves.at(0).Dot.Y, onCurve(moved), 1e-9);
+
+  // The pointer elsewhere over the diagram: the box still reads the marker.
+  Move(0.3, 0.75);
+  ASSERT_TRUE(View()->Readout().Valid);
+  const std::vector<std::string> box = ReadoutBoxLines(View()->Readout(), View()->Markers());
+  ASSERT_FALSE(box.empty());
+  EXPECT_EQ(box[0], "f = " + ValueWithUnit(Results().Freq[moved.Point], "Hz"));
+
+  // The dot is painted where the marker reads the curve: the marker's dark blue there.
+  View()->repaint();
+  const QImage shown = View()->grab().toImage();
+  const QPoint dot = View()->DevicePixelOf(moved.Curves[0].Dot);
+  int blue = 0;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -4; dx <= 4; ++dx)
+      if (shown.pixel(dot.x() + dx, dot.y() + dy) == qRgb(0, 0, 0x80)) ++blue;
+  EXPECT_GT(blue, 0);
 }
 
 TEST_F(ReadoutWindowTest, TheNyquistPageReadsTheNearestCurvePoint) {
@@ -318,45 +346,6 @@ TEST(ReadoutWindowGerman, TheNewCommandsAndTheReadOutSpeakGerman) {
   }
   SetDecimalSeparator(0);
   SwitchLanguage("en");
-}
-
-// The controller over a document of its own: the measurements window waits while a step is
-// not settled, and the group delay is the calculation's.
-TEST(ReadoutController, MeasurementsWaitForTheSettledCalculation) {
-  SetDecimalSeparator('.');
-  test::TManualClock clock;
-  TCircuitDocument document;
-  TCalculator calculator(document);
-  TDocumentEvents events(document, calculator);
-  QWidget owner;
-  TDiagramView view(&owner);
-  TReadoutController readout({document, calculator, events, clock}, &view, &owner);
-  document.Change("Circuit", chCircuit, [](TCircuitData& d) {
-    d.Circuit = MakeCircuit({{ptR, 1, 2, 0, kR}, {ptC, 2, 0, 0, kC}}, 1, {2});
-    return true;
-  });
-  test::RecordingReporter reporter;
-  ASSERT_TRUE(calculator.Calculate(reporter));
-  readout.OpenMeasurements(nullptr);
-  auto* window = owner.findChild<TMeasureWindow*>();
-  ASSERT_NE(window, nullptr);
-  const auto before = window->Table().Rows.at(0).Cells;
-  const TGroupDelay* delay = readout.GroupDelay(*calculator.Current());
-  ASSERT_NE(delay, nullptr);
-  const auto expected = GroupDelayOf(*calculator.Current());
-  EXPECT_EQ(delay->Delay[CurveIndex(0, 1)].Data, expected->Delay[CurveIndex(0, 1)].Data);
-
-  document.Change("Tune C1", chView,
-                  [](TCircuitData& d) { return d.Circuit.Parts[2].Value = 2 * kC, true; });
-  ASSERT_TRUE(calculator.Step(reporter));
-  readout.RefreshMeasurements(nullptr);
-  EXPECT_EQ(window->Table().Rows.at(0).Cells, before) << "the step is not settled yet";
-  ASSERT_TRUE(calculator.Settle(reporter));
-  readout.RefreshMeasurements(nullptr);
-  EXPECT_NE(window->Table().Rows.at(0).Cells, before);
-  EXPECT_NE(readout.GroupDelay(*calculator.Current())->Delay[CurveIndex(0, 1)].Data[0],
-            expected->Delay[CurveIndex(0, 1)].Data[0]);
-  SetDecimalSeparator(0);
 }
 
 }  // namespace

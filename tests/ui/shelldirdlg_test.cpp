@@ -304,7 +304,8 @@ TEST_F(ShellDir, TypingIsNeverRewrittenWhileTheTreeFollows) {
         const std::string typed = c.typed.substr(0, i + 1);
         for (const auto& [prefix, tree] : c.checks) {
           // A loaded machine may take longer to read the folders.
-          if (prefix == typed && !QTest::qWaitFor([&] { return d->TreePath() == tree; }, 3000))
+          if (prefix == typed &&
+              !QTest::qWaitFor([&, tree = tree] { return d->TreePath() == tree; }, 3000))
             wrongTree.push_back(typed + ": " + d->TreePath());
         }
         if (PathEdit()->text().toStdString() != typed ||

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -71,12 +72,18 @@ class WindowTuneTest : public ::testing::Test {
     QTest::keyClick(where ? where : form->lvParts, key, mods);
     Settle();
   }
-  void Wheel(int row, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  // A turn of the wheel over a row of the list; the X server sends it sideways while Alt is
+  // held.
+  void Wheel(int row, int delta, Qt::KeyboardModifiers mods = Qt::AltModifier) {
     QWidget* viewport = form->lvParts->viewport();
     const QPointF at = form->lvParts->visualItemRect(form->lvParts->topLevelItem(row)).center();
-    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+    SendWheel(viewport, at, delta, mods);
+  }
+  static void SendWheel(QWidget* over, QPointF at, int delta, Qt::KeyboardModifiers mods) {
+    const QPoint angle = mods & Qt::AltModifier ? QPoint(delta, 0) : QPoint(0, delta);
+    QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), angle, Qt::NoButton, mods,
                       Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &wheel);
+    QApplication::sendEvent(over, &wheel);
   }
   double R1() const { return form->Document().Data().Circuit.Parts[1].Value; }
   std::string Status() const { return form->StatusText->text().toStdString(); }
@@ -125,7 +132,7 @@ TEST_F(WindowTuneTest, AGestureIsOneUndoEntry) {
   EXPECT_EQ(form->lvParts->topLevelItem(0)->text(1), "4.700k");
 }
 
-TEST_F(WindowTuneTest, TheWheelOverTheSelectedRowStepsAndQuickNotchesAddUp) {
+TEST_F(WindowTuneTest, AltAndTheWheelStepAndQuickNotchesAddUp) {
   Wheel(0, 120);
   Wheel(0, 120);
   Wheel(0, 60);  // half a notch waits for its other half
@@ -134,15 +141,50 @@ TEST_F(WindowTuneTest, TheWheelOverTheSelectedRowStepsAndQuickNotchesAddUp) {
   Wheel(0, 60);
   Settle();
   EXPECT_DOUBLE_EQ(R1(), 8.2e3);
-  Wheel(0, -120, Qt::ControlModifier);
+  Wheel(0, -120, Qt::AltModifier | Qt::ControlModifier);
   Settle();
   EXPECT_DOUBLE_EQ(R1(), 820);
-  // Over a row that is not selected the wheel is the list's own.
-  const double c = form->Document().Data().Circuit.Parts[2].Value;
+  // The selected component, wherever the pointer is: over another row, over the diagram.
   Wheel(1, 120);
   Settle();
-  EXPECT_DOUBLE_EQ(form->Document().Data().Circuit.Parts[2].Value, c);
-  EXPECT_DOUBLE_EQ(R1(), 820);
+  EXPECT_DOUBLE_EQ(R1(), 1e3);
+  QWidget* view = form->GrafikFeld;
+  SendWheel(view, QPointF(view->width() / 2.0, view->height() / 4.0), 120, Qt::AltModifier);
+  Settle();
+  EXPECT_DOUBLE_EQ(R1(), 1.2e3);
+  EXPECT_DOUBLE_EQ(form->Document().Data().Circuit.Parts[2].Value, 100e-9);
+}
+
+// The wheel without Alt is the list's own: it scrolls a long list and tunes nothing. Until a
+// first step the status bar says how to tune the row chosen.
+TEST_F(WindowTuneTest, TheWheelScrollsTheListAndTheStatusBarSaysHowToTune) {
+  form->Document().Change("Circuit", chCircuit, [&](TCircuitData& d) {
+    d.Circuit = MakeCircuit({}, 1, {21});
+    for (int i = 1; i <= 20; ++i) AddPart(d.Circuit, test::MakePart(ptR, i, i + 1, 0, 1e3));
+    AddPart(d.Circuit, test::MakePart(ptC, 21, 0, 0, 1e-9));
+    return true;
+  });
+  form->ShowParts();
+  form->btnShowClick();
+  form->ClearModified();
+  form->lvParts->setFocus();
+  QTest::keyClick(form->lvParts, Qt::Key_Down);
+  EXPECT_EQ(Status(), "Alt+wheel or Alt+Up/Down tunes R2; with Ctrl by decades.");
+  const QScrollBar* bar = form->lvParts->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the list is long enough to scroll";
+  Wheel(1, -120, Qt::NoModifier);
+  Wheel(1, -120, Qt::NoModifier);
+  Settle();
+  EXPECT_GT(bar->value(), 0);
+  for (int i = 1; i <= 20; ++i)
+    EXPECT_DOUBLE_EQ(form->Document().Data().Circuit.Parts[i].Value, 1e3) << i;
+  EXPECT_FALSE(form->Document().DataModified());
+  Key(Qt::Key_Up, Qt::AltModifier);
+  EXPECT_DOUBLE_EQ(form->Document().Data().Circuit.Parts[2].Value, 1.2e3);
+  EXPECT_EQ(Status(), "R2: 1k \u2192 1.2k");
+  // Once the user has tuned, a row chosen keeps the status bar as it is.
+  QTest::keyClick(form->lvParts, Qt::Key_Down);
+  EXPECT_EQ(Status(), "R2: 1k \u2192 1.2k");
 }
 
 // Notches and keys that come in before the step has run are one calculation and one render,

@@ -18,6 +18,7 @@
 #include "persistence/circuitfile.h"
 #include "ui/dialog_double.h"
 #include "ui/fqmain.h"
+#include "ui/fqmain_diagram.h"
 #include "ui/manual_clock.h"
 
 namespace tlm::test {
@@ -55,6 +56,19 @@ class WindowTest : public ::testing::Test {
     SetDecimalSeparator(0);
   }
   std::string File(const char* name) const { return dir.filePath(name).toStdString(); }
+  // Loads and calculates the file, and lets the drawing area paint it.
+  void StartDrawn(const std::string& file) {
+    form->StartWith(file);
+    ASSERT_TRUE(form->Calculator().Calculated());
+    Drawn();
+  }
+  // Lets the drawing area paint what is pending, a queued step's change as well.
+  void Drawn() {
+    form->GrafikFeld->repaint();
+    QApplication::processEvents();
+    form->GrafikFeld->repaint();
+    ASSERT_FALSE(form->GrafikFeld->Image().isNull());
+  }
   const TCircuitDocument& Doc() const { return form->Document(); }
 
   std::string WriteLowPass(const char* name) const {
