@@ -377,7 +377,7 @@ void TMainForm::CreateMenus() {
   circuit->addAction(ItemQuit);
   CreateEditMenu();
 
-  QMenu* components = menuBar()->addMenu(T("&Components"));
+  QMenu* components = menuBar()->addMenu(T("C&omponents"));
   components->setObjectName(QStringLiteral("miComponents"));
   for (QAction* a : {ItemPartNew, ItemPartEdit, ItemPartDelete, ItemPartVar})
     components->addAction(a);

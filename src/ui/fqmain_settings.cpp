@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
-#include <QTabWidget>
 #include <QSplitter>
+#include <QTabWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

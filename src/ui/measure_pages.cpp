@@ -174,7 +174,8 @@ void TValuesPage::Fill(const TMeasureContent& Content) {
   for (const TMeasureRow& row : table.Rows) {
     name(row.Curve);
     for (int c = 0; c < static_cast<int>(row.Cells.size()) && c < columns; ++c)
-      FGrid->setItem(line, c + 1, NumberCell(MeasureShownText(table.Columns[c], row.Cells[c], sep)));
+      FGrid->setItem(line, c + 1,
+                     NumberCell(MeasureShownText(table.Columns[c], row.Cells[c], sep)));
     ++line;
     if (row.Spread.empty()) continue;
     name(SpreadCurveText(row));

@@ -11,10 +11,13 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/analysis_helpers.h"
+#include "env/translate.h"
+#include "ui/dialog_double.h"
 #include "ui/tuning_controller.h"
 #include "ui/window_fixture.h"
 
@@ -52,7 +55,7 @@ class WindowComponentsTest : public test::WindowTest {
 TEST_F(WindowComponentsTest, TheComponentsMenuHoldsTheCommandsWithTheirKeys) {
   const auto* menu = form->menuBar()->findChild<QMenu*>("miComponents");
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->title(), "&Components");
+  EXPECT_EQ(menu->title(), "C&omponents");
   std::vector<std::string> items;  // the first four; more commands follow them
   for (const QAction* a : menu->actions().mid(0, 4))
     items.push_back(a->text().toStdString() + " " + a->shortcut().toString().toStdString());
@@ -178,6 +181,41 @@ TEST_F(WindowComponentsTest, TheReferenceFieldIsReadOnlyAndSaysWhatItIs) {
     EXPECT_FALSE(field->toolTip().isEmpty()) << field->objectName().toStdString();
   }
 }
+
+// Alt and a letter reach each menu of the bar, and a letter each item of an open menu: no
+// letter is taken twice, in English and German.
+class MenuKeys : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MenuKeys, EveryMenuAndItemHasALetterOfItsOwn) {
+  if (std::string(GetParam()) != "en") ASSERT_TRUE(SwitchLanguage(GetParam()));
+  test::TDialogDouble dialogs;
+  TScopedDialogService use(&dialogs);
+  std::vector<std::string> twice;
+  {
+    TMainForm form;
+    const auto check = [&](const QList<QAction*>& actions, const QString& where) {
+      std::map<QChar, QString> seen;
+      for (const QAction* a : actions) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QString text = a->text();
+        const int at = text.indexOf(QLatin1Char('&'));
+        if (at < 0 || at + 1 >= text.size()) continue;
+        const QChar letter = text[at + 1].toLower();
+        if (seen.count(letter))
+          twice.push_back((where + ": " + seen[letter] + " / " + text).toStdString());
+        seen[letter] = text;
+      }
+    };
+    check(form.menuBar()->actions(), "menu bar");
+    for (const QAction* a : form.menuBar()->actions())
+      if (a->menu() != nullptr) check(a->menu()->actions(), a->text());
+  }
+  SwitchLanguage("en");
+  EXPECT_EQ(twice, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuKeys, ::testing::Values("en", "de"),
+                         [](const auto& p) { return std::string(p.param); });
 
 }  // namespace
 }  // namespace tlm
