@@ -131,8 +131,9 @@ done
 kill -0 "$pid" 2>/dev/null || fail "the window died after $actions actions: $(tail -40 "$tmp/logs/app.out")"
 echo "random-input: $actions actions in $seconds s with seed $seed, the window is alive"
 
-# Every other window is closed with Escape (a "No" in a question), then the window quits
-# through its menu, answering "Save circuit?" with No.
+# Every other window is closed with Escape (a "No" or "Cancel" in a question), then the window
+# quits through its menu, answering "Save circuit?" with No through its mnemonic (Esc there
+# cancels the quit).
 escape_others() {
   local w
   for w in $(xdotool search --onlyvisible --pid "$pid" --name '.' 2>/dev/null); do
@@ -141,18 +142,27 @@ escape_others() {
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 5)) key Escape
   done
 }
+answer_no() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$pid" --name '^Tallowmere$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 5)) key n
+  done
+}
 for _ in $(seq 10); do
   escape_others
   sleep 0.3
 done
-eval "$(xdotool getwindowgeometry --shell "$window")"
 for _ in $(seq 5); do
   kill -0 "$pid" 2>/dev/null || break
+  eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 5)) key Escape
   xdotool mousemove $((X + 27)) $((Y + 8)) click 1
   sleep 0.5
   xdotool key q
   sleep 1
+  answer_no
+  sleep 0.5
   escape_others
   for _ in $(seq 30); do
     kill -0 "$pid" 2>/dev/null || break

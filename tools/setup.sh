@@ -13,8 +13,8 @@ TALLOWMERE_PACKAGES=(
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream poppler-utils xvfb x11-utils
   # tools/random-input.sh sends its keys and clicks with it; the window is looked at with and
-  # without a window manager.
-  xdotool openbox
+  # without a window manager, and its screenshots are taken with imagemagick.
+  xdotool openbox imagemagick
   # One compiler cache for every build folder (tallowmere_configure).
   ccache
 )

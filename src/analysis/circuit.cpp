@@ -76,6 +76,21 @@ std::string OutputNodesText(const TCircuit& Circuit) {
   return text;
 }
 
+TPartNumbers NextPartNumbers(const TCircuit& Circuit) {
+  TPartNumbers numbers{};
+  for (int typ = ptR; typ <= ptOP; ++typ)
+    numbers[typ] = NextPartNr(Circuit, static_cast<TPartType>(typ));
+  return numbers;
+}
+
+TPart NewPartFor(const TCircuit& Circuit) {
+  TPart p = NewPart();
+  p.Nr = NextPartNr(Circuit, p.Typ);
+  p.KnP = std::clamp<std::int32_t>(HighestNode(Circuit), 1, MaxNode);
+  p.KnN = 0;
+  return p;
+}
+
 std::int32_t NextPartNr(const TCircuit& Circuit, TPartType Typ, int Except) {
   std::int32_t highest = 0;
   bool found = false;

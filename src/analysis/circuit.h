@@ -75,6 +75,15 @@ std::string OutputNodesText(const TCircuit& Circuit);
 // or 1 when there is none.
 std::int32_t NextPartNr(const TCircuit& Circuit, TPartType Typ, int Except = 0);
 
+// NextPartNr of each kind, indexed by TPartType.
+using TPartNumbers = std::array<std::int32_t, 4>;
+TPartNumbers NextPartNumbers(const TCircuit& Circuit);
+
+// The component New proposes for the circuit: NewPart with the number it will get and its
+// pins from the highest node to node 0 (from 1 in an empty circuit), which continues a chain
+// or closes it to the reference.
+TPart NewPartFor(const TCircuit& Circuit);
+
 // Appends a component with the number NextPartNr gives it. False (and nothing changed)
 // when the table is full.
 bool AddPart(TCircuit& Circuit, const TPart& Part);

@@ -359,6 +359,15 @@ std::string MeasureCellText(const std::optional<double>& Value, char DecSep) {
   return Value ? NumberText(*Value, 10, DecSep) : kMissing;
 }
 
+std::string MeasureShownText(const TMeasureColumn& Column, const std::optional<double>& Value,
+                             char DecSep) {
+  if (!Value || !std::isfinite(*Value)) return MeasureCellText(Value, DecSep);
+  if (!Column.Absolute) return FloatToShortPrefixStr(*Value, DecSep);
+  // A hundredth of a dB or degree is below what a diagram shows; -0.00 would be noise.
+  const double rounded = std::round(*Value * 100) / 100;
+  return FloatToFixedStr(rounded == 0 ? 0.0 : rounded, 15, 2, DecSep);
+}
+
 std::string MeasureSpreadText(const TMeasureSpreadCell& Cell, char DecSep) {
   if (!Cell.Min || !Cell.Max) return kMissing;
   std::string text =

@@ -150,6 +150,12 @@ std::string SignificantText(double Value, int Digits, char DecSep);
 // "—" for a quantity that does not exist; else 10 significant digits with DecSep.
 std::string MeasureCellText(const std::optional<double>& Value, char DecSep);
 
+// A cell as the window shows it, to read at a glance: "—"; in dB or degrees two decimals
+// ("-3.01", "0.00"); else 4 significant digits with a prefix letter ("100k", "-58.8µ"). With
+// DecSep. Copies and files keep MeasureCellText.
+std::string MeasureShownText(const TMeasureColumn& Column, const std::optional<double>& Value,
+                             char DecSep);
+
 // "1591.55 … 1675.32", with " (in 970 of 1000 runs)" when the quantity exists in only some
 // runs; "—" when it exists in none. 6 significant digits with DecSep.
 std::string MeasureSpreadText(const TMeasureSpreadCell& Cell, char DecSep);

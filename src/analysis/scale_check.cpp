@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "env/safeformat.h"
 #include "env/translate.h"
@@ -13,9 +14,9 @@ namespace {
 
 // The axis labels write numbers with a prefix letter from f to T; beyond that they turn
 // into rows of digits, and a logarithmic axis of more decades packs its labels together.
-constexpr double kLargest = 1e15;
-constexpr double kSmallestLog = 1e-15;
-constexpr double kMostDecades = 15;
+constexpr double kLargest = LargestLimit;
+constexpr double kSmallestLog = SmallestLogLimit;
+constexpr double kMostDecades = MostDecades;
 // Labels have at most 8 digits: limits closer than this share them.
 constexpr double kNarrowest = 1e-6;
 constexpr double kNarrowestSpan = 1e-14;
@@ -114,6 +115,26 @@ std::string ScaleFieldName(TScaleField Field) {
                            : axis == 3 ? Tr("Real axis")
                                        : Tr("Imaginary axis");
   return FormatText((Field - 1) % 2 == 0 ? Tr("%1, from") : Tr("%1, to"), {name});
+}
+
+const TScale& FieldScale(const TScales& Scales, TScaleField Field) {
+  const std::array<const TScale*, 5> axes = {&Scales.ScFreq, &Scales.ScAmpl, &Scales.ScPhase,
+                                             &Scales.ScReal, &Scales.ScImag};
+  return *axes[std::clamp((Field - 1) / 2, 0, 4)];
+}
+
+TScale& FieldScale(TScales& Scales, TScaleField Field) {
+  return const_cast<TScale&>(FieldScale(std::as_const(Scales), Field));
+}
+
+double& FieldLimit(TScales& Scales, TScaleField Field) {
+  TScale& scale = FieldScale(Scales, Field);
+  return (Field - 1) % 2 == 0 ? scale.SBeg : scale.SEnd;
+}
+
+double FieldLimit(const TScales& Scales, TScaleField Field) {
+  const TScale& scale = FieldScale(Scales, Field);
+  return (Field - 1) % 2 == 0 ? scale.SBeg : scale.SEnd;
 }
 
 TScaleProblem CheckScales(const TScales& Scales, TScaleUse Use) {

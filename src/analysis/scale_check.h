@@ -28,6 +28,17 @@ enum TScaleField : std::uint8_t {
 // "Frequency axis, from" and the like, as the window shows the field, translated.
 std::string ScaleFieldName(TScaleField Field);
 
+// The axis and the limit that a field holds (Field not sfNone).
+TScale& FieldScale(TScales& Scales, TScaleField Field);
+const TScale& FieldScale(const TScales& Scales, TScaleField Field);
+double& FieldLimit(TScales& Scales, TScaleField Field);
+double FieldLimit(const TScales& Scales, TScaleField Field);
+
+// The bounds of a readable diagram's limits (CheckScales for a diagram).
+inline constexpr double LargestLimit = 1e15;
+inline constexpr double SmallestLogLimit = 1e-15;
+inline constexpr int MostDecades = 15;
+
 // A limit that cannot be taken, and the (translated) message naming its field; Field
 // sfNone when there is none.
 struct TScaleProblem {

@@ -154,7 +154,7 @@ bool TCircuitDocument::OverwritesChange(const std::string& fileName) const {
 
 std::string DocumentTitle(const std::string& schName, const std::string& verName) {
   std::string title = SafeFormat(Tr("Calculation of frequency responses %s "), {verName});
-  if (schName.empty()) return title + Tr(" [unknown]");
+  if (schName.empty()) return title + Tr(" [untitled]");
   return title + "[" + std::filesystem::path(schName).filename().string() + "]";
 }
 

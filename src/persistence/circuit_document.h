@@ -120,7 +120,7 @@ class TCircuitDocument {
   TNow FNow;
 };
 
-// "Calculation of frequency responses <version> " and " [unknown]" or "[name]" (no folder).
+// "Calculation of frequency responses <version> " and " [untitled]" or "[name]" (no folder).
 std::string DocumentTitle(const std::string& schName, const std::string& verName);
 
 }  // namespace tlm

@@ -11,6 +11,7 @@
 #include "env/inifile.h"
 #include "env/numtext.h"
 #include "env/safeformat.h"
+#include "env/textutils.h"
 #include "env/translate.h"
 
 namespace tlm {
@@ -279,8 +280,27 @@ bool ReadScaleFor(const TIniFile& Ini, std::string_view Section, TScale& Scale,
   return true;
 }
 
+bool IsCircuitSection(const std::string& name) {
+  const std::string lower = AsciiLower(name);
+  if (lower.size() > 4 && lower.compare(0, 4, "part") == 0 &&
+      std::all_of(lower.begin() + 4, lower.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return true;
+  for (const char* known : {kGlobal, kMultiVal, kFixLine, kVarLine, kTolerance, kDiagram})
+    if (lower == AsciiLower(known)) return true;
+  return std::any_of(std::begin(ScaleSections), std::end(ScaleSections),
+                     [&](const char* scale) { return lower == AsciiLower(scale); });
+}
+
 bool ReadCircuitFor(const TIniFile& Ini, TCircuitData& Data, std::string& Message,
                     TReadPurpose purpose) {
+  // Any other file (a text, random bytes, an empty file, UTF-16) would read as the empty
+  // circuit, every key missing.
+  const std::vector<std::string> sections = Ini.Sections();
+  if (std::none_of(sections.begin(), sections.end(), IsCircuitSection)) {
+    Message = SafeFormat(Tr("\"%s\" is not a circuit file: it has none of the sections of one."),
+                         {Ini.FileName()});
+    return false;
+  }
   TCircuitData d;
   TCircuitReader r(Ini, Message, purpose);
   ReadGlobal(r, d.Circuit);

@@ -41,8 +41,9 @@ struct TCircuitData {
 // drop the name from its recent-files list). Floats are read with the user's decimal
 // separator, "." or ",". A key that is present but does not read as its number or integer
 // refuses the file, as does a missing component section or one of its four essential keys,
-// or a missing variable value; other missing keys keep their defaults. With `Stamp`, a load
-// also gives the stamp of the bytes it read.
+// or a missing variable value; other missing keys keep their defaults. A file with none of a
+// circuit file's sections (any other text, an empty file) is not a circuit file. With `Stamp`,
+// a load also gives the stamp of the bytes it read.
 bool LoadCircuit(const std::string& FileName, TCircuitData& Data, std::string& Message,
                  bool* NotFound = nullptr, std::optional<TFileStamp>* Stamp = nullptr);
 

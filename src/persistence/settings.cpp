@@ -102,6 +102,7 @@ TSettings LoadSettings(const TSettingsLocation& Where, std::string& error) {
   s.FormPos.Height = ini.ReadInteger(kForm, "Height", s.FormPos.Height);
   s.PlaceSaved = ini.ValueExists(kForm, "Width") && ini.ValueExists(kForm, "Height");
   s.State = ini.ReadInteger(kForm, "State", s.State);
+  s.Page = ini.ReadString(kForm, "Page", "");
   s.PanelWidth = std::max(0, ini.ReadInteger(kForm, "Panel", 0));
   s.PrtName = ini.ReadString(kPrinter, "Name", "");
   // The preset beside the executable gives its defaults, never somebody's recent files.
@@ -143,6 +144,7 @@ bool SaveSettings(const TSettingsLocation& Where, const TSettings& Settings, std
   ini.WriteInteger(kForm, "Width", Settings.FormPos.Width);
   ini.WriteInteger(kForm, "Height", Settings.FormPos.Height);
   ini.WriteInteger(kForm, "State", Settings.State);
+  ini.WriteString(kForm, "Page", Storable(Settings.Page));
   if (Settings.PanelWidth > 0) ini.WriteInteger(kForm, "Panel", Settings.PanelWidth);
   ini.WriteString(kPrinter, "Name", Storable(Settings.PrtName));
   std::vector<std::string> history;

@@ -34,8 +34,11 @@ struct TSettings {
   std::string SchName;   // "Config"/"Last": the current circuit, empty for an unsaved one
   TFormPos FormPos;      // "Form"/"Left", "Top", "Width", "Height"
   int State = wsNormal;  // "Form"/"State" as stored: 0 normal, 1 minimised, 2 maximised
-  int PanelWidth = 0;    // "Form"/"Panel": the data panel's width in device pixels; 0 unknown
-  std::string PrtName;   // "Printer"/"Name"
+  // "Form"/"Page": the page of the data panel shown last, by the page's object name (a page
+  // added later does not move the others); empty for the first.
+  std::string Page;
+  int PanelWidth = 0;   // "Form"/"Panel": the data panel's width in device pixels; 0 unknown
+  std::string PrtName;  // "Printer"/"Name"
   std::vector<std::string> History;  // "Files"/"History0" ...: most recent first
   // The file gave the window's width and height; a first start has no place of its own.
   bool PlaceSaved = false;

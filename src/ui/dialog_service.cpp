@@ -68,6 +68,17 @@ bool TQtDialogService::Confirm(const std::string& title, const std::string& text
   return ShowMessageText(title, text, mtConfirmation, mbYes | mbNo, mbYes) == mrYes;
 }
 
+TAnswer TQtDialogService::Ask(const std::string& title, const std::string& text) {
+  switch (ShowMessageText(title, text, mtConfirmation, mbYes | mbNo | mbCancel, mbYes)) {
+    case mrYes:
+      return anYes;
+    case mrNo:
+      return anNo;
+    default:
+      return anCancel;
+  }
+}
+
 bool TQtDialogService::ConfirmWarning(const std::string& title, const std::string& text) {
   return ShowMessageText(title, text, mtWarning, mbYes | mbNo, mbNo) == mrYes;
 }
@@ -162,6 +173,11 @@ TSeries TQtDialogService::TuningSeries(TPartType typ) {
 bool TQtDialogService::EditPart(TPart& part) {
   CreateComponentDialogs();
   return FComponent->part->Execute(part);
+}
+
+bool TQtDialogService::EditNewPart(TPart& part, const TPartNumbers& numbers) {
+  CreateComponentDialogs();
+  return FComponent->part->Execute(part, &numbers);
 }
 
 bool TQtDialogService::ChooseFolder(const std::string& caption, std::string& folder) {

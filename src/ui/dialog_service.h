@@ -38,12 +38,17 @@ struct TFileDialogRequest {
   bool confirmOverwrite = true;  // save dialogs
 };
 
+// The answer to a question that can also be cancelled.
+enum TAnswer : std::uint8_t { anYes, anNo, anCancel };
+
 class TDialogService {
  public:
   virtual ~TDialogService() = default;
 
   // Message boxes; the text is shown whole (a "|" in it is no title mark).
   virtual bool Confirm(const std::string& title, const std::string& text) = 0;
+  // Yes, No and Cancel; Esc and the close box answer Cancel.
+  virtual TAnswer Ask(const std::string& title, const std::string& text) = 0;
   // A question whose Yes gives something up (another program's changes to a file): a warning
   // whose default is No, so that Enter, Esc and closing the box keep what is there.
   virtual bool ConfirmWarning(const std::string& title, const std::string& text) {
@@ -66,6 +71,11 @@ class TDialogService {
   virtual void Beep() = 0;
   // The component editor on `part`; true (with the edited component) for OK.
   virtual bool EditPart(TPart& part) = 0;
+  // The same for a new component, whose number follows its kind through `numbers`.
+  virtual bool EditNewPart(TPart& part, const TPartNumbers& numbers) {
+    part.Nr = numbers[part.Typ <= ptOP ? part.Typ : ptR];
+    return EditPart(part);
+  }
   // The variable values of `part`; true (with the list in ascending order) for OK.
   virtual bool EditVarValues(const TPart& part, TVarArr& values) = 0;
   // The folder chooser starting at `folder`; true (with the chosen folder) for OK.
@@ -106,6 +116,7 @@ class TScopedDialogService {
 class TQtDialogService : public TDialogService {
  public:
   bool Confirm(const std::string& title, const std::string& text) override;
+  TAnswer Ask(const std::string& title, const std::string& text) override;
   bool ConfirmWarning(const std::string& title, const std::string& text) override;
   void Error(const std::string& title, const std::string& text) override;
   void Info(const std::string& title, const std::string& text) override;
@@ -117,6 +128,7 @@ class TQtDialogService : public TDialogService {
   std::optional<std::int32_t> ChooseColor(const std::string& title, std::int32_t color) override;
   void Beep() override;
   bool EditPart(TPart& part) override;
+  bool EditNewPart(TPart& part, const TPartNumbers& numbers) override;
   bool EditVarValues(const TPart& part, TVarArr& values) override;
   bool ChooseFolder(const std::string& caption, std::string& folder) override;
   bool PrintDialog(QPrinter& printer) override;

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "env/numtext.h"
+#include "env/safeformat.h"
 #include "env/translate.h"
+#include "env/unittext.h"
 #include "ui/qtext.h"
 
 namespace tlm {
@@ -20,35 +22,87 @@ void TakenOver(QLineEdit* field) {
   field->setCursorPosition(cursor);
 }
 
+// What a limit's field takes: the amplitude in dB on a dB axis, else as a ratio.
+TValueKind LimitKind(TScaleField which, const TScales& scales) {
+  switch ((which - 1) / 2) {
+    case 0:
+      return vkFrequency;
+    case 1:
+      return scales.ScAmpl.Mode == scdB ? vkDecibel : vkRatio;
+    case 2:
+      return vkDegree;
+    default:
+      return vkRatio;
+  }
+}
+
+std::string LimitTip(TScaleField which) {
+  const std::string name = ScaleFieldName(which);
+  const std::string largest = FloatToNormStr(LargestLimit, 0);
+  const std::string smallest = FloatToNormStr(SmallestLogLimit, 0);
+  switch ((which - 1) / 2) {
+    case 0:
+      return FormatText(
+          Tr("%1: from 0 Hz up to %2 Hz; on a logarithmic axis from %3 Hz, at most "
+             "%4 decades. Such as %5."),
+          {name, largest, smallest, std::to_string(MostDecades), ValueExamples(vkFrequency)});
+    case 1:
+      return FormatText(
+          Tr("%1: from -%2 to %2, in dB on a dB axis, else as a ratio (from %3 on a "
+             "logarithmic axis); the upper limit above the lower. Such as %4 or %5."),
+          {name, largest, smallest, ValueExamples(vkDecibel), ValueExamples(vkRatio)});
+    case 2:
+      return FormatText(Tr("%1: from -%2° to %2°, the upper limit above the lower. Such "
+                           "as %3."),
+                        {name, largest, ValueExamples(vkDegree)});
+    default:
+      return FormatText(Tr("%1: from -%2 to %2, the upper limit above the lower. Such as %3."),
+                        {name, largest, ValueExamples(vkRatio)});
+  }
+}
+
 }  // namespace
 
 TFieldTable::TFieldTable(TCircuitDocument& document, QObject* parent)
     : QObject(parent), FDocument(document) {}
 
 void TFieldTable::AddText(const std::string& group, QLineEdit* field, TShowText show,
-                          TReadText read) {
+                          TReadText read, TRefuse refuse) {
   TRow row;
   row.Group = group;
   row.Field = field;
   row.Show = std::move(show);
   row.Read = std::move(read);
+  row.Refuse = std::move(refuse);
   FRows.push_back(std::move(row));
   FFields.push_back(field);
 }
 
-void TFieldTable::AddLimit(const std::string& group, QLineEdit* field, TScale TScales::*axis,
-                           double TScale::*limit, QCheckBox* autoBox) {
+void TFieldTable::AddLimit(const std::string& group, QLineEdit* field, TScaleField which,
+                           QCheckBox* autoBox) {
   AddText(
       group, field,
-      [axis, limit](const TCircuitData& d) { return FloatToPrefixStr(d.Scales.*axis.*limit, 4); },
-      [axis, limit](const std::string& text, TCircuitData& d) {
+      [which](const TCircuitData& d) { return FloatToPrefixStr(FieldLimit(d.Scales, which), 4); },
+      [which](const std::string& text, TCircuitData& d) {
+        // An empty field is no limit the user meant; an automatic axis sets its own (the
+        // frequency axis never does).
+        if (QString::fromStdString(text).trimmed().isEmpty())
+          return which > sfFreqTo && FieldScale(d.Scales, which).Auto;
         double value = 0;
-        if (!TryPrefixStrToDouble(text, value)) return false;
-        d.Scales.*axis.*limit = value;
+        if (!ReadValueText(text, LimitKind(which, d.Scales), value)) return false;
+        FieldLimit(d.Scales, which) = value;
         return true;
+      },
+      [which](const std::string& text, const TCircuitData& d) {
+        const TValueKind kind = LimitKind(which, d.Scales);
+        if (QString::fromStdString(text).trimmed().isEmpty())
+          return FormatText(Tr("%1: type a value, such as %2."),
+                            {ScaleFieldName(which), ValueExamples(kind)});
+        return ValueRefusalText(ScaleFieldName(which), kind);
       });
-  FRows.back().Limit = true;
+  FRows.back().Limit = which;
   FRows.back().AutoBox = autoBox;
+  field->setToolTip(Q(LimitTip(which)));
 }
 
 void TFieldTable::AddButton(const std::string& group, QAbstractButton* button, TIs is, TTake take) {
@@ -107,7 +161,7 @@ void TFieldTable::ShowAll() {
 void TFieldTable::ShowAxes() {
   const TCircuitData& data = FDocument.Data();
   for (const TRow& row : FRows)
-    if (!row.Field || row.Limit) Show(row, data);
+    if (!row.Field || row.Limit != sfNone) Show(row, data);
   for (const TLock& lock : FLocks) LockAutoFields(lock.Box);
 }
 
@@ -152,6 +206,20 @@ void TFieldTable::Commit() {
     for (QLineEdit* field : taken) TakenOver(field);
     first = end;
   }
+}
+
+std::string TFieldTable::RefusalText(const QWidget* field) const {
+  for (const TRow& row : FRows)
+    if (row.Field == field && row.Refuse)
+      return row.Refuse(row.Field->text().toStdString(), FDocument.Data());
+  return Tr("Error in value specification!");
+}
+
+QLineEdit* TFieldTable::LimitField(TScaleField which) const {
+  if (which == sfNone) return nullptr;
+  for (const TRow& row : FRows)
+    if (row.Limit == which) return row.Field;
+  return nullptr;
 }
 
 QWidget* TFieldTable::ReadAll() {

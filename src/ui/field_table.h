@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/scale_check.h"
 #include "persistence/circuit_document.h"
 
 class QAbstractButton;
@@ -26,15 +27,18 @@ class TFieldTable : public QObject {
   // The rows, in the order in which ReadAll takes them; the rows of a group follow each other.
 
   // A text field with a modified mark of its own: `show` gives its text, `read` takes a text
-  // back (false: it cannot be read; the data is then left as it was).
+  // back (false: it cannot be read; the data is then left as it was), `refuse` says why a text
+  // cannot be read, naming the field (without it: "Error in value specification!").
   using TShowText = std::function<std::string(const TCircuitData&)>;
   using TReadText = std::function<bool(const std::string&, TCircuitData&)>;
-  void AddText(const std::string& group, QLineEdit* field, TShowText show, TReadText read);
-  // A field of an axis's limit (`limit` is &TScale::SBeg or &TScale::SEnd), in the units of
-  // the axis with the unit prefixes; while `autoBox` is ticked it shows what a calculation
-  // set. An axis without a box (the frequency axis) passes nullptr.
-  void AddLimit(const std::string& group, QLineEdit* field, TScale TScales::*axis,
-                double TScale::*limit, QCheckBox* autoBox);
+  using TRefuse = std::function<std::string(const std::string&, const TCircuitData&)>;
+  void AddText(const std::string& group, QLineEdit* field, TShowText show, TReadText read,
+               TRefuse refuse = {});
+  // The field of an axis's limit, in the units of the axis with the unit prefixes (and the
+  // unit after the number, "20 dB"), with a tooltip of its range; while `autoBox` is ticked it
+  // shows what a calculation set. An axis without a box (the frequency axis) passes nullptr.
+  // An empty field is refused unless its axis is automatic.
+  void AddLimit(const std::string& group, QLineEdit* field, TScaleField which, QCheckBox* autoBox);
   // A check box or radio button: ticked when `is` holds; `take` gives the data its state (a
   // radio button is taken only when it is the one selected).
   using TIs = std::function<bool(const TCircuitData&)>;
@@ -65,6 +69,10 @@ class TFieldTable : public QObject {
   // Every control into the data (the change "Read fields", of the controls' own), in the
   // table's order up to the first that cannot be read; that control, or nullptr.
   QWidget* ReadAll();
+  // Why the text of `field` cannot be read, naming the field.
+  std::string RefusalText(const QWidget* field) const;
+  // The field of an axis's limit; nullptr for sfNone.
+  QLineEdit* LimitField(TScaleField which) const;
 
   // The text fields with their own modified marks.
   const std::vector<QLineEdit*>& Fields() const { return FFields; }
@@ -78,7 +86,8 @@ class TFieldTable : public QObject {
     TReadText Read;
     TIs Is;
     TTake Take;
-    bool Limit = false;                  // a field of an axis's limit
+    TRefuse Refuse;
+    TScaleField Limit = sfNone;          // the axis's limit the field holds
     const QCheckBox* AutoBox = nullptr;  // whose ticked box shows each calculation's limit
   };
   struct TLock {

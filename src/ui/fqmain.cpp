@@ -23,6 +23,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "env/numtext.h"
 #include "env/paths.h"
 #include "env/safeformat.h"
 #include "env/translate.h"
@@ -64,17 +65,47 @@ QIcon Icon(const char* themeName, const char* ownName) {
 
 QString T(const char* text) { return Q(Tr(text)); }
 
-// Reports the calculation's messages as they come.
+// Collects what a calculation says, to be shown in one box after it: its refusal or fault,
+// or one line for each variant left out or calculated without its point at 0 Hz, named by
+// its value when the circuit has variable values.
 class TWindowReporter : public TCalcReporter {
  public:
-  explicit TWindowReporter(bool showRefusal) : FShowRefusal(showRefusal) {}
-  void Report(TCalcReportKind kind, const std::string& message) override {
-    if (kind == ckRefused && !FShowRefusal) return;
-    Dialogs().Error(kAppTitle, message);
+  explicit TWindowReporter(const TCircuit& circuit) : FCircuit(circuit) {}
+  void Report(TCalcReportKind, const std::string& message) override { Lines.push_back(message); }
+  void ReportUnsolvable(int variant, const std::string& message) override {
+    Lines.push_back(Variant(variant) + message);
   }
+  void ReportVariantFault(int variant, const std::string& message) override {
+    Lines.push_back(Variant(variant) + message);
+  }
+  void ReportMissingPoint(int variant, const std::string& message) override {
+    Lines.push_back(Variant(variant) + message);
+  }
+  // Every line in one, "Error during data processing!" for a failure that said nothing.
+  std::string Text(bool failed, const char* joint) const {
+    std::string text;
+    for (const std::string& line : Lines) text += (text.empty() ? "" : joint) + line;
+    return text.empty() && failed ? Tr("Error during data processing!") : text;
+  }
+  // One box with every line.
+  void Show(bool failed) const {
+    if (const std::string text = Text(failed, "\n"); !text.empty())
+      Dialogs().Error(kAppTitle, text);
+  }
+  std::vector<std::string> Lines;
 
  private:
-  bool FShowRefusal;
+  // "R2 = 2.2k: " for a variant of a circuit with variable values.
+  std::string Variant(int variant) const {
+    const TCircuit& c = FCircuit;
+    if (c.VarValues.empty() || c.VarNdx < 1 || c.VarNdx > c.PartCount) return {};
+    const double value = variant == 0 ? c.Parts[c.VarNdx].Value
+                         : variant <= static_cast<int>(c.VarValues.size())
+                             ? c.VarValues[variant - 1]
+                             : 0.0;
+    return PartName(c.Parts[c.VarNdx]) + " = " + FloatToShortPrefixStr(value) + ": ";
+  }
+  const TCircuit& FCircuit;
 };
 
 }  // namespace
@@ -173,8 +204,9 @@ void TMainForm::CreateControllers() {
   const TControllerContext context{FDocument, FCalculator, *FEvents, FClock};
   FFields = std::make_unique<TFieldTable>(FDocument);
   BindFields();
-  FParts = std::make_unique<TPartsController>(FDocument,
-                                              TPartsControls{lvParts, btnEdit, btnDel, btnVar});
+  FParts = std::make_unique<TPartsController>(
+      FDocument,
+      TPartsControls{lvParts, btnEdit, btnDel, btnVar, ItemPartEdit, ItemPartDelete, ItemPartVar});
   FLines = std::make_unique<TLinesController>(
       FDocument, TLinesControls{sbFix, sbVar, edLwFix, edLwVar, rbFixSolid, rbFixDashed,
                                 rbFixDotted, rbVarSolid, rbVarDashed, rbVarDotted, cbShades});
@@ -221,7 +253,13 @@ void TMainForm::CreateControllers() {
     FReadout->DropMarkers();
     GrafikFeld->Invalidate();
   });
-  connect(FTuning.get(), &TTuningController::StatusChanged, StatusText, &QLabel::setText);
+  // The printer line again once a step is no news.
+  connect(FTuning.get(), &TTuningController::StatusChanged, this, [this](const QString& text) {
+    if (text.isEmpty())
+      FOutput->ShowPrinterStatus();
+    else
+      StatusText->setText(text);
+  });
   connect(FTuning.get(), &TTuningController::PartStepped, this,
           [this](int place) { FParts->ShowRow(place); });
   connect(FTuning.get(), &TTuningController::GhostChanged, GrafikFeld, &TDiagramView::Invalidate);
@@ -301,6 +339,15 @@ void TMainForm::CreateActions() {
   ItemMeasure = action("ItemMeasure", "&Measurements", {QKeySequence(Qt::CTRL | Qt::Key_M)},
                        &TMainForm::ItemMeasureClick);
   ItemMeasure->setShortcutContext(Qt::WindowShortcut);
+  ItemPartNew = action("ItemPartNew", "&New ..", {Qt::Key_Insert}, &TMainForm::btnNewClick);
+  ItemPartNew->setShortcutContext(Qt::WindowShortcut);
+  // Enter and Del act on the row of the list that has the focus; elsewhere Enter shows the
+  // diagram and Del deletes text.
+  ItemPartEdit = action("ItemPartEdit", "&Edit ..", {Qt::Key_Return}, &TMainForm::btnEditClick);
+  ItemPartDelete = action("ItemPartDelete", "&Delete", {Qt::Key_Delete}, &TMainForm::btnDelClick);
+  for (QAction* a : {ItemPartEdit, ItemPartDelete}) a->setShortcutContext(Qt::WidgetShortcut);
+  ItemPartVar = action("ItemPartVar", "&Variable ..", {Qt::Key_F6}, &TMainForm::btnVarClick);
+  ItemPartVar->setShortcutContext(Qt::WindowShortcut);
   ItemCopyTransfer =
       action("ItemCopyTransfer", "Copy &H(s)", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
              &TMainForm::ItemCopyTransferClick);
@@ -330,8 +377,11 @@ void TMainForm::CreateMenus() {
   circuit->addAction(ItemQuit);
   CreateEditMenu();
 
-  QMenu* components = menuBar()->addMenu(T("&Components"));
+  QMenu* components = menuBar()->addMenu(T("C&omponents"));
   components->setObjectName(QStringLiteral("miComponents"));
+  for (QAction* a : {ItemPartNew, ItemPartEdit, ItemPartDelete, ItemPartVar})
+    components->addAction(a);
+  components->addSeparator();
   components->addAction(ItemFit);
 
   QMenu* diagram = menuBar()->addMenu(T("&Diagram"));
@@ -399,6 +449,7 @@ void TMainForm::UpdateTitle() {
 }
 
 void TMainForm::DocumentReplaced() {
+  statusBar()->clearMessage();
   // So that the node fields take the new circuit's nodes; whether the circuit counts as changed
   // is the document's (a netlist taken in does).
   ClearFieldMarks();
@@ -411,6 +462,8 @@ void TMainForm::DocumentReplaced() {
 }
 
 void TMainForm::DocumentChanged(const TDocumentChange& change) {
+  // What the last command could not calculate is old news after a change.
+  if (change.Kind != chControls) statusBar()->clearMessage();
   if (change.Event == deRestored && change.Record) {
     const TCircuitData& now = FDocument.Data();
     const TCircuitData& was = change.Undone ? change.Record->After : change.Record->Before;
@@ -461,8 +514,15 @@ TCalculationPtr TMainForm::FillDiagram(TDiagramData& data, bool whole) const {
 
 bool TMainForm::AskToSave() {
   if (!CircuitModified()) return true;
-  if (!Dialogs().Confirm(kAppTitle, Tr("Save circuit?"))) return true;
-  return ItemSaveClick();
+  switch (Dialogs().Ask(kAppTitle, Tr("Save circuit?"))) {
+    case anYes:
+      return ItemSaveClick();
+    case anNo:
+      return true;
+    case anCancel:
+      break;
+  }
+  return false;
 }
 
 void TMainForm::ItemNewClick() {
@@ -480,9 +540,12 @@ bool TMainForm::LoadFile(const std::string& fileName, bool addToRecent) {
     Dialogs().Error(kAppTitle, message);
     return false;
   }
-  // An empty circuit is shown empty: the refusal of its calculation is no news after a load.
-  TWindowReporter reporter(false);
-  FCalculator.Calculate(reporter);
+  // Limits that no diagram can show are named, as Show names them; an empty circuit is shown
+  // empty, since the refusal of its calculation would be no news after a load.
+  if (RefusedScales()) return true;
+  TWindowReporter reporter(FDocument.Data().Circuit);
+  const bool calculated = FCalculator.Calculate(reporter);
+  if (FDocument.Data().Circuit.PartCount > 0) reporter.Show(!calculated);
   return true;
 }
 
@@ -570,28 +633,43 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::btnShowClick() { UpdateView(); }
 
 void TMainForm::UpdateView() {
-  bool ok = ReadControls();
+  // One message for one refusal: the field's, the limit's or the calculation's own.
+  bool ok = ReadControls() && !RefusedScales();
   if (ok) {
-    // A limit that no calculation can take is named, and its field gets the focus.
-    const TScaleProblem problem = CheckScales(FDocument.Data().Scales);
-    QLineEdit* const fields[] = {nullptr, edFrFrom, edFrTo, edAmFrom, edAmTo, edPhFrom,
-                                 edPhTo,  edRtFrom, edRtTo, edItFrom, edItTo};
-    if (problem.Field != sfNone) {
-      Dialogs().Error(kAppTitle, problem.Message);
-      fields[problem.Field]->setFocus(Qt::OtherFocusReason);
-      fields[problem.Field]->selectAll();
-      ok = false;
-    }
-  }
-  if (ok) {
-    TWindowReporter reporter(true);
+    TWindowReporter reporter(FDocument.Data().Circuit);
     ok = FCalculator.Calculate(reporter);
+    reporter.Show(!ok);
   }
-  if (!ok) {
-    Dialogs().Error(kAppTitle, Tr("Error during data processing!"));
-    FCalculator.Drop();
-  }
+  if (!ok) FCalculator.Drop();
   GrafikFeld->Invalidate();
+}
+
+void TMainForm::CalculateAfterCommand(const TCalculationPtr& before) {
+  CommitFields();
+  std::string said = CheckScales(FDocument.Data().Scales).Message;
+  bool calculated = false;
+  if (said.empty()) {
+    TWindowReporter reporter(FDocument.Data().Circuit);
+    calculated = FCalculator.Calculate(reporter);
+    said = reporter.Text(!calculated, "  ");
+  }
+  // A circuit being built cannot always be calculated yet: a box at each step would be in
+  // the way.
+  if (!said.empty())
+    statusBar()->showMessage(calculated ? Q(said)
+                                        : Q(FormatText(Tr("Not calculated: %1"), {said})));
+  if (calculated && before) FTuning->HoldGhost(before);
+  GrafikFeld->Invalidate();
+}
+
+bool TMainForm::RefusedScales() {
+  const TScaleProblem problem = CheckScales(FDocument.Data().Scales);
+  QLineEdit* field = FFields->LimitField(problem.Field);
+  if (!field) return false;
+  Dialogs().Error(kAppTitle, problem.Message);
+  field->setFocus(Qt::OtherFocusReason);
+  field->selectAll();
+  return true;
 }
 
 void TMainForm::ItemDirClick() {
@@ -622,6 +700,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   }
   auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  // Enter on a row of the component list edits it (its menu item's key).
+  if (enter && watched == lvParts && SelectedPart() > 0) {
+    if (event->type() == QEvent::KeyPress) Command([this] { btnEditClick(); });
+    event->accept();
+    return true;
+  }
   if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     // Enter anywhere shows the diagram; no field receives the character.
     if (event->type() == QEvent::KeyPress) Command([this] { btnShowClick(); });

@@ -247,6 +247,11 @@ class TMainForm : public QMainWindow {
   QAction* ItemCopyTransfer = nullptr;  // Copy H(s)
   QAction* ItemCopyLatex = nullptr;     // Copy H(s) as LaTeX
   QAction* ItemFit;
+  // The "Components" menu: the commands of the buttons below the component list.
+  QAction* ItemPartNew;
+  QAction* ItemPartEdit;
+  QAction* ItemPartDelete;
+  QAction* ItemPartVar;
 
   QToolBar* pnlTools;
   QAction* btnNewCirc;
@@ -343,11 +348,18 @@ class TMainForm : public QMainWindow {
   // The one table of the fields and buttons (fqmain_mapping.cpp).
   void BindFields();
 
+  // After a component command: the circuit calculated at once, the curves shown before it
+  // faintly beneath the new ones until the next change; why it could not be calculated goes
+  // to the status bar.
+  void CalculateAfterCommand(const TCalculationPtr& before);
   // Asks "Save circuit?" when the circuit was changed; false when the command must stop
-  // (Yes was answered and the save did not complete).
+  // (Cancel, or Yes and the save did not complete).
   bool AskToSave();
   // Loads and calculates; false (after the message) when the file was not loaded.
   bool LoadFile(const std::string& fileName, bool addToRecent);
+  // Limits of the document that no diagram can show: the first is named, its field gets the
+  // focus, and true is returned.
+  bool RefusedScales();
   void ReportSaveFailure(const std::string& message);
   // Saves under the name, after asking when that would write over another program's change;
   // false when nothing was saved.

@@ -45,6 +45,7 @@ TFloatRangeEdit* WidthField(QWidget* parent, const char* name) {
   field->SetValue(0.2L);
   field->setModified(false);
   field->setMaximumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("10.00")) + 16);
+  field->setToolTip(T("The width of the curves in mm, from 0.1 to 10. Such as 0.2 or 0.5."));
   return field;
 }
 

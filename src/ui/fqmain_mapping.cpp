@@ -11,6 +11,7 @@
 #include "ui/fqmain.h"
 #include "ui/lines_controller.h"
 #include "ui/numberedit.h"
+#include "ui/qtext.h"
 
 namespace tlm {
 
@@ -37,7 +38,10 @@ void TMainForm::BindFields() {
   const std::string nodes = Tr("Nodes");
   t.AddText(
       nodes, edInput, [](const TCircuitData& d) { return std::to_string(d.Circuit.InNode); },
-      [](const std::string& text, TCircuitData& d) { return ReadInteger(text, d.Circuit.InNode); });
+      [](const std::string& text, TCircuitData& d) { return ReadInteger(text, d.Circuit.InNode); },
+      [](const std::string&, const TCircuitData&) {
+        return Tr("Input: type the number of the node the input voltage drives, such as 1.");
+      });
   // More nodes than there are outputs are refused here, before anything is calculated.
   t.AddText(
       nodes, edOutputs, [](const TCircuitData& d) { return OutputNodesText(d.Circuit); },
@@ -47,7 +51,19 @@ void TMainForm::BindFields() {
         d.Circuit.ONodeCount = outputs.ONodeCount;
         d.Circuit.OutNodes = outputs.OutNodes;
         return true;
+      },
+      [](const std::string& text, const TCircuitData& d) {
+        TCircuit outputs = d.Circuit;
+        if (!SetOutputNodes(outputs, text) && outputs.ONodeCount > MaxOutNodes)
+          return Tr("Outputs: at most four output nodes are possible.");
+        return Tr("Outputs: type one to four node numbers separated by commas, such as 2 or 2,5.");
       });
+  edInput->setToolTip(
+      Q(Tr("Input: the node that the input voltage of 1 V drives, from 1 to the highest node of "
+           "the circuit (at most 25). Such as 1.")));
+  edOutputs->setToolTip(
+      Q(Tr("Outputs: one to four nodes of the circuit, not 0 nor the input, "
+           "separated by commas. Such as 2 or 2,5.")));
 
   // A radio button of an axis's mode: selected for the modes `is` accepts, giving `mode`.
   const auto mode = [&t](const std::string& group, QRadioButton* button, TScale TScales::*axis,
@@ -56,31 +72,31 @@ void TMainForm::BindFields() {
         group, button, [axis, is](const TCircuitData& d) { return is((d.Scales.*axis).Mode); },
         [axis, mode](bool, TCircuitData& d) { (d.Scales.*axis).Mode = mode; });
   };
-  const auto limits = [&t](const std::string& group, TScale TScales::*axis, QLineEdit* from,
+  const auto limits = [&t](const std::string& group, TScaleField fromField, QLineEdit* from,
                            QLineEdit* to, QCheckBox* box) {
-    t.AddLimit(group, from, axis, &TScale::SBeg, box);
-    t.AddLimit(group, to, axis, &TScale::SEnd, box);
+    t.AddLimit(group, from, fromField, box);
+    t.AddLimit(group, to, static_cast<TScaleField>(fromField + 1), box);
   };
   const std::string freq = Tr("Frequency axis");
   mode(freq, rbFrLin, &TScales::ScFreq, scLin, [](TScaleMode m) { return m == scLin; });
   mode(freq, rbFrLog, &TScales::ScFreq, scLog, [](TScaleMode m) { return m != scLin; });
-  limits(freq, &TScales::ScFreq, edFrFrom, edFrTo, nullptr);
+  limits(freq, sfFreqFrom, edFrFrom, edFrTo, nullptr);
 
   const std::string ampl = Tr("Amplitude axis");
   t.AddAutoBox(ampl, cbAmAuto, &TScales::ScAmpl, edAmFrom, edAmTo);
   mode(ampl, rbAmLin, &TScales::ScAmpl, scLin, [](TScaleMode m) { return m == scLin; });
   mode(ampl, rbAmLog, &TScales::ScAmpl, scLog, [](TScaleMode m) { return m == scLog; });
   mode(ampl, rbAmdB, &TScales::ScAmpl, scdB, [](TScaleMode m) { return m != scLin && m != scLog; });
-  limits(ampl, &TScales::ScAmpl, edAmFrom, edAmTo, cbAmAuto);
+  limits(ampl, sfAmplFrom, edAmFrom, edAmTo, cbAmAuto);
 
-  const auto axis = [&](const std::string& group, TScale TScales::*scale, QCheckBox* box,
-                        QLineEdit* from, QLineEdit* to) {
+  const auto axis = [&](const std::string& group, TScale TScales::*scale, TScaleField fromField,
+                        QCheckBox* box, QLineEdit* from, QLineEdit* to) {
     t.AddAutoBox(group, box, scale, from, to);
-    limits(group, scale, from, to, box);
+    limits(group, fromField, from, to, box);
   };
-  axis(Tr("Phase axis"), &TScales::ScPhase, cbPhAuto, edPhFrom, edPhTo);
-  axis(Tr("Real axis"), &TScales::ScReal, cbRtAuto, edRtFrom, edRtTo);
-  axis(Tr("Imaginary axis"), &TScales::ScImag, cbItAuto, edItFrom, edItTo);
+  axis(Tr("Phase axis"), &TScales::ScPhase, sfPhaseFrom, cbPhAuto, edPhFrom, edPhTo);
+  axis(Tr("Real axis"), &TScales::ScReal, sfRealFrom, cbRtAuto, edRtFrom, edRtTo);
+  axis(Tr("Imaginary axis"), &TScales::ScImag, sfImagFrom, cbItAuto, edItFrom, edItTo);
 
   const std::string lower = Tr("Lower panel");
   const auto panel = [&](QRadioButton* button, TLowerPanel choice) {
@@ -110,7 +126,7 @@ bool TMainForm::ReadControls() {
   QWidget* bad = FFields->ReadAll();
   ReadLineSettings();
   if (!bad) return true;
-  Dialogs().Error(kAppTitle, Tr("Error in value specification!"));
+  Dialogs().Error(kAppTitle, FFields->RefusalText(bad));
   bad->setFocus(Qt::OtherFocusReason);
   if (auto* field = qobject_cast<QLineEdit*>(bad)) field->selectAll();
   return false;

@@ -46,6 +46,8 @@ QWidget* TMainForm::CreateDataPanel() {
   edDescription = new QLineEdit(gbCircuit);
   edDescription->setObjectName(QStringLiteral("edDescription"));
   edDescription->setMaxLength(MaxNoteLength);
+  edDescription->setToolTip(
+      T("The circuit's description, any text: the title line of the diagram."));
   circuit->addWidget(edDescription);
   auto* partsLabel = new QLabel(T("Components:"), gbCircuit);
   circuit->addWidget(partsLabel);
@@ -79,6 +81,7 @@ QWidget* TMainForm::CreateDataPanel() {
   connect(lvParts, &QTreeWidget::itemDoubleClicked, this,
           [this] { Command([this] { btnEditClick(); }); });
   lvParts->installEventFilter(this);
+  lvParts->addAction(ItemPartDelete);
 
   auto* buttons = new QHBoxLayout;
   const auto button = [&](const char* name, const char* caption, void (TMainForm::*slot)()) {
@@ -110,6 +113,14 @@ QWidget* TMainForm::CreateDataPanel() {
   edRef = NodeField(gbNodes, "edRef", "0");
   edRef->setReadOnly(true);
   edRef->setFocusPolicy(Qt::ClickFocus);
+  // It looks as read-only as it is.
+  edRef->setFrame(false);
+  QPalette flat = edRef->palette();
+  flat.setColor(QPalette::Base, flat.color(QPalette::Window));
+  edRef->setPalette(flat);
+  edRef->setToolTip(
+      T("Ref.: the reference node, always node 0: every voltage is measured "
+        "against it, and the input is driven against it."));
   labelled("Input:", edInput);
   labelled("Outputs:", edOutputs);
   labelled("Ref.:", edRef);
@@ -162,23 +173,23 @@ void TMainForm::lvPartsClick() { FParts->UpdateButtons(); }
 void TMainForm::lvPartsExit() { FParts->UpdateButtons(); }
 
 void TMainForm::btnNewClick() {
-  if (FParts->New()) ShowParts();
+  const TCalculationPtr before = FCalculator.Current();
+  if (FParts->New()) CalculateAfterCommand(before);
 }
 
 void TMainForm::btnEditClick() {
-  if (!FParts->Edit()) return;
-  ShowParts();
-  UpdateView();
+  const TCalculationPtr before = FCalculator.Current();
+  if (FParts->Edit()) CalculateAfterCommand(before);
 }
 
 void TMainForm::btnVarClick() {
-  if (!FParts->Variable()) return;
-  ShowParts();
-  UpdateView();
+  const TCalculationPtr before = FCalculator.Current();
+  if (FParts->Variable()) CalculateAfterCommand(before);
 }
 
 void TMainForm::btnDelClick() {
-  if (FParts->Delete()) ShowParts();
+  const TCalculationPtr before = FCalculator.Current();
+  if (FParts->Delete()) CalculateAfterCommand(before);
 }
 
 }  // namespace tlm

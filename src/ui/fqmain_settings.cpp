@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -75,6 +76,10 @@ void TMainForm::FirstShow(const TStartArguments& args) {
     setGeometry(RestoredClientRect(saved, areas, minSize, frame));
   else
     setGeometry(FirstStartClientRect(primary->availableGeometry(), minSize, frame));
+  // The page shown last, if there is still one of that name.
+  for (int i = 0; i < pcDiagram->count(); ++i)
+    if (pcDiagram->widget(i)->objectName().toStdString() == start.Page)
+      pcDiagram->setCurrentIndex(i);
   if (StartWindowState(start.State) == wsMaximized)
     showMaximized();
   else
@@ -101,6 +106,7 @@ TSettings TMainForm::CurrentSettings() const {
   const TFormPos pos = FormPosToSave(state, geometry(), normalGeometry());
   s.FormPos = PosOf(ToDevicePixels(RectOf(pos), screens));
   s.State = state;
+  s.Page = pcDiagram->currentWidget()->objectName().toStdString();
   s.PanelWidth = static_cast<int>(std::lround(spMain->sizes().value(1) * devicePixelRatioF()));
   s.PrtName = PrtName;
   s.History = FDocument.FileList().Items();

@@ -162,6 +162,7 @@ void TValuesPage::Fill(const TMeasureContent& Content) {
     if (!tip.isEmpty()) FGrid->horizontalHeaderItem(c + 1)->setToolTip(tip);
   }
   const char sep = DecimalSeparator();
+  const int columns = static_cast<int>(table.Columns.size());
   int lines = 0;
   for (const TMeasureRow& row : table.Rows)
     lines += row.Spread.empty() ? 1 : (table.HasLinear ? 3 : 2);
@@ -172,8 +173,9 @@ void TValuesPage::Fill(const TMeasureContent& Content) {
   };
   for (const TMeasureRow& row : table.Rows) {
     name(row.Curve);
-    for (int c = 0; c < static_cast<int>(row.Cells.size()); ++c)
-      FGrid->setItem(line, c + 1, NumberCell(MeasureCellText(row.Cells[c], sep)));
+    for (int c = 0; c < static_cast<int>(row.Cells.size()) && c < columns; ++c)
+      FGrid->setItem(line, c + 1,
+                     NumberCell(MeasureShownText(table.Columns[c], row.Cells[c], sep)));
     ++line;
     if (row.Spread.empty()) continue;
     name(SpreadCurveText(row));

@@ -15,6 +15,7 @@
 
 #include "env/safeformat.h"
 #include "env/translate.h"
+#include "env/unittext.h"
 #include "ui/editorlimits.h"
 #include "ui/msgdialogs.h"
 #include "ui/qtext.h"
@@ -57,6 +58,16 @@ void KeepRoom(QWidget* w) {
   w->setSizePolicy(policy);
 }
 
+// What the value field takes for the kind, with its range.
+std::string ValueTip(TPartType typ) {
+  const std::string tip =
+      typ == ptL    ? Tr("Value: the inductance, above 0 H. Such as %1.")
+      : typ == ptC  ? Tr("Value: the capacitance, 0 F or above. Such as %1.")
+      : typ == ptOP ? Tr("Gain: the amplifier's open-loop gain at 0 Hz, above 0. Such as %1.")
+                    : Tr("Value: the resistance, above 0 Ω. Such as %1.");
+  return FormatText(tip, {ValueExamples(PartValueKind(typ))});
+}
+
 }  // namespace
 
 TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
@@ -66,11 +77,11 @@ TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
   setObjectName("PartDialog");
   setWindowTitle("Edit component");
 
-  rgTyp = new QGroupBox("Component type", this);
+  rgTyp = new QGroupBox("Component t&ype", this);
   rgTyp->setObjectName("rgTyp");
   auto* typLayout = new QVBoxLayout(rgTyp);
   FTypGroup = new QButtonGroup(this);
-  const char* kinds[] = {"Resistor", "Inductor", "Capacitor", "Operational amplifier"};
+  const char* kinds[] = {"&Resistor", "&Inductor", "&Capacitor", "&Operational amplifier"};
   for (int t = ptR; t <= ptOP; ++t) {
     rbTyp[t] = new QRadioButton(kinds[t], rgTyp);
     typLayout->addWidget(rbTyp[t]);
@@ -78,7 +89,7 @@ TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
   }
   rbTyp[ptR]->setChecked(true);
 
-  gbName = new QGroupBox("Component name", this);
+  gbName = new QGroupBox("Component na&me", this);
   edTyp = new QLineEdit(gbName);
   edTyp->setObjectName("edTyp");
   edTyp->setReadOnly(true);
@@ -95,12 +106,12 @@ TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
   nameLayout->addWidget(udNumber, 1);
 
   gbValues = new QGroupBox("Component description", this);
-  lbDesc = new QLabel("Note:", gbValues);
+  lbDesc = new QLabel("&Note:", gbValues);
   edDesc = new QLineEdit(gbValues);
   edDesc->setObjectName("edDesc");
   edDesc->setMaxLength(MaxNoteLength);
   lbDesc->setBuddy(edDesc);
-  lbValue = new QLabel("Value:", gbValues);
+  lbValue = new QLabel("&Value:", gbValues);
   edValue = new QLineEdit(gbValues);
   edValue->setObjectName("edValue");
   InstallTypingHelps(edValue);
@@ -112,17 +123,19 @@ TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
   btnValue->setObjectName("btnValue");
   btnValue->setIcon(ButtonPicture(bpUseStandard));
   btnValue->setToolTip("Use standard value");
-  lbFreq = new QLabel("f(g):", gbValues);
+  lbFreq = new QLabel("&f(g):", gbValues);
   edFreq = new QLineEdit(gbValues);
   edFreq->setObjectName("edFreq");
   InstallTypingHelps(edFreq);
   lbFreq->setBuddy(edFreq);
   lbFreqUn = new QLabel("Hz", gbValues);
-  lbTol = new QLabel("Tolerance:", gbValues);
+  lbTol = new QLabel("&Tolerance:", gbValues);
   edTol = new QLineEdit(gbValues);
   edTol->setObjectName("edTol");
   edTol->setPlaceholderText("of its kind");
-  edTol->setToolTip("Empty: the tolerance of the component's kind");
+  edTol->setToolTip(
+      "Tolerance: from 0 to 99 %; empty: the tolerance of the component's kind. Such as 0.5, 1 "
+      "or 5 %.");
   lbTol->setBuddy(edTol);
   lbTolUn = new QLabel("%", gbValues);
   lbTolUn->setProperty("noTranslate", true);
@@ -148,15 +161,15 @@ TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
   valuesLayout->setRowStretch(4, 1);
 
   gbKnoten = new QGroupBox("Connection nodes:", this);
-  lbKnP = new QLabel("Pin 1:", gbKnoten);
+  lbKnP = new QLabel("Pin &1:", gbKnoten);
   udKnP = NewSpin(gbKnoten, "udKnP");
   edKnP = udKnP->lineEdit();
   lbKnP->setBuddy(udKnP);
-  lbKnN = new QLabel("Pin 2:", gbKnoten);
+  lbKnN = new QLabel("Pin &2:", gbKnoten);
   udKnN = NewSpin(gbKnoten, "udKnN");
   edKnN = udKnN->lineEdit();
   lbKnN->setBuddy(udKnN);
-  lbKnO = new QLabel("Output:", gbKnoten);
+  lbKnO = new QLabel("O&utput:", gbKnoten);
   udKnO = NewSpin(gbKnoten, "udKnO");
   edKnO = udKnO->lineEdit();
   lbKnO->setBuddy(udKnO);
@@ -190,12 +203,26 @@ TPartDialog::TPartDialog(TValueDialog* valueDialog, QWidget* parent)
   setTabOrder(udKnN, udKnO);
   setTabOrder(udKnO, udNumber);
   setTabOrder(udNumber, rbTyp[ptR]);
-  setTabOrder(rbTyp[ptR], OKBtn);
+  setTabOrder(rbTyp[ptR], rbTyp[ptL]);
+  setTabOrder(rbTyp[ptL], rbTyp[ptC]);
+  setTabOrder(rbTyp[ptC], rbTyp[ptOP]);
+  setTabOrder(rbTyp[ptOP], OKBtn);
+  // The kind is one stop, which the arrow keys change.
+  MakeOneTabStop(FTypGroup);
   setTabOrder(OKBtn, CancelBtn);
 
   connect(FTypGroup, &QButtonGroup::idClicked, this, [this] { rgTypClick(); });
   connect(btnValue, &QToolButton::clicked, this, [this] { btnValueClick(); });
 
+  edDesc->setToolTip("Note: any text; the component list shows an amplifier's note.");
+  edFreq->setToolTip(Q(FormatText(Tr("f(g): the corner frequency of the amplifier's gain, above "
+                                     "0 Hz. Such as %1."),
+                                  {ValueExamples(vkFrequency)})));
+  udNumber->setToolTip(Q(FormatText(Tr("The number in the component's name (R3), from 1 to %1."),
+                                    {std::to_string(MaxPartNr)})));
+  for (TNumberSpin* node : {udKnP, udKnN, udKnO})
+    node->setToolTip(Q(FormatText(Tr("A node from 0 to %1; node 0 is the reference."),
+                                  {std::to_string(MaxNode)})));
   TranslateWindow(this, "default");
   // Laid out once with the amplifier's rows, the widest labels of both kinds.
   rbTyp[ptOP]->setChecked(true);
@@ -245,14 +272,16 @@ void TPartDialog::KindChange() {
   const bool amplifier = typ == ptOP;
   edTyp->setText(PartLetters[typ]);
   lbUnits->setText(PartUnits[typ]);
-  lbValue->setText(Q(Tr(amplifier ? "Gain:" : "Value:")));
-  lbKnP->setText(Q(Tr(amplifier ? "Input (+):" : "Pin 1:")));
-  lbKnN->setText(Q(Tr(amplifier ? "Input (-):" : "Pin 2:")));
+  lbValue->setText(Q(Tr(amplifier ? "&Gain:" : "&Value:")));
+  lbKnP->setText(Q(Tr(amplifier ? "Input (&+):" : "Pin &1:")));
+  lbKnN->setText(Q(Tr(amplifier ? "Input (&-):" : "Pin &2:")));
+  edValue->setToolTip(Q(ValueTip(typ)));
   for (QWidget* w : {static_cast<QWidget*>(lbFreq), static_cast<QWidget*>(edFreq),
                      static_cast<QWidget*>(lbFreqUn), static_cast<QWidget*>(lbKnO),
                      static_cast<QWidget*>(udKnO)})
     w->setVisible(amplifier);
   btnValue->setVisible(!amplifier);
+  if (FNumbers) SetSpin(udNumber, 1, MaxPartNr, (*FNumbers)[typ]);
   if (amplifier) {
     ShowValue({kGain, kGainText});
     ShowFreq({DefaultPartFreq, kFreqText});
@@ -276,7 +305,9 @@ void TPartDialog::btnValueClick() {
   if (FValueDialog->Execute(caption, typ, value)) ShowValue(tlm::ShowValue(value));
 }
 
-bool TPartDialog::Execute(TPart& APart) {
+bool TPartDialog::Execute(TPart& APart, const TPartNumbers* numbers) {
+  FNumbers.reset();
+  if (numbers) FNumbers = *numbers;
   const TPartType typ = APart.Typ <= ptOP ? APart.Typ : ptR;
   {
     const QSignalBlocker block(FTypGroup);
@@ -288,7 +319,7 @@ bool TPartDialog::Execute(TPart& APart) {
   SetSpin(udKnP, 0, MaxNode, APart.KnP);
   SetSpin(udKnN, 0, MaxNode, APart.KnN);
   SetSpin(udKnO, 0, MaxNode, APart.KnO);
-  SetSpin(udNumber, 1, MaxPartNr, APart.Nr);
+  SetSpin(udNumber, 1, MaxPartNr, FNumbers ? (*FNumbers)[typ] : APart.Nr);
   {
     const QSignalBlocker block(edDesc);
     edDesc->setText(Q(APart.Desc));
@@ -321,26 +352,36 @@ bool TPartDialog::Execute(TPart& APart) {
 
 void TPartDialog::done(int result) {
   if (result == QDialog::Accepted) {
+    const TPartType typ = SelectedTyp();
     double value = 0;
-    if (!ReadValue(value)) {
-      ErrorDialog(Tr("Error in value specification!"));
-      edValue->setFocus();
-      return;
+    std::string refusal = ReadPartValue(FieldName(lbValue), PartValueKind(typ), FValue,
+                                        edValue->text().toStdString(), value);
+    QLineEdit* field = edValue;
+    if (refusal.empty() && typ == ptOP) {
+      refusal =
+          ReadPartValue(FieldName(lbFreq), vkFrequency, FFreq, edFreq->text().toStdString(), value);
+      field = edFreq;
     }
-    if (SelectedTyp() == ptOP && !ReadFreq(value)) {
-      ErrorDialog(Tr("Error in value specification!"));
-      edFreq->setFocus();
+    if (!refusal.empty()) {
+      ErrorDialog(refusal);
+      field->setFocus();
+      field->selectAll();
       return;
     }
     double tolerance = 0;
     if (!ReadTolerance(tolerance)) {
-      ErrorDialog(Tr("Tolerances are given in per cent from 0 to 99."));
+      ErrorDialog(FormatText(Tr("%1: type a tolerance from 0 to 99 %, such as %2, or nothing for "
+                                "the tolerance of the component's kind."),
+                             {FieldName(lbTol), ValueExamples(vkPercent)}));
       edTol->setFocus();
       edTol->selectAll();
       return;
     }
     if (udKnP->value() == udKnN->value()) {
-      ErrorDialog(Tr("Multiple use of nodes!"));
+      ErrorDialog(FormatText(Tr("%1 and %2 are the same node; a component needs two."),
+                             {FieldName(lbKnP), FieldName(lbKnN)}));
+      udKnN->setFocus();
+      udKnN->selectAll();
       return;
     }
   }

@@ -4,6 +4,7 @@
 // copy and writes the component back only on OK.
 #include <QDialog>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "analysis/circuit.h"
@@ -30,8 +31,9 @@ class TPartDialog : public QDialog {
   explicit TPartDialog(TValueDialog* valueDialog, QWidget* parent = nullptr);
 
   // Shows APart; on OK writes the dialog's contents into it and returns true, on Cancel
-  // leaves it as it was.
-  bool Execute(TPart& APart);
+  // leaves it as it was. For a new component `numbers` gives the number of each kind, which
+  // the number field follows when the kind changes.
+  bool Execute(TPart& APart, const TPartNumbers* numbers = nullptr);
 
   QGroupBox* rgTyp;
   std::array<QRadioButton*, 4> rbTyp{};
@@ -85,6 +87,7 @@ class TPartDialog : public QDialog {
 
   TValueDialog* FValueDialog;
   QButtonGroup* FTypGroup;
+  std::optional<TPartNumbers> FNumbers;
   TShownValue FValue;
   TShownValue FFreq;
 };

@@ -1,7 +1,9 @@
 #include "ui/parts_controller.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "env/numtext.h"
 #include "env/safeformat.h"
@@ -38,6 +40,13 @@ std::string PartValueText(const TCircuit& c, int place) {
   return text + ")";
 }
 
+// An amplifier's value column: its gain with its own tolerance, then its note.
+std::string AmplifierText(const TPart& part) {
+  std::string text = ValueText(part.Value) + OwnToleranceText(part);
+  if (!part.Desc.empty()) text += ", " + part.Desc;
+  return text;
+}
+
 }  // namespace
 
 TPartsController::TPartsController(TCircuitDocument& document, const TPartsControls& controls,
@@ -50,25 +59,23 @@ int TPartsController::Selected() const {
   return selected.front()->data(0, Qt::UserRole).toInt();
 }
 
-void TPartsController::Show() {
+void TPartsController::Show(int place) {
   const TCircuit& c = FDocument.Data().Circuit;
   QTreeWidget* list = FControls.List;
+  QTreeWidgetItem* was = list->currentItem();
+  const QString wasName = was && was->isSelected() ? was->text(0) : QString();
+  const int wasRow = was ? list->indexOfTopLevelItem(was) : 0;
   list->setUpdatesEnabled(false);
   list->clear();
+  QTreeWidgetItem* select = nullptr;
+  QTreeWidgetItem* sameName = nullptr;
   for (int typ = ptR; typ <= ptOP; ++typ) {
     for (int i = 1; i <= c.PartCount && i <= MaxParts; ++i) {
       const TPart& part = c.Parts[i];
       if (part.Typ != typ) continue;
       QStringList columns{Q(PartName(part))};
       if (part.Typ == ptOP) {
-        // The list shows an amplifier's note, not its gain; an own tolerance is the gain's.
-        std::string text = part.Desc;
-        if (part.Tolerance >= 0) {
-          if (!text.empty()) text += ", ";
-          text +=
-              SafeFormat(Tr("gain ±%s %%"), {TolerancePercentText(part.Tolerance).toStdString()});
-        }
-        columns << Q(text)
+        columns << Q(AmplifierText(part))
                 << Q(std::to_string(part.KnP) + " | " + std::to_string(part.KnN) + " -> " +
                      std::to_string(part.KnO));
       } else {
@@ -78,11 +85,16 @@ void TPartsController::Show() {
       auto* row = new QTreeWidgetItem(list, columns);
       row->setToolTip(1, columns[1]);
       row->setData(0, Qt::UserRole, i);
+      if (i == place) select = row;
+      if (!wasName.isEmpty() && columns[0] == wasName) sameName = row;
     }
   }
   FillSensitivity();
   list->setUpdatesEnabled(true);
-  if (list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
+  const int count = list->topLevelItemCount();
+  if (!select) select = sameName;
+  if (!select && count > 0) select = list->topLevelItem(std::clamp(wasRow, 0, count - 1));
+  if (select) list->setCurrentItem(select);
   UpdateButtons();
 }
 
@@ -114,9 +126,14 @@ void TPartsController::FillSensitivity() {
 
 void TPartsController::UpdateButtons() {
   const int place = Selected();
-  FControls.Variable->setEnabled(CanBeVariable(FDocument.Data().Circuit, place));
+  const bool variable = CanBeVariable(FDocument.Data().Circuit, place);
+  FControls.Variable->setEnabled(variable);
   FControls.Edit->setEnabled(place > 0);
   FControls.Delete->setEnabled(place > 0);
+  for (auto [item, on] :
+       {std::pair{FControls.EditItem, place > 0}, std::pair{FControls.DeleteItem, place > 0},
+        std::pair{FControls.VariableItem, variable}})
+    if (item) item->setEnabled(on);
 }
 
 void TPartsController::ShowRow(int place) {
@@ -125,11 +142,11 @@ void TPartsController::ShowRow(int place) {
     QTreeWidgetItem* row = list->topLevelItem(i);
     if (row->data(0, Qt::UserRole).toInt() != place) continue;
     // The whole list anew would move the selection to the first row.
-    const QString text = Q(PartValueText(FDocument.Data().Circuit, place));
-    if (FDocument.Data().Circuit.Parts[place].Typ != ptOP) {
-      row->setText(1, text);
-      row->setToolTip(1, text);
-    }
+    const TPart& part = FDocument.Data().Circuit.Parts[place];
+    const QString text =
+        Q(part.Typ == ptOP ? AmplifierText(part) : PartValueText(FDocument.Data().Circuit, place));
+    row->setText(1, text);
+    row->setToolTip(1, text);
     return;
   }
 }
@@ -139,12 +156,14 @@ bool TPartsController::New() {
     Dialogs().Error(kAppTitle, MaxPartsText());
     return false;
   }
-  TPart part = NewPart();
-  if (!Dialogs().EditPart(part)) return false;
+  const TCircuit& circuit = FDocument.Data().Circuit;
+  TPart part = NewPartFor(circuit);
+  if (!Dialogs().EditNewPart(part, NextPartNumbers(circuit))) return false;
   TPart named = part;
   named.Nr = NextPartNr(FDocument.Data().Circuit, part.Typ);
   FDocument.Change(Tr("New") + " " + PartName(named), chCircuit,
                    [&](TCircuitData& d) { return AddPart(d.Circuit, part); });
+  Show(FDocument.Data().Circuit.PartCount);
   return true;
 }
 
@@ -164,6 +183,7 @@ bool TPartsController::Edit() {
                          {PartName(was)}));
         });
       });
+  if (stored) Show(place);
   return stored;
 }
 
@@ -177,6 +197,7 @@ bool TPartsController::Variable() {
   const bool stored =
       FDocument.Change(Tr("Variable") + " " + PartName(part), chCircuit,
                        [&](TCircuitData& d) { return SetVarValues(d.Circuit, place, values); });
+  if (stored) Show(place);
   return stored;
 }
 
@@ -188,6 +209,7 @@ bool TPartsController::Delete() {
     return false;
   FDocument.Change(Tr("Delete") + " " + name, chCircuit,
                    [place](TCircuitData& d) { return DeletePart(d.Circuit, place); });
+  Show();
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "persistence/circuit_document.h"
 
+class QAction;
 class QPushButton;
 class QTreeWidget;
 
@@ -18,6 +19,10 @@ struct TPartsControls {
   QPushButton* Edit = nullptr;
   QPushButton* Delete = nullptr;
   QPushButton* Variable = nullptr;
+  // The same commands in the menu, enabled as the buttons are.
+  QAction* EditItem = nullptr;
+  QAction* DeleteItem = nullptr;
+  QAction* VariableItem = nullptr;
 };
 
 // A column of the list beside the values: the sensitivity of one measured quantity to each
@@ -36,8 +41,9 @@ class TPartsController : public QObject {
   TPartsController(TCircuitDocument& document, const TPartsControls& controls,
                    QObject* parent = nullptr);
 
-  // The list anew, its first row selected.
-  void Show();
+  // The list anew. The selection moves to the component at `place` (one a command acted on),
+  // else stays on the component it was on, else on the row where it was, else the first.
+  void Show(int place = 0);
   // The value column of the component at `place`, in place (the selection stays).
   void ShowRow(int place);
   // Place of the component of the selected row in the circuit; 0 without a selection.
@@ -49,8 +55,9 @@ class TPartsController : public QObject {
   void ShowSensitivity(const TSensitivityColumn& column);
   const TSensitivityColumn& Sensitivity() const { return FSensitivity; }
 
-  // The commands, each on the selected row but New: true when the list is to be shown anew
-  // (the command went to the document; Edit and Variable: it changed the circuit).
+  // The commands, each on the selected row but New: true when the command went to the
+  // document (Edit and Variable: it changed the circuit). The list is then shown anew, the
+  // component acted on selected.
   bool New();
   bool Edit();
   bool Delete();

@@ -184,13 +184,13 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
     roots->addWidget(b);
     return b;
   };
-  spbDesktop = rootButton("spbDesktop", TrDomain("dialogs", "Desktop"), "user-desktop",
+  spbDesktop = rootButton("spbDesktop", TrDomain("dialogs", "D&esktop"), "user-desktop",
                           QStyle::SP_DesktopIcon, drDesktop);
-  spbMyFiles = rootButton("spbMyFiles", TrDomain("dialogs", "Documents"), "folder-documents",
+  spbMyFiles = rootButton("spbMyFiles", TrDomain("dialogs", "D&ocuments"), "folder-documents",
                           QStyle::SP_DirIcon, drDocuments);
-  spbComputer = rootButton("spbComputer", TrDomain("dialogs", "Computer"), "computer",
+  spbComputer = rootButton("spbComputer", TrDomain("dialogs", "Co&mputer"), "computer",
                            QStyle::SP_ComputerIcon, drComputer);
-  spbNetwork = rootButton("spbNetwork", TrDomain("dialogs", "Network"), "network-workgroup",
+  spbNetwork = rootButton("spbNetwork", TrDomain("dialogs", "&Network"), "network-workgroup",
                           QStyle::SP_DriveNetIcon, drNetwork);
   roots->addStretch(1);
   spbComputer->setChecked(true);
@@ -216,10 +216,10 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
   auto* bottom = new QVBoxLayout(Panel1);
   bottom->setContentsMargins(0, scaled(4), 0, 0);
   auto* row1 = new QHBoxLayout;
-  auto* label = new QLabel(Q(TrDomain("dialogs", "Directory:")), Panel1);
+  auto* label = new QLabel(Q(TrDomain("dialogs", "&Directory:")), Panel1);
   row1->addWidget(label);
   row1->addStretch(1);
-  cbxFiles = new QCheckBox(Q(TrDomain("dialogs", "Show files")), Panel1);
+  cbxFiles = new QCheckBox(Q(TrDomain("dialogs", "Show &files")), Panel1);
   cbxFiles->setObjectName("cbxFiles");
   row1->addWidget(cbxFiles);
   connect(cbxFiles, &QCheckBox::toggled, this, [this](bool on) { ShowFileList(on); });
@@ -240,6 +240,12 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
                       QStyle::SP_FileDialogToParent);
   spbNew = smallButton("spbNew", TrDomain("dialogs", "Create new folder"), "folder-new",
                        QStyle::SP_FileDialogNewFolder);
+  // Keys as the desktop's file dialogs have them; the hints name them.
+  spbHome->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
+  spbUp->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+  spbNew->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+  for (QToolButton* b : {spbUp, spbNew})
+    b->setToolTip(b->toolTip() + " (" + b->shortcut().toString(QKeySequence::NativeText) + ")");
   connect(spbHome, &QToolButton::clicked, this, &TShellDirDialog::spbHomeClick);
   connect(spbUp, &QToolButton::clicked, this, &TShellDirDialog::spbUpClick);
   connect(spbNew, &QToolButton::clicked, this, &TShellDirDialog::NewFolder);
@@ -359,8 +365,18 @@ bool TShellDirDialog::Execute(const std::string& caption, const TShellDirOptions
 
   FillHistory();
   spbHome->setVisible(!FDefaultDir.empty());
-  spbHome->setToolTip(Q(TrDomain("dialogs", "Default: ") + FDefaultDir));
+  spbHome->setToolTip(Q(TrDomain("dialogs", "Default: ") + FDefaultDir) + " (" +
+                      spbHome->shortcut().toString(QKeySequence::NativeText) + ")");
   spbNetwork->setEnabled(!NetworkShares().empty());
+  // A folder that is not there is said so rather than shown as an empty tree.
+  for (const auto& [button, path] :
+       {std::pair{spbDesktop, UserDesktopFolder()}, std::pair{spbMyFiles, UserDocumentsFolder()}}) {
+    const bool there = FolderExists(path);
+    button->setEnabled(there);
+    button->setToolTip(there ? Q(path)
+                             : Q(FormatText(TrDomain("dialogs", "The folder %1 does not exist."),
+                                            {path.empty() ? "~" : path})));
+  }
   GoToFolder(folder);
   if (TreePath().empty()) SetPathText(CleanFolder(ExpandHomeFolder(folder)));
   cbxFiles->setVisible(FFileView);
@@ -411,6 +427,7 @@ std::string TShellDirDialog::RootFolder(TDirRoot root) const {
 }
 
 void TShellDirDialog::SetRoot(TDirRoot root) {
+  if (!RootButton(root)->isEnabled()) root = drComputer;
   FRoot = root;
   RootButton(root)->setChecked(true);
   const std::string folder = RootFolder(root);
@@ -690,7 +707,7 @@ void TShellDirDialog::DeleteFolder() {
   const int answer = ShowSelectDialog(
       TrDomain("dialogs", "Delete directory"),
       SafeFormat(TrDomain("dialogs", "Delete \"%s\""), {path}), mtConfirmation, cfBold,
-      {TrDomain("dialogs", "Definitely"), TrDomain("dialogs", "To trash")}, "", 0, -1, "");
+      {TrDomain("dialogs", "&Definitely"), TrDomain("dialogs", "To &trash")}, "", 0, -1, "");
   if (answer < 0) return;
   spbUpClick();
   if ((answer & 0xFF) == 1) {

@@ -17,7 +17,9 @@
 
 #include "env/decimal.h"
 #include "env/numtext.h"
+#include "env/safeformat.h"
 #include "env/translate.h"
+#include "env/unittext.h"
 #include "ui/msgdialogs.h"
 #include "ui/qtext.h"
 #include "ui/translatewindow.h"
@@ -51,15 +53,16 @@ TToleranceDialog::TToleranceDialog(QWidget* parent)
 
   auto* gbKinds = new QGroupBox("Tolerance of each kind", this);
   auto* kinds = new QGridLayout(gbKinds);
-  const char* captions[] = {"Resistors:", "Inductors:", "Capacitors:", "Amplifier gain:"};
+  const char* captions[] = {"&Resistors:", "&Inductors:", "&Capacitors:", "Amplifier &gain:"};
   const char* names[] = {"edResistors", "edInductors", "edCapacitors", "edGain"};
   for (int t = ptR; t <= ptOP; ++t) {
-    auto* label = new QLabel(captions[t], gbKinds);
+    auto* label = laKind[t] = new QLabel(captions[t], gbKinds);
     edKind[t] = new QLineEdit(gbKinds);
     edKind[t]->setObjectName(names[t]);
     edKind[t]->setAlignment(Qt::AlignRight);
     edKind[t]->setMaximumWidth(edKind[t]->fontMetrics().horizontalAdvance("00000000") + 12);
     label->setBuddy(edKind[t]);
+    edKind[t]->setToolTip("From 0 to 99 %. Such as 0.5, 1 or 5 %.");
     auto* unit = new QLabel("%", gbKinds);
     unit->setProperty("noTranslate", true);
     kinds->addWidget(label, t, 0);
@@ -70,29 +73,29 @@ TToleranceDialog::TToleranceDialog(QWidget* parent)
 
   auto* gbMethod = new QGroupBox("Method", this);
   auto* method = new QGridLayout(gbMethod);
-  rbMonteCarlo = new QRadioButton("Monte Carlo", gbMethod);
+  rbMonteCarlo = new QRadioButton("&Monte Carlo", gbMethod);
   rbMonteCarlo->setObjectName("rbMonteCarlo");
-  rbWorstCase = new QRadioButton("Worst case (every corner)", gbMethod);
+  rbWorstCase = new QRadioButton("&Worst case (every corner)", gbMethod);
   rbWorstCase->setObjectName("rbWorstCase");
   rbWorstCase->setToolTip("Up to 10 toleranced components; with more, Monte Carlo");
   auto* methods = new QButtonGroup(this);
   methods->addButton(rbMonteCarlo, tmMonteCarlo);
   methods->addButton(rbWorstCase, tmWorstCase);
-  auto* runsLabel = new QLabel("Runs:", gbMethod);
+  auto* runsLabel = new QLabel("R&uns:", gbMethod);
   udRuns = new TNumberSpin(gbMethod);
   udRuns->setObjectName("udRuns");
   udRuns->setRange(MinToleranceRuns, MaxToleranceRuns);
   udRuns->setSingleStep(100);
   udRuns->setAlignment(Qt::AlignRight);
   runsLabel->setBuddy(udRuns);
-  rbUniform = new QRadioButton("Uniform within the tolerance", gbMethod);
+  rbUniform = new QRadioButton("Uni&form within the tolerance", gbMethod);
   rbUniform->setObjectName("rbUniform");
-  rbGaussian = new QRadioButton("Gaussian, tolerance = 3 σ", gbMethod);
+  rbGaussian = new QRadioButton("Gau&ssian, tolerance = 3 σ", gbMethod);
   rbGaussian->setObjectName("rbGaussian");
   auto* laws = new QButtonGroup(this);
   laws->addButton(rbUniform, dlUniform);
   laws->addButton(rbGaussian, dlGaussian);
-  auto* seedLabel = new QLabel("Seed:", gbMethod);
+  auto* seedLabel = new QLabel("S&eed:", gbMethod);
   udSeed = new TNumberSpin(gbMethod);
   udSeed->setObjectName("udSeed");
   udSeed->setRange(0, MaxToleranceSeed);
@@ -110,7 +113,7 @@ TToleranceDialog::TToleranceDialog(QWidget* parent)
   method->setColumnMinimumWidth(0, 16);
   method->setColumnStretch(2, 1);
 
-  cbShowBand = new QCheckBox("Show tolerance band", this);
+  cbShowBand = new QCheckBox("Show tolerance &band", this);
   cbShowBand->setObjectName("cbShowBand");
 
   QHBoxLayout* buttons = OkCancelRow(this, OKBtn, CancelBtn);
@@ -122,7 +125,11 @@ TToleranceDialog::TToleranceDialog(QWidget* parent)
   layout->addLayout(buttons);
 
   connect(methods, &QButtonGroup::idClicked, this, [this] { MethodChange(); });
+  MakeOneTabStop(methods);
+  MakeOneTabStop(laws);
   TranslateWindow(this, "default");
+  udRuns->setToolTip(Q(FormatText(Tr("From %1 to %2 runs."), {std::to_string(MinToleranceRuns),
+                                                              std::to_string(MaxToleranceRuns)})));
   setFixedSize(sizeHint());
   SetFormPosition(this, MainFormCenterPos, false);
 }
@@ -167,7 +174,9 @@ void TToleranceDialog::done(int result) {
   if (result == QDialog::Accepted) {
     TToleranceSettings probe;
     if (QLineEdit* bad = ReadPercents(probe)) {
-      ErrorDialog(Tr("Tolerances are given in per cent from 0 to 99."));
+      const auto kind = std::find(edKind.begin(), edKind.end(), bad) - edKind.begin();
+      ErrorDialog(FormatText(Tr("%1: type a tolerance from 0 to 99 %, such as %2."),
+                             {FieldName(laKind[kind]), ValueExamples(vkPercent)}));
       bad->setFocus();
       bad->selectAll();
       return;

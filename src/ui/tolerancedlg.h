@@ -8,6 +8,7 @@
 #include "analysis/tolerance.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -25,6 +26,7 @@ class TToleranceDialog : public QDialog {
   bool Execute(TToleranceSettings& settings);
 
   std::array<QLineEdit*, 4> edKind{};  // by TPartType: R, L, C, gain
+  std::array<QLabel*, 4> laKind{};
   QRadioButton* rbMonteCarlo;
   QRadioButton* rbWorstCase;
   QSpinBox* udRuns;

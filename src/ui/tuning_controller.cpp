@@ -52,15 +52,21 @@ TTuningController::~TTuningController() = default;
 
 void TTuningController::EndGesture() {
   FName.clear();
+  if (std::exchange(FStatusShown, false)) emit StatusChanged({});
   if (!FGhost) return;
   FGhost.reset();
+  emit GhostChanged();
+}
+
+void TTuningController::HoldGhost(const TCalculationPtr& before) {
+  EndGesture();
+  FGhost = before;
   emit GhostChanged();
 }
 
 bool TTuningController::Escape() {
   if (!FGhost) return false;
   EndGesture();
-  emit StatusChanged({});
   return true;
 }
 
@@ -132,13 +138,16 @@ void TTuningController::ApplySteps() {
   TStatusReporter reporter;
   const bool calculated = FContext.Calculator.Step(reporter);
   FSettle->Start(SettleDelay, false);
+  FStatusShown = true;
   emit StatusChanged(Q(calculated ? change : change + " \u2013 " + reporter.Text()));
 }
 
 void TTuningController::Settle() {
   FSettle->Stop();
   TStatusReporter reporter;
-  if (!FContext.Calculator.Settle(reporter)) emit StatusChanged(Q(reporter.Text()));
+  if (FContext.Calculator.Settle(reporter)) return;
+  FStatusShown = true;
+  emit StatusChanged(Q(reporter.Text()));
 }
 
 }  // namespace tlm

@@ -36,6 +36,9 @@ class TTuningController : public QObject {
   // the calculation announced as settled; a failure is told in the status bar.
   void Settle();
 
+  // The curves of `before` beneath those of a command's calculation until the next change,
+  // as those from before a gesture.
+  void HoldGhost(const TCalculationPtr& before);
   // The component at `place` was selected: until the first step the status bar says how to
   // tune it.
   void OfferHint(int place);
@@ -48,7 +51,8 @@ class TTuningController : public QObject {
   static constexpr std::chrono::milliseconds SettleDelay{250};
 
  signals:
-  // The status bar's text: the change ("R1: 4.7k → 5.6k"), with why it failed.
+  // The status bar's text: the change ("R1: 4.7k → 5.6k"), with why it failed; empty when
+  // the gesture has ended with Esc or another change, which makes it old news.
   void StatusChanged(const QString& text);
   // The component at `place` has a new value (its row follows).
   void PartStepped(int place);
@@ -72,8 +76,9 @@ class TTuningController : public QObject {
   double FFrom = 0;
   TClock::TTime FLast{};
   TCalculationPtr FGhost;
-  bool FStepping = false;  // the document's change is this step's own
-  bool FStepped = false;   // a step was made: the hint is known
+  bool FStepping = false;     // the document's change is this step's own
+  bool FStatusShown = false;  // the status bar names a step of this controller's
+  bool FStepped = false;      // a step was made: the hint is known
   std::unique_ptr<TTimer> FSettle;
 };
 

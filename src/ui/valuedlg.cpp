@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "env/safeformat.h"
 #include "env/translate.h"
 #include "ui/msgdialogs.h"
 #include "ui/qtext.h"
@@ -58,7 +59,7 @@ TValueDialog::TValueDialog(QWidget* parent)
   setObjectName("ValueDialog");
   setWindowTitle("Select component value");
 
-  laSeries = new QLabel("Standard values", this);
+  laSeries = new QLabel("&Standard values", this);
   SetFontHeight(laSeries, 13);
   lbSeries = new QListWidget(this);
   lbSeries->setObjectName("lbSeries");
@@ -72,12 +73,12 @@ TValueDialog::TValueDialog(QWidget* parent)
   lbSeries->setProperty("noTranslate", true);
   laSeries->setBuddy(lbSeries);
 
-  rgPrefix = new QGroupBox("Unit prefixes", this);
+  rgPrefix = new QGroupBox("Unit &prefixes", this);
   rgPrefix->setObjectName("rgPrefix");
   new QVBoxLayout(rgPrefix);
   FPrefixGroup = new QButtonGroup(this);
 
-  rgSeries = new QGroupBox("Value series", this);
+  rgSeries = new QGroupBox("Value s&eries", this);
   rgSeries->setObjectName("rgSeries");
   auto* seriesLayout = new QGridLayout(rgSeries);
   FSeriesGroup = new QButtonGroup(this);
@@ -88,7 +89,7 @@ TValueDialog::TValueDialog(QWidget* parent)
     FSeriesGroup->addButton(SeriesButtons[s], s);
   }
 
-  rgFactor = new QGroupBox("Factor", this);
+  rgFactor = new QGroupBox("&Factor", this);
   rgFactor->setObjectName("rgFactor");
   auto* factorLayout = new QHBoxLayout(rgFactor);
   FFactorGroup = new QButtonGroup(this);
@@ -100,7 +101,7 @@ TValueDialog::TValueDialog(QWidget* parent)
   }
   FactorButtons[1]->setChecked(true);
 
-  laValue = new QLabel("Value", this);
+  laValue = new QLabel("&Value", this);
   SetFontHeight(laValue, 13);
   edValue = new QLineEdit(this);
   edValue->setObjectName("edValue");
@@ -138,6 +139,12 @@ TValueDialog::TValueDialog(QWidget* parent)
   connect(FPrefixGroup, &QButtonGroup::idClicked, this, [this] { ChangeSelection(); });
   connect(FFactorGroup, &QButtonGroup::idClicked, this, [this] { ChangeSelection(); });
   connect(FSeriesGroup, &QButtonGroup::idClicked, this, [this] { rgSeriesClick(); });
+  // A double click takes the value, as OK does.
+  connect(lbSeries, &QListWidget::itemDoubleClicked, this, [this] {
+    ChangeSelection();
+    accept();
+  });
+  for (QButtonGroup* group : {FPrefixGroup, FSeriesGroup, FFactorGroup}) MakeOneTabStop(group);
 
   TranslateWindow(this, "default");
   // Room for the widest kind (five prefix buttons) so the size never changes between uses.
@@ -278,6 +285,11 @@ bool TValueDialog::Execute(const std::string& ACaption, TPartType Typ, double& V
             def < static_cast<int>(PrefixButtons.size()) ? PrefixButtons[def] : nullptr);
   CheckOnly(FSeriesGroup, SeriesButtons[SelSeries[FTyp]]);
   ApplyStartValue(Value);
+  for (QButtonGroup* group : {FPrefixGroup, FSeriesGroup, FFactorGroup}) UpdateTabStops(group);
+  edValue->setToolTip(
+      Q(FormatText(Tr("%1: a value in %2, or one chosen from the series. Such as "
+                      "%3."),
+                   {FieldName(laValue), PartUnits[FTyp], ValueExamples(PartValueKind(FTyp))})));
   lbSeries->setFocus();
 
   if (exec() != QDialog::Accepted) return false;
@@ -297,14 +309,14 @@ void TValueDialog::showEvent(QShowEvent* event) {
 
 void TValueDialog::done(int result) {
   if (result == QDialog::Accepted) {
-    const std::string text = edValue->text().toStdString();
     double value = 0;
-    const bool kept = FShown && text == FShown->Text;
-    // An empty field names no value; it is refused like any other unreadable text.
-    if (!kept &&
-        (edValue->text().trimmed().isEmpty() || !ReadValueText(text, PartUnits[FTyp], value))) {
-      ErrorDialog(Tr("Error in value specification!"));
+    const std::string refusal =
+        ReadPartValue(FieldName(laValue), PartValueKind(FTyp), FShown.value_or(TShownValue{}),
+                      edValue->text().toStdString(), value);
+    if (!refusal.empty()) {
+      ErrorDialog(refusal);
       edValue->setFocus();
+      edValue->selectAll();
       return;
     }
   }

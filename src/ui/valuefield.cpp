@@ -1,15 +1,21 @@
 #include "ui/valuefield.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "env/safeformat.h"
+#include "env/translate.h"
 #include "env/unittext.h"
 
 namespace tlm {
@@ -104,6 +110,58 @@ void SetSpin(QSpinBox* spin, int lo, int hi, int value) {
   const QSignalBlocker block(spin);
   spin->setRange(std::min(lo, value), std::max(hi, value));
   spin->setValue(value);
+}
+
+void UpdateTabStops(QButtonGroup* group) {
+  // Without a checked button the first one is the stop.
+  const QAbstractButton* stop = group->checkedButton();
+  if (!stop && !group->buttons().isEmpty()) stop = group->buttons().front();
+  for (QAbstractButton* b : group->buttons())
+    b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void MakeOneTabStop(QButtonGroup* group) {
+  QObject::connect(group, &QButtonGroup::buttonToggled, group, [group] { UpdateTabStops(group); });
+  UpdateTabStops(group);
+}
+
+TValueKind PartValueKind(TPartType typ) {
+  switch (typ) {
+    case ptL:
+      return vkInductance;
+    case ptC:
+      return vkCapacitance;
+    case ptOP:
+      return vkGain;
+    case ptR:
+      break;
+  }
+  return vkResistance;
+}
+
+std::string FieldName(const QLabel* label) {
+  QString text = label->text();
+  text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+  text = text.trimmed();
+  if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+  return text.toStdString();
+}
+
+std::string ReadPartValue(const std::string& fieldName, TValueKind kind, const TShownValue& shown,
+                          const std::string& text, double& value) {
+  const std::string examples = ValueExamples(kind);
+  if (QString::fromStdString(text).trimmed().isEmpty())
+    return FormatText(Tr("%1: type a value, such as %2."), {fieldName, examples});
+  double read = 0;
+  if (!ReadShownValue(shown, text, ValueUnit(kind), read)) return ValueRefusalText(fieldName, kind);
+  // A capacitor of 0 F is an open circuit; a resistor or inductor of 0 divides by zero.
+  if (kind == vkCapacitance ? read < 0 : !(read > 0))
+    return FormatText(kind == vkCapacitance
+                          ? Tr("%1: must not be negative; type a value such as %2.")
+                          : Tr("%1: must be above 0; type a value such as %2."),
+                      {fieldName, examples});
+  value = read;
+  return {};
 }
 
 }  // namespace tlm

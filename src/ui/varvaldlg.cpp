@@ -29,19 +29,16 @@ namespace {
 constexpr int kDesignWidth = 326;
 constexpr int kDesignHeight = 191;
 
+// A picture button with its hint; its key works anywhere in the dialog and the hint names it.
 QToolButton* NewToolButton(QWidget* parent, const char* name, TButtonPicture picture,
-                           const char* hint) {
+                           const char* hint, const QKeySequence& key) {
   auto* b = new QToolButton(parent);
   b->setObjectName(name);
   b->setIcon(ButtonPicture(picture));
   b->setIconSize(QSize(16, 16));
   b->setToolTip(hint);
+  b->setShortcut(key);
   return b;
-}
-
-bool IsBlankText(const std::string& text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
 }
 
 }  // namespace
@@ -74,19 +71,23 @@ TVarValueDialog::TVarValueDialog(TValueDialog* valueDialog, QWidget* parent)
   partLayout->addWidget(lbUnits, 3, 1);
   partLayout->setRowStretch(4, 1);
 
-  gbValues = new QGroupBox("Other values", this);
+  gbValues = new QGroupBox("&Other values", this);
   lbValues = new QListWidget(gbValues);
   lbValues->setObjectName("lbValues");
   lbValues->setProperty("noTranslate", true);
   lbValues->setSelectionMode(QAbstractItemView::SingleSelection);
   laAllUnits = new QLabel(gbValues);
   laAllUnits->setProperty("noTranslate", true);
-  btnAdd = NewToolButton(gbValues, "btnAdd", bpAdd, "Add custom value");
-  btnEdit = NewToolButton(gbValues, "btnEdit", bpEdit, "Replace selected value");
-  btnDelete = NewToolButton(gbValues, "btnDelete", bpDelete, "Delete selected value");
-  btnAddValue = NewToolButton(gbValues, "btnAddValue", bpAddStandard, "Add standard value");
-  btnEditValue = NewToolButton(gbValues, "btnEditValue", bpUseStandard, "Use standard value");
-  btnDelAll = NewToolButton(gbValues, "btnDelAll", bpDeleteAll, "Delete all values");
+  btnAdd = NewToolButton(gbValues, "btnAdd", bpAdd, "Add custom value", Qt::Key_Insert);
+  btnEdit = NewToolButton(gbValues, "btnEdit", bpEdit, "Replace selected value", Qt::Key_F2);
+  btnDelete =
+      NewToolButton(gbValues, "btnDelete", bpDelete, "Delete selected value", Qt::Key_Delete);
+  btnAddValue = NewToolButton(gbValues, "btnAddValue", bpAddStandard, "Add standard value",
+                              Qt::CTRL | Qt::Key_Insert);
+  btnEditValue = NewToolButton(gbValues, "btnEditValue", bpUseStandard, "Use standard value",
+                               Qt::CTRL | Qt::Key_F2);
+  btnDelAll = NewToolButton(gbValues, "btnDelAll", bpDeleteAll, "Delete all values",
+                            Qt::CTRL | Qt::Key_Delete);
   auto* valuesLayout = new QGridLayout(gbValues);
   valuesLayout->addWidget(lbValues, 0, 0, 3, 1);
   valuesLayout->addWidget(btnAdd, 0, 1);
@@ -115,7 +116,11 @@ TVarValueDialog::TVarValueDialog(TValueDialog* valueDialog, QWidget* parent)
   connect(lbValues, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
   connect(lbValues, &QListWidget::itemDoubleClicked, this, [this] { btnEditClick(); });
 
+  gbValues->setFocusProxy(lbValues);
   TranslateWindow(this, "default");
+  // The key after the translated hint.
+  for (QToolButton* b : {btnAdd, btnEdit, btnDelete, btnAddValue, btnEditValue, btnDelAll})
+    b->setToolTip(b->toolTip() + " (" + b->shortcut().toString(QKeySequence::NativeText) + ")");
   laAllUnits->setText(Q(Tr("All values in ") + "Ohm"));
   const QSize hint = sizeHint();
   setFixedSize(std::max(hint.width(), ScaleForMonitor(kDesignWidth, this)),
@@ -153,10 +158,9 @@ void TVarValueDialog::ReplaceValue(int row, double value) {
 }
 
 bool TVarValueDialog::ReadTyped(const std::string& text, double& value) const {
-  // Nothing typed adds nothing (the reader would take it as 0).
-  if (IsBlankText(text)) return false;
-  if (ReadValueText(text, PartUnits[PartType], value)) return true;
-  ErrorDialog(Tr("Error in value specification!"));
+  const std::string refusal = ReadPartValue(FName, PartValueKind(PartType), {}, text, value);
+  if (refusal.empty()) return true;
+  ErrorDialog(refusal);
   return false;
 }
 
@@ -164,6 +168,7 @@ bool TVarValueDialog::Execute(const TPart& APart, TVarArr& AValues) {
   if (APart.Typ > ptC) return false;
   PartType = APart.Typ;
   FName = PartName(APart);
+  FPartValue = APart.Value;
   const std::string unit = PartUnits[PartType];
   edName->setText(Q(FName));
   edValue->setText(Q(PartValueText(APart.Value)));
@@ -221,7 +226,8 @@ void TVarValueDialog::btnDeleteClick() {
 
 void TVarValueDialog::btnAddValueClick() {
   if (!FValueDialog) return;
-  double value = PartDefaults[PartType];
+  // A value near the component's own is the likely next one.
+  double value = FPartValue > 0 ? FPartValue : PartDefaults[PartType];
   if (FValueDialog->Execute(SafeFormat(Tr("Add standard value for %s"), {FName}), PartType, value))
     AppendValue(value);
 }

@@ -68,12 +68,13 @@ class TVarValueDialog : public QDialog {
   double EntryValue(int row) const;
   int SelectedRow() const;
   void UpdateButtons();
-  // Reads a value typed into the input dialog; false (and a message for unreadable text)
-  // when there is nothing to take.
+  // Reads a value typed into the input dialog; false (after the message that names the
+  // component) for a value no calculation can take.
   bool ReadTyped(const std::string& text, double& value) const;
 
   TValueDialog* FValueDialog;
   std::string FName;
+  double FPartValue = 0;
 };
 
 }  // namespace tlm

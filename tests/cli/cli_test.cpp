@@ -76,6 +76,14 @@ const std::vector<TCircuitFile> kFiles = {
                          Part(2, 1, 2, 0, 0, "1.0000E-3") + Part(3, 0, 2, 3, 0, "1.0000E3") +
                          Part(4, 2, 3, 0, 0, "100.00E-9") +
                          "[Frequency]\nAutoScale=1\nScaleType=0\nScaleFrom=0\nScaleTo=20.000E3\n"},
+    {"letter.nwd", "Dear reader,\nno circuit here.\n"},
+    // The low pass written as UTF-16 without a byte order mark.
+    {"utf16.nwd",
+     [] {
+       std::string wide;
+       for (char c : kLowPass) wide += std::string{c, '\0'};
+       return wide;
+     }()},
 };
 
 class CliTest : public ::testing::Test {
@@ -305,6 +313,13 @@ const TCliCase kCases[] = {
      0,
      "  pole 0: re=-10000 im=0 f_hz=1591.549431 q=0.5\n  output node=2 k=10000\n",
      ""},
+    // Not "The circuit has no components.": the file is no circuit file at all.
+    {"CsvNotACircuitFile",
+     {"csv", "@letter.nwd"},
+     2,
+     "-",
+     "letter.nwd\" is not a circuit file: it has none of the sections of one."},
+    {"PlotUtf16File", {"plot", "@utf16.nwd", "-o", "@utf16.svg"}, 2, "-", "is not a circuit file"},
 };
 
 class CliCaseTest : public CliTest, public ::testing::WithParamInterface<TCliCase> {};

@@ -346,6 +346,14 @@ TEST(MeasureTable, TextsUnitsAndMissingQuantities) {
   EXPECT_EQ(ValueWithUnit(772.7, "Hz"), "772.7 Hz");
   EXPECT_EQ(ValueWithUnit(2.5e-5, "s"), "25 \u00B5s");
   EXPECT_EQ(MeasureCellText(1591.5494309189535, ','), "1591,549431");
+  // As the window shows them: short, prefixed, dB and degrees to a hundredth.
+  const TMeasureColumn hz{"cutoff_high_hz", "", false}, dB{"max", "", true};
+  EXPECT_EQ(MeasureShownText(hz, 100000.0, ','), "100k");
+  EXPECT_EQ(MeasureShownText(hz, -5.880327232e-05, ','), "-58,8\u00B5");
+  EXPECT_EQ(MeasureShownText(hz, 1591.5494309189535, '.'), "1.592k");
+  EXPECT_EQ(MeasureShownText(dB, -5.880327232e-05, ','), "0,00");
+  EXPECT_EQ(MeasureShownText(dB, -3.0103, '.'), "-3.01");
+  EXPECT_EQ(MeasureShownText(dB, std::nullopt, '.'), "\u2014");
 
   const std::string json = MeasureTableJson(t);
   EXPECT_NE(json.find("\"cutoff_low_hz\": null"), std::string::npos);

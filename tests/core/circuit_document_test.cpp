@@ -300,7 +300,7 @@ TEST_F(DocumentTest, ACircuitTakenInIsNewAndChangedAndNamedAfterWhereItCameFrom)
 }
 
 TEST(DocumentTitle, NamesTheFileWithoutFolderOrUnknown) {
-  EXPECT_EQ(DocumentTitle("", "0.1.0"), "Calculation of frequency responses 0.1.0  [unknown]");
+  EXPECT_EQ(DocumentTitle("", "0.1.0"), "Calculation of frequency responses 0.1.0  [untitled]");
   EXPECT_EQ(DocumentTitle("/a/b|c.nwd", "0.1.0"),
             "Calculation of frequency responses 0.1.0 [b|c.nwd]");
 }

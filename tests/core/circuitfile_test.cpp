@@ -523,6 +523,53 @@ TEST_F(CircuitFile, GlobalOnlyGivesTheEmptyCircuit) {
   ExpectSameData(back, TCircuitData{});
 }
 
+// Any other file would load as the empty circuit with no word: a text, random bytes, an
+// empty file, a circuit file saved as UTF-16 without its byte order mark or as UTF-32. One
+// section of a circuit file, in any case, is enough to be one.
+TEST_F(CircuitFile, AFileWithNoneOfTheSectionsIsNoCircuitFile) {
+  std::string random(100'000, '\0');
+  unsigned state = 2024;
+  for (char& c : random) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+  const auto wide = [](std::string_view text, int width) {
+    std::string out = width == 2 ? std::string() : std::string("\xFF\xFE\0\0", 4);
+    for (char c : text) {
+      out += c;
+      out.append(width - 1, '\0');
+    }
+    return out;
+  };
+  const std::string circuit = "[Global]\nPartCount=0\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } refused[] = {
+      {"text", "Dear reader,\nthis is a letter = no circuit.\n"},
+      {"empty", ""},
+      {"random bytes", random},
+      {"another ini file", "[Settings]\nPartCount=2\n"},
+      {"UTF-16", wide(circuit, 2)},
+      {"UTF-32", wide(circuit, 4)},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    WriteAll(Path("x.nwd"), c.bytes);
+    TCircuitData data = RcLowPass();
+    std::string message;
+    EXPECT_FALSE(LoadCircuit(Path("x.nwd"), data, message));
+    EXPECT_EQ(message, "\"" + Path("x.nwd") +
+                           "\" is not a circuit file: it has none of the sections of one.");
+    ExpectSameData(data, RcLowPass());
+  }
+  for (const std::string& text :
+       std::vector<std::string>{"[global]\n", "[FixLine]\nStyle=1\n", "; note\n[Part07]\n",
+                                "\xFF\xFE" + wide(circuit, 2)}) {
+    SCOPED_TRACE(text);
+    TCircuitData data = RcLowPass();
+    std::string message;
+    EXPECT_TRUE(LoadText(text, data, message)) << message;
+  }
+}
+
 TEST_F(CircuitFile, MissingKeysGiveDefaults) {
   TCircuitData back;
   std::string message;

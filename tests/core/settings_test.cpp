@@ -60,6 +60,7 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaultsAndWritesTheUserFile) {
 
   s.SchName = Docs() + "/filter.nwd";
   s.State = tlm::wsMaximized;
+  s.Page = "tsOk";
   s.PrtName = "Office | 2nd floor";
   s.PanelWidth = 310;
   s.History = {Docs() + "/filter.nwd", "/elsewhere/ä b.nwd"};
@@ -76,7 +77,7 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaultsAndWritesTheUserFile) {
   EXPECT_EQ(ReadAll(UserIni()), first);
   for (const char* key :
        {"[Config]", "WorkDir=", "Last=", "[Form]", "Left=25", "Top=25", "Width=750", "Height=550",
-        "State=2", "Panel=310", "[Printer]", "[Files]"})
+        "State=2", "Page=tsOk", "Panel=310", "[Printer]", "[Files]"})
     EXPECT_NE(first.find(key), std::string::npos) << key << "\n" << first;
 }
 

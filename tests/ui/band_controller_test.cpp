@@ -338,7 +338,7 @@ TEST_F(MainFormBandTest, TheComponentListShowsOwnTolerances) {
   form->StartWith(Write("own.nwd", OwnTolerances()));
   EXPECT_EQ(ValueColumn(form->lvParts),
             (std::vector<std::string>{"1.000k ±0.5 %", "10.00k ±2 % (22.00k)", "0.1000µ",
-                                      "Buffer, gain ±1 %", "gain ±0 %"}));
+                                      "100.0k ±1 %, Buffer", "100.0k ±0 %"}));
   // Given back to its kind in the editor: the row shows the value alone.
   form->lvParts->setCurrentItem(form->lvParts->topLevelItem(0));
   dialogs.partEdits.push_back([](TPart& p) {
@@ -363,7 +363,7 @@ TEST(MainFormBandGerman, TheComponentListShowsOwnTolerancesInGerman) {
     form.StartWith(file);
     EXPECT_EQ(ValueColumn(form.lvParts),
               (std::vector<std::string>{"1,000k ±0,5 %", "10,00k ±2 % (22,00k)", "0,1000µ",
-                                        "Buffer, Verstärkung ±1 %", "Verstärkung ±0 %"}));
+                                        "100,0k ±1 %, Buffer", "100,0k ±0 %"}));
   }
   SetDecimalSeparator(0);
   SwitchLanguage("en");

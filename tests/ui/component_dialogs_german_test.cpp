@@ -54,13 +54,13 @@ TEST_F(GermanComponentDialogs, TextsOfTheThreeDialogs) {
   });
   parts.Execute(op);
   EXPECT_EQ(title, "Bauteil bearbeiten");
-  EXPECT_EQ(kind, QString::fromUtf8("Operationsverstärker"));
-  EXPECT_EQ(gain, QString::fromUtf8("Verstärkung:"));
-  EXPECT_EQ(plus, "Eingang (+):");
-  EXPECT_EQ(output, "Ausgang:");
+  EXPECT_EQ(kind, QString::fromUtf8("&Operationsverstärker"));
+  EXPECT_EQ(gain, QString::fromUtf8("&Verstärkung:"));
+  EXPECT_EQ(plus, "Eingang (&+):");
+  EXPECT_EQ(output, "Ausgan&g:");
   EXPECT_EQ(cancel, "Abbrechen");
-  EXPECT_EQ(type, "Bauteiltyp");
-  EXPECT_EQ(tolerance, "Toleranz:");
+  EXPECT_EQ(type, "&Bauteiltyp");
+  EXPECT_EQ(tolerance, "&Toleranz:");
   EXPECT_EQ(kindsTolerance, "wie Bauteilart");
 
   QString prefixes, series, factor, valueTitle;
@@ -74,9 +74,9 @@ TEST_F(GermanComponentDialogs, TextsOfTheThreeDialogs) {
   double v = 1000;
   values.Execute("", ptR, v);
   EXPECT_EQ(valueTitle, QString::fromUtf8("Bauteilwert auswählen"));
-  EXPECT_EQ(prefixes, "Einh.-Vors.");
-  EXPECT_EQ(series, "Normreihe");
-  EXPECT_EQ(factor, "Faktor");
+  EXPECT_EQ(prefixes, "Einh.-&Vors.");
+  EXPECT_EQ(series, "&Normreihe");
+  EXPECT_EQ(factor, "&Faktor");
 
   QString varTitle, allUnits, hint, others;
   WhenDialogOpens<TVarValueDialog>([&](TVarValueDialog* d) {
@@ -92,8 +92,9 @@ TEST_F(GermanComponentDialogs, TextsOfTheThreeDialogs) {
   varValues.Execute(cap, list);
   EXPECT_EQ(varTitle, "Variable Werte - Kondensator");
   EXPECT_EQ(allUnits, "Alle Werte in F");
-  EXPECT_EQ(hint, QString::fromUtf8("Normwert übernehmen"));
-  EXPECT_EQ(others, "Weitere Werte");
+  // The key after the hint, in Qt's own words for it.
+  EXPECT_TRUE(hint.startsWith(QString::fromUtf8("Normwert übernehmen ("))) << hint.toStdString();
+  EXPECT_EQ(others, "&Weitere Werte");
 
   EXPECT_EQ(MaxPartsText(), "Max. Anzahl der Bauteile: 50");
   test::MessageLog log(mrNo);

@@ -19,8 +19,10 @@ class TDialogDouble : public TDialogService {
   };
 
   // Answers, taken in order; an empty queue answers No / Cancel. The questions of Confirm and
-  // ConfirmWarning take theirs from `confirms` alike.
+  // ConfirmWarning take theirs from `confirms` alike; a question that can be cancelled takes
+  // `answers` first, then `confirms` (true Yes, false No), and is No when both are empty.
   std::deque<bool> confirms;
+  std::deque<TAnswer> answers;
   std::deque<std::string> files;
   std::deque<std::optional<std::int32_t>> colors;
   // The component editor and the variable values dialog: each answer edits what it gets and
@@ -46,6 +48,11 @@ class TDialogDouble : public TDialogService {
   bool Confirm(const std::string& title, const std::string& text) override {
     shown.push_back({"confirm", title, text});
     return Take(confirms, false);
+  }
+  TAnswer Ask(const std::string& title, const std::string& text) override {
+    shown.push_back({"confirm", title, text});
+    if (!answers.empty()) return Take(answers, anNo);
+    return Take(confirms, false) ? anYes : anNo;
   }
   bool ConfirmWarning(const std::string& title, const std::string& text) override {
     shown.push_back({"warning", title, text});

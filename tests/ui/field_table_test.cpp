@@ -35,8 +35,8 @@ class FieldTableTest : public ::testing::Test {
     table.AddButton(
         "Amplitude axis", dB, [](const TCircuitData& d) { return d.Scales.ScAmpl.Mode == scdB; },
         [](bool, TCircuitData& d) { d.Scales.ScAmpl.Mode = scdB; });
-    table.AddLimit("Amplitude axis", from, &TScales::ScAmpl, &TScale::SBeg, box);
-    table.AddLimit("Amplitude axis", to, &TScales::ScAmpl, &TScale::SEnd, box);
+    table.AddLimit("Amplitude axis", from, sfAmplFrom, box);
+    table.AddLimit("Amplitude axis", to, sfAmplTo, box);
     table.ShowAll();
   }
   void TearDown() override { SetDecimalSeparator(0); }
@@ -135,28 +135,41 @@ TEST_F(FieldTableTest, ShowsAutoLimitsAndWhatAStepChanged) {
 // The window's table through its real fields.
 using MainFormTest = test::WindowTest;
 
+// One message for one refusal, naming the field.
 TEST_F(MainFormTest, BadNodeFieldsStopShowWithTheFocusInTheField) {
   form->StartWith(WriteLowPass("a.nwd"));
   ASSERT_TRUE(form->Calculator().Calculated());
-  for (const char* outputs : {"2,x", "2,2,2,2,2"}) {
+  const struct {
+    const char* outputs;
+    const char* message;
+  } cases[] = {
+      {"2,x", "Outputs: type one to four node numbers separated by commas, such as 2 or 2,5."},
+      {"2,2,2,2,2", "Outputs: at most four output nodes are possible."},
+  };
+  for (const auto& [outputs, message] : cases) {
     dialogs.shown.clear();
     Type(form->edOutputs, outputs);
     QTest::keyClick(form->edOutputs, Qt::Key_Return);
-    EXPECT_EQ(dialogs.Texts("error"), (std::vector<std::string>{"Error in value specification!",
-                                                                "Error during data processing!"}))
-        << outputs;
+    EXPECT_EQ(dialogs.Texts("error"), std::vector<std::string>{message}) << outputs;
     EXPECT_EQ(QApplication::focusWidget(), form->edOutputs) << outputs;
     EXPECT_EQ(form->edOutputs->text().toStdString(), outputs) << "Enter typed nothing";
     EXPECT_FALSE(form->Calculator().Calculated());
   }
 }
 
-TEST_F(MainFormTest, AxisFieldsReadPrefixesEmptyAsZeroAndFollowTheirBox) {
+// An empty limit is refused by its field: it is no limit anybody meant.
+TEST_F(MainFormTest, AxisFieldsReadPrefixesAndUnitsRefuseEmptyAndFollowTheirBox) {
   Type(form->edFrFrom, "10k");
-  Type(form->edFrTo, "");
+  Type(form->edFrTo, "20 kHz");
   EXPECT_TRUE(form->ReadControls());
   EXPECT_EQ(Doc().Data().Scales.ScFreq.SBeg, 10000);
-  EXPECT_EQ(Doc().Data().Scales.ScFreq.SEnd, 0);
+  EXPECT_EQ(Doc().Data().Scales.ScFreq.SEnd, 20000);
+  Type(form->edFrTo, "");
+  EXPECT_FALSE(form->ReadControls());
+  EXPECT_EQ(
+      dialogs.Texts("error"),
+      std::vector<std::string>{"Frequency axis, to: type a value, such as 20, 4k7 or 1.5 kHz."});
+  EXPECT_EQ(QApplication::focusWidget(), form->edFrTo);
   // Each box of automatic limits unlocks its own two fields only, on either page.
   struct {
     QWidget* page;

@@ -484,7 +484,7 @@ TEST_F(FitWindowTest, SpeaksGermanWithTheDecimalComma) {
 TEST_F(FitWindowTest, TheComponentsMenuHoldsTheCommand) {
   const QMenu* menu = form->menuBar()->findChild<QMenu*>("miComponents");
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->title(), "&Components");
+  EXPECT_EQ(menu->title(), "C&omponents");
   EXPECT_TRUE(menu->actions().contains(form->ItemFit));
   EXPECT_EQ(form->ItemFit->text(), QString::fromUtf8("Values for a &target …"));
 }

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -120,7 +122,7 @@ class WindowOutputTest : public ::testing::Test {
 TEST_F(WindowOutputTest, FirstStartWritesTheDefaultsOnceAtTheEnd) {
   Start();
   EXPECT_EQ(form->windowTitle().toStdString(),
-            "Calculation of frequency responses Tallowmere (Vers. 4.1)  [unknown][*]");
+            "Calculation of frequency responses Tallowmere (Vers. 4.1)  [untitled][*]");
   EXPECT_EQ(form->DataPath, where.DataPath);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(where.IniName)));
   // Sized for the screen, at least the old default where it has room, and centred on it.
@@ -153,10 +155,13 @@ TEST_F(WindowOutputTest, TheCircuitPlaceAndRecentFilesComeBack) {
   QDir().mkpath(QString::fromStdString(Path("work")));
   form->ItemDir->trigger();
   form->setGeometry(110, 120, 600, 560);
+  QTabBar* tabs = form->pcDiagram->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   form.reset();
 
   where.ReadName = where.IniName;
   Start();
+  EXPECT_EQ(form->pcDiagram->currentWidget(), form->tsOk) << "the page shown last";
   EXPECT_EQ(form->Document().SchName(), lowpass);
   EXPECT_TRUE(form->Calculator().Calculated());
   EXPECT_EQ(form->DataPath, Path("work/"));

@@ -45,8 +45,7 @@ TEST_F(MainFormTest, ANegativeFrequencyIsRefusedWithTheFocusInItsField) {
     const int calculations = form->Calculator().CalculationCount();
     Type(field, "-5");
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(dialogs.Texts("error"),
-              (std::vector<std::string>{text, "Error during data processing!"}));
+    EXPECT_EQ(dialogs.Texts("error"), std::vector<std::string>{text});
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(form->Calculator().CalculationCount(), calculations);
     EXPECT_FALSE(form->Calculator().Calculated());
@@ -194,7 +193,7 @@ TEST_F(MainFormTest, ALongDescriptionIsSavedWhole) {
 TEST_F(MainFormTest, AFailedStartLeavesNoNameThatF2CouldOverwrite) {
   form->StartWith(File("missing.nwd"));
   EXPECT_EQ(Doc().SchName(), "");
-  EXPECT_NE(form->windowTitle().indexOf("[unknown]"), -1);
+  EXPECT_NE(form->windowTitle().indexOf("[untitled]"), -1);
   dialogs.shown.clear();
   QTest::keyClick(form.get(), Qt::Key_F2);
   EXPECT_EQ(dialogs.Texts("save").size(), 1u) << "F2 without a name asks for one";
@@ -212,8 +211,7 @@ TEST_F(MainFormTest, LoadingAnEmptyCircuitShowsItWithoutAMessageButShowTellsWhy)
   EXPECT_TRUE(dialogs.Texts("error").empty());
   EXPECT_FALSE(form->Calculator().Calculated());
   QTest::keyClick(form.get(), Qt::Key_F5);
-  EXPECT_EQ(dialogs.Texts("error"), (std::vector<std::string>{"The circuit has no components.",
-                                                              "Error during data processing!"}));
+  EXPECT_EQ(dialogs.Texts("error"), std::vector<std::string>{"The circuit has no components."});
 }
 
 TEST_F(MainFormTest, NewResetsTheNodeFieldsAndTheLines) {
@@ -227,7 +225,7 @@ TEST_F(MainFormTest, NewResetsTheNodeFieldsAndTheLines) {
   EXPECT_TRUE(form->rbFixSolid->isChecked());
   EXPECT_EQ(Doc().Data().Lines.CvFixStyle, 0);
   EXPECT_FALSE(Doc().DataModified());
-  EXPECT_NE(form->windowTitle().indexOf("[unknown]"), -1);
+  EXPECT_NE(form->windowTitle().indexOf("[untitled]"), -1);
 }
 
 TEST_F(MainFormTest, ARecentFileOpensFromTheMenuAndKeepsItsPlace) {
@@ -327,7 +325,7 @@ TEST(MainFormGerman, CaptionsQuestionsAndFieldReportsSpeakGerman) {
     TMainForm form;
     EXPECT_EQ(form.ItemNew->text(), "&Neu ..");
     EXPECT_EQ(form.pcDiagram->tabText(0), "Bode-Diagramm");
-    EXPECT_NE(form.windowTitle().indexOf(QString::fromUtf8("[unbekannt]")), -1);
+    EXPECT_NE(form.windowTitle().indexOf(QString::fromUtf8("[unbenannt]")), -1);
     form.edDescription->setText("x");
     form.edDescription->setModified(true);
     form.ItemNewClick();

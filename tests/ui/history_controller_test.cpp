@@ -259,7 +259,9 @@ TEST_F(WindowUndoTest, AnUnreadableFieldStaysTypedAndMakesNoStep) {
   EXPECT_EQ(form->edInput->text(), "x");
   EXPECT_TRUE(form->edInput->isModified());
   form->btnShow->click();
-  EXPECT_EQ(dialogs.Texts("error").front(), "Error in value specification!");
+  EXPECT_EQ(dialogs.Texts("error"),
+            std::vector<std::string>{
+                "Input: type the number of the node the input voltage drives, such as 1."});
   EXPECT_EQ(Doc().Data().Circuit.InNode, 1);
 }
 

@@ -29,7 +29,7 @@ TEST_F(MainFormTest, LineSettingsAreReadBeforeAnyCalculationAndHeldToTheLimits) 
   QTest::keyClick(form->edLwFix, Qt::Key_Return);
   EXPECT_EQ(Doc().Data().Lines.CvFixWidth, 100);
   // Enter ran Show, which found an empty circuit.
-  EXPECT_EQ(dialogs.Texts("error").back(), "Error during data processing!");
+  EXPECT_EQ(dialogs.Texts("error"), std::vector<std::string>{"The circuit has no components."});
 }
 
 TEST_F(MainFormTest, AColourChosenIsStoredAndACancelLeavesIt) {

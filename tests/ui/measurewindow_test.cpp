@@ -141,6 +141,25 @@ TEST_F(MeasureWindowTest, EachPageIsCopiedAndSavedAsItShows) {
   EXPECT_TRUE(dialogs.Texts("error").empty());
 }
 
+// The values page is read at a glance: a prefix and four digits, dB to a hundredth; the copy
+// above keeps every digit.
+TEST_F(MeasureWindowTest, TheValuesAreShownShortAndCopiedWhole) {
+  TMeasureWindow& w = Show(ContentOf(RcWithVariableR()));
+  const TMeasureTable& t = w.Content().Table;
+  auto* grid = Child<QTableWidget>("grid");
+  int corner = -1, peak = -1;
+  for (int c = 0; c < static_cast<int>(t.Columns.size()); ++c) {
+    if (t.Columns[c].Key == "cutoff_high_hz") corner = c;
+    if (t.Columns[c].Key == "max") peak = c;
+  }
+  ASSERT_GE(corner, 0);
+  ASSERT_GE(peak, 0);
+  // 1 / (2 pi 1k 100n) = 1591.549 Hz
+  EXPECT_EQ(grid->item(0, corner + 1)->text(), QString("1,592k"));
+  EXPECT_EQ(grid->item(0, peak + 1)->text(), QString("0,00"));
+  EXPECT_NE(MeasureTableTabText(t, ',').find("1591,5"), std::string::npos);
+}
+
 // A refused save is told and leaves what was there; a pipe is written into, not replaced.
 TEST_F(MeasureWindowTest, SavesGoThroughTheOneOutputPath) {
   TMeasureWindow& w = Show(ContentOf(RcWithVariableR()));

@@ -254,6 +254,34 @@ TEST(MessageBox, ConfirmAnsweredByUser) {
   }
 }
 
+// The question before a command that would drop changes: Esc and the close box never mean
+// "don't save".
+TEST(MessageBox, AQuestionWithCancelIsCancelledByEscAndTheCloseBox) {
+  const struct {
+    const char* name;
+    std::function<void(QMessageBox*)> answer;
+    TAnswer expected;
+  } cases[] = {
+      {"Esc", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, anCancel},
+      {"close box", [](QMessageBox* box) { box->close(); }, anCancel},
+      {"N, the mnemonic of No", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_N); }, anNo},
+      {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, anYes},
+  };
+  TQtDialogService qt;
+  for (const auto& c : cases) {
+    QStringList buttons;
+    test::WhenModalOpens([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      c.answer(box);
+    });
+    EXPECT_EQ(qt.Ask("Tallowmere", "Save circuit?"), c.expected) << c.name;
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"&No", "&Yes", "Cancel"})) << c.name;
+  }
+}
+
 // Only a deliberate Yes gives something up: Enter, Esc and the close box keep it.
 TEST(MessageBox, AWarningQuestionIsYesOnlyWhenYesIsChosen) {
   const struct {

@@ -115,16 +115,16 @@ TEST_F(PartDialog, KindSwitchToAmplifierAndBack) {
   ASSERT_TRUE(dlg.Execute(part));
   EXPECT_EQ(op.value, "10M");
   EXPECT_EQ(op.freq, "20");
-  EXPECT_EQ(op.lbValue, "Gain:");
-  EXPECT_EQ(op.lbKnP, "Input (+):");
-  EXPECT_EQ(op.lbKnN, "Input (-):");
+  EXPECT_EQ(op.lbValue, "&Gain:");
+  EXPECT_EQ(op.lbKnP, "Input (&+):");
+  EXPECT_EQ(op.lbKnN, "Input (&-):");
   EXPECT_EQ(op.edTyp, "OP");
   EXPECT_TRUE(op.outputShown && op.freqShown);
   EXPECT_FALSE(op.buttonShown);
   EXPECT_EQ(op.output, 2);  // node 0 is no output: 2 is proposed
   EXPECT_EQ(back.value, "1.000k");
-  EXPECT_EQ(back.lbValue, "Value:");
-  EXPECT_EQ(back.lbKnP, "Pin 1:");
+  EXPECT_EQ(back.lbValue, "&Value:");
+  EXPECT_EQ(back.lbKnP, "Pin &1:");
   EXPECT_FALSE(back.outputShown || back.freqShown);
   EXPECT_TRUE(back.buttonShown);
   EXPECT_EQ(back.output, 0);
@@ -166,7 +166,9 @@ TEST_F(PartDialog, AnAmplifierShowsItsOwnGainWhenOpened) {
   EXPECT_EQ(output, 0);  // only a switch to an amplifier proposes an output
 }
 
-TEST_F(PartDialog, RefusesUnreadableValuesAndEqualPinsAndKeepsTheDialogOpen) {
+// A value no calculation can take is refused by its field, which keeps the focus; the
+// dialog stays open.
+TEST_F(PartDialog, RefusesValuesThatCannotBeCalculatedAndEqualPinsAndKeepsTheDialogOpen) {
   struct Case {
     const char* name;
     TPartType typ;
@@ -178,12 +180,25 @@ TEST_F(PartDialog, RefusesUnreadableValuesAndEqualPinsAndKeepsTheDialogOpen) {
   };
   const Case cases[] = {
       {"comma that could group thousands", ptR, "4,700k", nullptr, nullptr,
-       "Error in value specification!", "edValue"},
-      {"unit of another kind", ptR, "4.7nF", nullptr, nullptr, "Error in value specification!",
+       "Value: cannot read this as a value; type one such as 4.7k, 4k7 or 220 \u03A9.", "edValue"},
+      {"unit of another kind", ptR, "4.7nF", nullptr, nullptr,
+       "Value: cannot read this as a value; type one such as 4.7k, 4k7 or 220 \u03A9.", "edValue"},
+      {"empty", ptR, "", nullptr, nullptr, "Value: type a value, such as 4.7k, 4k7 or 220 \u03A9.",
        "edValue"},
-      {"unreadable corner frequency", ptOP, nullptr, "2x", nullptr, "Error in value specification!",
-       "edFreq"},
-      {"equal pins", ptC, nullptr, nullptr, "1", "Multiple use of nodes!", nullptr},
+      {"0 ohm", ptR, "0", nullptr, nullptr,
+       "Value: must be above 0; type a value such as 4.7k, 4k7 or 220 \u03A9.", "edValue"},
+      {"0 H", ptL, "0", nullptr, nullptr,
+       "Value: must be above 0; type a value such as 10m, 4m7 or 100 \u00B5H.", "edValue"},
+      {"negative capacitance", ptC, "-1n", nullptr, nullptr,
+       "Value: must not be negative; type a value such as 100n, 4n7 or 2.2 \u00B5F.", "edValue"},
+      {"gain 0", ptOP, "0", nullptr, nullptr,
+       "Gain: must be above 0; type a value such as 100k, 1E5 or 1M.", "edValue"},
+      {"unreadable corner frequency", ptOP, nullptr, "2x", nullptr,
+       "f(g): cannot read this as a value; type one such as 20, 4k7 or 1.5 kHz.", "edFreq"},
+      {"corner frequency 0", ptOP, nullptr, "0", nullptr,
+       "f(g): must be above 0; type a value such as 20, 4k7 or 1.5 kHz.", "edFreq"},
+      {"equal pins", ptC, nullptr, nullptr, "1",
+       "Pin 1 and Pin 2 are the same node; a component needs two.", "udKnN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,6 +230,19 @@ TEST_F(PartDialog, RefusesUnreadableValuesAndEqualPinsAndKeepsTheDialogOpen) {
     EXPECT_EQ(part.Value, given.Value);
     EXPECT_EQ(part.KnN, given.KnN);
   }
+}
+
+// A capacitor of 0 F is an open circuit, which a calculation takes.
+TEST_F(PartDialog, ACapacitorOfZeroIsTaken) {
+  TPart part = Part(ptC, 1, 1e-9);
+  MessageLog log;
+  WhenDialogOpens<TPartDialog>([&](TPartDialog* d) {
+    Retype(d->edValue, "0");
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  ASSERT_TRUE(dlg.Execute(part));
+  EXPECT_EQ(part.Value, 0.0);
+  EXPECT_TRUE(log.Texts().empty());
 }
 
 TEST_F(PartDialog, TypingHelpsInValueAndNodeFields) {
@@ -373,8 +401,9 @@ TEST_F(PartDialog, OwnToleranceEmptyForTheKindsAndRefusedOutsideItsRange) {
       QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
     });
     EXPECT_FALSE(dlg.Execute(part));
-    EXPECT_EQ(log.Texts(),
-              std::vector<std::string>{"Tolerances are given in per cent from 0 to 99."});
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{
+                               "Tolerance: type a tolerance from 0 to 99 %, such as 0.5, 1 or "
+                               "5 %, or nothing for the tolerance of the component's kind."});
     EXPECT_EQ(focus, "edTol");
     EXPECT_EQ(part.Tolerance, -1);
   }

@@ -38,7 +38,7 @@ TEST_F(MainFormTest, ComponentListRowsByKindWithVariableValues) {
   };
   EXPECT_EQ(show('.'), (std::vector<std::string>{"R1, 4.700k (1.000k,2.200k,10.00k), 1 - 2",
                                                  "R2, 1.000k, 4 - 0", "C1, 0.1000µ, 2 - 0",
-                                                 "OP1, Stage A, 3 | 2 -> 4"}));
+                                                 "OP1, 100.0k, Stage A, 3 | 2 -> 4"}));
   EXPECT_EQ(show(',')[0], "R1, 4,700k (1,000k; 2,200k; 10,00k), 1 - 2");
   // The operational amplifier cannot be made variable, whatever has the focus.
   form->lvParts->setCurrentItem(form->lvParts->topLevelItem(3));

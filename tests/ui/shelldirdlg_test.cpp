@@ -361,7 +361,7 @@ TEST_F(ShellDir, DeletesForGoodWithCountsAndKeepsBarsInPaths) {
   EXPECT_EQ(asked[0].title, "Delete directory");
   EXPECT_EQ(asked[0].caption, "Delete \"" + base.string() + "\"");
   EXPECT_EQ(asked[0].captionFormat, TCaptionStyles(cfBold));
-  EXPECT_EQ(asked[0].buttons, (TButtonArray{"Definitely", "To trash"}));
+  EXPECT_EQ(asked[0].buttons, (TButtonArray{"&Definitely", "To &trash"}));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].type, mtInformation);
   EXPECT_EQ(shown[0].title, "Information");
@@ -547,11 +547,33 @@ TEST_F(ShellDir, UpLeavesTheDocumentsTreeAndMissingStartShowsDocuments) {
   EXPECT_EQ(root, drComputer);
 }
 
+// A desktop folder or documents folder that the settings name but that is not there is said
+// so on its button, which cannot be chosen, rather than shown as an empty tree.
+TEST_F(ShellDir, AMissingDesktopOrDocumentsFolderIsSaidSo) {
+  const std::string desktop = home_ + "/Schreibtisch";
+  setenv("XDG_DESKTOP_DIR", desktop.c_str(), 1);
+  std::string folder;  // none: the dialog starts at the desktop
+  bool desktopEnabled = true, documentsEnabled = false;
+  QString tip;
+  TDirRoot root = drDesktop;
+  Run(folder, [&](TShellDirDialog* d) {
+    desktopEnabled = d->spbDesktop->isEnabled();
+    documentsEnabled = d->spbMyFiles->isEnabled();
+    tip = d->spbDesktop->toolTip();
+    QTest::keyClick(d, Qt::Key_E, Qt::AltModifier);  // its mnemonic does nothing either
+    root = d->Root();
+  });
+  EXPECT_FALSE(desktopEnabled);
+  EXPECT_TRUE(documentsEnabled);
+  EXPECT_EQ(tip.toStdString(), "The folder " + desktop + " does not exist.");
+  EXPECT_EQ(root, drComputer);
+}
+
 TEST_F(ShellDir, GermanTexts) {
   ASSERT_TRUE(SwitchLanguage("de"));
   TShellDirDialog german;
-  EXPECT_EQ(german.cbxFiles->text(), "Dateien anzeigen");
-  EXPECT_EQ(german.spbMyFiles->text(), "Dokumente");
+  EXPECT_EQ(german.cbxFiles->text(), "Dateien an&zeigen");
+  EXPECT_EQ(german.spbMyFiles->text(), "D&okumente");
   EXPECT_EQ(german.btbCancel->text(), "Abbrechen");
   std::vector<TSelectRequest> asked;
   TScopedSelectDialogHook select([&](const TSelectRequest& r) {
@@ -563,7 +585,7 @@ TEST_F(ShellDir, GermanTexts) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].title, QString::fromUtf8("Verzeichnis löschen").toStdString());
   EXPECT_EQ(asked[0].buttons,
-            (TButtonArray{QString::fromUtf8("Endgültig").toStdString(), "In den Papierkorb"}));
+            (TButtonArray{QString::fromUtf8("&Endgültig").toStdString(), "In den &Papierkorb"}));
 }
 
 TEST_F(ShellDir, HookAnswersInsteadOfTheDialog) {

@@ -90,8 +90,8 @@ TEST_F(ToleranceDialog, RefusesPercentsOutsideTheRangeAndCancelKeepsTheSettings)
     });
     EXPECT_FALSE(dlg.Execute(settings));
     EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(log.Texts(),
-              std::vector<std::string>{"Tolerances are given in per cent from 0 to 99."});
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"Inductors: type a tolerance from 0 to 99 %, "
+                                                    "such as 0.5, 1 or 5 %."});
     EXPECT_EQ(focus, "edInductors");
     EXPECT_EQ(settings, given);
   }
@@ -102,8 +102,8 @@ TEST_F(ToleranceDialog, SpeaksGerman) {
   {
     TToleranceDialog german;
     EXPECT_EQ(german.windowTitle(), "Toleranzen");
-    EXPECT_EQ(german.cbShowBand->text(), "Toleranzband anzeigen");
-    EXPECT_EQ(german.rbGaussian->text(), QString::fromUtf8("Normalverteilt, Toleranz = 3 σ"));
+    EXPECT_EQ(german.cbShowBand->text(), "Toleranz&band anzeigen");
+    EXPECT_EQ(german.rbGaussian->text(), QString::fromUtf8("&Normalverteilt, Toleranz = 3 σ"));
     EXPECT_EQ(german.CancelBtn->text(), "Abbrechen");
   }
   SwitchLanguage("en");

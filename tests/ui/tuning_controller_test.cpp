@@ -268,7 +268,7 @@ TEST_F(WindowTuneTest, TheCurvesBeforeTheGestureStayFaintlyUntilEscOrAnotherComm
   form->GrafikFeld->repaint();
   Key(Qt::Key_Escape, Qt::NoModifier);
   EXPECT_FALSE(form->Tuning().HasGhost());
-  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(Status(), " No printer installed") << "the status line as before the gesture";
   // The next step is a gesture of its own, from where the value is now.
   Key(Qt::Key_Up, Qt::AltModifier);
   EXPECT_EQ(Status(), "R1: 6.8k \u2192 8.2k");
@@ -278,6 +278,14 @@ TEST_F(WindowTuneTest, TheCurvesBeforeTheGestureStayFaintlyUntilEscOrAnotherComm
   Key(Qt::Key_Up, Qt::AltModifier);
   QTest::keyClick(form->lvParts, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_FALSE(form->Tuning().HasGhost());
+  // The step undone is no news any more, nor after Redo or a new circuit.
+  EXPECT_EQ(Status(), " No printer installed");
+  QTest::keyClick(form->lvParts, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Status(), " No printer installed");
+  Key(Qt::Key_Up, Qt::AltModifier);
+  ASSERT_NE(Status().find("\u2192"), std::string::npos);
+  QTest::keyClick(form->lvParts, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(Status(), " No printer installed");
 }
 
 // A step of the capacitor (not at the input node) is worked out from kept solutions; when the

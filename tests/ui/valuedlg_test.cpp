@@ -148,7 +148,8 @@ TEST_F(ValueDialog, ANonPositiveStartValueLeavesTheFieldEmpty) {
   EXPECT_EQ(s.field, "");
   EXPECT_EQ(s.selected, "");
   EXPECT_EQ(s.list.size(), 12);
-  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Error in value specification!"});
+  EXPECT_EQ(log.Texts(),
+            std::vector<std::string>{"Value: type a value, such as 4.7k, 4k7 or 220 \u03A9."});
   EXPECT_EQ(value, 0);
   // With nothing selected a factor click keeps the field as it is.
   value = -1;
@@ -212,6 +213,18 @@ TEST_F(ValueDialog, AClickedEntryIsTheValue) {
   }
 }
 
+// A double click takes the entry and closes the dialog, as OK would.
+TEST_F(ValueDialog, ADoubleClickedEntryIsTakenAtOnce) {
+  double value = 1000;
+  Seen s;
+  ASSERT_TRUE(Run(ptR, value, s, [&](TValueDialog* d) {
+    const QRect r = d->lbSeries->visualItemRect(d->lbSeries->item(8));  // 4.7
+    QTest::mouseClick(d->lbSeries->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(d->lbSeries->viewport(), Qt::LeftButton, {}, r.center());
+  }));
+  EXPECT_EQ(value, 4700);
+}
+
 TEST_F(ValueDialog, TypedValuesAndRefusedText) {
   double value = 4700;
   Seen s;
@@ -234,7 +247,8 @@ TEST_F(ValueDialog, TypedValuesAndRefusedText) {
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(focus, "edValue");
   ASSERT_EQ(log.shown.size(), 1u);
-  EXPECT_EQ(log.shown[0].text, "Error in value specification!");
+  EXPECT_EQ(log.shown[0].text,
+            "Value: cannot read this as a value; type one such as 4.7k, 4k7 or 220 \u03A9.");
   EXPECT_EQ(log.shown[0].title, "Error");
   EXPECT_EQ(value, 5100);
 }

@@ -82,7 +82,7 @@ TEST_F(VarValueDialog, ShowsTheComponentAndReturnsTheValuesInAscendingOrder) {
 }
 
 TEST_F(VarValueDialog, AddCustomValue) {
-  Inputs inputs({"1k", "1 k", "2x2", "2.2 k Ohm", "", "   ", nullptr, "4.7u"});
+  Inputs inputs({"1k", "1 k", "2x2", "2.2 k Ohm", "", "   ", nullptr, "0", "-1k", "4.7u"});
   MessageLog log;
   TVarArr values;
   QStringList afterRefused, shown;
@@ -91,17 +91,24 @@ TEST_F(VarValueDialog, AddCustomValue) {
   ASSERT_TRUE(Run(c, values, [&](TVarValueDialog* d) {
     for (int i = 0; i < 3; ++i) QTest::mouseClick(d->btnAdd, Qt::LeftButton);
     afterRefused = Entries(d);
-    for (int i = 0; i < 5; ++i) QTest::mouseClick(d->btnAdd, Qt::LeftButton);
+    for (int i = 0; i < 7; ++i) QTest::mouseClick(d->btnAdd, Qt::LeftButton);
     shown = Entries(d);
     selected = d->lbValues->currentItem()->text();
     QTest::mouseClick(d->OKBtn, Qt::LeftButton);
   }));
   EXPECT_EQ(afterRefused, QStringList({"1.000k", "1.000k"}));
-  // Empty input and Cancel add nothing; "u" is taken as micro.
+  // Empty input, 0 and negative values are refused by the component's name, Cancel adds
+  // nothing; "u" is taken as micro.
   EXPECT_EQ(shown, QStringList({"1.000k", "1.000k", "2.200k", QString::fromUtf8("4.700\u00B5")}));
   EXPECT_EQ(selected, QString::fromUtf8("4.700\u00B5"));
-  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Error in value specification!"});
-  ASSERT_EQ(inputs.requests.size(), 8u);
+  const std::string examples = "4.7k, 4k7 or 220 \u03A9.";
+  EXPECT_EQ(log.Texts(),
+            (std::vector<std::string>{
+                "R1: cannot read this as a value; type one such as " + examples,
+                "R1: type a value, such as " + examples, "R1: type a value, such as " + examples,
+                "R1: must be above 0; type a value such as " + examples,
+                "R1: must be above 0; type a value such as " + examples}));
+  ASSERT_EQ(inputs.requests.size(), 10u);
   EXPECT_EQ(inputs.requests[0].title, "Add value for R1");
   EXPECT_EQ(inputs.requests[0].description, "R1");
   EXPECT_EQ(inputs.requests[0].suffix, "");
@@ -130,7 +137,8 @@ TEST_F(VarValueDialog, ReplaceSelectedValue) {
   EXPECT_EQ(inputs.requests[0].suffix, "Ohm");
   EXPECT_EQ(inputs.given[0], "1.235k");
   EXPECT_EQ(shown, QStringList({"1.235k", "3.300k"}));
-  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Error in value specification!"});
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{"R1: cannot read this as a value; type one such "
+                                                  "as 4.7k, 4k7 or 220 \u03A9."});
   EXPECT_EQ(values, (TVarArr{1234.7, 3300}));
 }
 
@@ -181,13 +189,13 @@ TEST_F(VarValueDialog, StandardValuesThroughTheSeriesDialog) {
   cap.Nr = 2;
   cap.Value = 1e-9;
   ASSERT_TRUE(Run(cap, values, [&](TVarValueDialog* d) {
-    // No entry selected: Use standard value adds one, starting from the kind's default.
+    // No entry selected: Use standard value adds one, starting from the component's value.
     WhenDialogOpens<TValueDialog>([&](TValueDialog* v) {
       addCaption = v->windowTitle();
       QTest::keyClick(v, Qt::Key_Return);
     });
     QTest::mouseClick(d->btnEditValue, Qt::LeftButton);
-    // Now 10n is selected: replace it by the next E6 value.
+    // Now 1n is selected: replace it by the next E6 value.
     WhenDialogOpens<TValueDialog>([&](TValueDialog* v) {
       useCaption = v->windowTitle();
       QTest::keyClick(v->lbSeries, Qt::Key_Down);
@@ -199,10 +207,10 @@ TEST_F(VarValueDialog, StandardValuesThroughTheSeriesDialog) {
   }));
   EXPECT_EQ(addCaption, "Add standard value for C2");
   EXPECT_EQ(useCaption, "Select standard value for C2");
-  EXPECT_EQ(useField, "15.0n");
+  EXPECT_EQ(useField, "1.5n");
   ASSERT_EQ(values.size(), 2u);
-  EXPECT_DOUBLE_EQ(values[0], 3.3e-9);
-  EXPECT_DOUBLE_EQ(values[1], 1.5e-8);
+  EXPECT_DOUBLE_EQ(values[0], 1.5e-9);
+  EXPECT_DOUBLE_EQ(values[1], 3.3e-9);
 }
 
 TEST_F(VarValueDialog, MoreThanNineteenValuesAreRefusedAtOk) {
