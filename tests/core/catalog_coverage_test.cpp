@@ -3,6 +3,7 @@
 // English in the middle of a German window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,26 @@ namespace {
 
 namespace fs = std::filesystem;
 using tlm::test::ReadAll;
+
+std::string Utf8(unsigned long code) {
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
 
 // The text of a C or PO string body (between the quotes), escapes resolved.
 std::string Unescape(const std::string& body) {
@@ -38,6 +59,15 @@ std::string Unescape(const std::string& body) {
       case 't':
         out += '\t';
         break;
+      case 'u':
+      case 'U': {
+        // A universal character name, written out in UTF-8 as the compiler stores it.
+        const std::size_t digits = c == 'u' ? 4 : 8;
+        const unsigned long code = std::stoul(body.substr(i + 1, digits), nullptr, 16);
+        i += digits;
+        out += Utf8(code);
+        break;
+      }
       default:
         out += c;
     }
@@ -100,7 +130,10 @@ struct TUse {
 
 std::vector<TUse> TranslatedLiterals(const fs::path& root) {
   static const std::string literals = R"re(((?:"(?:[^"\\]|\\.)*"\s*)+))re";
-  static const std::regex tr(R"re(\b(Tr|TrResource)\(\s*)re" + literals + R"re(\))re");
+  // Tr and the window's T take the default domain; either may choose between two literals.
+  static const std::regex tr(R"re(\b(Tr|TrResource|T)\(\s*)re" + literals + R"re(\))re");
+  static const std::regex choice(R"re(\b(Tr|TrResource|T)\(\s*[\w.>-]+\s*\?\s*)re" + literals +
+                                 R"re(:\s*)re" + literals + R"re(\))re");
   static const std::regex trDomain(R"re(\bTrDomain\(\s*"(\w*)"\s*,\s*)re" + literals + R"re(\))re");
   std::vector<TUse> uses;
   for (const char* folder : {"src", "cli"}) {
@@ -110,8 +143,13 @@ std::vector<TUse> TranslatedLiterals(const fs::path& root) {
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
       const std::string code = ReadAll(entry.path());
       const std::string where = fs::relative(entry.path(), root).string();
+      const auto domainOf = [](const std::string& call) {
+        return call == "TrResource" ? std::string() : std::string("default");
+      };
       for (std::sregex_iterator it(code.begin(), code.end(), tr), end; it != end; ++it)
-        uses.push_back({(*it)[1] == "Tr" ? "default" : "", JoinLiterals((*it)[2]), where});
+        uses.push_back({domainOf((*it)[1]), JoinLiterals((*it)[2]), where});
+      for (std::sregex_iterator it(code.begin(), code.end(), choice), end; it != end; ++it)
+        for (int k : {2, 3}) uses.push_back({domainOf((*it)[1]), JoinLiterals((*it)[k]), where});
       for (std::sregex_iterator it(code.begin(), code.end(), trDomain), end; it != end; ++it) {
         const std::string domain = (*it)[1].str().empty() ? "default" : (*it)[1].str();
         uses.push_back({domain, JoinLiterals((*it)[2]), where});
@@ -123,6 +161,7 @@ std::vector<TUse> TranslatedLiterals(const fs::path& root) {
 
 TEST(CatalogCoverage, ParsesLiteralsAndCatalogEntries) {
   EXPECT_EQ(JoinLiterals(R"("a \"b\"\r\n" "c")"), "a \"b\"\r\nc");
+  EXPECT_EQ(JoinLiterals(R"("Values \u2026" " \u00b0")"), "Values \xE2\x80\xA6 \xC2\xB0");
   const fs::path po = fs::path(testing::TempDir()) / "coverage_probe.po";
   std::ofstream(po) << "msgid \"\"\nmsgstr \"Language: xx\\n\"\n\n"
                        "msgid \"One\"\nmsgstr \"Eins\"\n\n"
@@ -132,6 +171,23 @@ TEST(CatalogCoverage, ParsesLiteralsAndCatalogEntries) {
                        "#, c-format\nmsgid \"Last %s\"\nmsgstr \"Letzte %s\"\n";
   EXPECT_EQ(MessageIds(po), (std::set<std::string>{"One", "Two lines", "Last %s"}));
   fs::remove(po);
+}
+
+TEST(CatalogCoverage, FindsEveryFormOfTranslatedLiteral) {
+  const fs::path root = fs::path(testing::TempDir()) / "coverage_tree";
+  fs::create_directories(root / "src/ui");
+  std::ofstream(root / "src/ui/probe.cpp") << "a = T(\"&New ..\");\n"
+                                              "b = Q(Tr(amplifier ? \"&Gain:\" : \"&Value:\"));\n"
+                                              "c = TrDomain(\"units\", \"Hz\");\n"
+                                              "d = TrResource(\"fq-help-e.html\");\n"
+                                              "e = T(\"Two \"\n      \"lines\");\n"
+                                              "f = QT(\"not ours\");\n";
+  std::vector<std::string> found;
+  for (const TUse& use : TranslatedLiterals(root)) found.push_back(use.domain + ":" + use.text);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{":fq-help-e.html", "default:&Gain:", "default:&New ..",
+                                             "default:&Value:", "default:Two lines", "units:Hz"}));
+  fs::remove_all(root);
 }
 
 TEST(CatalogCoverage, EveryTranslatedLiteralHasAGermanEntry) {
