@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,11 @@ std::vector<TUse> TranslatedLiterals(const fs::path& root) {
   static const std::regex choice(R"re(\b(Tr|TrResource|T)\(\s*[\w.>-]+\s*\?\s*)re" + literals +
                                  R"re(:\s*)re" + literals + R"re(\))re");
   static const std::regex trDomain(R"re(\bTrDomain\(\s*"(\w*)"\s*,\s*)re" + literals + R"re(\))re");
+  static const std::regex widgetText(
+      R"re(\b(?:new (?:QLabel|QPushButton|QRadioButton|QCheckBox|QGroupBox|QToolButton)\(|)re"
+      R"re(setWindowTitle\(|setToolTip\(|setText\(|setTitle\(|setPlaceholderText\(|addItem\(|)re"
+      R"re(addTab\([^,()]+,)\s*)re" +
+      literals);
   std::vector<TUse> uses;
   for (const char* folder : {"src", "cli"}) {
     if (!fs::is_directory(root / folder)) continue;
@@ -150,6 +156,16 @@ std::vector<TUse> TranslatedLiterals(const fs::path& root) {
         uses.push_back({domainOf((*it)[1]), JoinLiterals((*it)[2]), where});
       for (std::sregex_iterator it(code.begin(), code.end(), choice), end; it != end; ++it)
         for (int k : {2, 3}) uses.push_back({domainOf((*it)[1]), JoinLiterals((*it)[k]), where});
+      // A dialog translated whole after it is built writes its texts as plain literals; those
+      // with a letter in them need a German entry.
+      if (code.find("TranslateWindow(this") != std::string::npos) {
+        for (std::sregex_iterator it(code.begin(), code.end(), widgetText), end; it != end; ++it) {
+          const std::string text = JoinLiterals((*it)[1]);
+          if (std::any_of(text.begin(), text.end(),
+                          [](unsigned char c) { return std::isalpha(c); }))
+            uses.push_back({"default", text, where});
+        }
+      }
       for (std::sregex_iterator it(code.begin(), code.end(), trDomain), end; it != end; ++it) {
         const std::string domain = (*it)[1].str().empty() ? "default" : (*it)[1].str();
         uses.push_back({domain, JoinLiterals((*it)[2]), where});
@@ -182,11 +198,17 @@ TEST(CatalogCoverage, FindsEveryFormOfTranslatedLiteral) {
                                               "d = TrResource(\"fq-help-e.html\");\n"
                                               "e = T(\"Two \"\n      \"lines\");\n"
                                               "f = QT(\"not ours\");\n";
+  std::ofstream(root / "src/ui/dialog.cpp") << "l = new QLabel(\"&Note:\", box);\n"
+                                               "u = new QLabel(\"%\", box);\n"
+                                               "setWindowTitle(\"Tolerances\");\n"
+                                               "TranslateWindow(this, \"default\");\n";
   std::vector<std::string> found;
   for (const TUse& use : TranslatedLiterals(root)) found.push_back(use.domain + ":" + use.text);
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{":fq-help-e.html", "default:&Gain:", "default:&New ..",
-                                             "default:&Value:", "default:Two lines", "units:Hz"}));
+  EXPECT_EQ(found,
+            (std::vector<std::string>{":fq-help-e.html", "default:&Gain:", "default:&New ..",
+                                      "default:&Note:", "default:&Value:", "default:Tolerances",
+                                      "default:Two lines", "units:Hz"}));
   fs::remove_all(root);
 }
 
