@@ -1,7 +1,8 @@
 # Checks over the sources, run by ctest:
 # - every .cpp and .h under the project's folders, and every translation catalog, is in some
 #   target's list, so that a file missed in a list never silently drops out of the build;
-# - the core's sources include nothing from the graphical Qt modules nor from qt/ or ui/.
+# - the core's sources include nothing from the graphical Qt modules nor from qt/ or ui/;
+# - the relative links and pictures of README.md and docs/*.md lead somewhere.
 
 function(tallowmere_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -62,3 +63,8 @@ add_test(NAME sources.core_layer
 add_test(NAME sources.core_layer_violation_is_found
   COMMAND ${TALLOWMERE_BASH} ${PROJECT_SOURCE_DIR}/tools/check-layers.sh --self-test
           ${TALLOWMERE_QT_HEADERS})
+
+add_test(NAME docs.links
+  COMMAND ${TALLOWMERE_BASH} ${PROJECT_SOURCE_DIR}/tools/check-links.sh ${PROJECT_SOURCE_DIR})
+add_test(NAME docs.broken_link_is_found
+  COMMAND ${TALLOWMERE_BASH} ${PROJECT_SOURCE_DIR}/tools/check-links.sh --self-test)

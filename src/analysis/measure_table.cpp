@@ -368,20 +368,26 @@ std::string MeasureShownText(const TMeasureColumn& Column, const std::optional<d
   return FloatToFixedStr(rounded == 0 ? 0.0 : rounded, 15, 2, DecSep);
 }
 
-std::string MeasureSpreadText(const TMeasureSpreadCell& Cell, char DecSep) {
+std::string MeasureSpreadText(const TMeasureSpreadCell& Cell, char DecSep,
+                              const TMeasureColumn* Shown) {
   if (!Cell.Min || !Cell.Max) return kMissing;
-  std::string text =
-      NumberText(*Cell.Min, 6, DecSep) + " \u2026 " + NumberText(*Cell.Max, 6, DecSep);
+  const auto number = [&](double v) {
+    return Shown ? MeasureShownText(*Shown, v, DecSep) : NumberText(v, 6, DecSep);
+  };
+  std::string text = number(*Cell.Min) + " \u2026 " + number(*Cell.Max);
   if (Cell.Found < Cell.Runs)
     text += " " + FormatText(Tr("(in %1 of %2 runs)"),
                              {std::to_string(Cell.Found), std::to_string(Cell.Runs)});
   return text;
 }
 
-std::string MeasureLinearText(const TMeasureSpreadCell& Cell, char DecSep) {
+std::string MeasureLinearText(const TMeasureSpreadCell& Cell, char DecSep,
+                              const TMeasureColumn* Shown) {
   if (!Cell.LinearMin || !Cell.LinearMax) return {};
-  return FormatText(Tr("linear %1 … %2"), {NumberText(*Cell.LinearMin, 6, DecSep),
-                                           NumberText(*Cell.LinearMax, 6, DecSep)});
+  const auto number = [&](double v) {
+    return Shown ? MeasureShownText(*Shown, v, DecSep) : NumberText(v, 6, DecSep);
+  };
+  return FormatText(Tr("linear %1 … %2"), {number(*Cell.LinearMin), number(*Cell.LinearMax)});
 }
 
 std::string SpreadCurveText(const TMeasureRow& Row) {

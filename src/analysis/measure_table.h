@@ -157,12 +157,15 @@ std::string MeasureShownText(const TMeasureColumn& Column, const std::optional<d
                              char DecSep);
 
 // "1591.55 … 1675.32", with " (in 970 of 1000 runs)" when the quantity exists in only some
-// runs; "—" when it exists in none. 6 significant digits with DecSep.
-std::string MeasureSpreadText(const TMeasureSpreadCell& Cell, char DecSep);
+// runs; "—" when it exists in none. 6 significant digits with DecSep, or with Shown the
+// window's form of that column (MeasureShownText).
+std::string MeasureSpreadText(const TMeasureSpreadCell& Cell, char DecSep,
+                              const TMeasureColumn* Shown = nullptr);
 
 // "linear 1504.1 … 1689.9": the linearised worst case of a cell, 6 significant digits; empty
-// without one.
-std::string MeasureLinearText(const TMeasureSpreadCell& Cell, char DecSep);
+// without one. Shown as for MeasureSpreadText.
+std::string MeasureLinearText(const TMeasureSpreadCell& Cell, char DecSep,
+                              const TMeasureColumn* Shown = nullptr);
 
 // "Output 1 (tolerance band)": the name of a row's spread where it has a line of its own.
 std::string SpreadCurveText(const TMeasureRow& Row);

@@ -128,7 +128,6 @@ const TSensitivities* SensitivitiesOf(const TMeasureContent& content) {
 
 TValuesPage::TValuesPage(QWidget* Parent) : TMeasurePage(Parent) {
   FGrid = NewGrid(this, "grid");
-  FGrid->verticalHeader()->hide();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FGrid);
@@ -143,13 +142,16 @@ bool LinearEstimateLeft(const TMeasureSpreadCell& Cell) {
 
 void TValuesPage::Fill(const TMeasureContent& Content) {
   const TMeasureTable& table = Content.Table;
+  // A line per quantity and a column per curve: the quantities read down at a glance, and
+  // a few curves fit the window side by side.
   FGrid->clear();
-  FGrid->setColumnCount(static_cast<int>(table.Columns.size()) + 1);
-  QStringList headers{T("Curve")};
-  for (const TMeasureColumn& c : table.Columns) headers << Q(c.Header);
-  FGrid->setHorizontalHeaderLabels(headers);
+  const int quantities = static_cast<int>(table.Columns.size());
+  FGrid->setRowCount(quantities);
+  QStringList names;
+  for (const TMeasureColumn& c : table.Columns) names << Q(c.Header);
+  FGrid->setVerticalHeaderLabels(names);
   // The quantities from H(s) say where they come from.
-  for (int c = 0; c < static_cast<int>(table.Columns.size()); ++c) {
+  for (int c = 0; c < quantities; ++c) {
     const std::string& key = table.Columns[c].Key;
     QString tip;
     if (key == TransferKeys[0]) tip = T("|H| at 0 Hz, from the transfer function H(s)");
@@ -157,34 +159,31 @@ void TValuesPage::Fill(const TMeasureContent& Content) {
       tip = T("|H| as the frequency grows without end, from the transfer function H(s)");
     if (key == TransferKeys[2])
       tip = T("The slope of |H| far above the highest pole or zero, from H(s)");
-    if (!tip.isEmpty()) FGrid->horizontalHeaderItem(c + 1)->setToolTip(tip);
+    if (!tip.isEmpty()) FGrid->verticalHeaderItem(c)->setToolTip(tip);
   }
   const char sep = DecimalSeparator();
-  const int columns = static_cast<int>(table.Columns.size());
-  int lines = 0;
-  for (const TMeasureRow& row : table.Rows)
-    lines += row.Spread.empty() ? 1 : (table.HasLinear ? 3 : 2);
-  FGrid->setRowCount(lines);
-  int line = 0;
-  auto name = [&](const std::string& curve) {
-    FGrid->setItem(line, 0, new QTableWidgetItem(Q(curve)));
-  };
+  QStringList curves;
   for (const TMeasureRow& row : table.Rows) {
-    name(row.Curve);
-    for (int c = 0; c < static_cast<int>(row.Cells.size()) && c < columns; ++c)
-      FGrid->setItem(line, c + 1,
-                     NumberCell(MeasureShownText(table.Columns[c], row.Cells[c], sep)));
+    curves << Q(row.Curve);
+    if (row.Spread.empty()) continue;
+    curves << Q(SpreadCurveText(row));
+    if (table.HasLinear) curves << Q(LinearCurveText(row));
+  }
+  FGrid->setColumnCount(static_cast<int>(curves.size()));
+  FGrid->setHorizontalHeaderLabels(curves);
+  int line = 0;
+  for (const TMeasureRow& row : table.Rows) {
+    for (int c = 0; c < static_cast<int>(row.Cells.size()) && c < quantities; ++c)
+      FGrid->setItem(c, line, NumberCell(MeasureShownText(table.Columns[c], row.Cells[c], sep)));
     ++line;
     if (row.Spread.empty()) continue;
-    name(SpreadCurveText(row));
-    for (int c = 0; c < static_cast<int>(row.Spread.size()); ++c)
-      FGrid->setItem(line, c + 1, NumberCell(MeasureSpreadText(row.Spread[c], sep)));
+    for (int c = 0; c < static_cast<int>(row.Spread.size()) && c < quantities; ++c)
+      FGrid->setItem(c, line, NumberCell(MeasureSpreadText(row.Spread[c], sep, &table.Columns[c])));
     ++line;
     if (!table.HasLinear) continue;
-    name(LinearCurveText(row));
-    for (int c = 0; c < static_cast<int>(row.Spread.size()); ++c) {
+    for (int c = 0; c < static_cast<int>(row.Spread.size()) && c < quantities; ++c) {
       const TMeasureSpreadCell& cell = row.Spread[c];
-      const std::string linear = MeasureLinearText(cell, sep);
+      const std::string linear = MeasureLinearText(cell, sep, &table.Columns[c]);
       QTableWidgetItem* item = NumberCell(linear.empty() ? "\u2014" : linear);
       if (LinearEstimateLeft(cell)) {
         Emphasise(item, false, true, QColor(255, 222, 186));
@@ -197,7 +196,7 @@ void TValuesPage::Fill(const TMeasureContent& Content) {
             T("The nominal value less and plus the sum of |sensitivity| times tolerance over "
               "every component value"));
       }
-      FGrid->setItem(line, c + 1, item);
+      FGrid->setItem(c, line, item);
     }
     ++line;
   }

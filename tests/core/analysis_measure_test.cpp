@@ -354,6 +354,13 @@ TEST(MeasureTable, TextsUnitsAndMissingQuantities) {
   EXPECT_EQ(MeasureShownText(dB, -5.880327232e-05, ','), "0,00");
   EXPECT_EQ(MeasureShownText(dB, -3.0103, '.'), "-3.01");
   EXPECT_EQ(MeasureShownText(dB, std::nullopt, '.'), "\u2014");
+  // A spread and its linear estimate in the same form in the window; copies keep 6 digits.
+  TMeasureSpreadCell spread;
+  spread.Min = 1063.59, spread.Max = 1181.7, spread.LinearMin = 1051.3, spread.LinearMax = 1185.47;
+  spread.Runs = 1000, spread.Found = 999;
+  EXPECT_EQ(MeasureSpreadText(spread, ',', &hz), "1,064k \u2026 1,182k (in 999 of 1000 runs)");
+  EXPECT_EQ(MeasureSpreadText(spread, ','), "1063,59 \u2026 1181,7 (in 999 of 1000 runs)");
+  EXPECT_EQ(MeasureLinearText(spread, '.', &hz), "linear 1.051k \u2026 1.185k");
 
   const std::string json = MeasureTableJson(t);
   EXPECT_NE(json.find("\"cutoff_low_hz\": null"), std::string::npos);

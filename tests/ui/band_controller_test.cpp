@@ -216,13 +216,13 @@ TEST_F(MainFormBandTest, MeasurementsAndReadOutShowTheSpreadOfTheBand) {
   EXPECT_EQ(form->Measurements().Runner().Started(), measured) << "the band's own measurements";
   auto* grid = window->findChild<QTableWidget*>("grid");
   ASSERT_NE(grid, nullptr);
-  ASSERT_EQ(grid->rowCount(), 3);
-  EXPECT_EQ(grid->item(1, 0)->text(), "Output 1 (tolerance band)");
-  EXPECT_TRUE(grid->item(1, 7)->text().contains(QString::fromUtf8("\u2026")))
-      << grid->item(1, 7)->text().toStdString();
+  ASSERT_EQ(grid->columnCount(), 3);
+  EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Output 1 (tolerance band)");
+  EXPECT_TRUE(grid->item(6, 1)->text().contains(QString::fromUtf8("\u2026")))
+      << grid->item(6, 1)->text().toStdString();
   // Beside the runs, the linearised worst case: S(fc, R) = S(fc, C) = -1, so the corner moves
   // by R's and C's tolerances added, 1 % and 5 %.
-  EXPECT_EQ(grid->item(2, 0)->text(), "Output 1 (linear worst case)");
+  EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Output 1 (linear worst case)");
   const double fc = *window->Table().Rows[0].Cells.at(6);
   const TMeasureSpreadCell& corner = window->Table().Rows[0].Spread.at(6);
   EXPECT_NEAR(*corner.LinearMax, fc * 1.06, 1e-4 * fc);
@@ -236,7 +236,7 @@ TEST_F(MainFormBandTest, MeasurementsAndReadOutShowTheSpreadOfTheBand) {
 
   form->ItemShowBand->trigger();
   EXPECT_FALSE(window->Table().HasSpread);
-  EXPECT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(grid->columnCount(), 1);
   view->repaint();
   test::MovePointer(view, {view->width() / 2 + 3, view->height() / 4});
   EXPECT_FALSE(view->Readout().Curves.at(0).HasBand);

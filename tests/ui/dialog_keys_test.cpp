@@ -83,7 +83,9 @@ class DialogKeys : public test::PointSeparator, public ::testing::WithParamInter
  protected:
   void SetUp() override {
     test::PointSeparator::SetUp();
-    if (std::string(GetParam()) != "en") ASSERT_TRUE(SwitchLanguage(GetParam()));
+    if (std::string(GetParam()) != "en") {
+      ASSERT_TRUE(SwitchLanguage(GetParam()));
+    }
   }
   void TearDown() override {
     SwitchLanguage("en");

@@ -154,9 +154,13 @@ TEST_F(MeasureWindowTest, TheValuesAreShownShortAndCopiedWhole) {
   }
   ASSERT_GE(corner, 0);
   ASSERT_GE(peak, 0);
-  // 1 / (2 pi 1k 100n) = 1591.549 Hz
-  EXPECT_EQ(grid->item(0, corner + 1)->text(), QString("1,592k"));
-  EXPECT_EQ(grid->item(0, peak + 1)->text(), QString("0,00"));
+  // A line per quantity, a column per curve: 1 / (2 pi 1k 100n) = 1591.549 Hz
+  ASSERT_EQ(grid->rowCount(), static_cast<int>(t.Columns.size()));
+  ASSERT_EQ(grid->columnCount(), static_cast<int>(t.Rows.size()));
+  EXPECT_EQ(grid->verticalHeaderItem(corner)->text().toStdString(), t.Columns[corner].Header);
+  EXPECT_EQ(grid->horizontalHeaderItem(0)->text().toStdString(), t.Rows[0].Curve);
+  EXPECT_EQ(grid->item(corner, 0)->text(), QString("1,592k"));
+  EXPECT_EQ(grid->item(peak, 0)->text(), QString("0,00"));
   EXPECT_NE(MeasureTableTabText(t, ',').find("1591,5"), std::string::npos);
 }
 
@@ -307,13 +311,13 @@ TEST_F(MeasureWindowTest, TheTableMarksALinearEstimateTheRunsLeave) {
       << message;
   TMeasureWindow& w = Show(ContentOf(data.Circuit, &data.Tolerances, data.Scales.ScFreq));
   auto* grid = Child<QTableWidget>("grid");
-  ASSERT_EQ(grid->rowCount(), 3);
-  EXPECT_EQ(grid->item(2, 0)->text(), "Output 1 (linear worst case)");
-  const int peak = 2 + 1, corner = 6 + 1;
-  EXPECT_TRUE(grid->item(2, peak)->text().startsWith("linear "));
-  EXPECT_TRUE(grid->item(2, peak)->font().italic());
-  EXPECT_FALSE(grid->item(2, peak)->toolTip().isEmpty());
-  EXPECT_FALSE(grid->item(2, corner)->font().italic());
+  ASSERT_EQ(grid->columnCount(), 3);
+  EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Output 1 (linear worst case)");
+  const int peak = 2, corner = 6;
+  EXPECT_TRUE(grid->item(peak, 2)->text().startsWith("linear "));
+  EXPECT_TRUE(grid->item(peak, 2)->font().italic());
+  EXPECT_FALSE(grid->item(peak, 2)->toolTip().isEmpty());
+  EXPECT_FALSE(grid->item(corner, 2)->font().italic());
   EXPECT_EQ(LinearEstimateLeft(w.Table().Rows[0].Spread[2]), true);
 }
 

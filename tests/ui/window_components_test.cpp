@@ -187,7 +187,9 @@ TEST_F(WindowComponentsTest, TheReferenceFieldIsReadOnlyAndSaysWhatItIs) {
 class MenuKeys : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MenuKeys, EveryMenuAndItemHasALetterOfItsOwn) {
-  if (std::string(GetParam()) != "en") ASSERT_TRUE(SwitchLanguage(GetParam()));
+  if (std::string(GetParam()) != "en") {
+    ASSERT_TRUE(SwitchLanguage(GetParam()));
+  }
   test::TDialogDouble dialogs;
   TScopedDialogService use(&dialogs);
   std::vector<std::string> twice;
