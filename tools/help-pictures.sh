@@ -80,11 +80,12 @@ shot() { # NAME W H
   echo "help-pictures: $out/$1"
 }
 
-# The main window with a family of curves, in both languages.
+# The main window with a family of curves, in English; in German with the read-out.
 start en "$(circuit variable-resistor.nwd variable-resistor.nwd)" 1200 800
 shot window.png 1200 800
 stop
-start de "$(circuit variable-resistor.nwd variable-resistor.nwd)" 1000 760
+start de "$(circuit rc-family.nwd rc-family.nwd)" 1000 760
+point 330 200
 shot window-de.png 1000 760
 stop
 
