@@ -16,31 +16,12 @@
 #include <vector>
 
 #include "core/file_bytes.h"
+#include "env/textutils.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tlm::test::ReadAll;
-
-std::string Utf8(unsigned long code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
-}
 
 // The text of a C or PO string body (between the quotes), escapes resolved.
 std::string Unescape(const std::string& body) {
@@ -66,7 +47,7 @@ std::string Unescape(const std::string& body) {
         const std::size_t digits = c == 'u' ? 4 : 8;
         const unsigned long code = std::stoul(body.substr(i + 1, digits), nullptr, 16);
         i += digits;
-        out += Utf8(code);
+        tlm::AppendUtf8(out, static_cast<char32_t>(code));
         break;
       }
       default:
