@@ -44,6 +44,15 @@ circuit() { # NAME SOURCE [SECTION KEY=VALUE]...
   echo "$file"
 }
 
+# The Sallen-Key low pass with R2 (its second part) variable and the map of poles and zeros in
+# the lower panel.
+poles_circuit() {
+  local file
+  file=$(circuit sallen-key-lowpass.nwd sallen-key-lowpass.nwd Phase LowerPanel=2 Tolerance ShowBand=0)
+  sed -i 's/^Index=0$/Index=2/; s/^Count=0$/Count=2\nValue01=4.7000E3\nValue02=22.000E3/' "$file"
+  echo "$file"
+}
+
 # Starts the program in LANG on FILE, its window at the top left in WxH; every start has a
 # settings folder of its own, so that nothing of an earlier start shows.
 start() { # LANG FILE W H
@@ -118,4 +127,14 @@ xdotool windowfocus "$window"
 click 560 150
 point 520 170
 shot band-readout.png 1280 900
+stop
+
+# The map of poles and zeros, in both languages.
+start en "$(poles_circuit)" 853 600
+point 238 376
+shot poles.png 853 600
+stop
+start de "$(poles_circuit)" 853 600
+point 238 376
+shot poles-de.png 853 600
 stop
