@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kProgressTick{40};
 
-QString T(const char* text) { return Q(Tr(text)); }
-
 }  // namespace
 
 TBandController::TBandController(const TControllerContext& context, const TBandControls& controls,

@@ -85,8 +85,8 @@ TFitDialog::TFitDialog(TFitController& fit, QWidget* parent)
       FFit(fit) {
   setObjectName(QStringLiteral("FitDialog"));
   setWindowTitle(Q(Tr("Values for a target")));
-  const auto label = [this](const char* caption, QWidget* buddy) {
-    auto* l = new QLabel(Q(Tr(caption)), this);
+  const auto label = [this](const QString& caption, QWidget* buddy) {
+    auto* l = new QLabel(caption, this);
     l->setBuddy(buddy);
     return l;
   };
@@ -112,9 +112,9 @@ TFitDialog::TFitDialog(TFitController& fit, QWidget* parent)
   tbTargets->setMinimumWidth(tbTargets->fontMetrics().averageCharWidth() * 58);
 
   auto* top = new QGridLayout;
-  top->addWidget(label("Co&mponents to vary:", lvParts), 0, 0);
+  top->addWidget(label(T("Co&mponents to vary:"), lvParts), 0, 0);
   top->addWidget(lvParts, 1, 0);
-  top->addWidget(label("&Targets:", tbTargets), 0, 1);
+  top->addWidget(label(T("&Targets:"), tbTargets), 0, 1);
   top->addWidget(tbTargets, 1, 1);
   top->setColumnStretch(1, 1);
 
@@ -128,13 +128,13 @@ TFitDialog::TFitDialog(TFitController& fit, QWidget* parent)
   edRange->setMaximumWidth(edRange->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) +
                            12);
   auto* options = new QHBoxLayout;
-  options->addWidget(label("&Output:", cbOutput));
+  options->addWidget(label(T("&Output:"), cbOutput));
   options->addWidget(cbOutput);
   options->addSpacing(12);
-  options->addWidget(label("S&eries:", cbSeries));
+  options->addWidget(label(T("S&eries:"), cbSeries));
   options->addWidget(cbSeries);
   options->addSpacing(12);
-  options->addWidget(label("&Range:", edRange));
+  options->addWidget(label(T("&Range:"), edRange));
   options->addWidget(edRange);
   options->addWidget(new QLabel(Q(Tr("decades either side of each present value")), this));
   options->addStretch(1);
@@ -182,7 +182,7 @@ TFitDialog::TFitDialog(TFitController& fit, QWidget* parent)
   layout->addLayout(top, 3);
   layout->addLayout(options);
   layout->addWidget(laCount);
-  layout->addWidget(label("Res&ults:", tbResults));
+  layout->addWidget(label(T("Res&ults:"), tbResults));
   layout->addWidget(tbResults, 2);
   layout->addLayout(status);
   layout->addLayout(buttons);

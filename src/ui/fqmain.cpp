@@ -63,8 +63,6 @@ QIcon Icon(const char* themeName, const char* ownName) {
                           QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(ownName))));
 }
 
-QString T(const char* text) { return Q(Tr(text)); }
-
 // Collects what a calculation says, to be shown in one box after it: its refusal or fault,
 // or one line for each variant left out or calculated without its point at 0 Hz, named by
 // its value when the circuit has variable values.
@@ -301,19 +299,19 @@ void TMainForm::Command(const std::function<void()>& handler) {
 // ---- shell ----
 
 void TMainForm::CreateActions() {
-  const auto action = [this](const char* name, const char* caption,
+  const auto action = [this](const char* name, const QString& caption,
                              std::initializer_list<QKeySequence> keys, void (TMainForm::*slot)()) {
-    auto* a = new QAction(T(caption), this);
+    auto* a = new QAction(caption, this);
     a->setObjectName(QString::fromLatin1(name));
     a->setShortcuts(QList<QKeySequence>(keys));
     connect(a, &QAction::triggered, this,
             [this, slot] { Command([this, slot] { (this->*slot)(); }); });
     return a;
   };
-  ItemNew = action("ItemNew", "&New ..", {QKeySequence::New}, &TMainForm::ItemNewClick);
-  ItemLoad =
-      action("ItemLoad", "&Load ..", {Qt::Key_F3, QKeySequence::Open}, &TMainForm::ItemLoadClick);
-  ItemImport = action("ItemImport", "&Import netlist ..", {}, &TMainForm::ItemImportClick);
+  ItemNew = action("ItemNew", T("&New .."), {QKeySequence::New}, &TMainForm::ItemNewClick);
+  ItemLoad = action("ItemLoad", T("&Load .."), {Qt::Key_F3, QKeySequence::Open},
+                    &TMainForm::ItemLoadClick);
+  ItemImport = action("ItemImport", T("&Import netlist .."), {}, &TMainForm::ItemImportClick);
   ItemSave = new QAction(T("&Save .."), this);
   ItemSave->setObjectName(QStringLiteral("ItemSave"));
   ItemSave->setShortcuts({Qt::Key_F2, QKeySequence::Save});
@@ -323,38 +321,39 @@ void TMainForm::CreateActions() {
   ItemSaveAs->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
   connect(ItemSaveAs, &QAction::triggered, this,
           [this] { Command([this] { ItemSaveAsClick(); }); });
-  ItemQuit =
-      action("ItemQuit", "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &TMainForm::ItemQuitClick);
-  ItemShow = action("ItemShow", "&Show", {Qt::Key_F5}, &TMainForm::btnShowClick);
-  ItemCopy =
-      action("ItemCopy", "&Copy", {QKeySequence(Qt::CTRL | Qt::Key_C)}, &TMainForm::btnCopyClick);
-  ItemExport = action("ItemExport", "&Export", {QKeySequence(Qt::CTRL | Qt::Key_E)},
+  ItemQuit = action("ItemQuit", T("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)},
+                    &TMainForm::ItemQuitClick);
+  ItemShow = action("ItemShow", T("&Show"), {Qt::Key_F5}, &TMainForm::btnShowClick);
+  ItemCopy = action("ItemCopy", T("&Copy"), {QKeySequence(Qt::CTRL | Qt::Key_C)},
+                    &TMainForm::btnCopyClick);
+  ItemExport = action("ItemExport", T("&Export"), {QKeySequence(Qt::CTRL | Qt::Key_E)},
                       &TMainForm::btnExportClick);
-  ItemPrint = action("ItemPrint", "&Print", {QKeySequence(Qt::CTRL | Qt::Key_P)},
+  ItemPrint = action("ItemPrint", T("&Print"), {QKeySequence(Qt::CTRL | Qt::Key_P)},
                      &TMainForm::btnPrintClick);
-  ItemDir = action("ItemDir", "&Directory", {}, &TMainForm::ItemDirClick);
-  ItemPrintSetup = action("ItemPrintSetup", "&Printer", {}, &TMainForm::ItemPrintSetupClick);
-  ItemShowHelp = action("ItemShowHelp", "&Show", {Qt::Key_F1}, &TMainForm::ItemShowHelpClick);
-  ItemInfo = action("ItemInfo", "&Information", {}, &TMainForm::ItemInfoClick);
-  ItemMeasure = action("ItemMeasure", "&Measurements", {QKeySequence(Qt::CTRL | Qt::Key_M)},
+  ItemDir = action("ItemDir", T("&Directory"), {}, &TMainForm::ItemDirClick);
+  ItemPrintSetup = action("ItemPrintSetup", T("&Printer"), {}, &TMainForm::ItemPrintSetupClick);
+  ItemShowHelp = action("ItemShowHelp", T("&Show"), {Qt::Key_F1}, &TMainForm::ItemShowHelpClick);
+  ItemInfo = action("ItemInfo", T("&Information"), {}, &TMainForm::ItemInfoClick);
+  ItemMeasure = action("ItemMeasure", T("&Measurements"), {QKeySequence(Qt::CTRL | Qt::Key_M)},
                        &TMainForm::ItemMeasureClick);
   ItemMeasure->setShortcutContext(Qt::WindowShortcut);
-  ItemPartNew = action("ItemPartNew", "&New ..", {Qt::Key_Insert}, &TMainForm::btnNewClick);
+  ItemPartNew = action("ItemPartNew", T("&New .."), {Qt::Key_Insert}, &TMainForm::btnNewClick);
   ItemPartNew->setShortcutContext(Qt::WindowShortcut);
   // Enter and Del act on the row of the list that has the focus; elsewhere Enter shows the
   // diagram and Del deletes text.
-  ItemPartEdit = action("ItemPartEdit", "&Edit ..", {Qt::Key_Return}, &TMainForm::btnEditClick);
-  ItemPartDelete = action("ItemPartDelete", "&Delete", {Qt::Key_Delete}, &TMainForm::btnDelClick);
+  ItemPartEdit = action("ItemPartEdit", T("&Edit .."), {Qt::Key_Return}, &TMainForm::btnEditClick);
+  ItemPartDelete =
+      action("ItemPartDelete", T("&Delete"), {Qt::Key_Delete}, &TMainForm::btnDelClick);
   for (QAction* a : {ItemPartEdit, ItemPartDelete}) a->setShortcutContext(Qt::WidgetShortcut);
-  ItemPartVar = action("ItemPartVar", "&Variable ..", {Qt::Key_F6}, &TMainForm::btnVarClick);
+  ItemPartVar = action("ItemPartVar", T("&Variable .."), {Qt::Key_F6}, &TMainForm::btnVarClick);
   ItemPartVar->setShortcutContext(Qt::WindowShortcut);
   ItemCopyTransfer =
-      action("ItemCopyTransfer", "Copy &H(s)", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
+      action("ItemCopyTransfer", T("Copy &H(s)"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
              &TMainForm::ItemCopyTransferClick);
   ItemCopyLatex =
-      action("ItemCopyLatex", "Copy H(s) as &LaTeX", {}, &TMainForm::ItemCopyLatexClick);
+      action("ItemCopyLatex", T("Copy H(s) as &LaTeX"), {}, &TMainForm::ItemCopyLatexClick);
   ItemCopyTransfer->setShortcutContext(Qt::WindowShortcut);
-  ItemFit = action("ItemFit", "Values for a &target …", {}, &TMainForm::ItemFitClick);
+  ItemFit = action("ItemFit", T("Values for a &target …"), {}, &TMainForm::ItemFitClick);
   // Printing waits for the list of printers (fqmain_output.cpp).
   for (QAction* a : {ItemPrint, ItemPrintSetup}) a->setEnabled(false);
   for (QAction* a : {ItemNew, ItemLoad, ItemSave, ItemSaveAs, ItemQuit, ItemShow, ItemCopy,
@@ -417,11 +416,11 @@ void TMainForm::CreateToolBar() {
   pnlTools->toggleViewAction()->setVisible(false);
   addToolBar(Qt::LeftToolBarArea, pnlTools);
   // A tool button is a second action for the same command, with its own hint.
-  const auto button = [this](const char* name, const char* hint, const QIcon& icon,
+  const auto button = [this](const char* name, const QString& hint, const QIcon& icon,
                              QAction* command) {
-    auto* a = new QAction(icon, T(hint), this);
+    auto* a = new QAction(icon, hint, this);
     a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(T(hint));
+    a->setToolTip(hint);
     a->setEnabled(command->isEnabled());
     connect(a, &QAction::triggered, command, &QAction::trigger);
     connect(command, &QAction::enabledChanged, a, &QAction::setEnabled);
@@ -429,17 +428,17 @@ void TMainForm::CreateToolBar() {
     pnlTools->widgetForAction(a)->setObjectName(QString::fromLatin1(name));
     return a;
   };
-  btnNewCirc = button("btnNewCirc", "New circuit", Icon("document-new", "new"), ItemNew);
-  btnLoadCirc = button("btnLoadCirc", "Load circuit", Icon("document-open", "open"), ItemLoad);
-  btnSaveCirc = button("btnSaveCirc", "Save circuit", Icon("document-save", "save"), ItemSave);
-  btnCopy = button("btnCopy", "Copy diagram to clipboard", Icon("edit-copy", "copy"), ItemCopy);
-  btnPrint = button("btnPrint", "Print diagram", Icon("document-print", "print"), ItemPrint);
-  btnExport = button("btnExport", "Export diagram", Icon("document-send", "export"), ItemExport);
-  btnDraw = button("btnDraw", "Update view", Icon("view-refresh", "refresh"), ItemShow);
+  btnNewCirc = button("btnNewCirc", T("New circuit"), Icon("document-new", "new"), ItemNew);
+  btnLoadCirc = button("btnLoadCirc", T("Load circuit"), Icon("document-open", "open"), ItemLoad);
+  btnSaveCirc = button("btnSaveCirc", T("Save circuit"), Icon("document-save", "save"), ItemSave);
+  btnCopy = button("btnCopy", T("Copy diagram to clipboard"), Icon("edit-copy", "copy"), ItemCopy);
+  btnPrint = button("btnPrint", T("Print diagram"), Icon("document-print", "print"), ItemPrint);
+  btnExport = button("btnExport", T("Export diagram"), Icon("document-send", "export"), ItemExport);
+  btnDraw = button("btnDraw", T("Update view"), Icon("view-refresh", "refresh"), ItemShow);
   auto* spacer = new QWidget(pnlTools);
   spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   pnlTools->addWidget(spacer);
-  btnExit = button("btnExit", "Quit program", Icon("application-exit", "quit"), ItemQuit);
+  btnExit = button("btnExit", T("Quit program"), Icon("application-exit", "quit"), ItemQuit);
 }
 
 void TMainForm::UpdateTitle() {

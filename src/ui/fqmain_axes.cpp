@@ -18,8 +18,6 @@ namespace tlm {
 
 namespace {
 
-QString T(const char* text) { return Q(Tr(text)); }
-
 QLineEdit* AxisField(QWidget* parent, const char* name) {
   auto* field = new QLineEdit(parent);
   field->setObjectName(QString::fromLatin1(name));
@@ -48,8 +46,8 @@ void FromToRow(QGridLayout* grid, int row, QLineEdit* from, QLineEdit* to, QLabe
   grid->setColumnStretch(6, 1);
 }
 
-QRadioButton* Radio(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QRadioButton(T(caption), parent);
+QRadioButton* Radio(QWidget* parent, const char* name, const QString& caption) {
+  auto* b = new QRadioButton(caption, parent);
   b->setObjectName(QString::fromLatin1(name));
   return b;
 }
@@ -73,8 +71,8 @@ QWidget* TMainForm::CreateBodePage() {
   auto* fg = new QGridLayout;
   fv->addLayout(fr);
   fv->addLayout(fg);
-  rbFrLin = Radio(freq, "rbFrLin", "linear");
-  rbFrLog = Radio(freq, "rbFrLog", "logarithmic");
+  rbFrLin = Radio(freq, "rbFrLin", T("linear"));
+  rbFrLog = Radio(freq, "rbFrLog", T("logarithmic"));
   auto* frGroup = new QButtonGroup(freq);
   frGroup->addButton(rbFrLin);
   frGroup->addButton(rbFrLog);
@@ -94,9 +92,9 @@ QWidget* TMainForm::CreateBodePage() {
   auto* ag = new QGridLayout;
   av->addLayout(ar);
   av->addLayout(ag);
-  rbAmLin = Radio(ampl, "rbAmLin", "linear");
-  rbAmLog = Radio(ampl, "rbAmLog", "logarithmic");
-  rbAmdB = Radio(ampl, "rbAmdB", "dB");
+  rbAmLin = Radio(ampl, "rbAmLin", T("linear"));
+  rbAmLog = Radio(ampl, "rbAmLog", T("logarithmic"));
+  rbAmdB = Radio(ampl, "rbAmdB", T("dB"));
   auto* amGroup = new QButtonGroup(ampl);
   for (QRadioButton* b : {rbAmLin, rbAmLog, rbAmdB}) {
     amGroup->addButton(b);
@@ -134,9 +132,9 @@ QWidget* TMainForm::CreateNyquistPage() {
   auto* page = new QWidget(this);
   page->setObjectName(QStringLiteral("tsOkContent"));
   auto* layout = new QVBoxLayout(page);
-  const auto axis = [&](const char* caption, const char* box, const char* from, const char* to,
+  const auto axis = [&](const QString& caption, const char* box, const char* from, const char* to,
                         QCheckBox*& cb, QLineEdit*& edFrom, QLineEdit*& edTo) {
-    auto* group = new QGroupBox(T(caption), page);
+    auto* group = new QGroupBox(caption, page);
     auto* g = new QGridLayout(group);
     cb = AutoBox(group, box);
     g->addWidget(cb, 0, 0, 1, 6);
@@ -145,8 +143,8 @@ QWidget* TMainForm::CreateNyquistPage() {
     FromToRow(g, 1, edFrom, edTo, nullptr, nullptr);
     layout->addWidget(group);
   };
-  axis("Real axis", "cbRtAuto", "edRtFrom", "edRtTo", cbRtAuto, edRtFrom, edRtTo);
-  axis("Imaginary axis", "cbItAuto", "edItFrom", "edItTo", cbItAuto, edItFrom, edItTo);
+  axis(T("Real axis"), "cbRtAuto", "edRtFrom", "edRtTo", cbRtAuto, edRtFrom, edRtTo);
+  axis(T("Imaginary axis"), "cbItAuto", "edItFrom", "edItTo", cbItAuto, edItFrom, edItTo);
   layout->addStretch(1);
   ConnectAutoBox(cbRtAuto, edRtFrom, edRtTo);
   ConnectAutoBox(cbItAuto, edItFrom, edItTo);

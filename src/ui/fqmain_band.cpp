@@ -14,10 +14,6 @@
 
 namespace tlm {
 
-namespace {
-QString T(const char* text) { return Q(Tr(text)); }
-}  // namespace
-
 void TMainForm::CreateBandControls() {
   ItemTolerances = new QAction(T("&Tolerances .."), this);
   ItemTolerances->setObjectName(QStringLiteral("ItemTolerances"));

@@ -20,8 +20,6 @@ namespace tlm {
 
 namespace {
 
-QString T(const char* text) { return Q(Tr(text)); }
-
 // A short piece of line in the style beside its radio button.
 QPixmap StyleSample(Qt::PenStyle style) {
   QPixmap pixmap(32, 8);
@@ -60,9 +58,10 @@ QWidget* TMainForm::CreateLinesPage() {
   outer->addStretch(1);
   grid->addWidget(new QLabel(T("Fixed value:"), page), 0, 1);
   grid->addWidget(new QLabel(T("Variable values:"), page), 0, 2);
-  const char* outputs[] = {nullptr, "Output 1:", "Output 2:", "Output 3:", "Output 4:"};
+  const QString outputs[] = {QString(), T("Output 1:"), T("Output 2:"), T("Output 3:"),
+                             T("Output 4:")};
   for (int k = 1; k <= 4; ++k) {
-    grid->addWidget(new QLabel(T(outputs[k]), page), k, 0);
+    grid->addWidget(new QLabel(outputs[k], page), k, 0);
     for (bool fixed : {true, false}) {
       auto* b = new QToolButton(page);
       b->setObjectName(QStringLiteral("%1%2").arg(fixed ? "sbFix" : "sbVar").arg(k));

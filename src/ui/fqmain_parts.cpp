@@ -21,8 +21,6 @@ namespace tlm {
 
 namespace {
 
-QString T(const char* text) { return Q(Tr(text)); }
-
 QLineEdit* NodeField(QWidget* parent, const char* name, const char* text) {
   auto* field = new QLineEdit(QString::fromLatin1(text), parent);
   field->setObjectName(QString::fromLatin1(name));
@@ -84,8 +82,8 @@ QWidget* TMainForm::CreateDataPanel() {
   lvParts->addAction(ItemPartDelete);
 
   auto* buttons = new QHBoxLayout;
-  const auto button = [&](const char* name, const char* caption, void (TMainForm::*slot)()) {
-    auto* b = new QPushButton(T(caption), gbCircuit);
+  const auto button = [&](const char* name, const QString& caption, void (TMainForm::*slot)()) {
+    auto* b = new QPushButton(caption, gbCircuit);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this,
@@ -93,17 +91,17 @@ QWidget* TMainForm::CreateDataPanel() {
     buttons->addWidget(b);
     return b;
   };
-  btnNew = button("btnNew", "New", &TMainForm::btnNewClick);
-  btnEdit = button("btnEdit", "Edit", &TMainForm::btnEditClick);
-  btnDel = button("btnDel", "Delete", &TMainForm::btnDelClick);
-  btnVar = button("btnVar", "Variable", &TMainForm::btnVarClick);
+  btnNew = button("btnNew", T("New"), &TMainForm::btnNewClick);
+  btnEdit = button("btnEdit", T("Edit"), &TMainForm::btnEditClick);
+  btnDel = button("btnDel", T("Delete"), &TMainForm::btnDelClick);
+  btnVar = button("btnVar", T("Variable"), &TMainForm::btnVarClick);
   circuit->addLayout(buttons);
 
   gbNodes = new QGroupBox(T("Nodes"), gbCircuit);
   gbNodes->setObjectName(QStringLiteral("gbNodes"));
   auto* nodes = new QHBoxLayout(gbNodes);
-  const auto labelled = [&](const char* caption, QLineEdit* field) {
-    auto* label = new QLabel(T(caption), gbNodes);
+  const auto labelled = [&](const QString& caption, QLineEdit* field) {
+    auto* label = new QLabel(caption, gbNodes);
     label->setBuddy(field);
     nodes->addWidget(label);
     nodes->addWidget(field);
@@ -121,9 +119,9 @@ QWidget* TMainForm::CreateDataPanel() {
   edRef->setToolTip(
       T("Ref.: the reference node, always node 0: every voltage is measured "
         "against it, and the input is driven against it."));
-  labelled("Input:", edInput);
-  labelled("Outputs:", edOutputs);
-  labelled("Ref.:", edRef);
+  labelled(T("Input:"), edInput);
+  labelled(T("Outputs:"), edOutputs);
+  labelled(T("Ref.:"), edRef);
   circuit->addWidget(gbNodes);
 
   btnShow = new QPushButton(T("Show"), gbCircuit);

@@ -17,27 +17,23 @@
 
 namespace tlm {
 
-namespace {
-QString T(const char* text) { return Q(Tr(text)); }
-}  // namespace
-
 QWidget* TMainForm::CreateLowerPanelBox(QWidget* parent) {
   auto* box = new QGroupBox(T("Lower panel"), parent);
   box->setObjectName(QStringLiteral("gbLower"));
   auto* grid = new QGridLayout(box);
-  const auto radio = [box](const char* name, const char* caption) {
-    auto* b = new QRadioButton(T(caption), box);
+  const auto radio = [box](const char* name, const QString& caption) {
+    auto* b = new QRadioButton(caption, box);
     b->setObjectName(QString::fromLatin1(name));
     return b;
   };
-  rbLowPhase = radio("rbLowPhase", "Phase");
-  rbLowDelay = radio("rbLowDelay", "Group delay");
-  rbLowPoles = radio("rbLowPoles", "Poles and zeros");
+  rbLowPhase = radio("rbLowPhase", T("Phase"));
+  rbLowDelay = radio("rbLowDelay", T("Group delay"));
+  rbLowPoles = radio("rbLowPoles", T("Poles and zeros"));
   auto* group = new QButtonGroup(box);
   for (QRadioButton* b : {rbLowPhase, rbLowDelay, rbLowPoles}) group->addButton(b);
   // The map's unit has buttons of its own beside its choice.
-  rbPoleHz = radio("rbPoleHz", "Hz");
-  rbPoleRad = radio("rbPoleRad", "rad/s");
+  rbPoleHz = radio("rbPoleHz", T("Hz"));
+  rbPoleRad = radio("rbPoleRad", T("rad/s"));
   auto* units = new QButtonGroup(box);
   for (QRadioButton* b : {rbPoleHz, rbPoleRad}) units->addButton(b);
   for (QRadioButton* b : {rbLowPhase, rbLowDelay, rbLowPoles, rbPoleHz, rbPoleRad})

@@ -10,10 +10,6 @@
 
 namespace tlm {
 
-namespace {
-QString T(const char* text) { return Q(Tr(text)); }
-}  // namespace
-
 void TMainForm::CreateEditMenu() {
   const auto action = [this](const char* name, const QList<QKeySequence>& keys, bool back) {
     auto* a = new QAction(this);

@@ -14,14 +14,10 @@
 
 namespace tlm {
 
-namespace {
-QString T(const char* text) { return Q(Tr(text)); }
-}  // namespace
-
 void TMainForm::CreateViewItems() {
-  const auto item = [this](const char* name, const char* caption, bool checkable,
+  const auto item = [this](const char* name, const QString& caption, bool checkable,
                            void (TMainForm::*slot)()) {
-    auto* a = new QAction(T(caption), this);
+    auto* a = new QAction(caption, this);
     a->setObjectName(QString::fromLatin1(name));
     a->setCheckable(checkable);
     a->setShortcutContext(Qt::WindowShortcut);
@@ -29,10 +25,10 @@ void TMainForm::CreateViewItems() {
             [this, slot] { Command([this, slot] { (this->*slot)(); }); });
     return a;
   };
-  ItemEqualScale = item("ItemEqualScale", "E&qual scale", true, &TMainForm::ItemEqualScaleClick);
+  ItemEqualScale = item("ItemEqualScale", T("E&qual scale"), true, &TMainForm::ItemEqualScaleClick);
   ItemPageLabels =
-      item("ItemPageLabels", "C&urve labels on the page", true, &TMainForm::ItemPageLabelsClick);
-  ItemResetZoom = item("ItemResetZoom", "Reset &zoom", false, &TMainForm::ItemResetZoomClick);
+      item("ItemPageLabels", T("C&urve labels on the page"), true, &TMainForm::ItemPageLabelsClick);
+  ItemResetZoom = item("ItemResetZoom", T("Reset &zoom"), false, &TMainForm::ItemResetZoomClick);
   // Home is the fields' own key: it resets the zoom only where the diagram has the focus.
   ItemResetZoom->setShortcut(QKeySequence(Qt::Key_Home));
   ItemResetZoom->setShortcutContext(Qt::WidgetShortcut);

@@ -27,8 +27,6 @@ namespace tlm {
 
 namespace {
 
-QString T(const char* text) { return Q(Tr(text)); }
-
 // A number with so many significant digits and the user's decimal separator.
 std::string Number(double value, int digits) {
   return SignificantText(value, digits, DecimalSeparator());

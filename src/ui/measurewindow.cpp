@@ -25,8 +25,6 @@ namespace {
 
 constexpr const char* kWindowName = "tallowmereMeasureWindow";
 
-QString T(const char* text) { return Q(Tr(text)); }
-
 }  // namespace
 
 TMeasureWindow::TMeasureWindow(QWidget* Parent)

@@ -3,6 +3,8 @@
 // English in the middle of a German window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "core/file_bytes.h"
+#include "env/textutils.h"
 
 namespace {
 
@@ -38,6 +41,15 @@ std::string Unescape(const std::string& body) {
       case 't':
         out += '\t';
         break;
+      case 'u':
+      case 'U': {
+        // A universal character name, written out in UTF-8 as the compiler stores it.
+        const std::size_t digits = c == 'u' ? 4 : 8;
+        const unsigned long code = std::stoul(body.substr(i + 1, digits), nullptr, 16);
+        i += digits;
+        tlm::AppendUtf8(out, static_cast<char32_t>(code));
+        break;
+      }
       default:
         out += c;
     }
@@ -100,8 +112,16 @@ struct TUse {
 
 std::vector<TUse> TranslatedLiterals(const fs::path& root) {
   static const std::string literals = R"re(((?:"(?:[^"\\]|\\.)*"\s*)+))re";
-  static const std::regex tr(R"re(\b(Tr|TrResource)\(\s*)re" + literals + R"re(\))re");
+  // Tr and the window's T take the default domain; either may choose between two literals.
+  static const std::regex tr(R"re(\b(Tr|TrResource|T)\(\s*)re" + literals + R"re(\))re");
+  static const std::regex choice(R"re(\b(Tr|TrResource|T)\(\s*[\w.>-]+\s*\?\s*)re" + literals +
+                                 R"re(:\s*)re" + literals + R"re(\))re");
   static const std::regex trDomain(R"re(\bTrDomain\(\s*"(\w*)"\s*,\s*)re" + literals + R"re(\))re");
+  static const std::regex widgetText(
+      R"re(\b(?:new (?:QLabel|QPushButton|QRadioButton|QCheckBox|QGroupBox|QToolButton)\(|)re"
+      R"re(setWindowTitle\(|setToolTip\(|setText\(|setTitle\(|setPlaceholderText\(|addItem\(|)re"
+      R"re(addTab\([^,()]+,)\s*)re" +
+      literals);
   std::vector<TUse> uses;
   for (const char* folder : {"src", "cli"}) {
     if (!fs::is_directory(root / folder)) continue;
@@ -110,8 +130,23 @@ std::vector<TUse> TranslatedLiterals(const fs::path& root) {
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
       const std::string code = ReadAll(entry.path());
       const std::string where = fs::relative(entry.path(), root).string();
+      const auto domainOf = [](const std::string& call) {
+        return call == "TrResource" ? std::string() : std::string("default");
+      };
       for (std::sregex_iterator it(code.begin(), code.end(), tr), end; it != end; ++it)
-        uses.push_back({(*it)[1] == "Tr" ? "default" : "", JoinLiterals((*it)[2]), where});
+        uses.push_back({domainOf((*it)[1]), JoinLiterals((*it)[2]), where});
+      for (std::sregex_iterator it(code.begin(), code.end(), choice), end; it != end; ++it)
+        for (int k : {2, 3}) uses.push_back({domainOf((*it)[1]), JoinLiterals((*it)[k]), where});
+      // A dialog translated whole after it is built writes its texts as plain literals; those
+      // with a letter in them need a German entry.
+      if (code.find("TranslateWindow(this") != std::string::npos) {
+        for (std::sregex_iterator it(code.begin(), code.end(), widgetText), end; it != end; ++it) {
+          const std::string text = JoinLiterals((*it)[1]);
+          if (std::any_of(text.begin(), text.end(),
+                          [](unsigned char c) { return std::isalpha(c); }))
+            uses.push_back({"default", text, where});
+        }
+      }
       for (std::sregex_iterator it(code.begin(), code.end(), trDomain), end; it != end; ++it) {
         const std::string domain = (*it)[1].str().empty() ? "default" : (*it)[1].str();
         uses.push_back({domain, JoinLiterals((*it)[2]), where});
@@ -123,6 +158,7 @@ std::vector<TUse> TranslatedLiterals(const fs::path& root) {
 
 TEST(CatalogCoverage, ParsesLiteralsAndCatalogEntries) {
   EXPECT_EQ(JoinLiterals(R"("a \"b\"\r\n" "c")"), "a \"b\"\r\nc");
+  EXPECT_EQ(JoinLiterals(R"("Values \u2026" " \u00b0")"), "Values \xE2\x80\xA6 \xC2\xB0");
   const fs::path po = fs::path(testing::TempDir()) / "coverage_probe.po";
   std::ofstream(po) << "msgid \"\"\nmsgstr \"Language: xx\\n\"\n\n"
                        "msgid \"One\"\nmsgstr \"Eins\"\n\n"
@@ -132,6 +168,29 @@ TEST(CatalogCoverage, ParsesLiteralsAndCatalogEntries) {
                        "#, c-format\nmsgid \"Last %s\"\nmsgstr \"Letzte %s\"\n";
   EXPECT_EQ(MessageIds(po), (std::set<std::string>{"One", "Two lines", "Last %s"}));
   fs::remove(po);
+}
+
+TEST(CatalogCoverage, FindsEveryFormOfTranslatedLiteral) {
+  const fs::path root = fs::path(testing::TempDir()) / "coverage_tree";
+  fs::create_directories(root / "src/ui");
+  std::ofstream(root / "src/ui/probe.cpp") << "a = T(\"&New ..\");\n"
+                                              "b = Q(Tr(amplifier ? \"&Gain:\" : \"&Value:\"));\n"
+                                              "c = TrDomain(\"units\", \"Hz\");\n"
+                                              "d = TrResource(\"fq-help-e.html\");\n"
+                                              "e = T(\"Two \"\n      \"lines\");\n"
+                                              "f = QT(\"not ours\");\n";
+  std::ofstream(root / "src/ui/dialog.cpp") << "l = new QLabel(\"&Note:\", box);\n"
+                                               "u = new QLabel(\"%\", box);\n"
+                                               "setWindowTitle(\"Tolerances\");\n"
+                                               "TranslateWindow(this, \"default\");\n";
+  std::vector<std::string> found;
+  for (const TUse& use : TranslatedLiterals(root)) found.push_back(use.domain + ":" + use.text);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found,
+            (std::vector<std::string>{":fq-help-e.html", "default:&Gain:", "default:&New ..",
+                                      "default:&Note:", "default:&Value:", "default:Tolerances",
+                                      "default:Two lines", "units:Hz"}));
+  fs::remove_all(root);
 }
 
 TEST(CatalogCoverage, EveryTranslatedLiteralHasAGermanEntry) {
