@@ -139,7 +139,7 @@ check_package() {
   info=$(dpkg-deb --info "$deb") || return 1
   echo "$info" | sed -n '/^ Package:/,$p'
   for p in "Package: tallowmere" "Depends: .*libc6" "Depends: .*libqt6widgets6" \
-    "Depends: .*qt6-qpa-plugins" "Maintainer: " "Installed-Size: "; do
+    "Depends: .*qt6-qpa-plugins" "Depends: .*liblapacke" "Maintainer: " "Installed-Size: "; do
     echo "$info" | grep -Eq "^ $p" || {
       echo "package-deb: the control file lacks \"$p\"" >&2
       status=1
@@ -242,6 +242,10 @@ try_install() {
   out=$("${run[@]}" tallowmere-cli plot /usr/share/tallowmere/examples/rc-lowpass.nwd \
     -o "$home/rc.svg" 2>&1) && [ -s "$home/rc.svg" ] && echo "plot: $(stat -c %s "$home/rc.svg") bytes" ||
     { echo "package-deb: tallowmere-cli plot failed: $out" >&2; status=1; }
+  # LAPACK is loaded only when the first pole is worked out: the dependency must be there.
+  out=$("${run[@]}" tallowmere-cli poles /usr/share/tallowmere/examples/rc-lowpass.nwd 2>&1) &&
+    echo "$out" | grep -q 'pole 0:' && echo "poles: $(echo "$out" | grep -c 'pole ') poles" ||
+    { echo "package-deb: tallowmere-cli poles failed: $out" >&2; status=1; }
   # The window as the menu entry starts it, on an example, until its first diagram is drawn.
   desktop=/usr/share/applications/$id.desktop
   exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -1)

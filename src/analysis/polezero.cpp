@@ -4,12 +4,15 @@
 #include <complex>
 #define lapack_complex_float std::complex<float>
 #define lapack_complex_double std::complex<double>
+#include <dlfcn.h>
 #include <lapacke.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <string>
 
 #include "analysis/fp_flags.h"
 #include "analysis/pencil.h"
@@ -29,6 +32,48 @@ using pencil::TMatrix;
 using TComplexVector = std::vector<std::complex<double>>;
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
+// LAPACK is loaded at the first pole or zero rather than linked: its libraries (BLAS,
+// gfortran, OpenMP) would add a millisecond or two to the start of every run of the tool,
+// most of which never need them.
+struct TLapack {
+  decltype(&LAPACKE_dgeqp3) dgeqp3 = nullptr;
+  decltype(&LAPACKE_dormqr) dormqr = nullptr;
+  decltype(&LAPACKE_dgerqf) dgerqf = nullptr;
+  decltype(&LAPACKE_dormrq) dormrq = nullptr;
+  decltype(&LAPACKE_dggev) dggev = nullptr;
+  decltype(&LAPACKE_zgesv) zgesv = nullptr;
+};
+
+TLapack LoadLapack() {
+  constexpr const char* kLibrary = "liblapacke.so.3";
+  void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* why = dlerror();
+    throw EInternalFault(std::string("LAPACK could not be loaded (") + kLibrary +
+                         "): " + (why ? why : "unknown error"));
+  }
+  TLapack lapack;
+  const auto resolve = [&](auto& function, const char* name) {
+    void* symbol = dlsym(library, name);
+    if (symbol == nullptr) throw EInternalFault(std::string("LAPACK lacks ") + name);
+    static_assert(sizeof(function) == sizeof(symbol));
+    std::memcpy(&function, &symbol, sizeof(symbol));
+  };
+  resolve(lapack.dgeqp3, "LAPACKE_dgeqp3");
+  resolve(lapack.dormqr, "LAPACKE_dormqr");
+  resolve(lapack.dgerqf, "LAPACKE_dgerqf");
+  resolve(lapack.dormrq, "LAPACKE_dormrq");
+  resolve(lapack.dggev, "LAPACKE_dggev");
+  resolve(lapack.zgesv, "LAPACKE_zgesv");
+  return lapack;  // the library stays loaded for the rest of the process
+}
+
+// Thread-safe: the first caller loads, the others wait; a failed load is tried again.
+const TLapack& Lapack() {
+  static const TLapack lapack = LoadLapack();
+  return lapack;
+}
+
 // Removes from the leading Size × Size block of the pencil X − λY the eigenvalues at which Y
 // is singular, as a staircase of rank decisions: rows that Y lacks (rank-revealing QR) are
 // constraints of X alone; compressing them to the last columns splits off a block whose
@@ -47,14 +92,14 @@ bool DeflateSingular(TMatrix& X, TMatrix& Y, int& Size) {
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i) W(i, j) = Y(i, j);
     std::fill(pivot.begin(), pivot.end(), 0);
-    if (LAPACKE_dgeqp3(LAPACK_COL_MAJOR, n, n, W.Data(), ld, pivot.data(), tau.data()) != 0)
+    if (Lapack().dgeqp3(LAPACK_COL_MAJOR, n, n, W.Data(), ld, pivot.data(), tau.data()) != 0)
       throw EInternalFault("dgeqp3 failed");
     int rank = 0;
     while (rank < n && std::fabs(W(rank, rank)) > tol * scale) ++rank;
     if (rank == n) return true;
     // X = Q^T X; Y = Q^T Y = R P^T, its last rows dropped.
-    if (LAPACKE_dormqr(LAPACK_COL_MAJOR, 'L', 'T', n, n, n, W.Data(), ld, tau.data(), X.Data(),
-                       ld) != 0)
+    if (Lapack().dormqr(LAPACK_COL_MAJOR, 'L', 'T', n, n, n, W.Data(), ld, tau.data(), X.Data(),
+                        ld) != 0)
       throw EInternalFault("dormqr failed");
     for (int j = 0; j < n; ++j) {
       const int to = pivot[j] - 1;
@@ -65,15 +110,15 @@ bool DeflateSingular(TMatrix& X, TMatrix& Y, int& Size) {
     std::vector<double> rows(static_cast<std::size_t>(k) * n), tauRows(k);
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < k; ++i) rows[i + static_cast<std::size_t>(j) * k] = X(rank + i, j);
-    if (LAPACKE_dgerqf(LAPACK_COL_MAJOR, k, n, rows.data(), k, tauRows.data()) != 0)
+    if (Lapack().dgerqf(LAPACK_COL_MAJOR, k, n, rows.data(), k, tauRows.data()) != 0)
       throw EInternalFault("dgerqf failed");
     for (int i = 0; i < k; ++i) {
       if (!(std::fabs(rows[i + static_cast<std::size_t>(n - k + i) * k]) > tol * scale))
         return false;
     }
     for (TMatrix* M : {&X, &Y}) {
-      if (LAPACKE_dormrq(LAPACK_COL_MAJOR, 'R', 'T', n, n, k, rows.data(), k, tauRows.data(),
-                         M->Data(), ld) != 0)
+      if (Lapack().dormrq(LAPACK_COL_MAJOR, 'R', 'T', n, n, k, rows.data(), k, tauRows.data(),
+                          M->Data(), ld) != 0)
         throw EInternalFault("dormrq failed");
     }
     for (int j = 0; j < rank; ++j)
@@ -119,8 +164,8 @@ void BlockEigenvalues(TMatrix A, TMatrix B, TEigenvalues& e) {
   const int ld = A.Size();
   std::vector<double> ar(size), ai(size), beta(size);
   double dummy = 0.0;
-  if (LAPACKE_dggev(LAPACK_COL_MAJOR, 'N', 'N', size, A.Data(), ld, B.Data(), ld, ar.data(),
-                    ai.data(), beta.data(), &dummy, 1, &dummy, 1) != 0)
+  if (Lapack().dggev(LAPACK_COL_MAJOR, 'N', 'N', size, A.Data(), ld, B.Data(), ld, ar.data(),
+                     ai.data(), beta.data(), &dummy, 1, &dummy, 1) != 0)
     throw EInternalFault("dggev did not converge");
   for (int i = 0; i < size; ++i) {
     if (beta[i] == 0.0) continue;  // left by the deflation only on the edge of its tolerance
@@ -199,7 +244,7 @@ bool SolveAt(const TCircuitPencil& P, const TBalance& b, std::complex<double> s,
   }
   for (int i = 0; i < n; ++i) x[i] = -std::ldexp(1.0, b.Row[i]) * (P.Gin[i] + s * P.Cin[i]);
   std::vector<lapack_int> pivot(n);
-  if (n > 0 && LAPACKE_zgesv(LAPACK_COL_MAJOR, n, 1, M.data(), n, pivot.data(), x.data(), n) != 0)
+  if (n > 0 && Lapack().zgesv(LAPACK_COL_MAJOR, n, 1, M.data(), n, pivot.data(), x.data(), n) != 0)
     return false;
   H.clear();
   for (int u : P.Outputs) H.push_back(x[u] * std::ldexp(1.0, b.Col[u]));
