@@ -84,8 +84,10 @@ QGuiApplication& App() {
   static char name[] = "bench_diagram";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(argc, argv);
-  return app;
+  // Never destroyed: at exit it would outlive the statics of Qt's own libraries, which its
+  // destructor still uses (a crash after the pole map had been drawn).
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  return *app;
 }
 
 void PageOnImage(benchmark::State& state, TDiagramKind kind, bool antialiased, bool curves = true,

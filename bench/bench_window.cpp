@@ -26,8 +26,10 @@ QApplication& App() {
   static char name[] = "bench_window";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: at exit it would outlive the statics of Qt's own libraries, which its
+  // destructor still uses (a crash after the pole map had been drawn).
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 std::unique_ptr<TMainForm> WorstCaseForm() {
