@@ -180,6 +180,7 @@ void TuningSteps(benchmark::State& state, bool poleMap) {
   const int steps = view->RenderCount() - renders;
   state.counters["frames/step"] =
       steps > 0 ? static_cast<double>(view->FrameRenderCount() - frames) / steps : 0.0;
+  state.counters["renders/step"] = static_cast<double>(steps) / state.iterations();
   if (poleMap && !ShowsPoleMap(*view->DrawnData())) state.SkipWithError("no map");
 }
 
