@@ -99,7 +99,9 @@ struct TLanguage {
 class HelpTables : public ::testing::TestWithParam<TLanguage> {
  protected:
   void SetUp() override {
-    if (German()) ASSERT_TRUE(SwitchLanguage("de", TALLOWMERE_BIN_DIR "/locale"));
+    if (German()) {
+      ASSERT_TRUE(SwitchLanguage("de", TALLOWMERE_BIN_DIR "/locale"));
+    }
     QFile file(QStringLiteral(TALLOWMERE_BIN_DIR "/help/") + GetParam().File);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << GetParam().File;
     tables = ReadTables(QString::fromUtf8(file.readAll()));
