@@ -68,6 +68,12 @@ check() {
   return $status
 }
 
+if [ $# -ne 2 ]; then
+  echo "usage: tools/check-layers.sh SOURCE_ROOT QT_HEADER_ROOT" >&2
+  echo "       tools/check-layers.sh --self-test QT_HEADER_ROOT" >&2
+  exit 2
+fi
+
 if [ "${1:-}" = --self-test ]; then
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
