@@ -171,17 +171,11 @@ bool ReadStandardInput(std::string& bytes, std::string& reason) {
 
 namespace {
 
-bool WriteStandardOutput(std::string_view text, std::string& reason) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      reason = std::generic_category().message(errno);
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+bool WriteStandardOutput(TOutputPieces pieces, std::string& reason) {
+  int error = 0;
+  if (WritePieces(STDOUT_FILENO, pieces, error)) return true;
+  reason = std::generic_category().message(error);
+  return false;
 }
 
 }  // namespace
@@ -267,6 +261,10 @@ bool IsStandardOutput(const std::string& fileName) {
 }
 
 bool WriteOutput(const std::string& fileName, std::string_view text, std::string& error) {
+  return WriteOutput(fileName, TOutputPieces(&text, 1), error);
+}
+
+bool WriteOutput(const std::string& fileName, TOutputPieces text, std::string& error) {
   std::string reason;
   if (IsStandardOutput(fileName)) {
     if (WriteStandardOutput(text, reason)) return true;

@@ -14,6 +14,7 @@
 #include "analysis/sweep.h"
 #include "calc/calculation.h"
 #include "commands.h"
+#include "env/outputfile.h"
 #include "env/safeformat.h"
 #include "persistence/circuitfile.h"
 
@@ -103,6 +104,7 @@ bool LoadCommandCircuit(const TCircuitArgs& parsed, TCircuitData& loaded);
 // earlier ordinary file is replaced in one step, a device or pipe written as it is). False
 // with "cannot write "NAME": reason".
 bool WriteOutput(const std::string& fileName, std::string_view text, std::string& error);
+bool WriteOutput(const std::string& fileName, TOutputPieces text, std::string& error);
 
 // A whole number from lo to hi, the whole text; else false with message ("%1" the text).
 bool TakeWholeNumber(const std::string& value, long long lo, long long hi,

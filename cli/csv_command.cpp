@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,16 +67,15 @@ char* PutRows(char* Out, int first, int last, const TCircuit& circuit, const TRe
   return p;
 }
 
-// The table in one buffer.
+// The table in one buffer, as the header and blocks of rows with gaps between them.
 struct TCsvText {
   std::unique_ptr<char[]> Text;
-  std::size_t Size = 0;
-  std::string_view View() const { return {Text.get(), Size}; }
+  std::vector<std::string_view> Pieces;
 };
 
 // Delay, when given, adds a group-delay column after each phase column. Blocks of rows are
 // formatted side by side on the calculation's helper threads, each straight into its room in
-// the one buffer, and then moved together.
+// the one buffer; they are written as they lie, which saves moving 3 MB together.
 TCsvText CsvText(const TCalculation& calculation, const TDataMatrix* delay) {
   const TCircuit& circuit = calculation.Circuit;
   const TResults& results = *calculation.Results;
@@ -96,8 +94,7 @@ TCsvText CsvText(const TCalculation& calculation, const TDataMatrix* delay) {
   header += '\n';
   constexpr int rows = NPkt + 1;
   // The shortest text of a double has at most 24 characters ("-2.2250738585072014e-308"), so
-  // a number takes at most 25 with its comma. Rows mostly fill three quarters of that: what
-  // moving the blocks together touches beyond them is little.
+  // a number takes at most 25 with its comma.
   const std::size_t rowRoom = (static_cast<std::size_t>(variants) * outputs * 5 + 1) * 25 + 1;
   TCsvText out;
   out.Text = std::make_unique_for_overwrite<char[]>(header.size() + rowRoom * rows + 32);
@@ -106,19 +103,16 @@ TCsvText CsvText(const TCalculation& calculation, const TDataMatrix* delay) {
   // A small table is not worth waking the helpers for.
   const int blocks = variants * outputs < 8 ? 1 : 32;
   auto room = [&](int b) { return base + header.size() + rowRoom * (rows * b / blocks); };
-  std::vector<char*> ends(blocks);
+  out.Pieces.resize(static_cast<std::size_t>(blocks) + 1);
+  out.Pieces[0] = {base, header.size()};
   RunShared(WorkThreads(8), blocks, [&](TSharedItems& items) {
-    for (int b; (b = items.Next()) >= 0;)
-      ends[b] = PutRows(room(b), rows * b / blocks, rows * (b + 1) / blocks, circuit, results,
-                        solved, delay);
+    for (int b; (b = items.Next()) >= 0;) {
+      char* const end = PutRows(room(b), rows * b / blocks, rows * (b + 1) / blocks, circuit,
+                                results, solved, delay);
+      out.Pieces[static_cast<std::size_t>(b) + 1] = {room(b),
+                                                     static_cast<std::size_t>(end - room(b))};
+    }
   });
-  char* end = ends[0];
-  for (int b = 1; b < blocks; ++b) {
-    const std::size_t size = static_cast<std::size_t>(ends[b] - room(b));
-    std::memmove(end, room(b), size);
-    end += size;
-  }
-  out.Size = static_cast<std::size_t>(end - base);
   return out;
 }
 
@@ -138,7 +132,7 @@ int RunCsvChecked(const Args& args) {
     CalculateGroupDelay(c.Circuit, *c.Results, c.Solved, *delay);
   }
   const TCsvText text = CsvText(*calc.Calc, delay.get());
-  if (!WriteOutput(parsed.Output, text.View(), error)) return Refuse(error);
+  if (!WriteOutput(parsed.Output, text.Pieces, error)) return Refuse(error);
   return calc.Status;
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <QString>
@@ -56,17 +57,10 @@ bool ResolveLinks(std::string& path, int& error) {
   return false;
 }
 
-bool WriteAll(int fd, std::string_view bytes, int& error) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+std::size_t TotalSize(TOutputPieces pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  return size;
 }
 
 // Closes on every path, so that a failed close (a full disk over NFS) is seen as well.
@@ -79,7 +73,7 @@ bool CloseChecked(int fd, bool ok, int& error) {
 }
 
 // A device, pipe or socket, or an ordinary file that must keep its inode.
-bool WriteInPlace(const std::string& path, bool ordinary, std::string_view bytes, bool sync,
+bool WriteInPlace(const std::string& path, bool ordinary, TOutputPieces pieces, bool sync,
                   int& error) {
   // An ordinary file is cut only after the open succeeded, never by a failed attempt.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
@@ -87,9 +81,10 @@ bool WriteInPlace(const std::string& path, bool ordinary, std::string_view bytes
     error = errno;
     return false;
   }
-  bool ok = WriteAll(fd, bytes, error);
+  bool ok = WritePieces(fd, pieces, error);
   if (ok && ordinary) {
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || (sync && ::fdatasync(fd) != 0)) {
+    if (::ftruncate(fd, static_cast<off_t>(TotalSize(pieces))) != 0 ||
+        (sync && ::fdatasync(fd) != 0)) {
       error = errno;
       ok = false;
     }
@@ -160,18 +155,18 @@ int CreateTemporary(const std::string& path, std::string& tempName, int& error) 
 }
 
 // `existing` is null for a new name.
-bool Replace(const std::string& path, const struct stat* existing, std::string_view bytes,
-             bool sync, int& error) {
+bool Replace(const std::string& path, const struct stat* existing, TOutputPieces pieces, bool sync,
+             int& error) {
   std::string tempName;
   const int fd = CreateTemporary(path, tempName, error);
   if (fd < 0) {
     // A folder we may not write into, but a file we may: write it as the shell would.
     if (existing && (error == EACCES || error == EPERM || error == EROFS) &&
         ::access(path.c_str(), W_OK) == 0)
-      return WriteInPlace(path, true, bytes, sync, error);
+      return WriteInPlace(path, true, pieces, sync, error);
     return false;
   }
-  bool ok = WriteAll(fd, bytes, error);
+  bool ok = WritePieces(fd, pieces, error);
   if (ok && existing) {
     // Another user's file stays theirs when root replaces it; a group we do not belong to
     // cannot be kept and is no reason to fail.
@@ -199,7 +194,42 @@ bool Replace(const std::string& path, const struct stat* existing, std::string_v
 
 }  // namespace
 
+bool WritePieces(int fd, TOutputPieces pieces, int& error) {
+  iovec vectors[64];
+  std::size_t next = 0;     // the first piece not yet handed over whole
+  std::size_t written = 0;  // bytes of that piece already written
+  while (next < pieces.size()) {
+    int count = 0;
+    for (std::size_t i = next; i < pieces.size() && count < 64; ++i) {
+      const std::string_view piece = pieces[i].substr(i == next ? written : 0);
+      if (!piece.empty()) vectors[count++] = {const_cast<char*>(piece.data()), piece.size()};
+    }
+    if (count == 0) return true;
+    const ssize_t n = ::writev(fd, vectors, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    // Skips what was written, whole pieces and then part of one.
+    for (std::size_t left = static_cast<std::size_t>(n) + written; next < pieces.size(); ++next) {
+      if (left < pieces[next].size()) {
+        written = left;
+        break;
+      }
+      left -= pieces[next].size();
+      written = 0;
+    }
+  }
+  return true;
+}
+
 bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& reason,
+                     TOutputSync sync) {
+  return WriteOutputFile(path, TOutputPieces(&bytes, 1), reason, sync);
+}
+
+bool WriteOutputFile(const std::string& path, TOutputPieces pieces, std::string& reason,
                      TOutputSync sync) {
   const bool toDisk = sync == TOutputSync::osDisk;
   reason.clear();
@@ -219,7 +249,7 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
       return false;
     }
     // Opened by the name given: links under /proc/self/fd lead to pipes that have no name.
-    const bool ok = WriteInPlace(path, false, bytes, false, error);
+    const bool ok = WriteInPlace(path, false, pieces, false, error);
     if (!ok) reason = SystemReason(error);
     return ok;
   }
@@ -235,17 +265,17 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
       reason = SystemReason(errno);
       return false;
     }
-    ok = Replace(target, nullptr, bytes, toDisk, error);
+    ok = Replace(target, nullptr, pieces, toDisk, error);
   } else if (!S_ISREG(st.st_mode)) {
     // Changed under our feet since the first look; written as it is now.
-    ok = WriteInPlace(target, false, bytes, false, error);
+    ok = WriteInPlace(target, false, pieces, false, error);
   } else if (::access(target.c_str(), W_OK) != 0) {
     // A file its owner made read-only stays as it is, as with the shell's ">".
     error = errno;
   } else if (st.st_nlink > 1) {
-    ok = WriteInPlace(target, true, bytes, toDisk, error);
+    ok = WriteInPlace(target, true, pieces, toDisk, error);
   } else {
-    ok = Replace(target, &st, bytes, toDisk, error);
+    ok = Replace(target, &st, pieces, toDisk, error);
   }
   if (!ok) reason = SystemReason(error);
   return ok;

@@ -8,6 +8,7 @@
 // Two cases are written in place, as the shell's ">" would: a file whose folder does not let
 // us create the temporary file while the file itself is writable, and a file with further
 // hard links (a rename would part it from them).
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,16 @@ enum class TOutputSync { osDisk, osNone };
 // was, except when it had to be written in place.
 bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& reason,
                      TOutputSync sync = TOutputSync::osDisk);
+
+// The same for a text in pieces, written one after the other as if joined, without joining
+// them first.
+using TOutputPieces = std::span<const std::string_view>;
+bool WriteOutputFile(const std::string& path, TOutputPieces pieces, std::string& reason,
+                     TOutputSync sync = TOutputSync::osDisk);
+
+// All pieces to an open descriptor, in order, whatever the system takes per call; errno on
+// failure.
+bool WritePieces(int fd, TOutputPieces pieces, int& error);
 
 // Each write that replaces a file also removes the temporary files of this pattern
 // (".NAME.PID-N.tmp") that saves killed before their rename left in that folder: ordinary files

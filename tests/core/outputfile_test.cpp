@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -9,6 +11,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -247,6 +250,98 @@ TEST_F(OutputFile, LeftoverTemporaryFilesOfEndedProcessesAreRemoved) {
     EXPECT_EQ(std::count(names.begin(), names.end(), foreign), 1);
   }
   EXPECT_EQ(ReadAll(Path("b.csv")), "new\n");
+}
+
+// Pieces of every size, empty ones among them, and more than one call of the system takes,
+// come out joined in order on every path a file can take.
+TEST_F(OutputFile, PiecesAreWrittenJoinedInOrder) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 300; ++i)
+    texts.push_back(i % 7 == 3 ? std::string() : std::string(1 + i * 37 % 5000, 'a' + i % 26));
+  texts.push_back(std::string(200000, 'z'));
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  std::string joined;
+  for (const std::string& t : texts) joined += t;
+  const std::string longer(joined.size() + 1000, 'o');
+
+  WriteAll(Path("replaced.csv"), longer);
+  WriteAll(Path("linked.csv"), longer);
+  ASSERT_EQ(::link(Path("linked.csv").c_str(), Path("second.csv").c_str()), 0);
+  for (const char* name : {"new.csv", "replaced.csv", "linked.csv"}) {
+    for (const TOutputSync sync : {TOutputSync::osDisk, TOutputSync::osNone}) {
+      std::string reason;
+      EXPECT_TRUE(WriteOutputFile(Path(name), pieces, reason, sync)) << name << ": " << reason;
+      EXPECT_EQ(ReadAll(Path(name)), joined) << name;
+    }
+  }
+  EXPECT_EQ(ReadAll(Path("second.csv")), joined);
+
+  // Nothing but empty pieces, or none at all, is an empty file.
+  const std::vector<std::string_view> empty(3);
+  std::string reason;
+  ASSERT_TRUE(WriteOutputFile(Path("replaced.csv"), empty, reason)) << reason;
+  EXPECT_EQ(Stat(Path("replaced.csv")).st_size, 0);
+  WriteAll(Path("replaced.csv"), "old");
+  ASSERT_TRUE(WriteOutputFile(Path("replaced.csv"), TOutputPieces(), reason)) << reason;
+  EXPECT_EQ(Stat(Path("replaced.csv")).st_size, 0);
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"linked.csv", "new.csv", "replaced.csv", "second.csv"}));
+}
+
+// A disk that fills up while the file is written: a small tmpfs mounted in the test folder,
+// which needs root. The file replaced stays as it was and no temporary file is left, whether
+// the bytes are forced onto the disk or not.
+TEST_F(OutputFile, AFullDiskLeavesTheOldFileAsItWas) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string disk = Path("disk");
+  ASSERT_TRUE(fs::create_directory(disk));
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  const std::string name = disk + "/a.csv";
+  WriteAll(name, "old\n");
+  const std::string big(400 * 1024, 'x');
+  const std::string_view halves[] = {std::string_view(big).substr(0, 1000),
+                                     std::string_view(big).substr(1000)};
+  for (const TOutputSync sync : {TOutputSync::osDisk, TOutputSync::osNone}) {
+    std::string reason;
+    EXPECT_FALSE(WriteOutputFile(name, halves, reason, sync));
+    EXPECT_EQ(reason, "No space left on device");
+    EXPECT_EQ(ReadAll(name), "old\n");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(disk)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"a.csv"});
+  }
+  // Room for what fits is still there.
+  std::string reason;
+  EXPECT_TRUE(WriteOutputFile(name, big.substr(0, 100 * 1024), reason, TOutputSync::osNone))
+      << reason;
+  EXPECT_EQ(Stat(name).st_size, 100 * 1024);
+  ASSERT_EQ(::umount(disk.c_str()), 0);
+}
+
+// A write the system cuts short (here at the process's file size limit) fails with its
+// reason and leaves no half file behind.
+TEST_F(OutputFile, AWriteCutShortFailsWithoutAHalfFile) {
+  const std::string name = Path("a.csv");
+  WriteAll(name, "old\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10000, 10000};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    const std::string text(30000, 'x');
+    const std::string_view pieces[] = {std::string_view(text).substr(0, 9000),
+                                       std::string_view(text).substr(9000)};
+    std::string reason;
+    const bool ok = WriteOutputFile(name, pieces, reason, TOutputSync::osDisk);
+    ::_exit(!ok && reason == "File too large" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadAll(name), "old\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"a.csv"});
 }
 
 TEST_F(OutputFile, SameFileThroughAnotherNameOrALink) {
