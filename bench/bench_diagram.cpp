@@ -13,6 +13,7 @@
 #include <string>
 
 #include "analysis/sweep.h"
+#include "bench_support.h"
 #include "persistence/circuitfile.h"
 #include "plot/diagram.h"
 #include "plot/recording_canvas.h"
@@ -79,16 +80,7 @@ struct TFamily {
   }
 };
 
-QGuiApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_diagram";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Never destroyed: at exit it would outlive the statics of Qt's own libraries, which its
-  // destructor still uses (a crash after the pole map had been drawn).
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  return *app;
-}
+QGuiApplication& App() { return bench::OffscreenApp<QGuiApplication>("bench_diagram"); }
 
 void PageOnImage(benchmark::State& state, TDiagramKind kind, bool antialiased, bool curves = true,
                  bool band = false, std::size_t descriptionLength = 0) {

@@ -14,34 +14,28 @@
 #include "analysis/fit.h"
 #include "analysis/measure.h"
 #include "analysis/sensitivity.h"
+#include "bench_support.h"
 #include "core/analysis_helpers.h"
 
 namespace {
 
 using namespace tlm;
 
-struct TWorstCase {
-  TCircuit Circuit = test::WorstCaseCircuit();
-  TScales Scales;
-  std::unique_ptr<TResults> Results = std::make_unique<TResults>();
-  std::vector<TMeasurement> Measured;
-  TWorstCase() {
-    test::RecordingReporter reporter;
-    Calculate(Circuit, Scales, *Results, reporter);
-    Measured = Measure(Circuit, *Results);
-  }
-};
+using bench::TWorstCase;
+using bench::WorstCase;
 
-const TWorstCase& WorstCase() {
-  static const TWorstCase w;
-  return w;
+// The worst case's measurements, which the sensitivities start from.
+const std::vector<TMeasurement>& WorstCaseMeasured() {
+  static const std::vector<TMeasurement> measured =
+      Measure(WorstCase().Circuit, *WorstCase().Results);
+  return measured;
 }
 
 // The resistors, inductors and capacitors that move the peak of output 2 most, as a user
 // would pick them from the sensitivities.
 std::vector<int> StrongestParts(int Count) {
   const TWorstCase& w = WorstCase();
-  const TSensitivities s = CalculateSensitivities(w.Circuit, w.Results->Freq, w.Measured);
+  const TSensitivities s = CalculateSensitivities(w.Circuit, w.Results->Freq, WorstCaseMeasured());
   const std::size_t row =
       static_cast<std::size_t>(w.Circuit.VarCount) + 1;  // output 2, fixed value
   const std::vector<double>& d = *s.Rows[row].D[2];
@@ -130,7 +124,8 @@ void BM_FitStopWorstCaseThreeE96(benchmark::State& state) {
 void BM_SensitivitiesWorstCase(benchmark::State& state) {
   const TWorstCase& w = WorstCase();
   for (auto _ : state)
-    benchmark::DoNotOptimize(CalculateSensitivities(w.Circuit, w.Results->Freq, w.Measured));
+    benchmark::DoNotOptimize(
+        CalculateSensitivities(w.Circuit, w.Results->Freq, WorstCaseMeasured()));
 }
 
 }  // namespace

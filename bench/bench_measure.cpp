@@ -10,6 +10,7 @@
 
 #include "analysis/group_delay.h"
 #include "analysis/measure.h"
+#include "bench_support.h"
 #include "calc/measurement_set.h"
 #include "core/analysis_helpers.h"
 #include "plot/readout.h"
@@ -20,20 +21,8 @@ namespace {
 
 using namespace tlm;
 
-struct TWorstCase {
-  TCircuit Circuit = test::WorstCaseCircuit();
-  TScales Scales;
-  std::unique_ptr<TResults> Results = std::make_unique<TResults>();
-  TWorstCase() {
-    test::RecordingReporter reporter;
-    Calculate(Circuit, Scales, *Results, reporter);
-  }
-};
-
-const TWorstCase& WorstCase() {
-  static const TWorstCase w;
-  return w;
-}
+using bench::TWorstCase;
+using bench::WorstCase;
 
 void BM_MeasureWorstCase(benchmark::State& state) {
   const TWorstCase& w = WorstCase();
@@ -69,11 +58,7 @@ void BM_GroupDelayWorstCase(benchmark::State& state) {
 // One pointer move: the pixel to plot units, the nearest point and the cross-hair and box
 // painted over a copy of the kept 1000 x 800 image (the copy stands for the window's blit).
 void ReadoutMove(benchmark::State& state, TDiagramKind Kind) {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(argc, argv);
+  bench::OffscreenApp<QGuiApplication>("bench_measure");
   const TWorstCase& w = WorstCase();
   TDiagramData data;
   data.Kind = Kind;

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "bench_support.h"
 #include "core/analysis_helpers.h"
 #include "ui/fqmain.h"
 #include "ui/fqmain_diagram.h"
@@ -21,16 +22,7 @@ namespace {
 
 using namespace tlm;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_window";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Never destroyed: at exit it would outlive the statics of Qt's own libraries, which its
-  // destructor still uses (a crash after the pole map had been drawn).
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+QApplication& App() { return bench::OffscreenApp<QApplication>("bench_window"); }
 
 std::unique_ptr<TMainForm> WorstCaseForm() {
   App();

@@ -368,13 +368,20 @@ std::string MeasureShownText(const TMeasureColumn& Column, const std::optional<d
   return FloatToFixedStr(rounded == 0 ? 0.0 : rounded, 15, 2, DecSep);
 }
 
+namespace {
+
+// A limit of a spread: 6 significant digits, or in the window's form of its column.
+std::string SpreadNumber(double Value, char DecSep, const TMeasureColumn* Shown) {
+  return Shown ? MeasureShownText(*Shown, Value, DecSep) : NumberText(Value, 6, DecSep);
+}
+
+}  // namespace
+
 std::string MeasureSpreadText(const TMeasureSpreadCell& Cell, char DecSep,
                               const TMeasureColumn* Shown) {
   if (!Cell.Min || !Cell.Max) return kMissing;
-  const auto number = [&](double v) {
-    return Shown ? MeasureShownText(*Shown, v, DecSep) : NumberText(v, 6, DecSep);
-  };
-  std::string text = number(*Cell.Min) + " \u2026 " + number(*Cell.Max);
+  std::string text =
+      SpreadNumber(*Cell.Min, DecSep, Shown) + " \u2026 " + SpreadNumber(*Cell.Max, DecSep, Shown);
   if (Cell.Found < Cell.Runs)
     text += " " + FormatText(Tr("(in %1 of %2 runs)"),
                              {std::to_string(Cell.Found), std::to_string(Cell.Runs)});
@@ -384,10 +391,8 @@ std::string MeasureSpreadText(const TMeasureSpreadCell& Cell, char DecSep,
 std::string MeasureLinearText(const TMeasureSpreadCell& Cell, char DecSep,
                               const TMeasureColumn* Shown) {
   if (!Cell.LinearMin || !Cell.LinearMax) return {};
-  const auto number = [&](double v) {
-    return Shown ? MeasureShownText(*Shown, v, DecSep) : NumberText(v, 6, DecSep);
-  };
-  return FormatText(Tr("linear %1 … %2"), {number(*Cell.LinearMin), number(*Cell.LinearMax)});
+  return FormatText(Tr("linear %1 … %2"), {SpreadNumber(*Cell.LinearMin, DecSep, Shown),
+                                           SpreadNumber(*Cell.LinearMax, DecSep, Shown)});
 }
 
 std::string SpreadCurveText(const TMeasureRow& Row) {

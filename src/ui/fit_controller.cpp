@@ -9,21 +9,13 @@
 #include "env/translate.h"
 #include "ui/dialog_service.h"
 #include "ui/guarded.h"
+#include "ui/status_reporter.h"
 
 namespace tlm {
 
 namespace {
 
 // The calculation's reports in error boxes, as Show gives them.
-class TBoxReporter : public TCalcReporter {
- public:
-  void Report(TCalcReportKind, const std::string& message) override {
-    Reported = true;
-    Dialogs().Error(kAppTitle, message);
-  }
-  bool Reported = false;
-};
-
 }  // namespace
 
 struct TFitController::TJob {

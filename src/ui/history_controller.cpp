@@ -8,19 +8,13 @@
 #include "env/translate.h"
 #include "ui/dialog_service.h"
 #include "ui/qtext.h"
+#include "ui/status_reporter.h"
 
 namespace tlm {
 
 namespace {
 
 // A step back shows the restored circuit's curves; a refusal (no components) is no news.
-class TStepReporter : public TCalcReporter {
- public:
-  void Report(TCalcReportKind kind, const std::string& message) override {
-    if (kind != ckRefused) Dialogs().Error(kAppTitle, message);
-  }
-};
-
 }  // namespace
 
 bool SameParts(const TCircuit& a, const TCircuit& b) {
@@ -46,7 +40,7 @@ bool THistoryController::Step(bool back) {
   const TCircuit& now = FDocument.Data().Circuit;
   if (wasCalculated && (!FCalculator.Calculated() || !SameParts(before, now)) &&
       now.PartCount > 0) {
-    TStepReporter reporter;
+    TBoxReporter reporter(false);
     FCalculator.Calculate(reporter);
   }
   return true;

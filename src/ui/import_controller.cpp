@@ -8,19 +8,13 @@
 #include "env/translate.h"
 #include "persistence/netlist_import.h"
 #include "ui/dialog_service.h"
+#include "ui/status_reporter.h"
 
 namespace tlm {
 
 namespace {
 
 // An imported circuit always passes the circuit check; what its calculation finds is news.
-class TImportReporter : public TCalcReporter {
- public:
-  void Report(TCalcReportKind, const std::string& message) override {
-    Dialogs().Error(kAppTitle, message);
-  }
-};
-
 // The notes and refusals name the netlist without its folder, as the tool does.
 std::string NoteLines(const std::string& fileName, const std::vector<TNetlistNote>& notes) {
   const std::string name = std::filesystem::path(fileName).filename().string();
@@ -59,7 +53,7 @@ bool TImportController::ImportFile(const std::string& fileName) {
     return false;
   }
   FContext.Document.NewFrom(std::move(imported.Data), fileName);
-  TImportReporter reporter;
+  TBoxReporter reporter;
   FContext.Calculator.Calculate(reporter);
   Dialogs().Info(
       kAppTitle,

@@ -15,19 +15,6 @@ namespace tlm {
 
 namespace {
 
-// A value as short as it reads: "4.7k", "10k", "0.1µ".
-std::string ShortValueText(double value) {
-  std::string text = FloatToPrefixStr(value, 4);
-  const std::size_t sep = text.find_first_of(".,");
-  if (sep == std::string::npos) return text;
-  std::size_t end = sep + 1;
-  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-  std::size_t cut = end;
-  while (cut > sep + 1 && text[cut - 1] == '0') --cut;
-  if (cut == sep + 1) cut = sep;
-  return text.substr(0, cut) + text.substr(end);
-}
-
 constexpr int kWheelNotch = 120;
 
 }  // namespace
@@ -121,7 +108,7 @@ void TTuningController::ApplySteps() {
   }
   FLast = now;
   const std::string change =
-      name + ": " + ShortValueText(FFrom) + " \u2192 " + ShortValueText(value);
+      name + ": " + FloatToShortPrefixStr(FFrom) + " \u2192 " + FloatToShortPrefixStr(value);
   FStepping = true;
   document.Change(
       change, chView,
